@@ -1,0 +1,15 @@
+#pragma once
+// The skin's attribute lists: name="value" pairs separated by blanks, as in
+// named styles and in "folderattr"/"itemattr" values. A value may also be
+// delimited by the entity &quot; (lists written out in program text).
+
+#include <utility>
+#include <vector>
+
+#include "kit/WideString.h"
+
+namespace kit {
+
+std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideString& list);
+
+}  // namespace kit

@@ -1,0 +1,146 @@
+#include "kit/Combo.h"
+
+#include "kit/PaintManager.h"
+
+namespace kit {
+
+Size CListLabelElementUI::EstimateSize(Size available) {
+  Size s = CLabelUI::EstimateSize(available);
+  if (s.cy == 0) s.cy = Scale(22);
+  return s;
+}
+
+void CListLabelElementUI::OnControlEvent(TEventUI& event) {
+  if (event.type == UiEvent::ButtonUp && owner_ != nullptr) {
+    owner_->SelectItem(index_, true);
+    return;
+  }
+  if (event.type == UiEvent::ButtonDown) return;
+  CLabelUI::OnControlEvent(event);
+}
+
+CWideString CComboUI::GetText() const {
+  if (const CControlUI* row = GetItemAt(current_)) return row->GetText();
+  return CContainerUI::GetText();
+}
+
+bool CComboUI::SelectItemAt(int index) {
+  if (index < -1 || index >= GetCount()) return false;
+  if (auto* old = dynamic_cast<IListItemUI*>(GetItemAt(current_))) old->SetSelectedState(false);
+  current_ = index;
+  if (auto* row = dynamic_cast<IListItemUI*>(GetItemAt(current_))) row->SetSelectedState(true);
+  Invalidate();
+  return true;
+}
+
+bool CComboUI::SelectItem(int index, bool takeFocus) {
+  if (index == current_) {
+    SetDropDownOpen(false);
+    return true;
+  }
+  if (!SelectItemAt(index)) return false;
+  if (takeFocus) SetFocus();
+  SetDropDownOpen(false);
+  Notify(notify::kItemSelect, static_cast<WPARAM>(current_));
+  return true;
+}
+
+bool CComboUI::AddAt(CControlUI* control, int index) {
+  if (!CContainerUI::AddAt(control, index)) return false;
+  if (auto* row = dynamic_cast<IListItemUI*>(control)) row->SetOwner(this);
+  if (current_ >= index) ++current_;
+  Renumber();
+  control->SetInternalVisible(IsVisible() && open_);
+  if (current_ < 0 && initialSelection_ == index) SelectItemAt(index);
+  return true;
+}
+
+bool CComboUI::RemoveAt(int index) {
+  if (!CContainerUI::RemoveAt(index)) return false;
+  if (index == current_) {
+    current_ = -1;
+  } else if (index < current_) {
+    --current_;
+  }
+  Renumber();
+  return true;
+}
+
+void CComboUI::RemoveAll() {
+  current_ = -1;
+  CContainerUI::RemoveAll();
+}
+
+void CComboUI::Renumber() {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (auto* row = dynamic_cast<IListItemUI*>(GetItemAt(i))) row->SetIndex(i);
+  }
+}
+
+void CComboUI::ShowRows() {
+  const bool shown = IsVisible() && open_;
+  for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetInternalVisible(shown);
+}
+
+void CComboUI::SetDropDownOpen(bool open) {
+  if (open_ == open) return;
+  open_ = open;
+  ShowRows();
+  Invalidate();
+}
+
+void CComboUI::SetVisible(bool visible) {
+  CControlUI::SetVisible(visible);
+  if (!IsVisible()) open_ = false;
+  ShowRows();
+}
+
+void CComboUI::SetInternalVisible(bool visible) {
+  CControlUI::SetInternalVisible(visible);
+  if (!IsVisible()) open_ = false;
+  ShowRows();
+}
+
+void CComboUI::OnControlEvent(TEventUI& event) {
+  if (event.type == UiEvent::ButtonDown) return;
+  if (event.type == UiEvent::ButtonUp) {
+    SetDropDownOpen(!open_);
+    return;
+  }
+  if (event.type == UiEvent::KillFocus) {
+    // Focus moving onto one of the rows keeps the drop-down open.
+    if (event.sender == nullptr || event.sender->GetParent() != this) SetDropDownOpen(false);
+    return;
+  }
+  if (event.type == UiEvent::ScrollWheel) {
+    const int next = current_ + ((event.wParam & 0xFFFF) == 0 ? -1 : 1);
+    if (next >= 0 && next < GetCount()) SelectItem(next);
+    return;
+  }
+  CContainerUI::OnControlEvent(event);
+}
+
+void CComboUI::LayoutChildren(const Rect& inner) {
+  // The rows drop down below the combo's own box.
+  int top = GetPos().bottom;
+  for (int i = 0; i < GetCount(); ++i) {
+    CControlUI* row = GetItemAt(i);
+    const int h = row->EstimateSize({inner.Width(), 0}).cy;
+    row->SetPos({GetPos().left, top, GetPos().right, top + h});
+    if (row->IsOwnVisible()) top += h;
+  }
+}
+
+void CComboUI::SetAttribute(const CWideString& name, const CWideString& value) {
+  const CWideString n = name.Lower();
+  if (n == u"selectedid") {
+    initialSelection_ = static_cast<int>(value.ToLong());
+    if (initialSelection_ < GetCount()) SelectItemAt(initialSelection_);
+  } else if (n == u"itemfont" || n == u"itemtextcolor" || n == u"itemalign" || n == u"textpadding") {
+    // Looks of the drop-down; rows draw themselves.
+  } else {
+    CContainerUI::SetAttribute(name, value);
+  }
+}
+
+}  // namespace kit

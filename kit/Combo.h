@@ -1,0 +1,93 @@
+#pragma once
+// Rows of lists and combos, and the combo box.
+
+#include "kit/Container.h"
+#include "kit/Controls.h"
+
+namespace kit {
+
+class IListItemUI;
+
+class IListOwnerUI {
+ public:
+  virtual ~IListOwnerUI() = default;
+  // Index of the selected row, or −1.
+  virtual int GetCurrentSelection() const = 0;
+  // Selects the row (−1 clears); true when the selection is now that row.
+  virtual bool SelectItem(int index, bool takeFocus = false) = 0;
+};
+
+class IListItemUI {
+ public:
+  virtual ~IListItemUI() = default;
+  // Position among all rows of the owner, shown or hidden.
+  virtual int GetIndex() const = 0;
+  virtual void SetIndex(int index) = 0;
+  virtual IListOwnerUI* GetOwner() const = 0;
+  virtual void SetOwner(IListOwnerUI* owner) = 0;
+  virtual bool IsSelected() const = 0;
+  virtual void SetSelectedState(bool selected) = 0;
+};
+
+// The row kind of lists and combos: a text line.
+class CListLabelElementUI : public CLabelUI, public IListItemUI {
+ public:
+  CWideString GetClassName() const override { return u"ListLabelElementUI"; }
+  int GetIndex() const override { return index_; }
+  void SetIndex(int index) override { index_ = index; }
+  IListOwnerUI* GetOwner() const override { return owner_; }
+  void SetOwner(IListOwnerUI* owner) override { owner_ = owner; }
+  bool IsSelected() const override { return selected_; }
+  void SetSelectedState(bool selected) override {
+    selected_ = selected;
+    Invalidate();
+  }
+  Size EstimateSize(Size available) override;
+
+ protected:
+  void OnControlEvent(TEventUI& event) override;
+
+ private:
+  int index_ = -1;
+  IListOwnerUI* owner_ = nullptr;
+  bool selected_ = false;
+};
+
+// A drop-down choice. Its rows are hidden (internally) while the drop-down
+// is closed. Its text is the selected row's text.
+class CComboUI : public CContainerUI, public IListOwnerUI {
+ public:
+  CWideString GetClassName() const override { return u"ComboUI"; }
+
+  CWideString GetText() const override;
+  int GetCurrentSelection() const override { return current_; }
+  // Selects without telling anyone (−1 clears the selection).
+  bool SelectItemAt(int index);
+  // Selects as the user would: "itemselect" when the selection changes.
+  bool SelectItem(int index, bool takeFocus = false) override;
+
+  bool AddAt(CControlUI* control, int index) override;
+  bool RemoveAt(int index) override;
+  void RemoveAll() override;
+
+  bool IsDropDownOpen() const { return open_; }
+  void SetDropDownOpen(bool open);
+
+  void SetVisible(bool visible) override;
+  void SetInternalVisible(bool visible) override;
+  void SetAttribute(const CWideString& name, const CWideString& value) override;
+
+ protected:
+  void OnControlEvent(TEventUI& event) override;
+  void LayoutChildren(const Rect& inner) override;
+
+ private:
+  void Renumber();
+  void ShowRows();
+
+  int current_ = -1;
+  int initialSelection_ = -1;
+  bool open_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,313 @@
+#include "kit/Control.h"
+
+#include <algorithm>
+
+#include "kit/AttributeList.h"
+#include "kit/PaintManager.h"
+#include "kit/TextResources.h"
+
+namespace kit {
+
+CControlUI::CControlUI() = default;
+
+CControlUI::~CControlUI() {
+  if (manager_) manager_->ReapObjects(this);
+}
+
+void CControlUI::SetName(const CWideString& name) {
+  if (name_ == name) return;
+  name_ = name;
+  if (manager_) manager_->NameChanged();
+}
+
+void CControlUI::SetText(const CWideString& text) {
+  if (text_ == text) return;
+  text_ = text;
+  Invalidate();
+}
+
+CWideString CControlUI::GetDisplayText() const {
+  const CWideString text = GetText();
+  return resourceText_ ? CTextResources::LookupText(text) : text;
+}
+
+void CControlUI::SetResourceText(bool on) {
+  resourceText_ = on;
+  Invalidate();
+}
+
+void CControlUI::SetVisible(bool visible) {
+  if (visible_ == visible) return;
+  const bool wasVisible = IsVisible();
+  visible_ = visible;
+  if (manager_ && wasVisible && !IsVisible()) manager_->ControlHidden(this);
+  RequestLayout();
+}
+
+void CControlUI::SetInternalVisible(bool visible) { internVisible_ = visible; }
+
+void CControlUI::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  Invalidate();
+}
+
+bool CControlUI::IsUserReachable() const {
+  for (const CControlUI* c = this; c != nullptr; c = c->parent_) {
+    if (!c->IsVisible() || !c->IsEnabled()) return false;
+  }
+  return true;
+}
+
+void CControlUI::SetFocus() {
+  if (manager_) manager_->SetFocus(this);
+}
+
+void CControlUI::SetBkColor(Color c) {
+  bkColor_ = c;
+  Invalidate();
+}
+void CControlUI::SetBkColor2(Color c) {
+  bkColor2_ = c;
+  Invalidate();
+}
+void CControlUI::SetBkColor3(Color c) {
+  bkColor3_ = c;
+  Invalidate();
+}
+void CControlUI::SetBorderColor(Color c) {
+  borderColor_ = c;
+  Invalidate();
+}
+void CControlUI::SetBorderSize(int size) {
+  borderSize_ = size;
+  Invalidate();
+}
+void CControlUI::SetBorderRound(Size s) {
+  borderRound_ = s;
+  Invalidate();
+}
+void CControlUI::SetBkImage(const CWideString& image) {
+  bkImage_ = image;
+  Invalidate();
+}
+
+void CControlUI::SetPos(const Rect& rc) {
+  pos_ = rc;
+  layoutNeeded_ = false;
+}
+
+int CControlUI::Scale(int value) const { return manager_ ? manager_->Scale(value) : value; }
+int CControlUI::GetFixedWidth() const { return Scale(fixed_.cx); }
+int CControlUI::GetFixedHeight() const { return Scale(fixed_.cy); }
+int CControlUI::GetMinWidth() const { return Scale(minSize_.cx); }
+int CControlUI::GetMaxWidth() const { return maxSize_.cx >= 9999 ? 9999 : Scale(maxSize_.cx); }
+int CControlUI::GetMinHeight() const { return Scale(minSize_.cy); }
+int CControlUI::GetMaxHeight() const { return maxSize_.cy >= 9999 ? 9999 : Scale(maxSize_.cy); }
+
+void CControlUI::SetFixedWidth(int cx) {
+  fixed_.cx = std::max(0, cx);
+  RequestLayout();
+}
+void CControlUI::SetFixedHeight(int cy) {
+  fixed_.cy = std::max(0, cy);
+  RequestLayout();
+}
+
+Rect CControlUI::GetPadding() const {
+  return {Scale(padding_.left), Scale(padding_.top), Scale(padding_.right), Scale(padding_.bottom)};
+}
+void CControlUI::SetPadding(const Rect& rc) {
+  padding_ = rc;
+  RequestLayout();
+}
+void CControlUI::SetFloat(bool on) {
+  float_ = on;
+  RequestLayout();
+}
+void CControlUI::SetFloatPos(const Rect& rc) {
+  floatPos_ = rc;
+  RequestLayout();
+}
+void CControlUI::SetFloatOffset(Point pt) {
+  const int w = floatPos_.Width();
+  const int h = floatPos_.Height();
+  floatPos_ = {pt.x, pt.y, pt.x + w, pt.y + h};
+  if (parent_) {
+    const Rect& p = parent_->GetPos();
+    const int sw = Scale(w);
+    const int sh = Scale(h);
+    pos_ = {p.left + Scale(pt.x), p.top + Scale(pt.y), p.left + Scale(pt.x) + sw, p.top + Scale(pt.y) + sh};
+  }
+  Invalidate();
+}
+
+Size CControlUI::EstimateSize(Size) { return {GetFixedWidth(), GetFixedHeight()}; }
+
+void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  manager_ = manager;
+  parent_ = parent;
+  if (manager_) manager_->NameChanged();
+  if (init && manager_ && !initialized_) {
+    initialized_ = true;
+    OnControlInit();
+  }
+}
+
+CControlUI* CControlUI::FindControl(const std::function<bool(CControlUI*)>& visit) {
+  return visit(this) ? this : nullptr;
+}
+
+void CControlUI::RequestLayout() {
+  layoutNeeded_ = true;
+  for (CControlUI* p = parent_; p != nullptr; p = p->parent_) p->layoutNeeded_ = true;
+  if (manager_) manager_->NeedUpdate();
+}
+
+void CControlUI::Invalidate() {
+  if (manager_) manager_->Invalidate();
+}
+
+bool CControlUI::ParseBool(const CWideString& value) { return value.EqualsNoCase(u"true") || value == u"1"; }
+
+Color CControlUI::ParseColor(const CWideString& value) {
+  CWideString v = value.Trimmed();
+  if (v.StartsWith(u"#")) {
+    v = v.Mid(1);
+  } else if (v.StartsWith(u"0x") || v.StartsWith(u"0X")) {
+    v = v.Mid(2);
+  }
+  uint32_t c = 0;
+  for (size_t i = 0; i < v.GetLength(); ++i) {
+    const char16_t ch = v[i];
+    uint32_t d = 0;
+    if (ch >= u'0' && ch <= u'9') {
+      d = ch - u'0';
+    } else if (ch >= u'a' && ch <= u'f') {
+      d = ch - u'a' + 10;
+    } else if (ch >= u'A' && ch <= u'F') {
+      d = ch - u'A' + 10;
+    } else {
+      break;
+    }
+    c = (c << 4) | d;
+  }
+  if (v.GetLength() <= 6) c |= 0xFF000000u;  // no alpha given: opaque
+  return c;
+}
+
+Rect CControlUI::ParseRect(const CWideString& value) {
+  const auto parts = value.Split(u",");
+  auto at = [&parts](size_t i) { return i < parts.size() ? static_cast<int>(parts[i].ToLong()) : 0; };
+  return {at(0), at(1), at(2), at(3)};
+}
+
+Size CControlUI::ParseSize(const CWideString& value) {
+  const Rect r = ParseRect(value);
+  return {r.left, r.top};
+}
+
+void CControlUI::SetAttribute(const CWideString& name, const CWideString& value) {
+  const CWideString n = name.Lower();
+  if (n == u"name") {
+    SetName(value);
+  } else if (n == u"text") {
+    SetText(value);
+  } else if (n == u"tooltip") {
+    SetToolTip(value);
+  } else if (n == u"userdata") {
+    SetUserData(value);
+  } else if (n == u"resourcetext") {
+    SetResourceText(ParseBool(value));
+  } else if (n == u"visible") {
+    SetVisible(ParseBool(value));
+  } else if (n == u"enabled") {
+    SetEnabled(ParseBool(value));
+  } else if (n == u"mouse") {
+    SetMouseEnabled(ParseBool(value));
+  } else if (n == u"keyboard") {
+    SetKeyboardEnabled(ParseBool(value));
+  } else if (n == u"float") {
+    SetFloat(ParseBool(value));
+  } else if (n == u"pos") {
+    const Rect r = ParseRect(value);
+    floatPos_ = r;
+    fixed_.cx = std::max(0, r.Width());
+    fixed_.cy = std::max(0, r.Height());
+    RequestLayout();
+  } else if (n == u"padding") {
+    SetPadding(ParseRect(value));
+  } else if (n == u"width") {
+    SetFixedWidth(static_cast<int>(value.ToLong()));
+  } else if (n == u"height") {
+    SetFixedHeight(static_cast<int>(value.ToLong()));
+  } else if (n == u"minwidth") {
+    SetMinWidth(static_cast<int>(value.ToLong()));
+  } else if (n == u"maxwidth") {
+    SetMaxWidth(static_cast<int>(value.ToLong()));
+  } else if (n == u"minheight") {
+    SetMinHeight(static_cast<int>(value.ToLong()));
+  } else if (n == u"maxheight") {
+    SetMaxHeight(static_cast<int>(value.ToLong()));
+  } else if (n == u"bkcolor" || n == u"bkcolor1") {
+    SetBkColor(ParseColor(value));
+  } else if (n == u"bkcolor2") {
+    SetBkColor2(ParseColor(value));
+  } else if (n == u"bkcolor3") {
+    SetBkColor3(ParseColor(value));
+  } else if (n == u"bordercolor") {
+    SetBorderColor(ParseColor(value));
+  } else if (n == u"bordersize") {
+    SetBorderSize(static_cast<int>(value.ToLong()));
+  } else if (n == u"borderround") {
+    SetBorderRound(ParseSize(value));
+  } else if (n == u"bkimage") {
+    SetBkImage(value);
+  } else if (n == u"style") {
+    if (manager_) ApplyAttributeList(manager_->LookupStyle(value));
+  }
+}
+
+void CControlUI::ApplyAttributeList(const CWideString& list) {
+  for (const auto& [name, value] : ParseAttributeList(list)) SetAttribute(name, value);
+}
+
+int CControlUI::AddEventDelegate(EventDelegate delegate) {
+  const int id = nextDelegate_++;
+  delegates_.emplace_back(id, std::move(delegate));
+  return id;
+}
+
+void CControlUI::RemoveEventDelegate(int id) {
+  std::erase_if(delegates_, [id](const auto& d) { return d.first == id; });
+}
+
+void CControlUI::Event(TEventUI& event) {
+  const auto delegates = delegates_;  // a delegate may remove itself
+  for (const auto& [id, delegate] : delegates) {
+    if (!delegate(event)) return;
+  }
+  OnControlEvent(event);
+}
+
+void CControlUI::OnControlEvent(TEventUI& event) {
+  switch (event.type) {
+    case UiEvent::MouseMove:
+    case UiEvent::ButtonDown:
+    case UiEvent::ButtonUp:
+    case UiEvent::DoubleClick:
+    case UiEvent::RightButtonDown:
+    case UiEvent::RightButtonUp:
+    case UiEvent::ScrollWheel:
+      if (parent_) parent_->OnControlEvent(event);
+      break;
+    default:
+      break;
+  }
+}
+
+void CControlUI::Notify(const CWideString& type, WPARAM wParam, LPARAM lParam) {
+  if (manager_) manager_->SendNotification(this, type, wParam, lParam, false);
+}
+
+}  // namespace kit

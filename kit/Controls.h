@@ -1,0 +1,212 @@
+#pragma once
+// The simple controls: labels, buttons, options and check boxes, edits,
+// progress bars and sliders, animations.
+
+#include "kit/Control.h"
+
+namespace kit {
+
+class CLabelUI : public CControlUI {
+ public:
+  CWideString GetClassName() const override { return u"LabelUI"; }
+  int GetFont() const { return font_; }
+  void SetFont(int index);
+  Color GetTextColor() const { return textColor_; }
+  void SetTextColor(Color c);
+  Color GetDisabledTextColor() const { return disabledTextColor_; }
+  void SetDisabledTextColor(Color c);
+  // Text alignment flags as the skin spells them ("left", "center", "right", ...).
+  const CWideString& GetAlign() const { return align_; }
+  bool IsShowHtml() const { return showHtml_; }
+  void SetAttribute(const CWideString& name, const CWideString& value) override;
+
+ private:
+  int font_ = -1;
+  Color textColor_ = 0;
+  Color disabledTextColor_ = 0;
+  CWideString align_;
+  bool showHtml_ = false;
+};
+
+class CTextUI : public CLabelUI {
+ public:
+  CWideString GetClassName() const override { return u"TextUI"; }
+};
+
+class CButtonUI : public CLabelUI {
+ public:
+  CWideString GetClassName() const override { return u"ButtonUI"; }
+
+  const CWideString& GetNormalImage() const { return normalImage_; }
+  void SetNormalImage(const CWideString& image);
+  const CWideString& GetHotImage() const { return hotImage_; }
+  void SetHotImage(const CWideString& image);
+  const CWideString& GetPushedImage() const { return pushedImage_; }
+  void SetPushedImage(const CWideString& image);
+  const CWideString& GetDisabledImage() const { return disabledImage_; }
+  void SetDisabledImage(const CWideString& image);
+  Color GetHotTextColor() const { return hotTextColor_; }
+  Color GetPushedTextColor() const { return pushedTextColor_; }
+  void SetPushedTextColor(Color c);
+
+  bool IsHot() const { return hot_; }
+  bool IsPushed() const { return pushed_; }
+
+  // What a click does: "click", then whatever the kind of button adds.
+  virtual bool Activate();
+  void SetAttribute(const CWideString& name, const CWideString& value) override;
+
+ protected:
+  void OnControlEvent(TEventUI& event) override;
+
+ private:
+  CWideString normalImage_;
+  CWideString hotImage_;
+  CWideString pushedImage_;
+  CWideString disabledImage_;
+  Color hotTextColor_ = 0;
+  Color pushedTextColor_ = 0;
+  bool hot_ = false;
+  bool pushed_ = false;
+};
+
+// A button that stays selected. Options sharing a `group` on one window are
+// exclusive: selecting one deselects the other, which is told first.
+class COptionUI : public CButtonUI {
+ public:
+  CWideString GetClassName() const override { return u"OptionUI"; }
+  const CWideString& GetGroup() const { return group_; }
+  void SetGroup(const CWideString& group) { group_ = group; }
+  bool IsSelected() const { return selected_; }
+  // Changes the state; "selectchanged" is sent only with `notify` and only
+  // when the state really changes.
+  virtual void SetSelected(bool selected, bool notify);
+  const CWideString& GetSelectedImage() const { return selectedImage_; }
+  void SetSelectedImage(const CWideString& image);
+  Color GetSelectedTextColor() const { return selectedTextColor_; }
+  bool Activate() override;
+  void SetAttribute(const CWideString& name, const CWideString& value) override;
+
+ private:
+  CWideString group_;
+  CWideString selectedImage_;
+  Color selectedTextColor_ = 0;
+  bool selected_ = false;
+};
+
+// A check box toggles on each click ("click" comes before the toggle) and
+// belongs to no group.
+class CCheckBoxUI : public COptionUI {
+ public:
+  CWideString GetClassName() const override { return u"CheckBoxUI"; }
+  bool IsChecked() const { return IsSelected(); }
+  void SetChecked(bool checked, bool notify) { SetSelected(checked, notify); }
+  void SetAttribute(const CWideString& name, const CWideString& value) override;
+};
+
+class CEditUI : public CLabelUI {
+ public:
+  CWideString GetClassName() const override { return u"EditUI"; }
+
+  // A program change while the user edits this edit counts as a change of
+  // the text ("textchanged" again); otherwise it is silent.
+  void SetText(const CWideString& text) override;
+  int GetMaxChar() const { return maxChar_; }
+  void SetMaxChar(int count) { maxChar_ = count; }
+  // Typed characters other than digits are refused.
+  void SetNumberOnly(bool on = true) { numberOnly_ = on; }
+  bool IsNumberOnly() const { return numberOnly_; }
+  // After each change, a text that is not an optional minus sign followed by
+  // digits becomes "0" (a lone minus sign passes; the empty text does not).
+  void SetUserNumberOnly(bool on = true) { userNumberOnly_ = on; }
+  bool IsUserNumberOnly() const { return userNumberOnly_; }
+  bool IsReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool on) { readOnly_ = on; }
+  // Whether the user is editing it now (it holds the focus).
+  bool IsEditing() const { return editing_; }
+
+  // The user replaces the whole text (select all, then type or paste).
+  bool UserReplaceText(const CWideString& text);
+  void SetAttribute(const CWideString& name, const CWideString& value) override;
+
+ protected:
+  void OnControlEvent(TEventUI& event) override;
+
+ private:
+  void ApplyUserChange(CWideString text);
+  bool AcceptsChar(char16_t ch) const;
+
+  int maxChar_ = 255;
+  bool numberOnly_ = false;
+  bool userNumberOnly_ = false;
+  bool readOnly_ = false;
+  bool editing_ = false;
+};
+
+class CProgressUI : public CLabelUI {
+ public:
+  CWideString GetClassName() const override { return u"ProgressUI"; }
+  int GetMinValue() const { return min_; }
+  int GetMaxValue() const { return max_; }
+  void SetMinValue(int v);
+  void SetMaxValue(int v);
+  int GetValue() const { return value_; }
+  // Clamped into the range.
+  virtual void SetValue(int value);
+  bool IsHorizontal() const { return horizontal_; }
+  void SetAttribute(const CWideString& name, const CWideString& value) override;
+
+ protected:
+  void StoreValue(int value) {
+    value_ = value;
+    Invalidate();
+  }
+
+ private:
+  int min_ = 0;
+  int max_ = 100;
+  int value_ = 0;
+  bool horizontal_ = true;
+};
+
+// The user drags the thumb: "valuechanging" while it moves, "valuechanged"
+// when it is released.
+class CSliderUI : public CProgressUI {
+ public:
+  CWideString GetClassName() const override { return u"SliderUI"; }
+  // Ignored while the user drags this slider and for values outside the range.
+  void SetValue(int value) override;
+  bool IsDragging() const { return dragging_; }
+  int GetChangeStep() const { return step_; }
+  const CWideString& GetThumbImage() const { return thumbImage_; }
+  void SetAttribute(const CWideString& name, const CWideString& value) override;
+
+ protected:
+  void OnControlEvent(TEventUI& event) override;
+
+ private:
+  int ValueAt(Point pt) const;
+  void UserMove(int value, const char16_t* type);
+
+  bool dragging_ = false;
+  int step_ = 1;
+  CWideString thumbImage_;
+};
+
+class CGifAnimUI : public CControlUI {
+ public:
+  CWideString GetClassName() const override { return u"GifAnimUI"; }
+  void PlayGif();
+  void PauseGif();
+  void StopGif();
+  bool IsPlaying() const { return playing_; }
+  int GetFrame() const { return frame_; }
+  void SetAttribute(const CWideString& name, const CWideString& value) override;
+
+ private:
+  bool playing_ = false;
+  bool autoPlay_ = true;
+  int frame_ = 0;
+};
+
+}  // namespace kit

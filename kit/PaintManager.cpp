@@ -1,0 +1,458 @@
+#include "kit/PaintManager.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "kit/TextResources.h"
+#include "kit/Window.h"
+
+namespace kit {
+
+void* CPaintManagerUI::instance_ = nullptr;
+
+namespace {
+
+struct Globals {
+  std::mutex mutex;
+  std::vector<CPaintManagerUI*> managers;
+  int scaleAll = 100;
+  CWideString resourcePath;
+  ScreenMetrics screen;
+};
+
+Globals& G() {
+  static Globals g;
+  return g;
+}
+
+bool InSubtree(const CControlUI* node, const CControlUI* root) {
+  for (const CControlUI* c = node; c != nullptr; c = c->GetParent()) {
+    if (c == root) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CPaintManagerUI::CPaintManagerUI() : self_(std::make_shared<CPaintManagerUI*>(this)) {
+  defaultFont_.face = u"DejaVu Sans";
+  defaultFont_.size = 12;
+  std::lock_guard lock(G().mutex);
+  G().managers.push_back(this);
+  scale_ = G().scaleAll;
+}
+
+CPaintManagerUI::~CPaintManagerUI() {
+  {
+    std::lock_guard lock(G().mutex);
+    std::erase(G().managers, this);
+  }
+  *self_ = nullptr;
+  self_.reset();
+  for (auto& [key, id] : timers_) UiLoop::Instance().RemoveTimer(id);
+  timers_.clear();
+  listeners_.clear();
+  focus_ = hot_ = capture_ = nullptr;
+  root_.reset();
+  released_.clear();
+}
+
+void CPaintManagerUI::Init(CWindowWnd* window) { window_ = window; }
+
+bool CPaintManagerUI::AttachDialog(CControlUI* root) {
+  if (root == nullptr) return false;
+  root_.reset(root);
+  focus_ = hot_ = capture_ = nullptr;
+  root_->SetManager(this, nullptr, true);
+  nameCacheValid_ = false;
+  NeedUpdate();
+  return true;
+}
+
+void CPaintManagerUI::RebuildNameCache() const {
+  nameCache_.clear();
+  if (root_) {
+    root_->FindControl([this](CControlUI* c) {
+      if (!c->GetName().IsEmpty()) nameCache_.emplace(c->GetName(), c);  // first in tree order wins
+      return false;
+    });
+  }
+  nameCacheValid_ = true;
+}
+
+CControlUI* CPaintManagerUI::FindControlByName(const CWideString& name) const {
+  if (!nameCacheValid_) RebuildNameCache();
+  const auto it = nameCache_.find(name);
+  return it == nameCache_.end() ? nullptr : it->second;
+}
+
+std::vector<CControlUI*> CPaintManagerUI::FindControls(const std::function<bool(CControlUI*)>& match) const {
+  std::vector<CControlUI*> found;
+  if (root_) {
+    root_->FindControl([&](CControlUI* c) {
+      if (match(c)) found.push_back(c);
+      return false;
+    });
+  }
+  return found;
+}
+
+void CPaintManagerUI::AddNotifyListener(INotifyUI* listener) {
+  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+    listeners_.push_back(listener);
+  }
+}
+
+void CPaintManagerUI::RemoveNotifyListener(INotifyUI* listener) { std::erase(listeners_, listener); }
+
+void CPaintManagerUI::SendNotification(CControlUI* sender, const CWideString& type, WPARAM wParam, LPARAM lParam,
+                                       bool async) {
+  TNotifyUI msg;
+  msg.type = type;
+  msg.sender = sender;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  SendNotification(msg, async);
+}
+
+void CPaintManagerUI::SendNotification(TNotifyUI& msg, bool async) {
+  if (async) {
+    {
+      std::lock_guard lock(queueMutex_);
+      queued_.push_back(msg);
+    }
+    std::weak_ptr<CPaintManagerUI*> weak = self_;
+    UiLoop::Instance().Post([weak] {
+      if (auto self = weak.lock(); self && *self) (*self)->DeliverQueued();
+    });
+    return;
+  }
+  ++dispatchDepth_;
+  const auto listeners = listeners_;  // a handler may add or remove listeners
+  for (INotifyUI* listener : listeners) {
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) continue;
+    listener->OnNotify(msg);
+  }
+  --dispatchDepth_;
+}
+
+void CPaintManagerUI::DeliverQueued() {
+  TNotifyUI msg;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (queued_.empty()) return;
+    msg = std::move(queued_.front());
+    queued_.pop_front();
+  }
+  SendNotification(msg, false);
+}
+
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+  if (control == focus_) return;
+  if (focus_ != nullptr) {
+    CControlUI* old = focus_;
+    focus_ = nullptr;
+    old->focused_ = false;
+    TEventUI ev;
+    ev.type = UiEvent::KillFocus;
+    ev.sender = control;
+    old->Event(ev);
+    SendNotification(old, notify::kKillFocus);
+  }
+  if (control != nullptr && control->GetManager() == this && control->IsVisible() && control->IsEnabled()) {
+    focus_ = control;
+    control->focused_ = true;
+    TEventUI ev;
+    ev.type = UiEvent::SetFocus;
+    ev.sender = control;
+    control->Event(ev);
+    SendNotification(control, notify::kSetFocus);
+  }
+}
+
+void CPaintManagerUI::SetHot(CControlUI* control) {
+  if (control == hot_) return;
+  if (hot_ != nullptr) {
+    CControlUI* old = hot_;
+    hot_ = nullptr;
+    TEventUI ev;
+    ev.type = UiEvent::MouseLeave;
+    ev.sender = old;
+    old->Event(ev);
+  }
+  if (control != nullptr) {
+    hot_ = control;
+    TEventUI ev;
+    ev.type = UiEvent::MouseEnter;
+    ev.sender = control;
+    control->Event(ev);
+  }
+}
+
+bool CPaintManagerUI::DeliverUserEvent(CControlUI* target, TEventUI event) {
+  if (target == nullptr || target->GetManager() != this) return false;
+  if (window_ != nullptr && !window_->IsWindowEnabled()) return false;
+  if (!target->IsUserReachable()) return false;
+  const bool mouse = event.type != UiEvent::KeyDown && event.type != UiEvent::KeyUp && event.type != UiEvent::Char;
+  if (mouse && !target->IsMouseEnabled()) return false;
+  if (!mouse && focus_ != target) return false;
+  event.sender = target;
+  ++dispatchDepth_;
+  switch (event.type) {
+    case UiEvent::ButtonDown:
+    case UiEvent::RightButtonDown:
+      SetHot(target);
+      SetFocus(target);
+      if (event.type == UiEvent::ButtonDown) capture_ = target;
+      target->Event(event);
+      break;
+    case UiEvent::ButtonUp:
+      target->Event(event);
+      capture_ = nullptr;
+      break;
+    case UiEvent::MouseMove:
+      if (capture_ == nullptr) SetHot(target);
+      target->Event(event);
+      break;
+    case UiEvent::MouseLeave:
+      if (hot_ == target) SetHot(nullptr);
+      break;
+    default:
+      target->Event(event);
+      break;
+  }
+  --dispatchDepth_;
+  return true;
+}
+
+bool CPaintManagerUI::StartTimer(CControlUI* control, uint32_t id, uint32_t elapseMs) {
+  if (control == nullptr) return false;
+  StopTimer(control, id);
+  std::weak_ptr<CPaintManagerUI*> weak = self_;
+  timers_[{control, id}] = UiLoop::Instance().AddTimer(elapseMs, [weak, control, id] {
+    auto self = weak.lock();
+    if (!self || !*self || !(*self)->timers_.contains({control, id})) return;
+    TEventUI ev;
+    ev.type = UiEvent::Timer;
+    ev.sender = control;
+    ev.wParam = id;
+    control->Event(ev);
+  });
+  return true;
+}
+
+bool CPaintManagerUI::StopTimer(CControlUI* control, uint32_t id) {
+  const auto it = timers_.find({control, id});
+  if (it == timers_.end()) return false;
+  UiLoop::Instance().RemoveTimer(it->second);
+  timers_.erase(it);
+  return true;
+}
+
+void CPaintManagerUI::StopTimers(CControlUI* control) {
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (it->first.control == control) {
+      UiLoop::Instance().RemoveTimer(it->second);
+      it = timers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+int CPaintManagerUI::AddFont(const TFontInfo& font) {
+  fonts_.push_back(font);
+  return static_cast<int>(fonts_.size()) - 1;
+}
+
+const TFontInfo& CPaintManagerUI::GetFontInfo(int index) const {
+  if (index < 0 || index >= static_cast<int>(fonts_.size())) return defaultFont_;
+  return fonts_[static_cast<size_t>(index)];
+}
+
+void CPaintManagerUI::SetDefaultFont(const CWideString& face, int size, bool bold, bool underline, bool italic) {
+  defaultFont_ = {face, size, bold, underline, italic};
+  Invalidate();
+}
+
+void CPaintManagerUI::ReplaceFont(int index, const CWideString& face, int size, bool bold, bool underline,
+                                  bool italic) {
+  if (index < 0 || index >= static_cast<int>(fonts_.size())) return;
+  fonts_[static_cast<size_t>(index)] = {face, size, bold, underline, italic};
+  NeedUpdate();
+}
+
+void CPaintManagerUI::AddStyle(const CWideString& name, const CWideString& attributes) { styles_[name] = attributes; }
+
+CWideString CPaintManagerUI::LookupStyle(const CWideString& name) const {
+  const auto it = styles_.find(name);
+  return it == styles_.end() ? CWideString() : it->second;
+}
+
+void CPaintManagerUI::AddDefaultAttributeList(const CWideString& controlClass, const CWideString& attributes) {
+  defaultAttributes_[controlClass.Lower()] = attributes;
+}
+
+CWideString CPaintManagerUI::GetDefaultAttributeList(const CWideString& controlClass) const {
+  const auto it = defaultAttributes_.find(controlClass.Lower());
+  return it == defaultAttributes_.end() ? CWideString() : it->second;
+}
+
+Size CPaintManagerUI::GetClientSize() const {
+  if (window_ != nullptr) return window_->GetClientSize();
+  return GetInitialSize();
+}
+
+void CPaintManagerUI::NeedUpdate() {
+  updateNeeded_ = true;
+  Invalidate();
+}
+
+void CPaintManagerUI::Invalidate() {
+  if (repaintPosted_ || !self_) return;
+  repaintPosted_ = true;
+  std::weak_ptr<CPaintManagerUI*> weak = self_;
+  UiLoop::Instance().Post([weak] {
+    if (auto self = weak.lock(); self && *self) (*self)->Paint();
+  });
+}
+
+void CPaintManagerUI::LayoutIfNeeded() {
+  if (!root_ || !(updateNeeded_ || root_->IsLayoutNeeded())) return;
+  updateNeeded_ = false;
+  const Size client = GetClientSize();
+  root_->SetPos({0, 0, client.cx, client.cy});
+}
+
+void CPaintManagerUI::Paint() {
+  repaintPosted_ = false;
+  if (!root_) return;
+  if (window_ != nullptr && !window_->IsWindowVisible()) return;  // painted when shown
+  LayoutIfNeeded();
+  if (firstLayout_) {
+    firstLayout_ = false;
+    SendNotification(root_.get(), notify::kWindowInit);
+  }
+}
+
+void CPaintManagerUI::SetScale(int percent) {
+  if (percent <= 0 || percent == scale_) return;
+  const int old = scale_;
+  scale_ = percent;
+  if (window_ != nullptr) {
+    const Size c = window_->GetClientSize();
+    window_->ResizeClient({c.cx * percent / old, c.cy * percent / old});
+  }
+  NeedUpdate();
+}
+
+void CPaintManagerUI::SetScaleForAll(int percent) {
+  std::vector<CPaintManagerUI*> managers;
+  {
+    std::lock_guard lock(G().mutex);
+    G().scaleAll = percent;
+    managers = G().managers;
+  }
+  for (CPaintManagerUI* m : managers) m->SetScale(percent);
+}
+
+int CPaintManagerUI::GetScaleForAll() {
+  std::lock_guard lock(G().mutex);
+  return G().scaleAll;
+}
+
+bool CPaintManagerUI::ScaleForWideScreen() {
+  if (GetScreenMetrics().fullScreenClientWidth <= 2560) return false;
+  SetScaleForAll(150);
+  return true;
+}
+
+void CPaintManagerUI::ReleaseLater(std::unique_ptr<CControlUI> control) {
+  released_.push_back(std::move(control));
+  std::weak_ptr<CPaintManagerUI*> weak = self_;
+  UiLoop::Instance().Post([weak] {
+    if (auto self = weak.lock(); self && *self) (*self)->FlushReleased();
+  });
+}
+
+void CPaintManagerUI::FlushReleased() {
+  if (dispatchDepth_ > 0) return;  // still inside a handler: the next flush gets it
+  auto released = std::move(released_);
+  released_.clear();
+  released.clear();
+}
+
+void CPaintManagerUI::ReapObjects(CControlUI* control) {
+  if (control == nullptr) return;
+  if (focus_ && InSubtree(focus_, control)) focus_ = nullptr;
+  if (hot_ && InSubtree(hot_, control)) hot_ = nullptr;
+  if (capture_ && InSubtree(capture_, control)) capture_ = nullptr;
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (InSubtree(it->first.control, control)) {
+      UiLoop::Instance().RemoveTimer(it->second);
+      it = timers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  {
+    std::lock_guard lock(queueMutex_);
+    for (auto& msg : queued_) {
+      if (msg.sender && InSubtree(msg.sender, control)) msg.sender = nullptr;
+    }
+  }
+  // A removed page or panel that still listens would be called after it is gone.
+  control->FindControl([this](CControlUI* c) {
+    if (auto* listener = dynamic_cast<INotifyUI*>(c)) RemoveNotifyListener(listener);
+    return false;
+  });
+  nameCacheValid_ = false;
+}
+
+void CPaintManagerUI::ControlHidden(CControlUI* control) {
+  if (focus_ && InSubtree(focus_, control)) SetFocus(nullptr);
+  if (hot_ && InSubtree(hot_, control)) hot_ = nullptr;
+}
+
+void CPaintManagerUI::SetResourcePath(const CWideString& path) {
+  std::lock_guard lock(G().mutex);
+  G().resourcePath = path;
+}
+
+CWideString CPaintManagerUI::GetResourcePath() {
+  std::lock_guard lock(G().mutex);
+  return G().resourcePath;
+}
+
+CWideString CPaintManagerUI::GetModuleFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (n <= 0) return u"./";
+  std::string path(buffer, static_cast<size_t>(n));
+  path.erase(path.find_last_of('/') + 1);
+  return CWideString::FromUtf8(path);
+}
+
+void CPaintManagerUI::SetScreenMetrics(const ScreenMetrics& metrics) {
+  std::lock_guard lock(G().mutex);
+  G().screen = metrics;
+}
+
+ScreenMetrics CPaintManagerUI::GetScreenMetrics() {
+  std::lock_guard lock(G().mutex);
+  return G().screen;
+}
+
+int CPaintManagerUI::MessageLoop() { return UiLoop::Instance().Run(); }
+
+void CPaintManagerUI::PostQuitMessage(int code) { UiLoop::Instance().Quit(code); }
+
+void CPaintManagerUI::Term() {
+  CTextResources::Clear();
+  std::lock_guard lock(G().mutex);
+  G().scaleAll = 100;
+}
+
+}  // namespace kit

@@ -1,0 +1,200 @@
+#pragma once
+// One window's control tree: lookup by name, notifications, focus, timers,
+// fonts and named styles. Also the kit's process-wide settings (resource
+// path, scale) and its message loop.
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/Control.h"
+#include "kit/UiLoop.h"
+
+namespace kit {
+
+class CWindowWnd;
+
+struct TFontInfo {
+  CWideString face;
+  int size = 12;
+  bool bold = false;
+  bool underline = false;
+  bool italic = false;
+  friend bool operator==(const TFontInfo&, const TFontInfo&) = default;
+};
+
+// The primary display as the kit reports it. Injectable so that tests can
+// play any screen.
+struct ScreenMetrics {
+  int fullScreenClientWidth = 1920;
+  int fullScreenClientHeight = 1080;
+  Rect workArea{0, 0, 1920, 1040};
+};
+
+class CPaintManagerUI {
+ public:
+  CPaintManagerUI();
+  ~CPaintManagerUI();
+  CPaintManagerUI(const CPaintManagerUI&) = delete;
+  CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+  // Binds the manager to its window (none for a bare manager).
+  void Init(CWindowWnd* window);
+  CWindowWnd* GetWindow() const { return window_; }
+
+  // Makes `root` the window's tree and initialises every control in it.
+  bool AttachDialog(CControlUI* root);
+  CControlUI* GetRootControl() const { return root_.get(); }
+
+  // First control of that exact name in tree order, or none.
+  CControlUI* FindControlByName(const CWideString& name) const;
+  template <typename T>
+  T* FindControlAs(const CWideString& name) const {
+    return dynamic_cast<T*>(FindControlByName(name));
+  }
+  // Every control matching the predicate, in tree order.
+  std::vector<CControlUI*> FindControls(const std::function<bool(CControlUI*)>& match) const;
+  void NameChanged() { nameCacheValid_ = false; }
+
+  // Notifications. Every listener sees every notification of the window, in
+  // the order the listeners were added. A synchronous send runs all listeners
+  // before it returns, on the calling thread; an asynchronous one is queued
+  // (from any thread) and delivered on the UI thread after the current handler.
+  void AddNotifyListener(INotifyUI* listener);
+  void RemoveNotifyListener(INotifyUI* listener);
+  void SendNotification(CControlUI* sender, const CWideString& type, WPARAM wParam = 0, LPARAM lParam = 0,
+                        bool async = false);
+  void SendNotification(TNotifyUI& msg, bool async = false);
+
+  // Focus.
+  CControlUI* GetFocus() const { return focus_; }
+  void SetFocus(CControlUI* control);
+
+  // Input from the user, aimed at one control. Refused (false) when the
+  // window is disabled or the control cannot be reached (hidden, or it or a
+  // container above it disabled).
+  bool DeliverUserEvent(CControlUI* target, TEventUI event);
+  // Hover tracking: the control under the pointer, if any.
+  void SetHot(CControlUI* control);
+  CControlUI* GetHot() const { return hot_; }
+  // The control that holds the mouse capture (a pressed button, a dragged slider).
+  void SetCapture(CControlUI* control) { capture_ = control; }
+  CControlUI* GetCapture() const { return capture_; }
+
+  // Control timers: ticks arrive as UiEvent::Timer with the id in wParam.
+  // Starting an id that runs restarts it.
+  bool StartTimer(CControlUI* control, uint32_t id, uint32_t elapseMs);
+  bool StopTimer(CControlUI* control, uint32_t id);
+  void StopTimers(CControlUI* control);
+
+  // Fonts of the skin, by index (−1 or out of range: the default font).
+  int AddFont(const TFontInfo& font);
+  const TFontInfo& GetFontInfo(int index) const;
+  int GetCustomFontCount() const { return static_cast<int>(fonts_.size()); }
+  void SetDefaultFont(const CWideString& face, int size, bool bold, bool underline, bool italic);
+  const TFontInfo& GetDefaultFontInfo() const { return defaultFont_; }
+  void ReplaceFont(int index, const CWideString& face, int size, bool bold, bool underline, bool italic);
+
+  // Named styles and per-class default attributes of the skin.
+  void AddStyle(const CWideString& name, const CWideString& attributes);
+  CWideString LookupStyle(const CWideString& name) const;
+  void AddDefaultAttributeList(const CWideString& controlClass, const CWideString& attributes);
+  CWideString GetDefaultAttributeList(const CWideString& controlClass) const;
+
+  // Window geometry as the skin declares it (scaled) and as it is now.
+  void SetInitialSize(Size size) { initialSize_ = size; }
+  Size GetInitialSize() const { return {Scale(initialSize_.cx), Scale(initialSize_.cy)}; }
+  Size GetClientSize() const;
+  void SetCaptionRect(const Rect& rc) { caption_ = rc; }
+  Rect GetCaptionRect() const { return caption_; }
+  void SetRoundCorner(int cx, int cy) { roundCorner_ = {cx, cy}; }
+  Size GetRoundCorner() const { return roundCorner_; }
+
+  // Layout and repaint. Layout happens when the loop gets to the repaint;
+  // the first one sends "windowinit".
+  void NeedUpdate();
+  void Invalidate();
+  bool IsUpdateNeeded() const { return updateNeeded_; }
+  // Lays the tree out now if anything asked for it.
+  void LayoutIfNeeded();
+  void Paint();
+
+  // Scale in per cent.
+  int GetScale() const { return scale_; }
+  int Scale(int value) const { return value * scale_ / 100; }
+  void SetScale(int percent);
+  static void SetScaleForAll(int percent);
+  static int GetScaleForAll();
+  // Sets 150 per cent for every window when the primary display's
+  // full-screen client width exceeds 2560 pixels. Returns whether it did.
+  static bool ScaleForWideScreen();
+
+  // Controls released while a message is handled are freed afterwards.
+  void ReleaseLater(std::unique_ptr<CControlUI> control);
+  void ReapObjects(CControlUI* control);
+  // A control went out of sight: focus inside it is dropped.
+  void ControlHidden(CControlUI* control);
+
+  // Process-wide.
+  static void SetInstance(void* instance) { instance_ = instance; }
+  static void* GetInstance() { return instance_; }
+  static void SetResourcePath(const CWideString& path);
+  static CWideString GetResourcePath();
+  // Folder of the program, ending with a path separator.
+  static CWideString GetModuleFolder();
+  static void SetScreenMetrics(const ScreenMetrics& metrics);
+  static ScreenMetrics GetScreenMetrics();
+  // Runs the UI thread's loop until the quit message.
+  static int MessageLoop();
+  static void PostQuitMessage(int code);
+  // Frees what the kit holds for the process (text table, styles) at shut-down.
+  static void Term();
+
+ private:
+  void RebuildNameCache() const;
+  void DeliverQueued();
+  void FlushReleased();
+
+  CWindowWnd* window_ = nullptr;
+  std::unique_ptr<CControlUI> root_;
+  std::vector<INotifyUI*> listeners_;
+  CControlUI* focus_ = nullptr;
+  CControlUI* hot_ = nullptr;
+  CControlUI* capture_ = nullptr;
+  mutable std::unordered_map<CWideString, CControlUI*> nameCache_;
+  mutable bool nameCacheValid_ = false;
+
+  std::mutex queueMutex_;
+  std::deque<TNotifyUI> queued_;
+  std::shared_ptr<CPaintManagerUI*> self_;  // weak handle for queued work
+
+  struct TimerKey {
+    CControlUI* control;
+    uint32_t id;
+    friend auto operator<=>(const TimerKey&, const TimerKey&) = default;
+  };
+  std::map<TimerKey, UiLoop::TimerId> timers_;
+
+  std::vector<TFontInfo> fonts_;
+  TFontInfo defaultFont_;
+  std::map<CWideString, CWideString> styles_;
+  std::map<CWideString, CWideString> defaultAttributes_;  // keyed by lower-case class
+  Size initialSize_;
+  Rect caption_;
+  Size roundCorner_;
+  int scale_ = 100;
+  bool updateNeeded_ = false;
+  bool repaintPosted_ = false;
+  bool firstLayout_ = true;
+  std::vector<std::unique_ptr<CControlUI>> released_;
+  int dispatchDepth_ = 0;
+
+  static void* instance_;
+};
+
+}  // namespace kit

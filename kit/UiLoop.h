@@ -1,0 +1,85 @@
+#pragma once
+// The UI thread's loop: one FIFO of tasks that any thread may post to, plus
+// timers. Window messages, queued notifications, repaints and timer ticks all
+// run from here, on the UI thread, one after another.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace kit {
+
+class UiLoop {
+ public:
+  using Task = std::function<void()>;
+  using TimerId = uint64_t;
+
+  // The loop of the process. The UI thread is the thread that first touched
+  // it (normally the one that enters the program), unless Rebind says otherwise.
+  static UiLoop& Instance();
+
+  // Makes the calling thread the UI thread and forgets every pending task and
+  // timer (used once per test so each starts clean).
+  void Rebind();
+  bool IsUiThread() const;
+
+  // Queues a task; callable from any thread. Tasks run in the order posted.
+  void Post(Task task);
+  // Runs `fn` on the UI thread and waits for it. On the UI thread it runs at once.
+  void RunSync(const Task& fn);
+  // Same as Post, but on the UI thread itself the function runs at once.
+  void RunAsync(Task fn);
+
+  // Runs until Quit; returns the code given to Quit.
+  int Run();
+  // Runs tasks and timers until `done` is true (a nested loop, as for modal
+  // windows) or Quit was called. Returns false when the quit ended it.
+  bool RunUntil(const std::function<bool()>& done);
+  void Quit(int code);
+  bool QuitRequested() const;
+
+  // Runs every task that is ready now and every timer that is due, until
+  // nothing is left. Returns how many tasks and ticks ran.
+  size_t PumpUntilIdle(size_t limit = 100000);
+
+  // Timers on the loop's clock. A repeating timer fires every `periodMs`.
+  TimerId AddTimer(uint32_t periodMs, Task tick);
+  void RemoveTimer(TimerId id);
+
+  // The loop's clock. Tests switch to a manual clock and advance it; due
+  // timers then fire from PumpUntilIdle / AdvanceClock.
+  uint64_t NowMs() const;
+  void UseManualClock(bool manual);
+  void AdvanceClock(uint64_t ms);
+
+ private:
+  UiLoop();
+  bool RunOneReady();
+  bool RunOneDueTimer();
+  void WaitForWork();
+
+  struct Timer {
+    uint64_t due;
+    uint32_t period;
+    Task tick;
+  };
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Task> tasks_;
+  std::map<TimerId, Timer> timers_;
+  TimerId nextTimer_ = 1;
+  std::thread::id uiThread_;
+  bool quit_ = false;
+  int quitCode_ = 0;
+  bool manualClock_ = false;
+  uint64_t manualNow_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace kit
