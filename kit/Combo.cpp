@@ -48,6 +48,7 @@ bool CComboUI::SelectItem(int index, bool takeFocus) {
 bool CComboUI::AddAt(CControlUI* control, int index) {
   if (!CContainerUI::AddAt(control, index)) return false;
   if (auto* row = dynamic_cast<IListItemUI*>(control)) row->SetOwner(this);
+  control->SetKeyboardEnabled(false);  // a click on a row leaves the focus with the combo
   if (current_ >= index) ++current_;
   Renumber();
   control->SetInternalVisible(IsVisible() && open_);

@@ -204,7 +204,7 @@ bool CPaintManagerUI::DeliverUserEvent(CControlUI* target, TEventUI event) {
     case UiEvent::ButtonDown:
     case UiEvent::RightButtonDown:
       SetHot(target);
-      SetFocus(target);
+      if (target->IsKeyboardEnabled()) SetFocus(target);
       if (event.type == UiEvent::ButtonDown) capture_ = target;
       target->Event(event);
       break;
