@@ -14,7 +14,7 @@ std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideS
     skipBlanks();
     if (i >= s.size()) break;
     const size_t nameStart = i;
-    while (i < s.size() && s[i] != u'=' && s[i] != u' ') ++i;
+    while (i < s.size() && s[i] != u'=' && s[i] != u' ' && s[i] != u'\t' && s[i] != u'\r' && s[i] != u'\n') ++i;
     CWideString name(s.substr(nameStart, i - nameStart));
     skipBlanks();
     if (i >= s.size() || s[i] != u'=') break;  // malformed: stop, keep what was read

@@ -51,8 +51,7 @@ CPaintManagerUI::~CPaintManagerUI() {
   }
   *self_ = nullptr;
   self_.reset();
-  for (auto& [key, id] : timers_) UiLoop::Instance().RemoveTimer(id);
-  timers_.clear();
+  StopAllTimers();
   listeners_.clear();
   focus_ = hot_ = capture_ = nullptr;
   root_.reset();
@@ -135,7 +134,7 @@ void CPaintManagerUI::SendNotification(TNotifyUI& msg, bool async) {
     if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) continue;
     listener->OnNotify(msg);
   }
-  --dispatchDepth_;
+  EndDispatch();
 }
 
 void CPaintManagerUI::DeliverQueued() {
@@ -223,7 +222,7 @@ bool CPaintManagerUI::DeliverUserEvent(CControlUI* target, TEventUI event) {
       target->Event(event);
       break;
   }
-  --dispatchDepth_;
+  EndDispatch();
   return true;
 }
 
@@ -377,8 +376,18 @@ void CPaintManagerUI::ReleaseLater(std::unique_ptr<CControlUI> control) {
   });
 }
 
+void CPaintManagerUI::EndDispatch() {
+  // A flush that ran while a handler was still busy (a nested loop of a modal
+  // dialog) left the controls alone: they go once the outermost handler is done.
+  if (--dispatchDepth_ > 0 || released_.empty()) return;
+  std::weak_ptr<CPaintManagerUI*> weak = self_;
+  UiLoop::Instance().Post([weak] {
+    if (auto self = weak.lock(); self && *self) (*self)->FlushReleased();
+  });
+}
+
 void CPaintManagerUI::FlushReleased() {
-  if (dispatchDepth_ > 0) return;  // still inside a handler: the next flush gets it
+  if (dispatchDepth_ > 0) return;  // still inside a handler: EndDispatch flushes later
   auto released = std::move(released_);
   released_.clear();
   released.clear();
@@ -413,7 +422,13 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
 
 void CPaintManagerUI::ControlHidden(CControlUI* control) {
   if (focus_ && InSubtree(focus_, control)) SetFocus(nullptr);
-  if (hot_ && InSubtree(hot_, control)) hot_ = nullptr;
+  if (hot_ && InSubtree(hot_, control)) SetHot(nullptr);  // the pointer has left it
+  if (capture_ && InSubtree(capture_, control)) capture_ = nullptr;
+}
+
+void CPaintManagerUI::StopAllTimers() {
+  for (auto& [key, id] : timers_) UiLoop::Instance().RemoveTimer(id);
+  timers_.clear();
 }
 
 void CPaintManagerUI::SetResourcePath(const CWideString& path) {

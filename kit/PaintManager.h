@@ -91,6 +91,8 @@ class CPaintManagerUI {
   bool StartTimer(CControlUI* control, uint32_t id, uint32_t elapseMs);
   bool StopTimer(CControlUI* control, uint32_t id);
   void StopTimers(CControlUI* control);
+  // A destroyed window's controls get no more ticks.
+  void StopAllTimers();
 
   // Fonts of the skin, by index (−1 or out of range: the default font).
   int AddFont(const TFontInfo& font);
@@ -159,6 +161,8 @@ class CPaintManagerUI {
   void RebuildNameCache() const;
   void DeliverQueued();
   void FlushReleased();
+  // Leaves a dispatch; the outermost one frees what was released meanwhile.
+  void EndDispatch();
 
   CWindowWnd* window_ = nullptr;
   std::unique_ptr<CControlUI> root_;

@@ -155,7 +155,20 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
     const auto end = bytes.begin() + std::clamp<ptrdiff_t>(offset, 0, static_cast<ptrdiff_t>(bytes.size()));
     return 1 + static_cast<int>(std::count(bytes.begin(), end, '\n'));
   };
-  if (!parsed) return fail(lineOf(parsed.offset), U(parsed.description()));
+  if (!parsed) {
+    ptrdiff_t at = std::clamp<ptrdiff_t>(parsed.offset, 0, static_cast<ptrdiff_t>(bytes.size()));
+    // A broken start tag is noticed only where the parser gives up, which may
+    // be on a later line; the author needs the line where the tag begins.
+    if (parsed.status == pugi::status_bad_start_element || parsed.status == pugi::status_bad_attribute) {
+      for (ptrdiff_t i = at - 1; i >= 0; --i) {
+        if (bytes[static_cast<size_t>(i)] == '<') {
+          at = i;
+          break;
+        }
+      }
+    }
+    return fail(lineOf(at), U(parsed.description()));
+  }
   pugi::xml_node top = doc.document_element();
   if (!top) return fail(1, u"the layout holds no element");
 

@@ -262,6 +262,7 @@ LRESULT WindowImplBase::OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_DESTROY:
       paintManager_.RemoveNotifyListener(this);
+      paintManager_.StopAllTimers();
       return 0;
     default:
       return CWindowWnd::OnWindowMessage(msg, wParam, lParam);

@@ -1,1 +1,683 @@
-// Tests are being written for this file.
+// Skins, fonts, named styles, the text table, scaling, attribute lists and
+// program paths: what a skin author and a translator rely on.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/AttributeList.h"
+#include "kit/Combo.h"
+#include "kit/Container.h"
+#include "kit/Controls.h"
+#include "kit/PaintManager.h"
+#include "kit/SkinBuilder.h"
+#include "kit/TextResources.h"
+#include "kit/UiLoop.h"
+#include "kit/testing/UiDriver.h"
+#include "platform/Path.h"
+
+namespace {
+
+using kit::CWideString;
+using kit::W;
+
+CWideString SkinFolder() { return platform::JoinPath(W(KIT_TEST_FIXTURES), u"skin"); }
+
+std::string U8(const CWideString& s) { return s.ToUtf8(); }
+
+void ResetKitState() {
+  kit::CPaintManagerUI::SetScaleForAll(100);
+  kit::CPaintManagerUI::SetScreenMetrics(kit::ScreenMetrics{});
+  kit::CTextResources::Clear();
+  kit::CPaintManagerUI::SetResourcePath(SkinFolder());
+}
+
+class KitStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::UiLoop::Instance().Rebind();
+    ResetKitState();
+  }
+  void TearDown() override {
+    ResetKitState();
+    kit::CPaintManagerUI::SetResourcePath(u"");
+  }
+};
+
+// Makes the program's own panels and records every tag it was asked about.
+class PanelFactory : public kit::IDialogBuilderCallback {
+ public:
+  kit::CControlUI* CreateCustomControl(const CWideString& tag) override {
+    asked.push_back(U8(tag));
+    if (tag.EqualsNoCase(u"DevicePanel")) return new kit::CVerticalLayoutUI;
+    if (tag.EqualsNoCase(u"Swatch")) return new kit::CButtonUI;
+    return nullptr;
+  }
+  std::vector<std::string> asked;
+};
+
+// Builds a layout into a bare manager and makes it the manager's tree.
+kit::CControlUI* BuildInto(kit::CPaintManagerUI& manager, const CWideString& layout,
+                           kit::IDialogBuilderCallback* callback = nullptr) {
+  kit::CSkinBuilder builder;
+  kit::CControlUI* root = builder.Create(layout, u"", callback, &manager);
+  EXPECT_FALSE(builder.HasError()) << U8(builder.GetLastError().Describe());
+  if (root != nullptr) manager.AttachDialog(root);
+  return root;
+}
+
+constexpr char16_t kMainFrame[] = u"XML\\main_frame.xml";
+
+// ---------------------------------------------------------------------------
+// Skin builder
+
+class SkinBuilderTest : public KitStateTest {
+ protected:
+  void SetUp() override {
+    KitStateTest::SetUp();
+    ASSERT_NE(BuildInto(manager_, kMainFrame), nullptr);
+  }
+  kit::CPaintManagerUI manager_;
+  kit::testing::UiDriver ui_{manager_};
+};
+
+TEST_F(SkinBuilderTest, AppliesTheCommonAttributesByName) {
+  EXPECT_EQ(U8(ui_.Text(u"title")), "Hello");
+  EXPECT_EQ(U8(ui_.UserData(u"title")), "ud-title");
+  EXPECT_EQ(ui_.Get<kit::CLabelUI>(u"title")->GetFont(), 1);
+  EXPECT_EQ(ui_.BkColor(u"root"), 0xFF112233u);
+  EXPECT_EQ(ui_.BkColor(u"upper"), 0xFF0A0B0Cu);
+
+  EXPECT_FALSE(ui_.Visible(u"hidden"));
+  EXPECT_TRUE(ui_.Enabled(u"hidden"));
+  EXPECT_FALSE(ui_.Enabled(u"disabled"));
+  EXPECT_TRUE(ui_.Visible(u"disabled"));
+
+  auto* slider = ui_.Get<kit::CSliderUI>(u"speed");
+  EXPECT_EQ(slider->GetMinValue(), 10);
+  EXPECT_EQ(slider->GetMaxValue(), 200);
+  EXPECT_EQ(slider->GetValue(), 75);
+}
+
+TEST_F(SkinBuilderTest, HiddenAndDisabledControlsFromTheSkinRefuseTheUser) {
+  kit::testing::NotificationRecorder recorder(manager_);
+  EXPECT_FALSE(ui_.Click(u"hidden"));
+  EXPECT_FALSE(ui_.Click(u"disabled"));
+  EXPECT_TRUE(ui_.Click(u"lower"));
+  EXPECT_EQ(recorder.Lines(kit::notify::kClick), (std::vector<std::string>{"click:lower"}));
+}
+
+TEST_F(SkinBuilderTest, OptionGroupAndInitialSelectionComeFromTheSkin) {
+  EXPECT_TRUE(ui_.Checked(u"dpi1"));
+  EXPECT_FALSE(ui_.Checked(u"dpi2"));
+  EXPECT_EQ(U8(ui_.Get<kit::COptionUI>(u"dpi2")->GetGroup()), "dpi");
+
+  kit::testing::NotificationRecorder recorder(manager_);
+  ASSERT_TRUE(ui_.Click(u"dpi2"));
+  EXPECT_FALSE(ui_.Checked(u"dpi1"));
+  EXPECT_TRUE(ui_.Checked(u"dpi2"));
+  EXPECT_EQ(recorder.Lines(kit::notify::kSelectChanged),
+            (std::vector<std::string>{"selectchanged:dpi1", "selectchanged:dpi2"}));
+}
+
+TEST_F(SkinBuilderTest, ComboRowsKeepTheirTextsAndUserData) {
+  auto* combo = ui_.Get<kit::CComboUI>(u"rate");
+  ASSERT_EQ(combo->GetCount(), 3);
+  EXPECT_EQ(ui_.Selection(u"rate"), -1);
+
+  kit::testing::NotificationRecorder recorder(manager_);
+  ASSERT_TRUE(ui_.Select(u"rate", 1));
+  EXPECT_EQ(U8(ui_.Text(u"rate")), "500 Hz");
+  EXPECT_EQ(U8(combo->GetItemAt(combo->GetCurrentSelection())->GetUserData()), "2");
+  ASSERT_TRUE(ui_.Select(u"rate", 2));
+  EXPECT_EQ(U8(ui_.Text(u"rate")), "1000 Hz");
+  EXPECT_EQ(U8(combo->GetItemAt(combo->GetCurrentSelection())->GetUserData()), "1");
+  EXPECT_EQ(recorder.Lines(kit::notify::kItemSelect),
+            (std::vector<std::string>{"itemselect:rate", "itemselect:rate"}));
+}
+
+TEST_F(SkinBuilderTest, NamedStyleIsAppliedByStyleAttribute) {
+  EXPECT_EQ(ui_.BkColor(u"styled"), 0xFFFF0000u);
+  EXPECT_EQ(U8(ui_.UserData(u"styled")), "from-style");
+  // The style list is kept as the skin wrote it once the XML entities are read.
+  const auto pairs = kit::ParseAttributeList(manager_.LookupStyle(u"alert"));
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(U8(pairs[0].first), "bkcolor");
+  EXPECT_EQ(U8(pairs[1].second), "from-style");
+  EXPECT_TRUE(manager_.LookupStyle(u"no-such-style").IsEmpty());
+}
+
+TEST_F(SkinBuilderTest, DefaultEntryAppliesToEveryButtonOnly) {
+  for (const char16_t* name : {u"lower", u"upper", u"hidden", u"disabled", u"styled"}) {
+    SCOPED_TRACE(CWideString(name).ToUtf8());
+    EXPECT_EQ(ui_.Get<kit::CButtonUI>(name)->GetTextColor(), 0xFF010203u);
+  }
+  // The default comes first, so a button's own attributes and its style win.
+  EXPECT_EQ(ui_.BkColor(u"lower"), 0xFF445566u);
+  EXPECT_EQ(ui_.BkColor(u"upper"), 0xFF0A0B0Cu);
+  EXPECT_EQ(ui_.BkColor(u"styled"), 0xFFFF0000u);
+  EXPECT_EQ(ui_.Get<kit::CLabelUI>(u"title")->GetTextColor(), 0u);
+}
+
+TEST_F(SkinBuilderTest, WindowElementSetsSizeCaptionAndFonts) {
+  EXPECT_EQ(manager_.GetInitialSize(), (kit::Size{400, 300}));
+  EXPECT_EQ(manager_.GetCaptionRect(), (kit::Rect{0, 0, 0, 32}));
+
+  // Fonts with an id land at that index whatever the order; one without an id
+  // is appended.
+  ASSERT_EQ(manager_.GetCustomFontCount(), 3);
+  const kit::TFontInfo tahoma{u"Tahoma", 11, false, false, true};
+  const kit::TFontInfo arial{u"Arial", 14, true, false, false};
+  const kit::TFontInfo verdana{u"Verdana", 20, false, true, false};
+  EXPECT_EQ(manager_.GetFontInfo(0), tahoma);
+  EXPECT_EQ(manager_.GetFontInfo(1), arial);
+  EXPECT_EQ(manager_.GetFontInfo(2), verdana);
+  // default="true" makes it the font of text that names none.
+  EXPECT_EQ(manager_.GetFontInfo(-1), verdana);
+}
+
+struct TagCase {
+  const char* tag;
+  const char* className;
+};
+void PrintTo(const TagCase& c, std::ostream* os) { *os << c.tag; }
+
+class SkinTagCaseTest : public KitStateTest, public ::testing::WithParamInterface<TagCase> {};
+
+TEST_P(SkinTagCaseTest, KitTagsAreKnownWithoutCase) {
+  kit::CPaintManagerUI manager;
+  PanelFactory factory;
+  const CWideString layout =
+      u"<Window size=\"10,10\"><" + W(GetParam().tag) + u" name=\"made\" text=\"t\"/></Window>";
+  kit::CControlUI* made = BuildInto(manager, layout, &factory);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(U8(made->GetClassName()), GetParam().className);
+  EXPECT_EQ(U8(made->GetName()), "made");
+  EXPECT_TRUE(factory.asked.empty()) << "a kit tag went to the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, SkinTagCaseTest,
+                         ::testing::Values(TagCase{"button", "ButtonUI"}, TagCase{"Button", "ButtonUI"},
+                                           TagCase{"BUTTON", "ButtonUI"}, TagCase{"checkbox", "CheckBoxUI"},
+                                           TagCase{"verticalLAYOUT", "VerticalLayoutUI"},
+                                           TagCase{"listlabelelement", "ListLabelElementUI"},
+                                           TagCase{"combo", "ComboUI"}));
+
+class SkinCustomTagTest : public KitStateTest {};
+
+TEST_F(SkinCustomTagTest, ProgramTagsAreBuiltWithTheirChildrenAndUnknownOnesSkipped) {
+  kit::CPaintManagerUI manager;
+  PanelFactory factory;
+  kit::testing::UiDriver ui(manager);
+  ASSERT_NE(BuildInto(manager,
+                      u"<Window size=\"200,100\">\n"
+                      u"  <VerticalLayout name=\"root\">\n"
+                      u"    <devicepanel name=\"panel\"><Button name=\"inside\"/><Swatch name=\"swatch\"/></devicepanel>\n"
+                      u"    <Mystery name=\"mystery\"><Button name=\"lost\"/></Mystery>\n"
+                      u"    <Button name=\"after\"/>\n"
+                      u"  </VerticalLayout>\n"
+                      u"</Window>",
+                      &factory),
+            nullptr);
+
+  // Tags reach the program as written; the program compares them without case.
+  EXPECT_EQ(factory.asked, (std::vector<std::string>{"devicepanel", "Swatch", "Mystery"}));
+
+  auto* panel = ui.Get<kit::CVerticalLayoutUI>(u"panel");
+  ASSERT_EQ(panel->GetCount(), 2);
+  EXPECT_EQ(U8(panel->GetItemAt(0)->GetName()), "inside");
+  EXPECT_EQ(ui.Find(u"swatch")->GetParent(), panel);
+
+  EXPECT_EQ(ui.Find(u"mystery"), nullptr);
+  EXPECT_EQ(ui.Find(u"lost"), nullptr);
+  auto* root = ui.Get<kit::CVerticalLayoutUI>(u"root");
+  ASSERT_EQ(root->GetCount(), 2);
+  EXPECT_EQ(U8(root->GetItemAt(1)->GetName()), "after");
+  EXPECT_TRUE(ui.Click(u"after"));
+}
+
+TEST_F(SkinCustomTagTest, WithAParentTheBuiltControlsAreAddedToIt) {
+  kit::CPaintManagerUI manager;
+  auto* host = new kit::CVerticalLayoutUI;
+  host->SetName(u"host");
+  manager.AttachDialog(host);
+  kit::CSkinBuilder builder;
+  kit::CControlUI* first =
+      builder.Create(u"<Window><Button name=\"a\"/><Label name=\"b\" text=\"second\"/></Window>", u"", nullptr,
+                     &manager, host);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(host->GetCount(), 2);
+  EXPECT_EQ(host->GetItemAt(0), first);
+  EXPECT_EQ(U8(first->GetName()), "a");
+  EXPECT_EQ(host->GetItemAt(1)->GetParent(), host);
+  kit::testing::UiDriver ui(manager);
+  EXPECT_EQ(U8(ui.Text(u"b")), "second");
+  EXPECT_TRUE(ui.Click(u"a"));
+}
+
+// ---------------------------------------------------------------------------
+// Skin errors
+
+class SkinErrorTest : public KitStateTest {};
+
+TEST_F(SkinErrorTest, MissingFileIsNamedWithoutALine) {
+  kit::CPaintManagerUI manager;
+  kit::CSkinBuilder builder;
+  EXPECT_EQ(builder.Create(u"XML\\no_such_frame.xml", u"", nullptr, &manager), nullptr);
+  ASSERT_TRUE(builder.HasError());
+  EXPECT_EQ(builder.GetLastError().line, 0);
+  const std::string text = U8(builder.GetLastError().Describe());
+  EXPECT_NE(text.find("no_such_frame.xml"), std::string::npos) << text;
+  EXPECT_EQ(text.find(", line"), std::string::npos) << text;
+}
+
+TEST_F(SkinErrorTest, EmptyLayoutIsAnErrorNamingTheFile) {
+  kit::CPaintManagerUI manager;
+  kit::CSkinBuilder builder;
+  EXPECT_EQ(builder.Create(u"XML\\empty.xml", u"", nullptr, &manager), nullptr);
+  ASSERT_TRUE(builder.HasError());
+  const std::string text = U8(builder.GetLastError().Describe());
+  EXPECT_NE(text.find("empty.xml"), std::string::npos) << text;
+}
+
+TEST_F(SkinErrorTest, SuccessfulBuildClearsTheLastError) {
+  kit::CPaintManagerUI manager;
+  kit::CSkinBuilder builder;
+  EXPECT_EQ(builder.Create(u"XML\\no_such_frame.xml", u"", nullptr, &manager), nullptr);
+  ASSERT_TRUE(builder.HasError());
+  EXPECT_NE(builder.Create(kMainFrame, u"", nullptr, &manager), nullptr);
+  EXPECT_FALSE(builder.HasError());
+}
+
+struct MalformedCase {
+  const char16_t* file;
+  const char* fileName;
+  int line;
+};
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.fileName << " line " << c.line; }
+
+class SkinMalformedTest : public KitStateTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(SkinMalformedTest, DescribeNamesTheFileAndTheLineOfTheFault) {
+  kit::CPaintManagerUI manager;
+  kit::CSkinBuilder builder;
+  EXPECT_EQ(builder.Create(GetParam().file, u"", nullptr, &manager), nullptr);
+  ASSERT_TRUE(builder.HasError());
+  EXPECT_EQ(builder.GetLastError().line, GetParam().line);
+  const std::string text = U8(builder.GetLastError().Describe());
+  EXPECT_NE(text.find(GetParam().fileName), std::string::npos) << text;
+  EXPECT_NE(text.find(", line " + std::to_string(GetParam().line) + ":"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SkinMalformedTest,
+                         ::testing::Values(
+                             // A start tag never closed with '>' on line 3.
+                             MalformedCase{u"XML\\unclosed.xml", "unclosed.xml", 3},
+                             // An attribute value without quotes on line 5.
+                             MalformedCase{u"XML\\unquoted.xml", "unquoted.xml", 5},
+                             // An end tag that closes the wrong element on line 4.
+                             MalformedCase{u"XML\\mismatch.xml", "mismatch.xml", 4}));
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+class FontTest : public KitStateTest {
+ protected:
+  void SetUp() override {
+    KitStateTest::SetUp();
+    ASSERT_NE(BuildInto(manager_, kMainFrame), nullptr);
+  }
+  std::vector<kit::TFontInfo> AllFonts() const {
+    std::vector<kit::TFontInfo> fonts;
+    for (int i = 0; i < manager_.GetCustomFontCount(); ++i) fonts.push_back(manager_.GetFontInfo(i));
+    return fonts;
+  }
+  kit::CPaintManagerUI manager_;
+};
+
+TEST_F(FontTest, ReplaceFontChangesOnlyThatIndex) {
+  const auto before = AllFonts();
+  ASSERT_EQ(before.size(), 3u);
+  manager_.ReplaceFont(1, u"Consolas", 16, false, true, false);
+  const kit::TFontInfo consolas{u"Consolas", 16, false, true, false};
+  EXPECT_EQ(manager_.GetFontInfo(1), consolas);
+  EXPECT_EQ(manager_.GetFontInfo(0), before[0]);
+  EXPECT_EQ(manager_.GetFontInfo(2), before[2]);
+  EXPECT_EQ(manager_.GetCustomFontCount(), 3);
+}
+
+TEST_F(FontTest, SetDefaultFontChangesWhatUnnamedIndexesGet) {
+  const auto before = AllFonts();
+  manager_.SetDefaultFont(u"Segoe UI", 9, true, false, false);
+  const kit::TFontInfo segoe{u"Segoe UI", 9, true, false, false};
+  EXPECT_EQ(manager_.GetDefaultFontInfo(), segoe);
+  EXPECT_EQ(manager_.GetFontInfo(-1), segoe);
+  EXPECT_EQ(manager_.GetFontInfo(manager_.GetCustomFontCount()), segoe);
+  EXPECT_EQ(AllFonts(), before);
+}
+
+class FontReplaceOutOfRangeTest : public FontTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FontReplaceOutOfRangeTest, ChangesNothing) {
+  const auto before = AllFonts();
+  const kit::TFontInfo defaultBefore = manager_.GetDefaultFontInfo();
+  manager_.ReplaceFont(GetParam(), u"Nowhere", 99, true, true, true);
+  EXPECT_EQ(AllFonts(), before);
+  EXPECT_EQ(manager_.GetDefaultFontInfo(), defaultBefore);
+  EXPECT_EQ(manager_.GetFontInfo(GetParam()), defaultBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, FontReplaceOutOfRangeTest, ::testing::Values(-1, 3, 100));
+
+// ---------------------------------------------------------------------------
+// Text table
+
+class TextTableTest : public KitStateTest {};
+
+std::string Lookup(const char16_t* id) { return U8(kit::CTextResources::LookupText(id)); }
+
+TEST_F(TextTableTest, SwitchingLanguageKeepsTextsTheNewFileLacks) {
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  EXPECT_EQ(Lookup(u"*100"), "Save");
+  EXPECT_EQ(Lookup(u"*200"), "Only in the first file");
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\second.xml"));
+  EXPECT_EQ(Lookup(u"*100"), "Speichern");
+  EXPECT_EQ(Lookup(u"*300"), "Neu");
+  EXPECT_EQ(Lookup(u"*200"), "Only in the first file");
+}
+
+TEST_F(TextTableTest, EntriesWithoutValueOrIdAndOtherElementsChangeNothing) {
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  EXPECT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\incomplete.xml"));
+  EXPECT_EQ(Lookup(u"*100"), "Save");
+  EXPECT_EQ(Lookup(u"*200"), "Only in the first file");
+  EXPECT_EQ(Lookup(u""), "");
+}
+
+TEST_F(TextTableTest, LoadingTheSameFileTwiceIsLikeLoadingItOnce) {
+  const std::vector<const char16_t*> ids = {u"*100", u"*200", u"*300", u"*400"};
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\second.xml"));
+  std::vector<std::string> once;
+  for (const char16_t* id : ids) once.push_back(Lookup(id));
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\second.xml"));
+  std::vector<std::string> twice;
+  for (const char16_t* id : ids) twice.push_back(Lookup(id));
+  EXPECT_EQ(twice, once);
+  EXPECT_EQ(once[0], "Speichern");
+}
+
+TEST_F(TextTableTest, ElementAndAttributeNamesIgnoreCase) {
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\upper.xml"));
+  EXPECT_EQ(Lookup(u"*100"), "Enregistrer");
+  EXPECT_EQ(Lookup(u"*400"), "Fermer");
+}
+
+TEST_F(TextTableTest, UnknownIdShowsItselfAndEmptyIdGivesEmpty) {
+  EXPECT_EQ(Lookup(u"*999"), "*999");
+  EXPECT_EQ(Lookup(u""), "");
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  EXPECT_EQ(Lookup(u"*999"), "*999");
+  EXPECT_EQ(Lookup(u"Plain words"), "Plain words");
+  EXPECT_EQ(Lookup(u""), "");
+}
+
+TEST_F(TextTableTest, ResourceTextControlShowsTheLookedUpText) {
+  kit::CPaintManagerUI manager;
+  ASSERT_NE(BuildInto(manager, kMainFrame), nullptr);
+  kit::testing::UiDriver ui(manager);
+  auto* localized = ui.Find(u"localized");
+  auto* literal = ui.Find(u"literal");
+  ASSERT_TRUE(localized->IsResourceText());
+  EXPECT_EQ(U8(localized->GetDisplayText()), "*100");
+
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  EXPECT_EQ(U8(localized->GetDisplayText()), "Save");
+  EXPECT_EQ(U8(localized->GetText()), "*100");
+  EXPECT_EQ(U8(literal->GetDisplayText()), "*100");
+
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\second.xml"));
+  EXPECT_EQ(U8(localized->GetDisplayText()), "Speichern");
+}
+
+class TextTableBadFileTest : public KitStateTest, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(TextTableBadFileTest, ReturnsFalseAndChangesNothing) {
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  EXPECT_FALSE(kit::CTextResources::LoadTextTable(GetParam()));
+  EXPECT_EQ(Lookup(u"*100"), "Save");
+  EXPECT_EQ(Lookup(u"*200"), "Only in the first file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TextTableBadFileTest,
+                         ::testing::Values(u"Languages\\broken.xml", u"Languages\\missing.xml", u"Languages",
+                                           u"Languages\\..\\Languages\\none.xml"));
+
+// The resource path may be given with or without a closing separator.
+class TextTableResourcePathTest : public KitStateTest, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(TextTableResourcePathTest, LoadsBelowTheResourcePath) {
+  kit::CPaintManagerUI::SetResourcePath(W(KIT_TEST_FIXTURES) + u"/skin" + GetParam());
+  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  EXPECT_EQ(Lookup(u"*100"), "Save");
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, TextTableResourcePathTest, ::testing::Values(u"", u"/", u"\\", u"//"));
+
+// A table larger than 4 MiB is refused; exactly 4 MiB is read.
+struct SizeCase {
+  size_t bytes;
+  bool loads;
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes << " bytes " << (c.loads ? "read" : "refused"); }
+
+class TextTableSizeTest : public KitStateTest, public ::testing::WithParamInterface<SizeCase> {
+ protected:
+  void SetUp() override {
+    KitStateTest::SetUp();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("kit_text_table_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    KitStateTest::TearDown();
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_P(TextTableSizeTest, OnlyTablesUpToFourMiBAreRead) {
+  const std::string head = "<Language><Text id=\"*100\" value=\"Big\"/><!--";
+  const std::string tail = "--></Language>";
+  ASSERT_GT(GetParam().bytes, head.size() + tail.size());
+  {
+    std::ofstream out(folder_ / "big.xml", std::ios::binary);
+    out << head << std::string(GetParam().bytes - head.size() - tail.size(), 'x') << tail;
+  }
+  ASSERT_EQ(std::filesystem::file_size(folder_ / "big.xml"), GetParam().bytes);
+
+  kit::CTextResources::SetText(u"*100", u"Before");
+  kit::CPaintManagerUI::SetResourcePath(W(folder_.string()));
+  EXPECT_EQ(kit::CTextResources::LoadTextTable(u"big.xml"), GetParam().loads);
+  EXPECT_EQ(Lookup(u"*100"), GetParam().loads ? "Big" : "Before");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TextTableSizeTest,
+                         ::testing::Values(SizeCase{4u * 1024 * 1024, true}, SizeCase{4u * 1024 * 1024 + 1, false}));
+
+// ---------------------------------------------------------------------------
+// Scale
+
+class ScaleTest : public KitStateTest {};
+
+TEST_F(ScaleTest, ScaleForAllReachesManagersCreatedBeforeAndAfter) {
+  kit::CPaintManagerUI before;
+  EXPECT_EQ(before.GetScale(), 100);
+  kit::CPaintManagerUI::SetScaleForAll(150);
+  kit::CPaintManagerUI after;
+  EXPECT_EQ(before.GetScale(), 150);
+  EXPECT_EQ(after.GetScale(), 150);
+  EXPECT_EQ(after.Scale(40), 60);
+  EXPECT_EQ(kit::CPaintManagerUI::GetScaleForAll(), 150);
+}
+
+TEST_F(ScaleTest, InitialSizeAndFixedSizesAreReportedScaled) {
+  kit::CPaintManagerUI manager;
+  ASSERT_NE(BuildInto(manager, u"<Window size=\"400,300\"><Button name=\"b\" width=\"40\" height=\"20\"/></Window>"),
+            nullptr);
+  kit::testing::UiDriver ui(manager);
+  auto* button = ui.Find(u"b");
+  EXPECT_EQ(manager.GetInitialSize(), (kit::Size{400, 300}));
+  EXPECT_EQ(button->GetFixedWidth(), 40);
+
+  // Scaling after the skin was built still reports the skin's numbers scaled.
+  kit::CPaintManagerUI::SetScaleForAll(150);
+  EXPECT_EQ(manager.GetInitialSize(), (kit::Size{600, 450}));
+  EXPECT_EQ(button->GetFixedWidth(), 60);
+  EXPECT_EQ(button->GetFixedHeight(), 30);
+
+  // And back: the skin's numbers were never overwritten.
+  kit::CPaintManagerUI::SetScaleForAll(100);
+  EXPECT_EQ(manager.GetInitialSize(), (kit::Size{400, 300}));
+  EXPECT_EQ(button->GetFixedWidth(), 40);
+}
+
+TEST_F(ScaleTest, SkinBuiltUnderScaleReportsScaledSizes) {
+  kit::CPaintManagerUI::SetScaleForAll(150);
+  kit::CPaintManagerUI manager;
+  ASSERT_NE(BuildInto(manager, kMainFrame), nullptr);
+  EXPECT_EQ(manager.GetInitialSize(), (kit::Size{600, 450}));
+}
+
+struct WideScreenCase {
+  int width;
+  bool scales;
+  int percent;
+};
+void PrintTo(const WideScreenCase& c, std::ostream* os) { *os << c.width << " px gives " << c.percent << "%"; }
+
+class ScaleWideScreenTest : public KitStateTest, public ::testing::WithParamInterface<WideScreenCase> {};
+
+TEST_P(ScaleWideScreenTest, OnlyScreensWiderThan2560GetOneHundredFifty) {
+  kit::ScreenMetrics screen;
+  screen.fullScreenClientWidth = GetParam().width;
+  kit::CPaintManagerUI::SetScreenMetrics(screen);
+  kit::CPaintManagerUI open;
+  EXPECT_EQ(kit::CPaintManagerUI::ScaleForWideScreen(), GetParam().scales);
+  kit::CPaintManagerUI later;
+  EXPECT_EQ(open.GetScale(), GetParam().percent);
+  EXPECT_EQ(later.GetScale(), GetParam().percent);
+  EXPECT_EQ(kit::CPaintManagerUI::GetScaleForAll(), GetParam().percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ScaleWideScreenTest,
+                         ::testing::Values(WideScreenCase{1920, false, 100}, WideScreenCase{2560, false, 100},
+                                           WideScreenCase{2561, true, 150}, WideScreenCase{3840, true, 150}));
+
+// ---------------------------------------------------------------------------
+// Attribute lists
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+struct AttributeListCase {
+  const char* label;
+  const char16_t* list;
+  Pairs expected;
+};
+void PrintTo(const AttributeListCase& c, std::ostream* os) { *os << c.label; }
+
+class AttributeListTest : public KitStateTest, public ::testing::WithParamInterface<AttributeListCase> {};
+
+TEST_P(AttributeListTest, ParsesPairs) {
+  Pairs got;
+  for (const auto& [name, value] : kit::ParseAttributeList(GetParam().list)) got.emplace_back(U8(name), U8(value));
+  EXPECT_EQ(got, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AttributeListTest,
+    ::testing::Values(
+        AttributeListCase{"empty list", u"", {}},
+        AttributeListCase{"plain quotes", u"name=\"a\" text=\"two words\"", {{"name", "a"}, {"text", "two words"}}},
+        AttributeListCase{"entity delimiters", u"align=&quot;left&quot; text=&quot;x y&quot;", {{"align", "left"}, {"text", "x y"}}},
+        AttributeListCase{"mixed delimiters", u"a=\"1\" b=&quot;2&quot; c=\"3\"", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        AttributeListCase{"blanks around equals", u"  a = \"1\"   b=  \"2\"  ", {{"a", "1"}, {"b", "2"}}},
+        AttributeListCase{"tabs around equals", u"a\t=\t\"1\"\tb =\"2\"", {{"a", "1"}, {"b", "2"}}},
+        // Inside plain quotes the entity is just text, and the other way round.
+        AttributeListCase{"entity inside plain quotes", u"text=\"say &quot;hi&quot;\"", {{"text", "say &quot;hi&quot;"}}},
+        AttributeListCase{"quotes inside entities", u"text=&quot;say \"hi\"&quot;", {{"text", "say \"hi\""}}},
+        AttributeListCase{"unterminated plain value", u"a=\"1\" b=\"never closed", {{"a", "1"}}},
+        AttributeListCase{"unterminated entity value", u"a=&quot;1&quot; b=&quot;never closed", {{"a", "1"}}},
+        AttributeListCase{"delimiters do not pair across kinds", u"a=\"1\" b=&quot;2\" c=\"3\"", {{"a", "1"}}}));
+
+class AttributeListApplyTest : public KitStateTest {};
+
+TEST_F(AttributeListApplyTest, EachPairSetsItsAttribute) {
+  kit::CButtonUI button;
+  button.ApplyAttributeList(u"name=&quot;ok&quot; text=\"OK\" bkcolor=&quot;#FF112233&quot; visible=\"false\"");
+  EXPECT_EQ(U8(button.GetName()), "ok");
+  EXPECT_EQ(U8(button.GetText()), "OK");
+  EXPECT_EQ(button.GetBkColor(), 0xFF112233u);
+  EXPECT_FALSE(button.IsVisible());
+}
+
+// ---------------------------------------------------------------------------
+// Program paths
+
+struct NativeCase {
+  const char16_t* program;
+  const char* native;
+};
+void PrintTo(const NativeCase& c, std::ostream* os) { *os << c.native; }
+
+class PathNativeTest : public KitStateTest, public ::testing::WithParamInterface<NativeCase> {};
+
+TEST_P(PathNativeTest, MapsBackslashesAndFoldsDoubledSeparators) {
+  EXPECT_EQ(platform::NativePath(GetParam().program).string(), GetParam().native);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathNativeTest,
+    ::testing::Values(NativeCase{u"Languages\\English.xml", "Languages/English.xml"},
+                      NativeCase{u"skin\\\\XML//Main_Frame.XML", "skin/XML/Main_Frame.XML"},
+                      NativeCase{u"/opt/Tool\\/Skin\\\\\\Pic.PNG", "/opt/Tool/Skin/Pic.PNG"},
+                      NativeCase{u"Macros\\My Macro (2).mcr", "Macros/My Macro (2).mcr"},
+                      NativeCase{u"plain", "plain"}));
+
+struct JoinCase {
+  const char16_t* folder;
+  const char16_t* name;
+};
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << U8(c.folder) << " + " << U8(c.name); }
+
+class PathJoinTest : public KitStateTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(PathJoinTest, PutsExactlyOneSeparatorBetween) {
+  const std::string joined = U8(platform::JoinPath(GetParam().folder, GetParam().name));
+  ASSERT_EQ(joined.size(), std::string("/res").size() + 1 + std::string("Lang.xml").size()) << joined;
+  EXPECT_EQ(joined.substr(0, 4), "/res") << joined;
+  EXPECT_TRUE(joined[4] == '/' || joined[4] == '\\') << joined;
+  EXPECT_EQ(joined.substr(5), "Lang.xml") << joined;
+  EXPECT_EQ(platform::NativePath(kit::CWideString::FromUtf8(joined).Str()).string(), "/res/Lang.xml");
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, PathJoinTest,
+                         ::testing::Values(JoinCase{u"/res", u"Lang.xml"}, JoinCase{u"/res/", u"Lang.xml"},
+                                           JoinCase{u"/res\\", u"Lang.xml"}, JoinCase{u"/res", u"\\Lang.xml"},
+                                           JoinCase{u"/res", u"/Lang.xml"}, JoinCase{u"/res/", u"/Lang.xml"},
+                                           JoinCase{u"/res\\", u"\\Lang.xml"}, JoinCase{u"/res/", u"\\Lang.xml"}));
+
+class PathJoinEmptyTest : public KitStateTest {};
+
+TEST_F(PathJoinEmptyTest, EmptyFolderGivesTheNameAlone) {
+  EXPECT_EQ(U8(platform::JoinPath(u"", u"Languages\\a.xml")), "Languages\\a.xml");
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Costs of the kit work a page refresh repeats many times: lookups by name,
+// broadcast of notifications to every listener, and a full layout.
+
+#include <benchmark/benchmark.h>
+
+#include "kit/Controls.h"
+#include "kit/PaintManager.h"
+#include "kit/SkinBuilder.h"
+
+namespace {
+
+// About as many controls as the main window holds with every page built.
+kit::CWideString BigLayout(int rows) {
+  kit::CWideString xml = u"<Window size=\"1310,749\"><VerticalLayout>";
+  for (int i = 0; i < rows; ++i) {
+    xml += kit::CWideString::Format(
+        u"<HorizontalLayout height=\"20\"><Label name=\"label_%d\" width=\"80\"/><Button name=\"button_%d\"/>"
+        u"<Option name=\"option_%d\" group=\"g%d\"/><Edit name=\"edit_%d\"/><Slider name=\"slider_%d\"/>"
+        u"</HorizontalLayout>",
+        i, i, i, i % 7, i, i);
+  }
+  return xml + u"</VerticalLayout></Window>";
+}
+
+struct Window {
+  kit::CPaintManagerUI manager;
+  explicit Window(int rows) {
+    kit::CSkinBuilder builder;
+    manager.AttachDialog(builder.Create(BigLayout(rows), u"", nullptr, &manager));
+  }
+};
+
+class CountingListener : public kit::INotifyUI {
+ public:
+  void OnNotify(kit::TNotifyUI& msg) override { count_ += msg.type.GetLength(); }
+  size_t count_ = 0;
+};
+
+void BM_FindControlByName(benchmark::State& state) {
+  Window w(static_cast<int>(state.range(0)));
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.manager.FindControlByName(kit::CWideString::Format(u"edit_%d", i)));
+    i = (i + 37) % static_cast<int>(state.range(0));
+  }
+}
+BENCHMARK(BM_FindControlByName)->Arg(400);
+
+void BM_BroadcastToListeners(benchmark::State& state) {
+  Window w(10);
+  std::vector<CountingListener> listeners(static_cast<size_t>(state.range(0)));
+  for (auto& l : listeners) w.manager.AddNotifyListener(&l);
+  kit::CControlUI* sender = w.manager.FindControlByName(u"button_3");
+  for (auto _ : state) w.manager.SendNotification(sender, u"click");
+}
+BENCHMARK(BM_BroadcastToListeners)->Arg(30);
+
+void BM_FullLayout(benchmark::State& state) {
+  Window w(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    w.manager.GetRootControl()->RequestLayout();
+    w.manager.LayoutIfNeeded();
+  }
+}
+BENCHMARK(BM_FullLayout)->Arg(400);
+
+void BM_BuildSkin(benchmark::State& state) {
+  const kit::CWideString xml = BigLayout(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    kit::CPaintManagerUI manager;
+    kit::CSkinBuilder builder;
+    manager.AttachDialog(builder.Create(xml, u"", nullptr, &manager));
+  }
+}
+BENCHMARK(BM_BuildSkin)->Arg(400);
+
+}  // namespace
