@@ -78,8 +78,6 @@ void CContainerUI::SetInternalVisible(bool visible) {
   for (auto& item : items_) item->SetInternalVisible(IsVisible());
 }
 
-void CContainerUI::SetEnabled(bool enabled) { CControlUI::SetEnabled(enabled); }
-
 Rect CContainerUI::GetInset() const {
   return {Scale(inset_.left), Scale(inset_.top), Scale(inset_.right), Scale(inset_.bottom)};
 }

@@ -42,7 +42,6 @@ class CContainerUI : public CControlUI, public IContainerUI {
 
   void SetVisible(bool visible) override;
   void SetInternalVisible(bool visible) override;
-  void SetEnabled(bool enabled) override;
 
   Rect GetInset() const;
   void SetInset(const Rect& rc);

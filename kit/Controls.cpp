@@ -135,6 +135,17 @@ void COptionUI::SetSelected(bool selected, bool notify) {
   if (notify) Notify(notify::kSelectChanged);
 }
 
+void COptionUI::OnControlInit() {
+  CButtonUI::OnControlInit();
+  if (!selected_ || group_.IsEmpty() || manager_ == nullptr) return;
+  // Controls are initialised in tree order: the ones before this one give way.
+  const auto earlier = manager_->FindControls([this](CControlUI* c) {
+    auto* o = dynamic_cast<COptionUI*>(c);
+    return o != nullptr && o != this && o->initialized_ && o->selected_ && o->group_ == group_;
+  });
+  for (CControlUI* c : earlier) static_cast<COptionUI*>(c)->SetSelected(false, false);
+}
+
 void COptionUI::SetSelectedImage(const CWideString& image) {
   selectedImage_ = image;
   Invalidate();

@@ -87,6 +87,10 @@ class COptionUI : public CButtonUI {
   bool Activate() override;
   void SetAttribute(const CWideString& name, const CWideString& value) override;
 
+ protected:
+  // A skin that selects several options of one group keeps the last one.
+  void OnControlInit() override;
+
  private:
   CWideString group_;
   CWideString selectedImage_;

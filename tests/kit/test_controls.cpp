@@ -120,6 +120,16 @@ TEST_F(OptionGroups, UserClickMovesTheSelectionAndTheLoserHearsFirst) {
   EXPECT_TRUE(s.d.Checked(u"other")) << "another group is not touched";
 }
 
+TEST_F(OptionGroups, ASkinSelectingTwoOptionsOfAGroupKeepsTheLast) {
+  Screen s(u"<VerticalLayout><Option name=\"x\" group=\"g\" selected=\"true\"/>"
+           u"<Option name=\"y\" group=\"g\" selected=\"true\"/>"
+           u"<Option name=\"z\" group=\"other\" selected=\"true\"/></VerticalLayout>");
+  EXPECT_FALSE(s.d.Checked(u"x"));
+  EXPECT_TRUE(s.d.Checked(u"y"));
+  EXPECT_TRUE(s.d.Checked(u"z"));
+  EXPECT_TRUE(s.rec.Entries().empty());
+}
+
 TEST_F(OptionGroups, ClickingTheSelectedOptionRaisesClickOnly) {
   Screen s(kThreeOptions);
   ASSERT_TRUE(s.d.Click(u"a"));
