@@ -3,10 +3,24 @@
 #include <algorithm>
 #include <future>
 
+#include "kit/Window.h"
+#include "platform/UiBridge.h"
+
 namespace kit {
 
 UiLoop& UiLoop::Instance() {
-  static UiLoop loop;
+  static UiLoop& loop = [] () -> UiLoop& {
+    static UiLoop instance;
+    // The platform layer reaches windows and the UI thread through the loop.
+    platform::SetUiBridge({
+        [](platform::WindowHandle window, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+          return CWindowWnd::PostMessage(window, msg, wParam, lParam);
+        },
+        [](std::function<void()> task) { Instance().Post(std::move(task)); },
+        [] { return Instance().IsUiThread(); },
+    });
+    return instance;
+  }();
   return loop;
 }
 
