@@ -7,6 +7,7 @@
 
 #include "kit/TextResources.h"
 #include "kit/Window.h"
+#include "platform/Folders.h"
 
 namespace kit {
 
@@ -441,14 +442,7 @@ CWideString CPaintManagerUI::GetResourcePath() {
   return G().resourcePath;
 }
 
-CWideString CPaintManagerUI::GetModuleFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (n <= 0) return u"./";
-  std::string path(buffer, static_cast<size_t>(n));
-  path.erase(path.find_last_of('/') + 1);
-  return CWideString::FromUtf8(path);
-}
+CWideString CPaintManagerUI::GetModuleFolder() { return platform::ModuleFolder(); }
 
 void CPaintManagerUI::SetScreenMetrics(const ScreenMetrics& metrics) {
   std::lock_guard lock(G().mutex);

@@ -1,1 +1,221 @@
-// Being written.
+#include "platform/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "platform/Path.h"
+
+namespace platform {
+namespace {
+
+std::string Native(const kit::CWideString& path) { return NativePath(path.Str()).string(); }
+
+// Closes on every way out, so failure paths cannot leak descriptors.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Close errors can report a lost write, so callers that wrote check them.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& native) {
+  const size_t slash = native.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return native.substr(0, slash);
+}
+
+std::string TemporaryNameFor(const std::string& native) {
+  static std::atomic<unsigned> counter{0};
+  const size_t slash = native.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+  return folder + "." + name + "." + std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+void SyncFolder(const std::string& folder) {
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) fsync(dir.get());
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadFilePrefix(const kit::CWideString& path, size_t capacity) {
+  Fd fd(open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  // The reported size only sizes the buffer; reading goes on to the end, so
+  // files whose size the kernel does not know still come back whole.
+  std::vector<uint8_t> bytes(std::min(capacity, st.st_size > 0 ? static_cast<size_t>(st.st_size) : size_t{4096}));
+  size_t filled = 0;
+  while (filled < capacity) {
+    if (filled == bytes.size()) bytes.resize(std::min(capacity, bytes.size() * 2));
+    const ssize_t n = read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+bool WriteFileReplacing(const kit::CWideString& path, std::span<const uint8_t> bytes) {
+  const std::string target = Native(path);
+  if (target.empty() || target.back() == '/') return false;
+  std::string temporary;
+  int raw = -1;
+  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    temporary = TemporaryNameFor(target);
+    // O_EXCL refuses anything already at the name, a planted symlink too.
+    raw = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (raw < 0 && errno != EEXIST) return false;
+  }
+  if (raw < 0) return false;
+  Fd fd(raw);
+  const bool written = WriteAll(fd.get(), bytes.data(), bytes.size()) && fsync(fd.get()) == 0;
+  if (!fd.Close() || !written || rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolder(FolderOf(target));
+  return true;
+}
+
+bool FileExists(const kit::CWideString& path) {
+  struct stat st {};
+  return stat(Native(path).c_str(), &st) == 0;
+}
+
+bool IsDirectory(const kit::CWideString& path) {
+  struct stat st {};
+  return stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDirectoryPath(const kit::CWideString& path) {
+  const std::string native = Native(path);
+  if (native.empty()) return false;
+  // Each prefix ending before a separator is one level; failures on the way
+  // (an existing level, say) are judged only by the final check.
+  for (size_t slash = native.find('/', 1); slash != std::string::npos; slash = native.find('/', slash + 1)) {
+    mkdir(native.substr(0, slash).c_str(), 0777);
+  }
+  mkdir(native.c_str(), 0777);
+  struct stat st {};
+  return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CopyFileNoReplace(const kit::CWideString& from, const kit::CWideString& to) {
+  Fd source(open(Native(from).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!source.valid()) return false;
+  struct stat st {};
+  if (fstat(source.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::string target = Native(to);
+  Fd copy(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
+  if (!copy.valid()) return false;
+  uint8_t buffer[64 * 1024];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(source.get(), buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!WriteAll(copy.get(), buffer, static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  if (!copy.Close() || !ok) {
+    // The target did not exist before we created it, so removing it is safe.
+    unlink(target.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool RenameNoReplace(const kit::CWideString& from, const kit::CWideString& to) {
+  const std::string source = Native(from);
+  const std::string target = Native(to);
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // File systems without the flag: link() refuses an existing target too.
+  if (link(source.c_str(), target.c_str()) != 0) return false;
+  if (unlink(source.c_str()) != 0) {
+    unlink(target.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool DeleteFile(const kit::CWideString& path) { return unlink(Native(path).c_str()) == 0; }
+
+std::vector<kit::CWideString> EnumerateFiles(const kit::CWideString& folder, const kit::CWideString& extension) {
+  std::vector<kit::CWideString> names;
+  DIR* dir = opendir(Native(folder).c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // Names the program could not spell back to this file are useless to it.
+    if (name.find('\\') != std::string::npos) continue;
+    const kit::CWideString wide = kit::CWideString::FromUtf8(name);
+    if (wide.ToUtf8() != name) continue;
+    if (!wide.EndsWithNoCase(extension)) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.push_back(wide);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end(), [](const kit::CWideString& a, const kit::CWideString& b) {
+    const int c = a.CompareNoCase(b);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return names;
+}
+
+kit::CWideString FileNamePart(const kit::CWideString& path) {
+  const size_t last = path.Str().find_last_of(u"\\/");
+  return last == std::u16string::npos ? path : path.Mid(last + 1);
+}
+
+}  // namespace platform

@@ -1,1 +1,40 @@
-// Being written.
+#include "platform/Library.h"
+
+#include <dlfcn.h>
+
+#include "platform/Folders.h"
+
+namespace platform {
+namespace {
+
+// A bare name may not reach outside the program's folder.
+bool IsBareName(const kit::CWideString& name) {
+  if (name.IsEmpty() || name.Contains(u"..")) return false;
+  for (char16_t ch : name.Str()) {
+    if (ch == u'/' || ch == u'\\' || ch == u'\0') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LibraryHandle LoadLibrary(const kit::CWideString& bareName) {
+  if (!IsBareName(bareName)) return nullptr;
+  kit::CWideString fileName = bareName;
+  if (fileName.EndsWithNoCase(u".dll")) fileName = fileName.Left(fileName.GetLength() - 4) + u".so";
+  // An absolute path keeps dlopen away from the current folder and its
+  // search path; without a known program folder nothing is loaded.
+  const kit::CWideString folder = ModuleFolder();
+  if (folder.IsEmpty() || folder[0] != u'/') return nullptr;
+  const std::string path = (folder + fileName).ToUtf8();
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* GetProcAddress(LibraryHandle library, const char* exportedName) {
+  if (library == nullptr || exportedName == nullptr) return nullptr;
+  return dlsym(library, exportedName);
+}
+
+bool FreeLibrary(LibraryHandle library) { return library != nullptr && dlclose(library) == 0; }
+
+}  // namespace platform

@@ -1,1 +1,297 @@
-// Being written.
+// The kit's own file dialog: listing, moving between folders, filters,
+// choosing, cancelling and the question before a file is replaced.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/Container.h"
+#include "kit/FileDialogWindow.h"
+#include "kit/testing/UiDriver.h"
+#include "platform/FileDialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit::CFileDialogWnd;
+using kit::CWideString;
+using kit::CWindowWnd;
+using kit::UiLoop;
+using kit::testing::ModalAnswers;
+using kit::testing::UiDriver;
+using platform::FileDialogRequest;
+
+constexpr const char* kEnvNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
+
+std::vector<std::string> Entries(UiDriver& d) {
+  std::vector<std::string> shown;
+  auto* list = d.Get<kit::CContainerUI>(u"entries");
+  for (int i = 0; i < list->GetCount(); ++i) shown.push_back(list->GetItemAt(i)->GetText().ToUtf8());
+  return shown;
+}
+
+class FileDialogWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UiLoop::Instance().Rebind();
+    std::string templ = (fs::temp_directory_path() / "file_dialog_window_XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    root_ = templ;
+    home_ = root_ / "home";
+    fs::create_directories(home_);
+    for (const char* name : kEnvNames) {
+      const char* old = std::getenv(name);
+      savedEnv_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+      setenv(name, home_.c_str(), 1);
+    }
+    folder_ = root_ / "files";
+    fs::create_directories(folder_ / "sub");
+    fs::create_directories(folder_ / "Archive");
+    for (const char* name : {"a.bin", "B.BIN", "c.hex", "sub/inner.bin", ".hidden.bin"}) {
+      std::ofstream(folder_ / name) << "x";
+    }
+    std::ofstream(home_ / "home.bin") << "x";
+  }
+  void TearDown() override {
+    platform::SetFileDialogBackend(nullptr);
+    UiLoop::Instance().Rebind();
+    for (const auto& [name, value] : savedEnv_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  FileDialogRequest Request(bool save) const {
+    FileDialogRequest request;
+    request.save = save;
+    request.filters = {{u"Bin File", u"*.bin"}, {u"Hex File", u"*.hex"}};
+    if (save) request.defaultExtension = u"bin";
+    request.initialFolder = Path(folder_);
+    return request;
+  }
+
+  static CWideString Path(const fs::path& p) { return CWideString::FromUtf8(p.string()); }
+
+  fs::path root_;
+  fs::path home_;
+  fs::path folder_;
+  std::map<std::string, std::optional<std::string>> savedEnv_;
+};
+
+TEST_F(FileDialogWindow, ListsFoldersThenTheFilesOfTheFilter) {
+  ModalAnswers answers;
+  std::vector<std::string> shown;
+  std::vector<std::string> afterSwitch;
+  answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd&) {
+    EXPECT_EQ(d.Text(u"title"), u"Please Seleted File");
+    EXPECT_EQ(d.Text(u"folder_path").ToUtf8(), folder_.string());
+    auto* combo = d.Get<kit::CComboUI>(u"filter_combo");
+    ASSERT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(combo->GetItemAt(0)->GetText(), u"Bin File (*.bin)");
+    EXPECT_EQ(combo->GetItemAt(1)->GetText(), u"Hex File (*.hex)");
+    EXPECT_EQ(d.Selection(u"filter_combo"), 0);
+    shown = Entries(d);
+    auto* row = d.Get<kit::COptionUI>(u"entry:B.BIN");
+    EXPECT_EQ(row->GetGroup(), u"file_entries");
+    EXPECT_TRUE(d.Select(u"filter_combo", 1));
+    afterSwitch = Entries(d);
+    d.Click(u"cancelbtn");
+  });
+  EXPECT_TRUE(CFileDialogWnd::Run(Request(false)).IsEmpty());
+  EXPECT_EQ(shown, (std::vector<std::string>{"Archive/", "sub/", "a.bin", "B.BIN"}));
+  EXPECT_EQ(afterSwitch, (std::vector<std::string>{"Archive/", "sub/", "c.hex"}));
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_TRUE(answers.Unanswered().empty());
+}
+
+TEST_F(FileDialogWindow, FolderRowsEnterAndUpGoesBack) {
+  ModalAnswers answers;
+  std::vector<std::string> inside;
+  std::vector<std::string> back;
+  CWideString insidePath;
+  CWideString backPath;
+  CWideString typedPath;
+  answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd&) {
+    EXPECT_TRUE(d.Click(u"entry:sub/"));
+    inside = Entries(d);
+    insidePath = d.Text(u"folder_path");
+    EXPECT_TRUE(d.Click(u"up_btn"));
+    back = Entries(d);
+    backPath = d.Text(u"folder_path");
+    // A folder typed by name is entered as well, and the name is not taken as the file.
+    EXPECT_TRUE(d.Replace(u"name_edit", u"sub"));
+    EXPECT_TRUE(d.Click(u"okbtn"));
+    d.Pump();
+    typedPath = d.Text(u"folder_path");
+    EXPECT_TRUE(d.Text(u"name_edit").IsEmpty());
+    d.Click(u"cancelbtn");
+  });
+  EXPECT_TRUE(CFileDialogWnd::Run(Request(false)).IsEmpty());
+  EXPECT_EQ(inside, (std::vector<std::string>{"inner.bin"}));
+  EXPECT_EQ(insidePath.ToUtf8(), (folder_ / "sub").string());
+  EXPECT_EQ(back, (std::vector<std::string>{"Archive/", "sub/", "a.bin", "B.BIN"}));
+  EXPECT_EQ(backPath.ToUtf8(), folder_.string());
+  EXPECT_EQ(typedPath.ToUtf8(), (folder_ / "sub").string());
+}
+
+TEST_F(FileDialogWindow, AClickedFileIsChosenWithOk) {
+  ModalAnswers answers;
+  CWideString name;
+  answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd&) {
+    EXPECT_TRUE(d.Click(u"entry:B.BIN"));
+    name = d.Text(u"name_edit");
+    EXPECT_TRUE(d.Click(u"okbtn"));
+  });
+  EXPECT_EQ(CFileDialogWnd::Run(Request(false)).ToUtf8(), (folder_ / "B.BIN").string());
+  EXPECT_EQ(name, u"B.BIN");
+  EXPECT_EQ(CWindowWnd::FindWindowByClass(u"FileDialog"), 0u);  // gone with its answer
+}
+
+TEST_F(FileDialogWindow, OpeningAMissingFileKeepsTheDialogOpen) {
+  ModalAnswers answers;
+  bool openAfterOk = false;
+  answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd& w) {
+    EXPECT_TRUE(d.Replace(u"name_edit", u"missing.bin"));
+    EXPECT_TRUE(d.Click(u"okbtn"));
+    d.Pump();
+    openAfterOk = w.IsWindow();
+    d.Click(u"cancelbtn");
+  });
+  EXPECT_TRUE(CFileDialogWnd::Run(Request(false)).IsEmpty());
+  EXPECT_TRUE(openAfterOk);
+}
+
+TEST_F(FileDialogWindow, EveryWayOutButOkCancels) {
+  const std::vector<std::function<void(UiDriver&, CWindowWnd&)>> exits = {
+      [](UiDriver& d, CWindowWnd&) { d.Click(u"cancelbtn"); },
+      [](UiDriver&, CWindowWnd& w) { w.Close(2); },
+      // Closing the window (result 1 by default) is no choice, even with a name typed.
+      [](UiDriver& d, CWindowWnd& w) {
+        d.Replace(u"name_edit", u"a.bin");
+        w.Close();
+      },
+  };
+  for (size_t i = 0; i < exits.size(); ++i) {
+    ModalAnswers answers;
+    answers.Add(u"FileDialog", exits[i]);
+    EXPECT_TRUE(CFileDialogWnd::Run(Request(false)).IsEmpty()) << "exit " << i;
+  }
+}
+
+TEST_F(FileDialogWindow, StartsAtHomeWithoutAFolder) {
+  ModalAnswers answers;
+  CWideString shownFolder;
+  std::vector<std::string> shown;
+  answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd&) {
+    shownFolder = d.Text(u"folder_path");
+    shown = Entries(d);
+    d.Click(u"cancelbtn");
+  });
+  FileDialogRequest request;
+  CFileDialogWnd::Run(request);
+  EXPECT_EQ(shownFolder.ToUtf8(), home_.string());
+  EXPECT_EQ(shown, (std::vector<std::string>{"home.bin"}));
+}
+
+struct SaveCase {
+  const char* typed;
+  bool confirmShown;
+  const char16_t* confirmButton;  // when the question comes
+  const char* expected;           // below the folder; "" for a cancel
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+  *os << c.typed << " then " << CWideString(c.confirmButton).ToUtf8();
+}
+
+class SavingOver : public FileDialogWindow, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SavingOver, AnExistingFileIsReplacedOnlyAfterYes) {
+  const SaveCase& c = GetParam();
+  ModalAnswers answers;
+  bool openAfterOk = false;
+  CWideString question;
+  answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd& w) {
+    EXPECT_TRUE(d.Replace(u"name_edit", CWideString::FromUtf8(c.typed)));
+    EXPECT_TRUE(d.Click(u"okbtn"));
+    d.Pump();
+    openAfterOk = w.IsWindow();
+    if (openAfterOk) d.Click(u"cancelbtn");
+  });
+  answers.Add(u"FileDialogConfirm", [&](UiDriver& d, CWindowWnd&) {
+    question = d.Text(u"confirm_text");
+    d.Click(c.confirmButton);
+  });
+
+  const CWideString chosen = CFileDialogWnd::Run(Request(true));
+  const std::string expected = std::string(c.expected).empty() ? "" : (folder_ / c.expected).string();
+  EXPECT_EQ(chosen.ToUtf8(), expected);
+  EXPECT_EQ(openAfterOk, expected.empty());
+  if (c.confirmShown) {
+    EXPECT_EQ(answers.Seen(), (std::vector<CWideString>{u"FileDialog", u"FileDialogConfirm"}));
+    EXPECT_TRUE(question.Contains(u"a.bin")) << question.ToUtf8();
+  } else {
+    EXPECT_EQ(answers.Seen(), (std::vector<CWideString>{u"FileDialog"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileDialogWindow, SavingOver,
+                         ::testing::Values(SaveCase{"a.bin", true, u"yesbtn", "a.bin"},
+                                           SaveCase{"a.bin", true, u"nobtn", ""},
+                                           // The default extension names the existing file.
+                                           SaveCase{"a", true, u"yesbtn", "a.bin"},
+                                           SaveCase{"fresh", false, u"yesbtn", "fresh.bin"},
+                                           SaveCase{"fresh.hex", false, u"yesbtn", "fresh.hex"},
+                                           SaveCase{"nowhere/x.bin", false, u"yesbtn", ""}));
+
+TEST_F(FileDialogWindow, InstalledAsTheProgramsFileDialog) {
+  kit::InstallKitFileDialogs();
+  ModalAnswers answers;
+  answers.Add(u"FileDialog", [](UiDriver& d, CWindowWnd&) {
+    d.Click(u"entry:a.bin");
+    d.Click(u"okbtn");
+  });
+  answers.ClickIn(u"FileDialog", u"cancelbtn");
+  EXPECT_EQ(platform::ShowFileDialog(Request(false)).ToUtf8(), (folder_ / "a.bin").string());
+  EXPECT_TRUE(platform::ShowFileDialog(Request(false)).IsEmpty());
+  EXPECT_EQ(answers.Seen().size(), 2u);
+}
+
+TEST_F(FileDialogWindow, AWorkerAskingForAFileWaitsForTheUiThread) {
+  kit::InstallKitFileDialogs();
+  ModalAnswers answers;
+  bool onUiThread = false;
+  answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd&) {
+    onUiThread = UiLoop::Instance().IsUiThread();
+    d.Click(u"entry:a.bin");
+    d.Click(u"okbtn");
+  });
+  std::atomic<bool> finished{false};
+  CWideString chosen;
+  std::thread worker([&] {
+    chosen = platform::ShowFileDialog(Request(false));
+    finished = true;
+    UiLoop::Instance().Post([] {});  // wakes the loop to see it
+  });
+  UiLoop::Instance().RunUntil([&] { return finished.load(); });
+  worker.join();
+  EXPECT_TRUE(onUiThread);
+  EXPECT_EQ(chosen.ToUtf8(), (folder_ / "a.bin").string());
+}
+
+}  // namespace

@@ -1,1 +1,125 @@
-// Being written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/SingleInstance.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScopedUserFolders {
+ public:
+  ScopedUserFolders() {
+    std::string pattern = (fs::temp_directory_path() / "kelvorin-instance-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+      const char* value = std::getenv(name);
+      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    fs::create_directories(root_ / "run");
+    setenv("HOME", (root_ / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+  }
+  ~ScopedUserFolders() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  const fs::path& Root() const { return root_; }
+
+ private:
+  fs::path root_;
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Each test locks names of its own: a lock lasts as long as the process, and
+// all tests may share one process.
+std::string UniqueClass(const char* stem) {
+  static std::atomic<int> counter{0};
+  return std::string(stem) + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Runs `body` in a child process and returns its exit code (-1 if it did
+// not exit normally).
+template <typename Body>
+int InChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SingleInstance : public ::testing::Test {
+ protected:
+  ScopedUserFolders folders_;
+};
+
+TEST_F(SingleInstance, SecondProcessIsRefusedWhileTheFirstHoldsTheLock) {
+  const std::string cls = UniqueClass("Kelvorin");
+  const kit::CWideString wide = kit::W(cls);
+  ASSERT_TRUE(platform::AcquireSingleInstance(wide));
+  EXPECT_TRUE(platform::AcquireSingleInstance(wide)) << "already ours";
+  EXPECT_TRUE(fs::exists(folders_.Root() / "run" / (Upper(cls) + ".lock")));
+
+  const std::string other = UniqueClass("Other");
+  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(wide) ? 1 : 0; }), 0);
+  // Case does not matter: the lock is named after the upper-cased class.
+  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(kit::W(Upper(cls))) ? 1 : 0; }), 0);
+  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(kit::W(other)) ? 1 : 0; }), 1);
+}
+
+TEST_F(SingleInstance, LockIsReleasedWhenItsProcessEnds) {
+  const kit::CWideString wide = kit::W(UniqueClass("Ends"));
+  int toParent[2];
+  int toChild[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(toChild[1]);
+    const char held = platform::AcquireSingleInstance(wide) ? 'y' : 'n';
+    (void)!::write(toParent[1], &held, 1);
+    char go = 0;
+    (void)!::read(toChild[0], &go, 1);
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(toParent[0], &held, 1), 1);
+  EXPECT_EQ(held, 'y');
+  EXPECT_FALSE(platform::AcquireSingleInstance(wide));
+  ::close(toChild[1]);  // lets the child end
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(platform::AcquireSingleInstance(wide));
+  for (int fd : {toParent[0], toParent[1], toChild[0]}) ::close(fd);
+}
+
+TEST_F(SingleInstance, WithoutRuntimeFolderTheLockLivesInTheTempFolder) {
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string cls = UniqueClass("NoRuntime");
+  ASSERT_TRUE(platform::AcquireSingleInstance(kit::W(cls)));
+  EXPECT_TRUE(fs::exists(folders_.Root() / "data" / "Temp" / (Upper(cls) + ".lock")));
+  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(kit::W(cls)) ? 1 : 0; }), 0);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// The open and save dialog drawn with the kit itself, so that it looks and
+// behaves the same on every desktop (and in a headless test).
+
+#include <filesystem>
+#include <vector>
+
+#include "kit/Window.h"
+#include "platform/FileDialogs.h"
+
+namespace kit {
+
+class CContainerUI;
+
+class CFileDialogWnd : public WindowImplBase {
+ public:
+  explicit CFileDialogWnd(platform::FileDialogRequest request);
+
+  CWideString GetWindowClassName() const override { return u"FileDialog"; }
+
+  // Shows the dialog modally; the full path of the chosen file, or empty.
+  static CWideString Run(const platform::FileDialogRequest& request, HWND owner = 0);
+
+  // The folder listed now and the path accepted by OK (empty until then).
+  const std::filesystem::path& Folder() const { return folder_; }
+  const CWideString& Chosen() const { return chosen_; }
+
+  void OnNotify(TNotifyUI& msg) override;
+
+ protected:
+  CWideString GetSkinFileName() const override;
+  void OnWindowReady() override;
+  LRESULT OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void EnterFolder(const std::filesystem::path& folder);
+  void ListEntries();
+  void Accept();
+  bool ConfirmReplace(const CWideString& name);
+
+  platform::FileDialogRequest request_;
+  std::filesystem::path folder_;
+  CWideString chosen_;
+  CContainerUI* entries_ = nullptr;
+};
+
+// Registers the kit dialog as the program's file dialog.
+void InstallKitFileDialogs();
+
+}  // namespace kit

@@ -1,0 +1,19 @@
+#pragma once
+// On a crash, a short text report is left in TempPath() + "Quindalix_N8PA.dmp"
+// (signal, faulting address, thread, backtrace) before the process ends with
+// the same signal.
+
+#include "kit/WideString.h"
+
+namespace platform {
+
+// Handles SIGSEGV, SIGABRT, SIGFPE, SIGILL and SIGBUS, and std::terminate
+// (which aborts). The dump path is fixed here: without a temp folder, or when
+// the path is longer than 260 characters, crashes leave no dump. An existing
+// symbolic link at the path is never followed.
+void InstallCrashDumpWriter();
+
+// The path fixed by the last install; empty when no dump would be written.
+kit::CWideString CrashDumpPath();
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+// The debugger channel. Lines are kept in memory for tests and written to the
+// standard error when KELVORIN_DEBUG_OUTPUT=1.
+
+#include <cstddef>
+#include <vector>
+
+#include "kit/WideString.h"
+
+namespace platform {
+
+inline constexpr size_t kDebugOutputCapacity = 2000;
+
+void OutputDebugString(const kit::CWideString& text);
+
+// The most recent lines, oldest first (at most kDebugOutputCapacity).
+std::vector<kit::CWideString> DebugOutputEntries();
+void ClearDebugOutput();
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+// The program's open and save dialogs behind one interface. Whatever shows
+// the dialog, the answer obeys the rules the program grew up with: a saved
+// name gets the default extension when it has none, a save needs an existing
+// folder, an open needs an existing file, and the working folder never moves.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "kit/WideString.h"
+
+namespace platform {
+
+struct FileFilter {
+  kit::CWideString description;  // "Bin File"
+  kit::CWideString pattern;      // "*.bin"; several as "*.bin;*.hex"
+};
+
+struct FileDialogRequest {
+  bool save = false;
+  kit::CWideString title = u"Please Seleted File";
+  std::vector<FileFilter> filters{{u"Bin File", u"*.bin"}};
+  kit::CWideString defaultExtension;  // save: "bin"
+  kit::CWideString initialFolder;     // empty: the user's home
+};
+
+// Returns the chosen path, or empty when the user cancelled.
+using FileDialogBackend = std::function<kit::CWideString(const FileDialogRequest&)>;
+
+void SetFileDialogBackend(FileDialogBackend backend);
+FileDialogBackend GetFileDialogBackend();
+
+// Asks the registered backend and checks its answer; empty for a cancel, an
+// answer that breaks the rules, or when no backend is registered.
+kit::CWideString ShowFileDialog(const FileDialogRequest& request);
+
+// `path` with ".<extension>" appended when its file name has no extension
+// (a leading dot of `extension` is ignored; an empty extension adds nothing).
+kit::CWideString ApplyDefaultExtension(const kit::CWideString& path, const kit::CWideString& extension);
+
+// Whether a file name matches a filter pattern such as "*.bin" or
+// "*.bin;*.hex", without regard to case ("*.*" matches every name).
+bool MatchesFilterPattern(const kit::CWideString& fileName, const kit::CWideString& pattern);
+
+// Answers dialogs from a script, for tests. Installed as the backend while it
+// lives; the previous backend comes back when it goes.
+class ScriptedFileDialogs {
+ public:
+  ScriptedFileDialogs();
+  ~ScriptedFileDialogs();
+  ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
+  ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
+
+  // Queues the path the next dialog answers.
+  void Answer(kit::CWideString path);
+  // Queues a cancel.
+  void Cancel();
+
+  // Every request seen, in order.
+  const std::vector<FileDialogRequest>& Requests() const { return requests_; }
+  // Dialogs that found nothing queued (they answered empty).
+  size_t Unanswered() const { return unanswered_; }
+  size_t Pending() const;
+
+ private:
+  kit::CWideString Next(const FileDialogRequest& request);
+
+  mutable std::mutex mutex_;
+  std::deque<kit::CWideString> answers_;
+  std::vector<FileDialogRequest> requests_;
+  size_t unanswered_ = 0;
+  FileDialogBackend previous_;
+};
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// The vendor libraries the program loads by bare name. Only the file of that
+// name beside the executable is ever loaded, never one found through the
+// current folder or the loader's search path.
+
+#include "kit/WideString.h"
+
+namespace platform {
+
+using LibraryHandle = void*;
+
+// "Name.dll" loads "<module folder>Name.so"; any other name is taken as it is.
+// Names with a separator or ".." are refused. Null on failure.
+LibraryHandle LoadLibrary(const kit::CWideString& bareName);
+
+// Null when the library does not export that name.
+void* GetProcAddress(LibraryHandle library, const char* exportedName);
+
+bool FreeLibrary(LibraryHandle library);
+
+}  // namespace platform
