@@ -1,0 +1,63 @@
+#include "device/Records.h"
+
+std::u16string_view FamilyCode(DeviceFamily family) {
+  switch (family) {
+    case DeviceFamily::R4K:
+      return u"R4K";
+    case DeviceFamily::T2W:
+      return u"T2W";
+    case DeviceFamily::T2W_Driver:
+      return u"T2W_Driver";
+    case DeviceFamily::N8PA:
+      return u"N8PA";
+    case DeviceFamily::N8PC:
+      return u"N8PC";
+    case DeviceFamily::N8RB:
+      return u"N8RB";
+  }
+  return u"";
+}
+
+ButtonBinding MakeN8PxMacroBinding(int32_t slot, int32_t buttonIndex) {
+  ButtonBinding binding;
+  binding.type = kN8PxMacroBindingType;
+  SetBindingMacroAddress(binding, slot);
+  binding.b3 = 0;
+  binding.buttonIndex = buttonIndex;
+  return binding;
+}
+
+kit::CWideString KeyMapName(int index) { return kit::CWideString::Format(u"KB_%02X", index); }
+
+std::array<uint8_t, KeyProfileRecord_R4K::kSize> KeyProfileRecord_R4K::Serialize() const {
+  std::array<uint8_t, kSize> bytes{};
+  for (size_t i = 0; i < kKeyCount; ++i) bytes[i] = keyCodes[i];
+  for (size_t n = 0; n < kComboCount; ++n) {
+    bytes[kComboOffset + 2 * n] = static_cast<uint8_t>(comboCodes[n] >> 8);
+    bytes[kComboOffset + 2 * n + 1] = static_cast<uint8_t>(comboCodes[n] & 0xFF);
+  }
+  for (size_t k = 0; k < kFnCount; ++k) bytes[kFnOffset + k] = fnCodes[k];
+  return bytes;
+}
+
+KeyProfileRecord_R4K KeyProfileRecord_R4K::Parse(std::span<const uint8_t> bytes) {
+  auto at = [&](size_t i) -> uint8_t { return i < bytes.size() ? bytes[i] : 0; };
+  KeyProfileRecord_R4K record;
+  for (size_t i = 0; i < kKeyCount; ++i) record.keyCodes[i] = at(i);
+  for (size_t n = 0; n < kComboCount; ++n) {
+    record.comboCodes[n] =
+        static_cast<uint16_t>((at(kComboOffset + 2 * n) << 8) | at(kComboOffset + 2 * n + 1));
+  }
+  for (size_t k = 0; k < kFnCount; ++k) record.fnCodes[k] = at(kFnOffset + k);
+  return record;
+}
+
+std::optional<DriverTempData> DriverTempData::FromBytes(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kSize) return std::nullopt;
+  return DriverTempData{bytes[0], bytes[1], bytes[2], bytes[3]};
+}
+
+std::optional<DriverTempData> DriverTempData::FromDeviceImage(std::span<const uint8_t> image) {
+  if (image.size() < kImageOffset + kSize) return std::nullopt;
+  return FromBytes(image.subspan(kImageOffset, kSize));
+}

@@ -1,0 +1,106 @@
+#include "device/SettingsBuffers.h"
+
+#include <algorithm>
+
+SettingsBuffers_R4K Buffers_R4K;
+SettingsBuffers_T2W Buffers_T2W;
+SettingsBuffers_T2W_Driver Buffers_T2W_Driver;
+SettingsBuffers_N8PA Buffers_N8PA;
+SettingsBuffers_N8PC Buffers_N8PC;
+SettingsBuffers_N8RB Buffers_N8RB;
+ProgramValues ProgramWide;
+
+// References into objects of static storage are bound before any dynamic
+// initialisation runs, so other translation units may use them at start-up.
+DeviceStateRecord_R4K& DeviceState_R4K = Buffers_R4K.deviceState;
+std::array<KeyAssignmentMap, 2>& KeyMaps_R4K = Buffers_R4K.keyMaps;
+std::array<KeyAssignmentMap, 2>& FnKeyMaps_R4K = Buffers_R4K.fnKeyMaps;
+MacroList& DeviceMacroSlots_R4K = Buffers_R4K.deviceMacroSlots;
+MacroList& MacroList_R4K = Buffers_R4K.macroList;
+std::vector<int32_t>& ComboCodes_R4K = Buffers_R4K.comboCodes;
+std::vector<kit::CWideString>& ComboTexts_R4K = Buffers_R4K.comboTexts;
+
+DeviceStateRecord_T2W& DeviceState_T2W = Buffers_T2W.deviceState;
+std::array<ButtonTable, 2>& ButtonTables_T2W = Buffers_T2W.buttonTables;
+std::vector<DpiLevelPtr_T2W>& DpiTable_T2W = Buffers_T2W.dpiTable;
+std::vector<FireRecordPtr_T2W>& FireRecords_T2W = Buffers_T2W.fireRecords;
+DeviceMacroMap& DeviceMacroSlots_T2W = Buffers_T2W.deviceMacroSlots;
+MacroList& MacroList_T2W = Buffers_T2W.macroList;
+MacroFolderMap& MacroFolderMap_T2W = Buffers_T2W.macroFolderMap;
+
+DeviceStateRecord_T2W_Driver& DeviceState_T2W_Driver = Buffers_T2W_Driver.deviceState;
+std::array<ButtonTable, 2>& ButtonTables_T2W_Driver = Buffers_T2W_Driver.buttonTables;
+std::vector<DpiLevelPtr_T2W>& DpiTable_T2W_Driver = Buffers_T2W_Driver.dpiTable;
+DeviceMacroMap& DeviceMacroSlots_T2W_Driver = Buffers_T2W_Driver.deviceMacroSlots;
+MacroList& MacroList_T2W_Driver = Buffers_T2W_Driver.macroList;
+MacroFolderMap& MacroFolderMap_T2W_Driver = Buffers_T2W_Driver.macroFolderMap;
+
+DeviceStateRecord_N8PA& DeviceState_N8PA = Buffers_N8PA.deviceState;
+std::array<ButtonTable, 3>& ButtonTables_N8PA = Buffers_N8PA.buttonTables;
+std::vector<DpiLevelPtr_N8Px>& DpiTable_N8PA = Buffers_N8PA.dpiTable;
+std::vector<FireRecordPtr_N8PA>& FireRecords_N8PA = Buffers_N8PA.fireRecords;
+MacroList& DeviceMacroSlots_N8PA = Buffers_N8PA.deviceMacroSlots;
+MacroList& MacroList_N8PA = Buffers_N8PA.macroList;
+MacroFolderMap& MacroFolderMap_N8PA = Buffers_N8PA.macroFolderMap;
+std::vector<UartLedEntryPtr>& UartLedTable_N8PA = Buffers_N8PA.uartLedTable;
+
+DeviceStateRecord_N8PC& DeviceState_N8PC = Buffers_N8PC.deviceState;
+std::array<ButtonTable, 3>& ButtonTables_N8PC = Buffers_N8PC.buttonTables;
+std::vector<DpiLevelPtr_N8Px>& DpiTable_N8PC = Buffers_N8PC.dpiTable;
+std::vector<FireRecordPtr_N8PC>& FireRecords_N8PC = Buffers_N8PC.fireRecords;
+MacroList& DeviceMacroSlots_N8PC = Buffers_N8PC.deviceMacroSlots;
+MacroList& MacroList_N8PC = Buffers_N8PC.macroList;
+MacroFolderMap& MacroFolderMap_N8PC = Buffers_N8PC.macroFolderMap;
+
+DeviceStateRecord_N8RB& DeviceState_N8RB = Buffers_N8RB.deviceState;
+std::array<ButtonTable, 2>& ButtonTables_N8RB = Buffers_N8RB.buttonTables;
+std::vector<DpiLevelPtr_N8Px>& DpiTable_N8RB = Buffers_N8RB.dpiTable;
+std::vector<FireRecordPtr_N8RB>& FireRecords_N8RB = Buffers_N8RB.fireRecords;
+MacroList& DeviceMacroSlots_N8RB = Buffers_N8RB.deviceMacroSlots;
+MacroList& MacroList_N8RB = Buffers_N8RB.macroList;
+MacroFolderMap& MacroFolderMap_N8RB = Buffers_N8RB.macroFolderMap;
+
+kit::CWideString& UserMacroFolder = ProgramWide.userMacroFolder;
+kit::CWideString& AppFolder = ProgramWide.appFolder;
+kit::CWideString& CurrentLanguageName = ProgramWide.currentLanguageName;
+std::array<kit::CWideString, 5>& ModifierKeyTexts = ProgramWide.modifierKeyTexts;
+std::array<kit::CWideString, 8>& ReportRateIcons = ProgramWide.reportRateIcons;
+PointerSettingsRecord& PointerSettings = ProgramWide.pointerSettings;
+std::array<DeviceId, 3>& N8PxDeviceIds = ProgramWide.n8pxDeviceIds;
+std::array<uint8_t, 3>& FireKeepLeft = ProgramWide.fireKeepLeft;
+std::map<int, LabelFont>& LabelFontMap = ProgramWide.labelFontMap;
+std::map<int32_t, int32_t>& KeyPressCounts = ProgramWide.keyPressCounts;
+std::map<int32_t, int32_t>& KeyReleaseCounts = ProgramWide.keyReleaseCounts;
+std::map<kit::CWideString, int32_t>& ButtonPressCounts = ProgramWide.buttonPressCounts;
+std::map<kit::CWideString, int32_t>& ButtonReleaseCounts = ProgramWide.buttonReleaseCounts;
+
+void ResetAllSettingsBuffers() {
+  Buffers_R4K.Reset();
+  Buffers_T2W.Reset();
+  Buffers_T2W_Driver.Reset();
+  Buffers_N8PA.Reset();
+  Buffers_N8PC.Reset();
+  Buffers_N8RB.Reset();
+  ProgramWide.Reset();
+}
+
+KeyProfileRecord_R4K BuildKeyProfileRecord(const KeyAssignmentMap& keyMap, const KeyAssignmentMap& fnKeyMap,
+                                           const std::vector<int32_t>& comboCodes) {
+  KeyProfileRecord_R4K record;
+  // Longer tables are cut to their areas rather than spilling into the next one.
+  const size_t combos = std::min(comboCodes.size(), KeyProfileRecord_R4K::kComboCount);
+  for (size_t n = 0; n < combos; ++n) record.comboCodes[n] = static_cast<uint16_t>(comboCodes[n] & 0xFFFF);
+
+  const size_t keys = std::min(keyMap.size(), KeyProfileRecord_R4K::kKeyCount);
+  for (size_t i = 0; i < keys; ++i) {
+    const auto it = keyMap.find(KeyMapName(static_cast<int>(i)));
+    if (it != keyMap.end() && it->second) record.keyCodes[i] = static_cast<uint8_t>(it->second->assignedCode & 0xFF);
+  }
+
+  const size_t fnKeys = std::min(fnKeyMap.size(), KeyProfileRecord_R4K::kFnCount);
+  for (size_t k = 0; k < fnKeys; ++k) {
+    const auto it = fnKeyMap.find(kit::CWideString(FnKeyNames[k]));
+    if (it != fnKeyMap.end() && it->second) record.fnCodes[k] = static_cast<uint8_t>(it->second->assignedCode & 0xFF);
+  }
+  return record;
+}

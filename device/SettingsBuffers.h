@@ -1,0 +1,392 @@
+#pragma once
+// The program-wide settings buffers: one set per device family, plus the
+// values and constant tables the whole program shares.
+//
+// Each family's buffers live together in one structure, so a family can be
+// put back to its start state in one call; the buffers are also reachable by
+// their own names (DeviceState_T2W, ButtonTables_N8PA, ...), which are
+// references into those structures. Nothing here is saved between runs.
+//
+// No lock guards these values: the design relies on one worker at a time and
+// on arrival and removal handling leaving a family alone while a worker uses it.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "device/Records.h"
+#include "kit/WideString.h"
+
+// ---------------------------------------------------------------------------
+// Container shapes
+
+using MacroList = std::vector<MacroEntryPtr>;
+// File name (extension as found on disk) -> the file's macros in record order.
+using MacroFolderMap = std::map<kit::CWideString, MacroList>;
+// Device macro buffer address -> the macro stored there (T2W families).
+using DeviceMacroMap = std::map<int32_t, MacroEntryPtr>;
+using ButtonTable = std::vector<ButtonBindingPtr>;
+
+// ---------------------------------------------------------------------------
+// Per-family device state (every number 0 at start)
+
+struct DeviceStateRecord_R4K {
+  std::array<LedSettings_R4K, 2> ledSettings{};  // profile 0, profile 1
+  int32_t profile = 0;
+};
+
+struct DeviceStateRecord_T2W {
+  int32_t profile = 0;
+  int32_t dpiCount = 0;
+  int32_t currentDpi = 0;
+  int32_t buttonCount = 0;
+  int32_t usesMacroFolders = 0;
+  int32_t fireCount = 0;
+  int32_t fireTime = 0;
+  int32_t ledOnOff = 0;
+  int32_t mcuLedControl = 0;
+  int32_t mcuLedMode = 0;
+  int32_t mcuLedStep = 0;
+  std::array<int32_t, 4> ledSpecialKeys{};
+  int32_t middleKeyPressType = 0;
+  int32_t cpiKeyPressType = 0;
+  int32_t gunKeyPressType = 0;
+};
+
+struct DeviceStateRecord_T2W_Driver {
+  DriverTempData tempData;  // byte 0 is this family's active DPI level
+  int32_t profile = 0;
+  int32_t dpiCount = 0;
+  int32_t buttonCount = 0;
+  int32_t usesMacroFolders = 0;
+  int32_t fireCount = 0;
+  int32_t fireTime = 0;
+  // Kept by the page only; the device never sees them.
+  int32_t middleKeyPressType = 0;
+  int32_t cpiKeyPressType = 0;
+  int32_t gunKeyPressType = 0;
+};
+
+struct DeviceStateRecord_N8PA {
+  int32_t profile = 0;  // key mode 0..2
+  int32_t dpiCount = 0;
+  int32_t currentDpi = 0;
+  int32_t reportRate = 0;  // step 0..3
+  int32_t ledMode = 0;
+  int32_t ledSpeed = 0;
+  int32_t ledBrightness = 0;
+  std::array<uint8_t, 8> ledSwitches{};
+  uint8_t ledPower = 0;
+  std::array<uint8_t, 3> voiceControl{};
+  std::array<FireKeySetting, 3> fireKeys{};
+  std::array<uint8_t, 3> fireContinue{};
+  int32_t lastFireValue = 0;
+  uint8_t fireTabVisible = 0;
+  int32_t sevenFireSlots = 0;
+  int32_t uartLedVariant = 0;
+  int32_t resetting = 0;  // arrivals are ignored while the device re-enumerates
+  int32_t usesMacroFolders = 0;
+};
+
+struct DeviceStateRecord_N8PC {
+  int32_t profile = 0;  // key mode 0..2
+  int32_t dpiCount = 0;
+  int32_t currentDpi = 0;
+  int32_t reportRate = 0;
+  int32_t ledMode = 0;
+  int32_t ledSpeed = 0;
+  int32_t ledBrightness = 0;  // kept by the page only
+  std::array<FireKeySetting, 3> fireKeys{};
+  std::array<uint8_t, 3> fireContinue{};
+  int32_t lastFireValue = 0;
+  uint8_t fireTabVisible = 0;
+  int32_t sevenFireSlots = 0;
+  int32_t usesMacroFolders = 0;
+};
+
+struct DeviceStateRecord_N8RB {
+  int32_t profile = 0;  // 0 or 1
+  int32_t dpiCount = 0;
+  int32_t currentDpi = 0;
+  int32_t reportRate = 0;
+  int32_t ledMode = 0;
+  int32_t ledSpeed = 0;
+  int32_t ledBrightness = 0;
+  std::array<FireKeySetting, 3> fireKeys{};
+  std::array<uint8_t, 3> fireContinue{};
+  int32_t lastFireValue = 0;
+  uint8_t fireTabVisible = 0;
+  int32_t usesMacroFolders = 0;
+  std::array<std::array<uint8_t, 4>, 2> comboKeys{};  // switch-mode keys of groups 2 and 4
+  int32_t randomTime = 0;                               // 0 = off
+};
+
+// ---------------------------------------------------------------------------
+// One structure per family
+
+struct SettingsBuffers_R4K {
+  DeviceStateRecord_R4K deviceState;
+  std::array<KeyAssignmentMap, 2> keyMaps;    // "KB_%02X" -> key, per profile
+  std::array<KeyAssignmentMap, 2> fnKeyMaps;  // "FN_1".."FN_12" -> key, per profile
+  MacroList deviceMacroSlots;                 // at most 6; code 0xC0 + n uses slot n
+  MacroList macroList;
+  std::vector<int32_t> comboCodes;  // at most 16; code 0xE0 + n uses entry n
+  std::vector<kit::CWideString> comboTexts;  // same indexes as comboCodes
+
+  void Reset() { *this = SettingsBuffers_R4K{}; }
+};
+
+struct SettingsBuffers_T2W {
+  DeviceStateRecord_T2W deviceState;
+  std::array<ButtonTable, 2> buttonTables;
+  std::vector<DpiLevelPtr_T2W> dpiTable;
+  std::vector<FireRecordPtr_T2W> fireRecords;
+  DeviceMacroMap deviceMacroSlots;
+  MacroList macroList;
+  MacroFolderMap macroFolderMap;
+
+  void Reset() { *this = SettingsBuffers_T2W{}; }
+};
+
+struct SettingsBuffers_T2W_Driver {
+  DeviceStateRecord_T2W_Driver deviceState;
+  std::array<ButtonTable, 2> buttonTables;
+  std::vector<DpiLevelPtr_T2W> dpiTable;
+  DeviceMacroMap deviceMacroSlots;
+  MacroList macroList;
+  MacroFolderMap macroFolderMap;
+
+  void Reset() { *this = SettingsBuffers_T2W_Driver{}; }
+};
+
+struct SettingsBuffers_N8PA {
+  DeviceStateRecord_N8PA deviceState;
+  std::array<ButtonTable, 3> buttonTables;
+  std::vector<DpiLevelPtr_N8Px> dpiTable;
+  std::vector<FireRecordPtr_N8PA> fireRecords;
+  MacroList deviceMacroSlots;  // device order
+  MacroList macroList;
+  MacroFolderMap macroFolderMap;
+  std::vector<UartLedEntryPtr> uartLedTable;  // 32 on the LED-strip variant
+
+  void Reset() { *this = SettingsBuffers_N8PA{}; }
+};
+
+struct SettingsBuffers_N8PC {
+  DeviceStateRecord_N8PC deviceState;
+  std::array<ButtonTable, 3> buttonTables;
+  std::vector<DpiLevelPtr_N8Px> dpiTable;
+  std::vector<FireRecordPtr_N8PC> fireRecords;
+  MacroList deviceMacroSlots;
+  MacroList macroList;
+  MacroFolderMap macroFolderMap;
+
+  void Reset() { *this = SettingsBuffers_N8PC{}; }
+};
+
+struct SettingsBuffers_N8RB {
+  DeviceStateRecord_N8RB deviceState;
+  std::array<ButtonTable, 2> buttonTables;
+  std::vector<DpiLevelPtr_N8Px> dpiTable;
+  std::vector<FireRecordPtr_N8RB> fireRecords;
+  MacroList deviceMacroSlots;
+  MacroList macroList;
+  MacroFolderMap macroFolderMap;
+
+  void Reset() { *this = SettingsBuffers_N8RB{}; }
+};
+
+extern SettingsBuffers_R4K Buffers_R4K;
+extern SettingsBuffers_T2W Buffers_T2W;
+extern SettingsBuffers_T2W_Driver Buffers_T2W_Driver;
+extern SettingsBuffers_N8PA Buffers_N8PA;
+extern SettingsBuffers_N8PC Buffers_N8PC;
+extern SettingsBuffers_N8RB Buffers_N8RB;
+
+// The buffers by their own names.
+extern DeviceStateRecord_R4K& DeviceState_R4K;
+extern std::array<KeyAssignmentMap, 2>& KeyMaps_R4K;
+extern std::array<KeyAssignmentMap, 2>& FnKeyMaps_R4K;
+extern MacroList& DeviceMacroSlots_R4K;
+extern MacroList& MacroList_R4K;
+extern std::vector<int32_t>& ComboCodes_R4K;
+extern std::vector<kit::CWideString>& ComboTexts_R4K;
+
+extern DeviceStateRecord_T2W& DeviceState_T2W;
+extern std::array<ButtonTable, 2>& ButtonTables_T2W;
+extern std::vector<DpiLevelPtr_T2W>& DpiTable_T2W;
+extern std::vector<FireRecordPtr_T2W>& FireRecords_T2W;
+extern DeviceMacroMap& DeviceMacroSlots_T2W;
+extern MacroList& MacroList_T2W;
+extern MacroFolderMap& MacroFolderMap_T2W;
+
+extern DeviceStateRecord_T2W_Driver& DeviceState_T2W_Driver;
+extern std::array<ButtonTable, 2>& ButtonTables_T2W_Driver;
+extern std::vector<DpiLevelPtr_T2W>& DpiTable_T2W_Driver;
+extern DeviceMacroMap& DeviceMacroSlots_T2W_Driver;
+extern MacroList& MacroList_T2W_Driver;
+extern MacroFolderMap& MacroFolderMap_T2W_Driver;
+
+extern DeviceStateRecord_N8PA& DeviceState_N8PA;
+extern std::array<ButtonTable, 3>& ButtonTables_N8PA;
+extern std::vector<DpiLevelPtr_N8Px>& DpiTable_N8PA;
+extern std::vector<FireRecordPtr_N8PA>& FireRecords_N8PA;
+extern MacroList& DeviceMacroSlots_N8PA;
+extern MacroList& MacroList_N8PA;
+extern MacroFolderMap& MacroFolderMap_N8PA;
+extern std::vector<UartLedEntryPtr>& UartLedTable_N8PA;
+
+extern DeviceStateRecord_N8PC& DeviceState_N8PC;
+extern std::array<ButtonTable, 3>& ButtonTables_N8PC;
+extern std::vector<DpiLevelPtr_N8Px>& DpiTable_N8PC;
+extern std::vector<FireRecordPtr_N8PC>& FireRecords_N8PC;
+extern MacroList& DeviceMacroSlots_N8PC;
+extern MacroList& MacroList_N8PC;
+extern MacroFolderMap& MacroFolderMap_N8PC;
+
+extern DeviceStateRecord_N8RB& DeviceState_N8RB;
+extern std::array<ButtonTable, 2>& ButtonTables_N8RB;
+extern std::vector<DpiLevelPtr_N8Px>& DpiTable_N8RB;
+extern std::vector<FireRecordPtr_N8RB>& FireRecords_N8RB;
+extern MacroList& DeviceMacroSlots_N8RB;
+extern MacroList& MacroList_N8RB;
+extern MacroFolderMap& MacroFolderMap_N8RB;
+
+// ---------------------------------------------------------------------------
+// Program-wide values
+
+// The user's pointer settings as slider levels. Zero until the first read.
+struct PointerSettingsRecord {
+  uint8_t accelerationOn = 0;
+  uint8_t wheelScrollsPage = 0;
+  int32_t doubleClickLevel = 0;   // 1..11, 1 = slowest (900 ms)
+  int32_t pointerSpeedLevel = 0;  // 1..11, 1 = slowest
+  int32_t wheelScrollLines = 0;   // -1 while a notch scrolls a page
+
+  friend bool operator==(const PointerSettingsRecord&, const PointerSettingsRecord&) = default;
+};
+
+struct DeviceId {
+  int32_t vendorId = 0;
+  int32_t productId = 0;
+  friend bool operator==(const DeviceId&, const DeviceId&) = default;
+};
+
+// The font a language label keeps when the rest of the skin changes face.
+struct LabelFont {
+  kit::CWideString face;
+  int size = 0;
+  bool bold = false;
+  bool underline = false;
+  bool italic = false;
+  friend bool operator==(const LabelFont&, const LabelFont&) = default;
+};
+
+// Built-in ids the N8PA, N8PC and N8RB open calls use until the skin names others.
+inline constexpr std::array<DeviceId, 3> kBuiltInN8PxDeviceIds = {{
+    {0x3A5C, 0x8A01},  // N8PA
+    {0x3A5C, 0x8C01},  // N8PC
+    {0x3A5C, 0x8B01},  // N8RB
+}};
+
+struct ProgramValues {
+  kit::CWideString userMacroFolder;  // no trailing backslash
+  kit::CWideString appFolder;        // with trailing backslash
+  kit::CWideString currentLanguageName;
+  std::array<kit::CWideString, 5> modifierKeyTexts;  // "*015", "*016", "*017", "*195", "*196"
+  std::array<kit::CWideString, 8> reportRateIcons;   // normal, selected image of each of four icons
+  PointerSettingsRecord pointerSettings;
+  std::array<DeviceId, 3> n8pxDeviceIds = kBuiltInN8PxDeviceIds;  // N8PA, N8PC, N8RB
+  std::array<uint8_t, 3> fireKeepLeft = {1, 1, 1};                // N8PA, N8PC, N8RB
+  std::map<int, LabelFont> labelFontMap;  // font index -> font
+
+  // Recording counters of the macro recorders.
+  std::map<int32_t, int32_t> keyPressCounts;
+  std::map<int32_t, int32_t> keyReleaseCounts;
+  std::map<kit::CWideString, int32_t> buttonPressCounts;
+  std::map<kit::CWideString, int32_t> buttonReleaseCounts;
+
+  void Reset() { *this = ProgramValues{}; }
+};
+
+extern ProgramValues ProgramWide;
+
+extern kit::CWideString& UserMacroFolder;
+extern kit::CWideString& AppFolder;
+extern kit::CWideString& CurrentLanguageName;
+extern std::array<kit::CWideString, 5>& ModifierKeyTexts;
+extern std::array<kit::CWideString, 8>& ReportRateIcons;
+extern PointerSettingsRecord& PointerSettings;
+extern std::array<DeviceId, 3>& N8PxDeviceIds;
+extern std::array<uint8_t, 3>& FireKeepLeft;
+extern std::map<int, LabelFont>& LabelFontMap;
+extern std::map<int32_t, int32_t>& KeyPressCounts;
+extern std::map<int32_t, int32_t>& KeyReleaseCounts;
+extern std::map<kit::CWideString, int32_t>& ButtonPressCounts;
+extern std::map<kit::CWideString, int32_t>& ButtonReleaseCounts;
+
+// Every family and the program-wide values back to their start state.
+void ResetAllSettingsBuffers();
+
+// ---------------------------------------------------------------------------
+// Constant tables
+
+inline constexpr std::array<std::u16string_view, 12> FnKeyNames = {
+    u"FN_1", u"FN_2", u"FN_3", u"FN_4",  u"FN_5",  u"FN_6",
+    u"FN_7", u"FN_8", u"FN_9", u"FN_10", u"FN_11", u"FN_12",
+};
+
+// Index 0 is media code 0xA0. Entries 3 and 17 end with a blank, as the
+// device software has always shown them.
+inline constexpr std::array<std::u16string_view, 24> MediaKeyNames = {
+    u"Scan Next Track",  u"Scan Previous Track", u"Stop",          u"Play/Pause ",       u"Mute",
+    u"Bass Boost",       u"Loudness",            u"Volume Increment", u"Volume Decrement", u"Bass Increment",
+    u"Bass Decrement",   u"Treble Increment",    u"Treble Decrement", u"Media Select",     u"Mail",
+    u"Calculator",       u"My Computer",         u"WWW Search ",   u"WWW Home",          u"WWW Back",
+    u"WWW Forward",      u"WWW Stop",            u"WWW Refresh",   u"WWW Favorites",
+};
+
+// Notifications the pages send to the main window.
+inline constexpr std::u16string_view kNotifyWriteData_R4K = u"WRITE_R4KDATA";
+inline constexpr std::u16string_view kNotifyWriteData_T2W = u"WRITE_T2WDATA";
+inline constexpr std::u16string_view kNotifyWriteData_T2W_Driver = u"WRITE_T2W_DRIVER_DATA";
+inline constexpr std::u16string_view kNotifyWriteData_N8PA = u"WRITE_N8PADATA";
+inline constexpr std::u16string_view kNotifyWriteData_N8PC = u"WRITE_N8PCDATA";
+inline constexpr std::u16string_view kNotifyWriteData_N8RB = u"WRITE_N8RBDATA";
+inline constexpr std::u16string_view kNotifyConnectError_R4K = u"R4K_Connet_Error";
+inline constexpr std::u16string_view kNotifyConnectError_T2W = u"T2W_Connet_Error";
+inline constexpr std::u16string_view kNotifyConnectError_T2W_Driver = u"T2W_DRIVER_Connet_Error";
+inline constexpr std::u16string_view kNotifyConnectError_N8PA = u"N8PA_Connet_Error";
+inline constexpr std::u16string_view kNotifyConnectError_N8PC = u"N8PC_Connet_Error";
+inline constexpr std::u16string_view kNotifyConnectError_N8RB = u"N8RB_Connet_Error";
+inline constexpr std::u16string_view kNotifyChangeDpiColor_N8PA = u"Change_DPIColor_N8PA_Data";
+inline constexpr std::u16string_view kNotifyChangeLanguageProfile = u"Change_Language_Profile";
+inline constexpr std::u16string_view kNotifyUpdateProfile = u"Update_Profile";
+
+// Macro storage names. The list files spell the T2W family "T2w" (and the
+// keyboard's list carries "T2w" too); the folders spell it "T2W".
+inline constexpr std::u16string_view kMacroListFile_R4K = u"MacroKeyBoardData_T2w.hex";
+inline constexpr std::u16string_view kMacroListFile_T2W = u"MacroMouseT2wData.hex";
+inline constexpr std::u16string_view kMacroListFile_T2W_Driver = u"MacroMouseT2wDriverData.hex";
+inline constexpr std::u16string_view kMacroListFile_N8PA = u"MacroMouseN8PAData.hex";
+inline constexpr std::u16string_view kMacroListFile_N8PC = u"MacroMouseN8PCData.hex";
+inline constexpr std::u16string_view kMacroListFile_N8RB = u"MacroMouseN8RBData.hex";
+inline constexpr std::u16string_view kMacroFolder_T2W = u"MacroMouseT2WData";
+inline constexpr std::u16string_view kMacroFolder_T2W_Driver = u"MacroMouseT2WDriverData";
+inline constexpr std::u16string_view kMacroFolder_N8PA = u"MacroMouseN8PAData";
+inline constexpr std::u16string_view kMacroFolder_N8PC = u"MacroMouseN8PCData";
+inline constexpr std::u16string_view kMacroFolder_N8RB = u"MacroMouseN8RBData";
+inline constexpr std::u16string_view kDriverTempDataFile = u"DriverTempCPIAndLedData.bin";
+
+// ---------------------------------------------------------------------------
+// The keyboard's profile record from one profile's maps and the combination
+// table: key i from "KB_%02X" with i for as many keys as the map holds (at
+// most 152), FN key k from FnKeyNames[k] (at most 12), combination n from
+// comboCodes[n] (at most 16). A missing entry leaves its byte 0; only the low
+// byte of each assigned code is kept.
+KeyProfileRecord_R4K BuildKeyProfileRecord(const KeyAssignmentMap& keyMap, const KeyAssignmentMap& fnKeyMap,
+                                           const std::vector<int32_t>& comboCodes);

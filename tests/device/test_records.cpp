@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "device/Records.h"
+#include "device/SettingsBuffers.h"
+
+namespace {
+
+using kit::CWideString;
+
+KeyAssignmentPtr KeyWithCode(int32_t code) {
+  auto key = std::make_shared<KeyAssignment>();
+  key->assignedCode = code;
+  return key;
+}
+
+KeyAssignmentMap KeyMapOf(size_t count, int32_t (*codeOf)(size_t)) {
+  KeyAssignmentMap map;
+  for (size_t i = 0; i < count; ++i) map[KeyMapName(static_cast<int>(i))] = KeyWithCode(codeOf(i));
+  return map;
+}
+
+int32_t CodeForKey(size_t i) { return static_cast<int32_t>(0x100 + (i * 7 + 3)); }  // high byte must be dropped
+
+TEST(KeyProfileRecord, FullKeyMapFillsKeyAreaAndLeavesCombinationAreaToTheTable) {
+  const KeyAssignmentMap keys = KeyMapOf(152, CodeForKey);
+  const KeyProfileRecord_R4K record = BuildKeyProfileRecord(keys, {}, {});
+  const auto bytes = record.Serialize();
+  ASSERT_EQ(bytes.size(), 216u);
+  for (size_t i = 0; i < 152; ++i) EXPECT_EQ(bytes[i], static_cast<uint8_t>(CodeForKey(i) & 0xFF)) << i;
+  for (size_t i = 152; i < 216; ++i) EXPECT_EQ(bytes[i], 0) << i;
+}
+
+TEST(KeyProfileRecord, KeysBeyond152AreCutInsteadOfOverwritingCombinations) {
+  const KeyAssignmentMap keys = KeyMapOf(160, [](size_t) { return int32_t{0x55}; });
+  const auto bytes = BuildKeyProfileRecord(keys, {}, {0x8104}).Serialize();
+  EXPECT_EQ(bytes[151], 0x55);
+  EXPECT_EQ(bytes[152], 0x81);
+  EXPECT_EQ(bytes[153], 0x04);
+  EXPECT_EQ(bytes[154], 0x00);
+}
+
+TEST(KeyProfileRecord, CombinationsAreBigEndianPairsAndFnKeysFollow) {
+  std::vector<int32_t> combos = {0x8104};
+  for (int n = 1; n < 16; ++n) combos.push_back(0x0100 * n + 0x20 + n);
+  combos.push_back(0x7777);  // a 17th entry has no place in the record
+
+  KeyAssignmentMap fn;
+  for (size_t k = 0; k < 12; ++k) fn[CWideString(FnKeyNames[k])] = KeyWithCode(static_cast<int32_t>(0xF0 + k));
+
+  const auto bytes = BuildKeyProfileRecord({}, fn, combos).Serialize();
+  EXPECT_EQ(bytes[152], 0x81);
+  EXPECT_EQ(bytes[153], 0x04);
+  for (size_t n = 1; n < 16; ++n) {
+    EXPECT_EQ(bytes[152 + 2 * n], n) << n;
+    EXPECT_EQ(bytes[153 + 2 * n], 0x20 + n) << n;
+  }
+  for (size_t k = 0; k < 12; ++k) EXPECT_EQ(bytes[184 + k], 0xF0 + k) << k;
+  for (size_t i = 196; i < 216; ++i) EXPECT_EQ(bytes[i], 0) << i;
+}
+
+TEST(KeyProfileRecord, MissingKeysLeaveZeroAndIndexIsTakenFromTheName) {
+  // Three entries, but "KB_01" is absent: byte 1 stays 0 and "KB_05" is
+  // beyond the map's size, so it is not written either.
+  KeyAssignmentMap keys;
+  keys[KeyMapName(0)] = KeyWithCode(0x04);
+  keys[KeyMapName(2)] = KeyWithCode(0x06);
+  keys[KeyMapName(5)] = KeyWithCode(0x09);
+  const auto bytes = BuildKeyProfileRecord(keys, {}, {}).Serialize();
+  EXPECT_EQ(bytes[0], 0x04);
+  EXPECT_EQ(bytes[1], 0x00);
+  EXPECT_EQ(bytes[2], 0x06);
+  EXPECT_EQ(bytes[5], 0x00);
+}
+
+TEST(KeyProfileRecord, ParseReadsBackWhatSerializeWrote) {
+  KeyProfileRecord_R4K record;
+  for (size_t i = 0; i < record.keyCodes.size(); ++i) record.keyCodes[i] = static_cast<uint8_t>(i ^ 0x5A);
+  for (size_t n = 0; n < record.comboCodes.size(); ++n) record.comboCodes[n] = static_cast<uint16_t>(0x8100 + n * 3);
+  for (size_t k = 0; k < record.fnCodes.size(); ++k) record.fnCodes[k] = static_cast<uint8_t>(0xC0 + k);
+  const auto bytes = record.Serialize();
+  EXPECT_EQ(KeyProfileRecord_R4K::Parse(bytes), record);
+
+  // A short buffer reads as if zero-filled.
+  const std::vector<uint8_t> shortBuffer(bytes.begin(), bytes.begin() + 153);
+  const auto parsed = KeyProfileRecord_R4K::Parse(shortBuffer);
+  EXPECT_EQ(parsed.keyCodes, record.keyCodes);
+  EXPECT_EQ(parsed.comboCodes[0], 0x8100);
+  EXPECT_EQ(parsed.comboCodes[1], 0);
+  EXPECT_EQ(parsed.fnCodes[0], 0);
+}
+
+TEST(KeyMapNameRecords, AreUpperCaseTwoDigitHex) {
+  EXPECT_EQ(KeyMapName(0), u"KB_00");
+  EXPECT_EQ(KeyMapName(0x0A), u"KB_0A");
+  EXPECT_EQ(KeyMapName(151), u"KB_97");
+}
+
+struct SlotCase {
+  int32_t slot;
+  uint8_t b1;
+  uint8_t b2;
+};
+
+TEST(ButtonBindingRecords, N8PxMacroBindingCarriesTheSlotBigEndian) {
+  const SlotCase cases[] = {{300, 0x01, 0x2C}, {0, 0x00, 0x00}, {255, 0x00, 0xFF}, {256, 0x01, 0x00}, {0xFFFF, 0xFF, 0xFF}};
+  for (const SlotCase& c : cases) {
+    const ButtonBinding binding = MakeN8PxMacroBinding(c.slot, 4);
+    EXPECT_EQ(binding.type, 16) << c.slot;
+    EXPECT_EQ(binding.b1, c.b1) << c.slot;
+    EXPECT_EQ(binding.b2, c.b2) << c.slot;
+    EXPECT_EQ(binding.b3, 0) << c.slot;
+    EXPECT_EQ(binding.buttonIndex, 4);
+    EXPECT_EQ(BindingMacroAddress(binding), c.slot);
+    EXPECT_TRUE(IsN8PxMacroBinding(binding));
+  }
+}
+
+TEST(ButtonBindingRecords, NewBindingIsZeroAndT2WMacroTypesAreSixAndFourteen) {
+  const ButtonBinding fresh;
+  EXPECT_EQ(fresh.type, 0);
+  EXPECT_EQ(fresh.b1 | fresh.b2 | fresh.b3, 0);
+  EXPECT_EQ(fresh.buttonIndex, 0);
+  for (int type = 0; type < 256; ++type) {
+    ButtonBinding b;
+    b.type = static_cast<uint8_t>(type);
+    EXPECT_EQ(IsT2WMacroBinding(b), type == 6 || type == 14) << type;
+    EXPECT_EQ(IsN8PxMacroBinding(b), type == 16) << type;
+  }
+}
+
+TEST(KeyAssignmentRecords, RangesOfAssignedCodes) {
+  struct Case {
+    int32_t code;
+    bool macro, combo, media;
+  };
+  const Case cases[] = {{0xBF, false, false, false}, {0xC0, true, false, false}, {0xC5, true, false, false},
+                        {0xC6, false, false, false}, {0xE0, false, true, false}, {0xEF, false, true, false},
+                        {0xF0, false, false, false}, {0x9F, false, false, false}, {0xA0, false, false, true},
+                        {0xB7, false, false, true},  {0xB8, false, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsKeyMacroCode(c.code), c.macro) << c.code;
+    EXPECT_EQ(IsKeyComboCode(c.code), c.combo) << c.code;
+    EXPECT_EQ(IsMediaCode(c.code), c.media) << c.code;
+  }
+}
+
+TEST(Records, NewRecordsStartEmpty) {
+  const MacroEntry macro;
+  EXPECT_TRUE(macro.name.IsEmpty());
+  EXPECT_TRUE(macro.data.empty());
+  EXPECT_EQ(macro.deviceIndex, -1);
+
+  const KeyAssignment key;
+  EXPECT_TRUE(key.displayName.IsEmpty());
+  EXPECT_TRUE(key.defaultName.IsEmpty());
+  EXPECT_EQ(key.macro, nullptr);
+
+  const FireRecord_N8PC fire;
+  EXPECT_EQ(fire.fireBuffer.size(), 32u);
+  for (uint8_t b : fire.fireBuffer) EXPECT_EQ(b, 0);
+  EXPECT_EQ(FireRecord_N8PA{}.fireBuffer.size(), 24u);
+  EXPECT_EQ(FireRecord_T2W{}.fireMacro.size(), 3u);
+}
+
+TEST(DriverTempDataRecord, DefaultsAndPlaceInTheDriverImage) {
+  EXPECT_EQ(DriverTempData::Defaults().ToBytes(), (std::array<uint8_t, 4>{0x01, 0x02, 0xFF, 0x04}));
+
+  std::vector<uint8_t> image(kDeviceImageSize_T2W_Driver, 0);
+  image[159] = 0xEE;
+  image[160] = 3;
+  image[161] = 0x12;
+  image[162] = 0x34;
+  image[163] = 0x56;
+  image[164] = 0xEE;
+  const auto temp = DriverTempData::FromDeviceImage(image);
+  ASSERT_TRUE(temp.has_value());
+  EXPECT_EQ(temp->ToBytes(), (std::array<uint8_t, 4>{3, 0x12, 0x34, 0x56}));
+  EXPECT_EQ(temp->activeDpiLevel, 3);
+
+  image.resize(163);
+  EXPECT_FALSE(DriverTempData::FromDeviceImage(image).has_value());
+  const std::array<uint8_t, 3> three = {1, 2, 3};
+  EXPECT_FALSE(DriverTempData::FromBytes(three).has_value());
+}
+
+TEST(DeviceImageRecords, SizesPerFamily) {
+  EXPECT_EQ(DeviceImageSize(DeviceFamily::R4K), 2048u);
+  EXPECT_EQ(DeviceImageSize(DeviceFamily::T2W), 2048u);
+  EXPECT_EQ(DeviceImageSize(DeviceFamily::N8PA), 2048u);
+  EXPECT_EQ(DeviceImageSize(DeviceFamily::N8PC), 2048u);
+  EXPECT_EQ(DeviceImageSize(DeviceFamily::N8RB), 2048u);
+  EXPECT_EQ(DeviceImageSize(DeviceFamily::T2W_Driver), 40960u);
+  EXPECT_EQ(FamilyCode(DeviceFamily::T2W_Driver), u"T2W_Driver");
+  EXPECT_EQ(FamilyCode(DeviceFamily::N8RB), u"N8RB");
+}
+
+}  // namespace
