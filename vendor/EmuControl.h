@@ -1,0 +1,73 @@
+/*
+ * Control interface of the emulated devices: every emulated device library
+ * exports these next to its entry points. Tests call them in-process; the
+ * "emulated-devices" tool reaches a running program through command files
+ * (see tools/emulated-devices).
+ *
+ * Every function returns 0 on success and -1 on a bad argument.
+ */
+#ifndef VENDOR_EMU_CONTROL_H
+#define VENDOR_EMU_CONTROL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "vendor/VendorApi.h"
+
+/* Device event codes handed to the event hook (the platform's values). */
+#define EMU_DEVICE_ARRIVAL 0x8000u
+#define EMU_DEVICE_REMOVE_COMPLETE 0x8004u
+#define EMU_DEVICE_TYPE_INTERFACE 0x5u
+
+/* Called on the emulator thread, with no library lock held, whenever the
+ * device arrives or goes away (plug, unplug, restart after a reset). The
+ * program installs a hook that forwards to its device event source; a
+ * library must not carry its own copy of that source. */
+typedef void (*EmuDeviceEventHook)(uint32_t eventCode, uint32_t deviceType, void* context);
+
+#define EMU_CONTROL_FUNCTIONS(X)                                                          \
+  /* Family this library emulates: "R4K", "T2W", "T2W_Driver", "N8PA", "N8PC", "N8RB". */ \
+  X(const char*, emu_family, (void))                                                      \
+  X(int32_t, emu_set_device_event_hook, (EmuDeviceEventHook hook, void* context))         \
+  X(int32_t, emu_plug, (void))                                                            \
+  X(int32_t, emu_unplug, (void))                                                          \
+  X(int32_t, emu_is_plugged, (void))                                                      \
+  /* invalid != 0: the read-all call returns E_UNEXPECTED until an image is written. */   \
+  X(int32_t, emu_set_invalid, (int32_t invalid))                                          \
+  /* The device changes its own profile (0-based) or DPI level (the family's            \
+     active-level encoding) and reports it through the change callback. */                \
+  X(int32_t, emu_device_change_profile, (int32_t profile))                                \
+  X(int32_t, emu_device_change_dpi, (int32_t level))                                      \
+  /* Every later call of the entry point returns result; result 0 clears it. */           \
+  X(int32_t, emu_fail_call, (const char* entryPoint, int32_t result))                     \
+  X(int32_t, emu_set_latency_ms, (int32_t milliseconds))                                  \
+  /* How long the device stays away after an operation that restarts it. */              \
+  X(int32_t, emu_set_restart_ms, (int32_t milliseconds))                                  \
+  /* N8PA only: nonzero = the LED-strip variant. */                                       \
+  X(int32_t, emu_set_n8pa_variant, (int32_t variant))                                     \
+  /* Writes the image (the family's image size) to path, or reads it back. */             \
+  X(int32_t, emu_dump_state, (const char* path))                                          \
+  X(int32_t, emu_load_state, (const char* path))                                          \
+  /* Back to the factory image, valid, plugged, no failures, no latency. */               \
+  X(int32_t, emu_factory_reset, (void))                                                   \
+  /* One line per call, "name result". Copies at most size-1 bytes plus a zero and      \
+     returns the full length. */                                                          \
+  X(int32_t, emu_call_log, (char* buffer, int32_t size))                                  \
+  X(int32_t, emu_clear_call_log, (void))                                                  \
+  /* Preset image 0..2 (preset 0 is the factory state) into buffer; returns the         \
+     image size, or -1. Needs no device. */                                               \
+  X(int32_t, emu_preset_image, (int32_t preset, uint8_t* buffer, int32_t size))            \
+  /* Runs one tool command line ("unplug", "profile 1", ...); the reply text goes to    \
+     reply. */                                                                            \
+  X(int32_t, emu_command, (const char* line, char* reply, int32_t size))
+
+#define EMU_DECLARE_CONTROL(ret, name, params) \
+  VENDOR_API ret name params;                  \
+  typedef ret(*PFN_##name) params;
+
+EMU_CONTROL_FUNCTIONS(EMU_DECLARE_CONTROL)
+
+#define EMU_CONTROL_NAME(ret, name, params) #name,
+static const char* const VENDOR_UNUSED kEmuControlExports[] = {EMU_CONTROL_FUNCTIONS(EMU_CONTROL_NAME)};
+
+#endif /* VENDOR_EMU_CONTROL_H */

@@ -1,0 +1,604 @@
+#include "vendor/emu/Core.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace emu {
+namespace {
+
+constexpr size_t kLogLimit = 2000;
+constexpr char kStateMagic[4] = {'K', 'E', 'M', 'U'};
+constexpr size_t kStateHeader = 8;
+constexpr auto kPollInterval = std::chrono::milliseconds(200);
+
+std::string StateFile(const Family& family) {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::string(home) + "/.local/state";
+  } else {
+    return {};
+  }
+  return base + "/Kelvorin/emulated-devices/" + family.name + ".state";
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// Write to a sibling temporary file, then rename over the target, so a
+// reader or a crash never sees half a file.
+bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const std::string tmp = path + ".tmp." + std::to_string(getpid());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint8_t T2wCheckByte(const uint8_t* data, size_t count) {
+  unsigned sum = 0;
+  for (size_t i = 1; i < count; ++i) sum += data[i];
+  return static_cast<uint8_t>((sum & 0xFF) ^ T2W_MACRO_CHECK_MASK);
+}
+
+Device::Device(const Family& family) : family_(family) {}
+
+Device::~Device() {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    stopping_ = true;
+  }
+  queueCv_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+// ---- Calls ----
+
+Device::Call::Call(Device& device, const char* name, bool needsPresence)
+    : device_(device), name_(name) {
+  device_.ensureThread();
+  int32_t latency;
+  {
+    std::lock_guard<std::mutex> lock(device_.mutex_);
+    latency = device_.latencyMs_;
+  }
+  // Latency is spent outside the lock, as a slow bus would be.
+  if (latency > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latency));
+  lock_ = std::unique_lock<std::mutex>(device_.mutex_);
+  device_.ensureLoaded();
+  if (auto it = device_.failures_.find(name_); it != device_.failures_.end()) {
+    refused_ = true;
+    result_ = it->second;
+    note_ = "injected";
+  } else if (needsPresence && (!device_.plugged_ || device_.restarting_)) {
+    refused_ = true;
+    result_ = VENDOR_CALL_FAILED;
+    note_ = "absent";
+  }
+}
+
+Device::Call::~Call() {
+  if (device_.dirty_) device_.save();
+  std::string line = std::string(name_) + " " + std::to_string(result_);
+  if (note_) line += std::string(" ") + note_;
+  device_.log_.push_back(std::move(line));
+  if (device_.log_.size() > kLogLimit) device_.log_.pop_front();
+}
+
+void Device::ensureLoaded() {
+  if (loaded_) return;
+  loaded_ = true;
+  image_.assign(family_.imageSize, 0);
+  std::vector<uint8_t> file;
+  const std::string path = StateFile(family_);
+  if (!path.empty() && ReadFile(path, file) && file.size() == kStateHeader + family_.imageSize &&
+      std::memcmp(file.data(), kStateMagic, 4) == 0) {
+    invalid_ = file[5] != 0;
+    variant_ = file[6];
+    std::memcpy(image_.data(), file.data() + kStateHeader, family_.imageSize);
+  } else {
+    family_.preset(0, image_.data());
+  }
+}
+
+void Device::save() {
+  dirty_ = false;
+  const std::string path = StateFile(family_);
+  if (path.empty()) return;
+  std::vector<uint8_t> file(kStateHeader + image_.size(), 0);
+  std::memcpy(file.data(), kStateMagic, 4);
+  file[4] = 1;
+  file[5] = invalid_ ? 1 : 0;
+  file[6] = static_cast<uint8_t>(variant_);
+  std::memcpy(file.data() + kStateHeader, image_.data(), image_.size());
+  WriteFileAtomically(path, file.data(), file.size());
+}
+
+// ---- Emulator thread ----
+
+void Device::ensureThread() {
+  std::call_once(threadOnce_, [this] { thread_ = std::thread([this] { threadMain(); }); });
+}
+
+void Device::post(std::chrono::milliseconds delay, std::function<void()> task) {
+  ensureThread();
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
+  }
+  queueCv_.notify_all();
+}
+
+void Device::threadMain() {
+  auto nextPoll = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  while (!stopping_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!queue_.empty() && queue_.begin()->first <= now) {
+      auto task = std::move(queue_.begin()->second);
+      queue_.erase(queue_.begin());
+      lock.unlock();
+      task();  // never under a device lock: callbacks call back into us
+      lock.lock();
+      continue;
+    }
+    if (now >= nextPoll) {
+      lock.unlock();
+      pollCommands();
+      lock.lock();
+      nextPoll = std::chrono::steady_clock::now() + kPollInterval;
+      continue;
+    }
+    auto wake = nextPoll;
+    if (!queue_.empty() && queue_.begin()->first < wake) wake = queue_.begin()->first;
+    queueCv_.wait_until(lock, wake);
+  }
+}
+
+void Device::emitEvent(uint32_t code) {
+  EmuDeviceEventHook hook;
+  void* ctx;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook = eventHook_;
+    ctx = eventCtx_;
+  }
+  if (hook) hook(code, EMU_DEVICE_TYPE_INTERFACE, ctx);
+}
+
+void Device::fireChange() {
+  post(std::chrono::milliseconds(0), [this] {
+    VendorChangeCallback cb;
+    void* ctx;
+    int32_t mode, level;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ensureLoaded();
+      cb = changeCb_;
+      ctx = changeCtx_;
+      mode = family_.keyMode(image_.data());
+      level = family_.dpiLevel(image_.data());
+    }
+    if (cb) cb(&mode, &level, ctx);
+  });
+}
+
+void Device::restart(bool reportReset) {
+  restarting_ = true;
+  const uint64_t generation = ++restartGeneration_;
+  const auto away = std::chrono::milliseconds(restartMs_);
+  post(std::chrono::milliseconds(0), [this] { emitEvent(EMU_DEVICE_REMOVE_COMPLETE); });
+  post(away, [this, generation, reportReset] {
+    VendorResetCallback cb = nullptr;
+    void* ctx = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (generation != restartGeneration_) return;  // a later restart owns the return
+      restarting_ = false;
+      if (!plugged_) return;
+      if (reportReset) {
+        cb = resetCb_;
+        ctx = resetCtx_;
+      }
+    }
+    emitEvent(EMU_DEVICE_ARRIVAL);
+    const int32_t status = 0;
+    if (cb) cb(&status, ctx);
+  });
+}
+
+// ---- Controls ----
+
+int32_t Device::plug(bool plugged) {
+  bool changed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoaded();
+    changed = plugged_ != plugged;
+    plugged_ = plugged;
+    log_.push_back(plugged ? "[control] plug" : "[control] unplug");
+  }
+  if (changed) {
+    const uint32_t code = plugged ? EMU_DEVICE_ARRIVAL : EMU_DEVICE_REMOVE_COMPLETE;
+    post(std::chrono::milliseconds(0), [this, code] { emitEvent(code); });
+  }
+  return 0;
+}
+
+bool Device::plugged() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return plugged_;
+}
+
+int32_t Device::changeProfile(int32_t mode) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoaded();
+    if (!family_.setKeyMode(*this, image_.data(), mode)) return -1;
+    save();
+    log_.push_back("[control] profile " + std::to_string(mode));
+  }
+  if (family_.hasChangeCallback) fireChange();
+  return 0;
+}
+
+int32_t Device::changeDpi(int32_t level) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoaded();
+    if (!family_.setDpiLevel || !family_.setDpiLevel(*this, image_.data(), level)) return -1;
+    save();
+    log_.push_back("[control] dpi " + std::to_string(level));
+  }
+  if (family_.hasChangeCallback) fireChange();
+  return 0;
+}
+
+void Device::failCall(const std::string& name, int32_t result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (result == 0) {
+    failures_.erase(name);
+  } else {
+    failures_[name] = result;
+  }
+}
+
+void Device::setLatencyMs(int32_t ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  latencyMs_ = ms < 0 ? 0 : ms;
+}
+
+void Device::setRestartMs(int32_t ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  restartMs_ = ms < 0 ? 0 : ms;
+}
+
+int32_t Device::setVariant(int32_t variant) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  variant_ = variant ? 1 : 0;
+  save();
+  return 0;
+}
+
+int32_t Device::setInvalidControl(bool invalid) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  invalid_ = invalid;
+  save();
+  return 0;
+}
+
+int32_t Device::dump(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  return WriteFileAtomically(path, image_.data(), image_.size()) ? 0 : -1;
+}
+
+int32_t Device::load(const std::string& path) {
+  std::vector<uint8_t> file;
+  if (!ReadFile(path, file)) return -1;
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  std::fill(image_.begin(), image_.end(), 0);
+  std::memcpy(image_.data(), file.data(), std::min(file.size(), image_.size()));
+  invalid_ = false;
+  save();
+  return 0;
+}
+
+void Device::factoryReset() {
+  bool wasAway;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoaded();
+    family_.preset(0, image_.data());
+    invalid_ = false;
+    variant_ = 0;
+    wasAway = !plugged_;
+    plugged_ = true;
+    restarting_ = false;
+    ++restartGeneration_;
+    failures_.clear();
+    latencyMs_ = 0;
+    changeCb_ = nullptr;
+    resetCb_ = nullptr;
+    save();
+  }
+  if (wasAway) post(std::chrono::milliseconds(0), [this] { emitEvent(EMU_DEVICE_ARRIVAL); });
+}
+
+std::string Device::callLog() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string out;
+  for (const auto& line : log_) out += line + "\n";
+  return out;
+}
+
+void Device::clearCallLog() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.clear();
+}
+
+// The program installs its hook right after loading us: from then on the
+// tool's commands are picked up even before the first device call.
+void Device::setEventHook(EmuDeviceEventHook hook, void* ctx) {
+  ensureThread();
+  std::lock_guard<std::mutex> lock(mutex_);
+  eventHook_ = hook;
+  eventCtx_ = ctx;
+}
+
+std::string Device::status() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  std::ostringstream out;
+  out << family_.name << ": " << (plugged_ ? "plugged" : "unplugged")
+      << (restarting_ ? ", restarting" : "") << (invalid_ ? ", no valid settings" : "")
+      << ", profile " << family_.keyMode(image_.data()) << ", dpi "
+      << family_.dpiLevel(image_.data()) << ", latency " << latencyMs_ << " ms";
+  if (std::string(family_.name) == "N8PA") out << ", variant " << variant_;
+  for (const auto& [name, result] : failures_) out << ", fail " << name << "=" << result;
+  return out.str();
+}
+
+// ---- Scalar fields ----
+
+int32_t GetU8(const char* name, size_t offset, int32_t* out) {
+  Device::Call call(ThisDevice(), name);
+  if (call.refused()) return call.early();
+  if (!out) return call.ret(1);
+  *out = call.image()[offset];
+  return call.ret(0);
+}
+
+int32_t SetU8(const char* name, size_t offset, int32_t value, int32_t lo, int32_t hi) {
+  Device::Call call(ThisDevice(), name);
+  if (call.refused()) return call.early();
+  if (!InRange(value, lo, hi) || !IsByte(value)) return call.ret(1);
+  call.image()[offset] = static_cast<uint8_t>(value);
+  call.changed();
+  return call.ret(0);
+}
+
+int32_t GetU16(const char* name, size_t offset, int32_t* out) {
+  Device::Call call(ThisDevice(), name);
+  if (call.refused()) return call.early();
+  if (!out) return call.ret(1);
+  *out = GetBe16(call.image() + offset);
+  return call.ret(0);
+}
+
+int32_t SetU16(const char* name, size_t offset, int32_t value, int32_t lo, int32_t hi) {
+  Device::Call call(ThisDevice(), name);
+  if (call.refused()) return call.early();
+  if (!InRange(value, lo, hi) || !InRange(value, 0, 0xFFFF)) return call.ret(1);
+  PutBe16(call.image() + offset, static_cast<uint32_t>(value));
+  call.changed();
+  return call.ret(0);
+}
+
+// ---- Commands from the tool ----
+
+std::string RunCommand(Device& device, const std::string& line, int32_t* status) {
+  std::istringstream in(line);
+  std::string verb;
+  in >> verb;
+  *status = 0;
+  auto intArg = [&](int32_t& v) { return static_cast<bool>(in >> v); };
+  int32_t v = 0;
+  if (verb == "plug") {
+    device.plug(true);
+  } else if (verb == "unplug") {
+    device.plug(false);
+  } else if (verb == "invalid") {
+    if (!intArg(v)) v = 1;
+    device.setInvalidControl(v != 0);
+  } else if (verb == "profile" && intArg(v)) {
+    *status = device.changeProfile(v);
+  } else if (verb == "dpi" && intArg(v)) {
+    *status = device.changeDpi(v);
+  } else if (verb == "fail") {
+    std::string name;
+    if (!(in >> name)) {
+      *status = -1;
+    } else {
+      if (!intArg(v)) v = -1;
+      device.failCall(name, v);
+    }
+  } else if (verb == "latency" && intArg(v)) {
+    device.setLatencyMs(v);
+  } else if (verb == "restart-time" && intArg(v)) {
+    device.setRestartMs(v);
+  } else if (verb == "variant" && intArg(v)) {
+    *status = std::string(device.family().name) == "N8PA" ? device.setVariant(v) : -1;
+  } else if (verb == "dump" || verb == "load") {
+    std::string path;
+    std::getline(in >> std::ws, path);
+    *status = path.empty() ? -1 : verb == "dump" ? device.dump(path) : device.load(path);
+  } else if (verb == "factory") {
+    device.factoryReset();
+  } else if (verb == "log") {
+    return device.callLog();
+  } else if (verb == "clear-log") {
+    device.clearCallLog();
+  } else if (verb == "status") {
+  } else {
+    *status = -1;
+    return "unknown command: " + line + "\n";
+  }
+  const std::string state = device.status() + "\n";
+  return *status == 0 ? state : "refused: " + line + "\n" + state;
+}
+
+// Command files are "<family>.<anything>.cmd"; whoever renames one first
+// runs it, so two processes never run the same command.
+void Device::pollCommands() {
+  const std::string folder = CommandFolder();
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = std::string(family_.name) + ".";
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.compare(name.size() - 4, 4, ".cmd") == 0) {
+      names.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    const std::string path = folder + "/" + name;
+    const std::string taken = path + ".taken." + std::to_string(getpid());
+    if (::rename(path.c_str(), taken.c_str()) != 0) continue;
+    std::vector<uint8_t> bytes;
+    ReadFile(taken, bytes);
+    ::unlink(taken.c_str());
+    std::string text(bytes.begin(), bytes.end());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    int32_t status = 0;
+    std::string reply = RunCommand(*this, text, &status);
+    reply = (status == 0 ? "ok\n" : "error\n") + reply;
+    const std::string replyPath = path.substr(0, path.size() - 4) + ".reply";
+    WriteFileAtomically(replyPath, reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+  }
+}
+
+}  // namespace emu
+
+// ---- Control exports ----
+
+using emu::ThisDevice;
+
+extern "C" {
+
+const char* emu_family(void) { return emu::ThisFamily().name; }
+
+int32_t emu_set_device_event_hook(EmuDeviceEventHook hook, void* context) {
+  ThisDevice().setEventHook(hook, context);
+  return 0;
+}
+
+int32_t emu_plug(void) { return ThisDevice().plug(true); }
+int32_t emu_unplug(void) { return ThisDevice().plug(false); }
+int32_t emu_is_plugged(void) { return ThisDevice().plugged() ? 1 : 0; }
+int32_t emu_set_invalid(int32_t invalid) { return ThisDevice().setInvalidControl(invalid != 0); }
+int32_t emu_device_change_profile(int32_t profile) { return ThisDevice().changeProfile(profile); }
+int32_t emu_device_change_dpi(int32_t level) { return ThisDevice().changeDpi(level); }
+
+int32_t emu_fail_call(const char* entryPoint, int32_t result) {
+  if (!entryPoint) return -1;
+  ThisDevice().failCall(entryPoint, result);
+  return 0;
+}
+
+int32_t emu_set_latency_ms(int32_t milliseconds) {
+  ThisDevice().setLatencyMs(milliseconds);
+  return 0;
+}
+
+int32_t emu_set_restart_ms(int32_t milliseconds) {
+  ThisDevice().setRestartMs(milliseconds);
+  return 0;
+}
+
+int32_t emu_set_n8pa_variant(int32_t variant) {
+  if (std::string(emu::ThisFamily().name) != "N8PA") return -1;
+  return ThisDevice().setVariant(variant);
+}
+
+int32_t emu_dump_state(const char* path) { return path ? ThisDevice().dump(path) : -1; }
+int32_t emu_load_state(const char* path) { return path ? ThisDevice().load(path) : -1; }
+
+int32_t emu_factory_reset(void) {
+  ThisDevice().factoryReset();
+  return 0;
+}
+
+static int32_t CopyOut(const std::string& text, char* buffer, int32_t size) {
+  if (buffer && size > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<int32_t>(text.size());
+}
+
+int32_t emu_call_log(char* buffer, int32_t size) {
+  return CopyOut(ThisDevice().callLog(), buffer, size);
+}
+
+int32_t emu_clear_call_log(void) {
+  ThisDevice().clearCallLog();
+  return 0;
+}
+
+int32_t emu_preset_image(int32_t preset, uint8_t* buffer, int32_t size) {
+  const emu::Family& family = emu::ThisFamily();
+  if (preset < 0 || preset > 2 || !buffer || size < static_cast<int32_t>(family.imageSize)) {
+    return -1;
+  }
+  family.preset(preset, buffer);
+  return static_cast<int32_t>(family.imageSize);
+}
+
+int32_t emu_command(const char* line, char* reply, int32_t size) {
+  if (!line) return -1;
+  int32_t status = 0;
+  CopyOut(emu::RunCommand(ThisDevice(), line, &status), reply, size);
+  return status;
+}
+
+}  // extern "C"

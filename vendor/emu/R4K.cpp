@@ -1,0 +1,170 @@
+// Emulated R4K keyboard. Image: LED records at 16, active profile at 24,
+// profile p's 216-byte key record at 80 + 224p (the default image's layout),
+// six macro slots of {present, name in machine order, data} from 560.
+#include "vendor/emu/Core.h"
+
+namespace {
+
+using emu::Device;
+
+constexpr size_t kLed = 16;
+constexpr size_t kProfile = 24;
+constexpr size_t kMacro = 560;
+constexpr size_t kMacroStride = 180;
+constexpr size_t kMacroName = 4;
+constexpr size_t kMacroData = kMacroName + R4K_MACRO_NAME_SIZE;
+
+size_t MacroAt(int32_t slot) { return kMacro + kMacroStride * static_cast<size_t>(slot); }
+
+void Preset(int index, uint8_t* image) {
+  std::memset(image, 0, VENDOR_IMAGE_SIZE);
+  for (int p = 0; p < R4K_PROFILE_COUNT; ++p) {
+    uint8_t* rec = image + R4K_IMAGE_PROFILE_OFFSET(p);
+    // Key i's factory code is i: all below the media, macro and combination codes.
+    for (int i = 0; i < R4K_PROFILE_KEY_COUNT; ++i) rec[i] = static_cast<uint8_t>(i);
+    for (int k = 0; k < R4K_FN_KEY_COUNT; ++k) {
+      rec[R4K_PROFILE_FN_OFFSET + k] = static_cast<uint8_t>(0x3A + k);  // F1..F12
+    }
+    uint8_t* led = image + kLed + 4 * p;
+    led[0] = static_cast<uint8_t>((index + p) % 4);
+    led[1] = static_cast<uint8_t>(2 + index);
+    led[2] = static_cast<uint8_t>(index == 2 ? 1 : 4);
+    led[3] = 0;
+  }
+  image[kProfile] = 0;
+}
+
+int32_t KeyMode(const uint8_t* image) { return image[kProfile]; }
+bool SetKeyMode(Device&, uint8_t* image, int32_t mode) {
+  if (!emu::InRange(mode, 0, 1)) return false;
+  image[kProfile] = static_cast<uint8_t>(mode);
+  return true;
+}
+int32_t NoDpi(const uint8_t*) { return 0; }
+
+const emu::Family kFamily{"R4K", VENDOR_IMAGE_SIZE, Preset, KeyMode, NoDpi, SetKeyMode, nullptr, false};
+
+bool ValidProfile(int32_t p) { return emu::InRange(p, 0, R4K_PROFILE_COUNT - 1); }
+
+}  // namespace
+
+namespace emu {
+const Family& ThisFamily() { return kFamily; }
+Device& ThisDevice() {
+  static Device device(kFamily);
+  return device;
+}
+}  // namespace emu
+
+extern "C" {
+
+int32_t InitMCUDevice(int32_t, int32_t) {
+  EMU_ENTER();
+  return call.ret(0);
+}
+
+int32_t Device_GetProFileData(int32_t profile, uint8_t* record) {
+  EMU_ENTER();
+  if (!ValidProfile(profile) || !record) return call.ret(1);
+  std::memcpy(record, call.image() + R4K_IMAGE_PROFILE_OFFSET(profile), R4K_PROFILE_RECORD_SIZE);
+  return call.ret(0);
+}
+
+int32_t Device_WriteProFileData(int32_t profile, const uint8_t* record) {
+  EMU_ENTER();
+  if (!ValidProfile(profile) || !record) return call.ret(1);
+  std::memcpy(call.image() + R4K_IMAGE_PROFILE_OFFSET(profile), record, R4K_PROFILE_RECORD_SIZE);
+  call.changed();
+  return call.ret(0);
+}
+
+int32_t Device_GetMacroData(int32_t slot, uint8_t* name, uint8_t* data) {
+  EMU_ENTER();
+  if (!emu::InRange(slot, 0, R4K_MACRO_SLOT_COUNT - 1) || !name || !data) return call.ret(1);
+  const uint8_t* m = call.image() + MacroAt(slot);
+  if (m[0] == 0) return call.ret(1);  // empty slot: no caption
+  std::memcpy(name, m + kMacroName, R4K_MACRO_NAME_SIZE);
+  std::memcpy(data, m + kMacroData, R4K_MACRO_DATA_SIZE);
+  return call.ret(0);
+}
+
+// The name arrives swapped and is kept in machine order, which is how the
+// read hands it back.
+int32_t Device_WriteMacroData(int32_t slot, const uint8_t* name, const uint8_t* data) {
+  EMU_ENTER();
+  if (!emu::InRange(slot, 0, R4K_MACRO_SLOT_COUNT - 1)) return call.ret(-1);
+  uint8_t* m = call.image() + MacroAt(slot);
+  m[0] = 1;
+  std::memset(m + kMacroName, 0, R4K_MACRO_NAME_SIZE + R4K_MACRO_DATA_SIZE);
+  if (name) {
+    std::memcpy(m + kMacroName, name, R4K_MACRO_NAME_SIZE);
+    emu::SwapPairs(m + kMacroName, R4K_MACRO_NAME_SIZE);
+  }
+  if (data) std::memcpy(m + kMacroData, data, R4K_MACRO_DATA_SIZE);
+  call.changed();
+  return call.ret(0);
+}
+
+int32_t Device_GetProFileIndex(int32_t* profile) {
+  EMU_ENTER();
+  if (!profile) return call.ret(1);
+  *profile = call.image()[kProfile];
+  return call.ret(0);
+}
+
+int32_t Device_WriteProFileIndex(int32_t profile) {
+  EMU_ENTER();
+  if (!ValidProfile(profile)) return call.ret(1);
+  call.image()[kProfile] = static_cast<uint8_t>(profile);
+  call.changed();
+  return call.ret(0);
+}
+
+// Writes go straight through, so a reload has nothing left to do.
+int32_t Device_ReloadDevice(void) {
+  EMU_ENTER();
+  return call.ret(0);
+}
+
+int32_t Device_WriteEEpromData(const uint8_t* image) {
+  EMU_ENTER();
+  if (!image) return call.ret(1);
+  std::memcpy(call.image(), image, VENDOR_IMAGE_SIZE);
+  call.device().setInvalid(false);
+  call.changed();
+  return call.ret(0);
+}
+
+int32_t Device_ReadEEPromData(uint8_t* image) {
+  EMU_ENTER();
+  if (!image) return call.ret(1);
+  std::memcpy(image, call.image(), VENDOR_IMAGE_SIZE);
+  return call.ret(0);
+}
+
+int32_t Device_GetLedData(int32_t profile, uint8_t* type, uint8_t* speed, uint8_t* brightness,
+                          uint8_t* sync) {
+  EMU_ENTER();
+  if (!ValidProfile(profile) || !type || !speed || !brightness || !sync) return call.ret(1);
+  const uint8_t* led = call.image() + kLed + 4 * profile;
+  *type = led[0];
+  *speed = led[1];
+  *brightness = led[2];
+  *sync = led[3];
+  return call.ret(0);
+}
+
+int32_t Device_WriteLedData(int32_t profile, int32_t type, int32_t speed, int32_t brightness,
+                            int32_t sync) {
+  EMU_ENTER();
+  if (!ValidProfile(profile)) return call.ret(1);
+  uint8_t* led = call.image() + kLed + 4 * profile;
+  led[0] = static_cast<uint8_t>(type);
+  led[1] = static_cast<uint8_t>(speed);
+  led[2] = static_cast<uint8_t>(brightness);
+  led[3] = static_cast<uint8_t>(sync);
+  call.changed();
+  return call.ret(0);
+}
+
+}  // extern "C"
