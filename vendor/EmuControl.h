@@ -19,6 +19,16 @@
 #define EMU_DEVICE_REMOVE_COMPLETE 0x8004u
 #define EMU_DEVICE_TYPE_INTERFACE 0x5u
 
+/* emu_set_invalid modes. */
+#define EMU_INVALID_UNTIL_WRITE 1 /* the next accepted image write clears it */
+#define EMU_INVALID_STICKY 2      /* only emu_set_invalid(0) clears it */
+
+/* emu_set_reset_options bits (N8PA reset after a report-rate set or an image
+ * write). By default the device stays reachable while it resets, then
+ * reports status through the reset callback and arrives. */
+#define EMU_RESET_NO_CALLBACK 1 /* the reset callback is not called */
+#define EMU_RESET_AWAY 2        /* the open call fails during the reset, with removal and arrival */
+
 /* Called on the emulator thread, with no library lock held, whenever the
  * device arrives or goes away (plug, unplug, restart after a reset). The
  * program installs a hook that forwards to its device event source; a
@@ -32,25 +42,47 @@ typedef void (*EmuDeviceEventHook)(uint32_t eventCode, uint32_t deviceType, void
   X(int32_t, emu_plug, (void))                                                            \
   X(int32_t, emu_unplug, (void))                                                          \
   X(int32_t, emu_is_plugged, (void))                                                      \
-  /* invalid != 0: the read-all call returns E_UNEXPECTED until an image is written. */   \
+  /* invalid != 0: the read-all call returns E_UNEXPECTED until an image is written     \
+     (EMU_INVALID_STICKY: until emu_set_invalid(0)). */                                   \
   X(int32_t, emu_set_invalid, (int32_t invalid))                                          \
+  /* The ids the open call answers to; -1 accepts any (the default). */                   \
+  X(int32_t, emu_set_device_ids, (int32_t vendorId, int32_t productId))                    \
   /* The device changes its own profile (0-based) or DPI level (the family's            \
      active-level encoding) and reports it through the change callback. */                \
   X(int32_t, emu_device_change_profile, (int32_t profile))                                \
   X(int32_t, emu_device_change_dpi, (int32_t level))                                      \
+  /* Delay between a device-side change and its callback. */                              \
+  X(int32_t, emu_set_change_delay_ms, (int32_t milliseconds))                             \
   /* Every later call of the entry point returns result; result 0 clears it. */           \
   X(int32_t, emu_fail_call, (const char* entryPoint, int32_t result))                     \
+  /* As emu_fail_call, for the next count calls only (-1: all), and when onlyArg is     \
+     not NULL only for calls whose index argument (position, slot, address, key, level, \
+     zone or button as passed) equals *onlyArg. result 0 clears every failure of the    \
+     entry point. */                                                                      \
+  X(int32_t, emu_fail_call_ex, (const char* entryPoint, int32_t result, int32_t count,     \
+                                const int32_t* onlyArg))                                  \
   X(int32_t, emu_set_latency_ms, (int32_t milliseconds))                                  \
-  /* How long the device stays away after an operation that restarts it. */              \
+  /* How long the device stays away after an operation that restarts it (N8PC, N8RB;   \
+     default 1000), and the N8PA reset latency. */                                        \
   X(int32_t, emu_set_restart_ms, (int32_t milliseconds))                                  \
+  /* N8PA reset: EMU_RESET_* bits, and the status the reset callback reports. */          \
+  X(int32_t, emu_set_reset_options, (int32_t options, int32_t status))                    \
+  /* T2W, T2W_Driver: after an image write the open and read-all calls fail for this     \
+     long (default 0). */                                                                 \
+  X(int32_t, emu_set_unreadable_ms, (int32_t milliseconds))                               \
+  /* Smaller device: macro memory in bytes and macro count (N8Px), buttons per key       \
+     mode (T2W families, N8Px). 0 restores a limit to the device's own size. */          \
+  X(int32_t, emu_set_limits, (int32_t macroMemory, int32_t macroCount, int32_t buttons))  \
   /* N8PA only: nonzero = the LED-strip variant. */                                       \
   X(int32_t, emu_set_n8pa_variant, (int32_t variant))                                     \
   /* Writes the image (the family's image size) to path, or reads it back. */             \
   X(int32_t, emu_dump_state, (const char* path))                                          \
   X(int32_t, emu_load_state, (const char* path))                                          \
-  /* Back to the factory image, valid, plugged, no failures, no latency. */               \
+  /* Back to the factory image, valid, plugged, no failures, no latency, default ids,    \
+     limits and reset options. */                                                         \
   X(int32_t, emu_factory_reset, (void))                                                   \
-  /* One line per call, "name result". Copies at most size-1 bytes plus a zero and      \
+  /* One line per call: "name result [note] [arg=N] thread=T", T numbering the calling   \
+     threads in order of appearance ("emu" for the library's own thread). Copies at most size-1 bytes plus a zero and      \
      returns the full length. */                                                          \
   X(int32_t, emu_call_log, (char* buffer, int32_t size))                                  \
   X(int32_t, emu_clear_call_log, (void))                                                  \

@@ -167,6 +167,7 @@ typedef void (*VendorResetCallback)(const int32_t* status, void* context);
   X(Device_Set_CPIKey_Press_Type_T2W, (int32_t value))                                    \
   X(Device_Get_GunKey_Press_Type_T2W, (int32_t * value))                                  \
   X(Device_Set_GunKey_Press_Type_T2W, (int32_t value))                                    \
+  /* Count -1..254, 255 = continuous. */                                                    \
   X(Device_Get_Fire_Count_T2W, (int32_t * value))                                         \
   X(Device_Set_Fire_Count_T2W, (int32_t value))                                           \
   X(Device_Get_Fire_Time_T2W, (int32_t * value))                                          \
@@ -246,10 +247,12 @@ typedef void (*VendorResetCallback)(const int32_t* status, void* context);
   X(Device_Get_CPI_Color_##F, (int32_t level, uint8_t * red, uint8_t * green,              \
                                uint8_t * blue))                                            \
   X(Device_Set_CPI_Color_##F, (int32_t level, int32_t red, int32_t green, int32_t blue))   \
+  /* Every set resets (N8PA) or restarts (N8PC, N8RB) the mouse. */                         \
   X(Devcie_Get_Report_Rate_##F, (int32_t * rate))                                          \
   X(Devcie_Set_Report_Rate_##F, (int32_t rate))                                            \
   X(Device_Get_LED_Breath_Mode_##F, (int32_t * mode))                                      \
   X(Device_Set_LED_Breath_Mode_##F, (int32_t mode))                                        \
+  /* count = shots - 1 (-1..14). */                                                         \
   X(Device_Get_Fire_Key_Data_##F, (int32_t key /*0..2*/, int32_t * count, int32_t * time)) \
   X(Device_Set_Fire_Key_Data_##F, (int32_t key, int32_t count, int32_t time))              \
   /* buffer: 24 bytes (N8PC 32). */                                                        \
@@ -262,7 +265,7 @@ typedef void (*VendorResetCallback)(const int32_t* status, void* context);
 
 #define VENDOR_N8PA_ENTRY_POINTS(X)                                                        \
   X(InitMCUDevice_N8PA, (int32_t vendorId, int32_t productId, int32_t fireTabVisible))     \
-  /* E_UNEXPECTED: no valid settings. Fills the variant (nonzero = LED strip). */          \
+  /* E_UNEXPECTED: no valid settings. Fills the variant (exactly 1 = LED strip). */       \
   X(ReadDeviceData_N8PA, (int32_t * uartLedVariant))                                       \
   X(EEPROM_Save_Configuration_N8PA, (uint8_t * image /*2048*/))                            \
   /* The device resets afterwards; the reset callback reports it back. */                  \

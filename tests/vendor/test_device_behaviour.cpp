@@ -200,12 +200,15 @@ struct ResetProbe {
   }
 };
 
-TEST_F(EmuDevice, N8paResetsAfterReportRatePresetAndImport) {
+TEST_F(EmuDevice, N8paResetsAfterReportRatePresetAndImportAndStaysReachable) {
   const int f = VENDOR_FAMILY_N8PA;
   std::vector<uint8_t> image(VENDOR_IMAGE_SIZE);
   ASSERT_EQ(FN(f, EEPROM_Save_Configuration_N8PA)(image.data()), 0);
+  int32_t rate = -1;
+  ASSERT_EQ(FN(f, Devcie_Get_Report_Rate_N8PA)(&rate), 0);
   const std::vector<std::function<int32_t()>> kResettingCalls = {
       [] { return FN(VENDOR_FAMILY_N8PA, Devcie_Set_Report_Rate_N8PA)(1); },
+      [&] { return FN(VENDOR_FAMILY_N8PA, Devcie_Set_Report_Rate_N8PA)(1); },  // unchanged
       [&] { return FN(VENDOR_FAMILY_N8PA, EEPROM_Write_Configuration_N8PA)(image.data(), 1); },
       [&] { return FN(VENDOR_FAMILY_N8PA, EEPROM_Write_Configuration_N8PA)(image.data(), 0); },
   };
@@ -216,21 +219,101 @@ TEST_F(EmuDevice, N8paResetsAfterReportRatePresetAndImport) {
     ResetProbe probe;
     FN(f, emu_set_device_event_hook)(&EventLog::Hook, &events);
     ASSERT_EQ(kResettingCalls[i](), 0);
-    // The page registers only after the call returned.
+    // The page registers only after the call returned; meanwhile a removal
+    // probe must still find the device.
     ASSERT_EQ(FN(f, Device_SetResetCallBack_N8PA)(&ResetProbe::Callback, &probe), 0);
-    EXPECT_NE(FN(f, InitMCUDevice_N8PA)(0, 0, 1), 0) << "away while restarting";
+    EXPECT_EQ(FN(f, InitMCUDevice_N8PA)(0, 0, 1), 0) << "reachable while resetting";
     ASSERT_TRUE(probe.Wait());
     EXPECT_EQ(probe.statuses, std::vector<int32_t>{0});
     EXPECT_EQ(probe.readResult, 0);
     EXPECT_EQ(probe.registerResult, 0);
-    EXPECT_TRUE(events.WaitFor(EMU_DEVICE_REMOVE_COMPLETE));
     EXPECT_TRUE(events.WaitFor(EMU_DEVICE_ARRIVAL));
+    {
+      std::lock_guard<std::mutex> lock(events.mutex);
+      EXPECT_EQ(std::count(events.codes.begin(), events.codes.end(), EMU_DEVICE_REMOVE_COMPLETE), 0);
+    }
     FN(f, emu_set_device_event_hook)(nullptr, nullptr);
     FN(f, Device_SetCallBack_N8PA)(nullptr, nullptr);
   }
-  int32_t rate = -1;
   ASSERT_EQ(FN(f, Devcie_Get_Report_Rate_N8PA)(&rate), 0);
   EXPECT_EQ(rate, image[9]) << "the image written last holds its own rate";
+}
+
+TEST_F(EmuDevice, N8paResetOptionsOfTheHarness) {
+  const int f = VENDOR_FAMILY_N8PA;
+  FN(f, emu_set_restart_ms)(20);
+  struct Case {
+    int32_t options;
+    int32_t status;
+    bool callback;
+    bool away;
+  };
+  const Case kCases[] = {{0, 7, true, false},
+                         {EMU_RESET_NO_CALLBACK, 0, false, false},
+                         {EMU_RESET_AWAY, 0, true, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_EQ(FN(f, emu_set_reset_options)(c.options, c.status), 0);
+    EventLog events;
+    ResetProbe probe;
+    FN(f, emu_set_device_event_hook)(&EventLog::Hook, &events);
+    ASSERT_EQ(FN(f, Devcie_Set_Report_Rate_N8PA)(2), 0);
+    ASSERT_EQ(FN(f, Device_SetResetCallBack_N8PA)(&ResetProbe::Callback, &probe), 0);
+    EXPECT_EQ(FN(f, InitMCUDevice_N8PA)(0, 0, 1) != 0, c.away);
+    EXPECT_TRUE(events.WaitFor(EMU_DEVICE_ARRIVAL));
+    EXPECT_EQ(events.WaitFor(EMU_DEVICE_REMOVE_COMPLETE, std::chrono::milliseconds(1)), c.away);
+    if (c.callback) {
+      ASSERT_TRUE(probe.Wait());
+      EXPECT_EQ(probe.statuses, std::vector<int32_t>{c.status});
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::lock_guard<std::mutex> lock(probe.mutex);
+      EXPECT_TRUE(probe.statuses.empty());
+    }
+    FN(f, emu_set_device_event_hook)(nullptr, nullptr);
+    FN(f, Device_SetResetCallBack_N8PA)(nullptr, nullptr);
+    FN(f, Device_SetCallBack_N8PA)(nullptr, nullptr);
+  }
+  EXPECT_NE(FN(f, emu_set_reset_options)(8, 0), 0);
+}
+
+// N8PC and N8RB restart after every report-rate set, also an unchanged one,
+// and after an accepted image write: away for the window, then back.
+TEST_F(EmuDevice, N8pcAndN8rbRestartAfterReportRateAndImageWrite) {
+  struct Case {
+    int family;
+    std::function<int32_t()> call;
+  };
+  static std::vector<uint8_t> image(VENDOR_IMAGE_SIZE);
+  const Case kCases[] = {
+      {VENDOR_FAMILY_N8PC, [] { return FN(VENDOR_FAMILY_N8PC, Devcie_Set_Report_Rate_N8PC)(0); }},
+      {VENDOR_FAMILY_N8PC, [] { return FN(VENDOR_FAMILY_N8PC, Devcie_Set_Report_Rate_N8PC)(0); }},
+      {VENDOR_FAMILY_N8PC, [] { return FN(VENDOR_FAMILY_N8PC, EEPROM_Write_Configuration_N8PC)(image.data(), 1); }},
+      {VENDOR_FAMILY_N8RB, [] { return FN(VENDOR_FAMILY_N8RB, Devcie_Set_Report_Rate_N8RB)(1); }},
+      {VENDOR_FAMILY_N8RB, [] { return FN(VENDOR_FAMILY_N8RB, Devcie_Set_Report_Rate_N8RB)(1); }},
+      {VENDOR_FAMILY_N8RB, [] { return FN(VENDOR_FAMILY_N8RB, EEPROM_Write_Configuration_N8RB)(image.data(), 1); }},
+  };
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const Case& c = kCases[i];
+    SCOPED_TRACE(i);
+    ASSERT_EQ(FN(c.family, emu_preset_image)(2, image.data(), VENDOR_IMAGE_SIZE), VENDOR_IMAGE_SIZE);
+    FN(c.family, emu_set_restart_ms)(40);
+    EventLog events;
+    FN(c.family, emu_set_device_event_hook)(&EventLog::Hook, &events);
+    ASSERT_EQ(c.call(), 0);
+    EXPECT_NE(Open(c.family), 0) << "away during the restart window";
+    EXPECT_TRUE(events.WaitFor(EMU_DEVICE_REMOVE_COMPLETE));
+    EXPECT_TRUE(events.WaitFor(EMU_DEVICE_ARRIVAL));
+    EXPECT_EQ(Open(c.family), 0);
+    FN(c.family, emu_set_device_event_hook)(nullptr, nullptr);
+  }
+  int32_t rate = -1;
+  ASSERT_EQ(FN(VENDOR_FAMILY_N8RB, Devcie_Get_Report_Rate_N8RB)(&rate), 0);
+  EXPECT_EQ(rate, image[9]);
+  ASSERT_EQ(FN(VENDOR_FAMILY_N8PC, Devcie_Set_Report_Rate_N8PC)(2), 0);
+  ASSERT_TRUE(WaitBack(VENDOR_FAMILY_N8PC));
+  ASSERT_EQ(FN(VENDOR_FAMILY_N8PC, Devcie_Get_Report_Rate_N8PC)(&rate), 0);
+  EXPECT_EQ(rate, 2);
 }
 
 TEST_F(EmuDevice, N8rbRestartsAfterAnImageWriteAndComesBack) {

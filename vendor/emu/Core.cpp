@@ -85,8 +85,9 @@ Device::~Device() {
 
 // ---- Calls ----
 
-Device::Call::Call(Device& device, const char* name, bool needsPresence)
-    : device_(device), name_(name) {
+Device::Call::Call(Device& device, const char* name, bool needsPresence,
+                   std::optional<int32_t> arg)
+    : device_(device), name_(name), arg_(arg) {
   device_.ensureThread();
   int32_t latency;
   {
@@ -97,11 +98,22 @@ Device::Call::Call(Device& device, const char* name, bool needsPresence)
   if (latency > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latency));
   lock_ = std::unique_lock<std::mutex>(device_.mutex_);
   device_.ensureLoaded();
-  if (auto it = device_.failures_.find(name_); it != device_.failures_.end()) {
+  auto [first, last] = device_.failures_.equal_range(name_);
+  for (auto it = first; it != last; ++it) {
+    Failure& failure = it->second;
+    if (failure.arg && failure.arg != arg_) continue;
     refused_ = true;
-    result_ = it->second;
+    result_ = failure.result;
     note_ = "injected";
-  } else if (needsPresence && (!device_.plugged_ || device_.restarting_)) {
+    if (failure.remaining > 0 && --failure.remaining == 0) device_.failures_.erase(it);
+    return;
+  }
+  // Right after an image write the device may still be busy taking it.
+  const bool opensOrReads = std::strncmp(name_, "InitMCUDevice", 13) == 0 ||
+                            std::strncmp(name_, "ReadMCUDevice", 13) == 0;
+  if (needsPresence && (!device_.plugged_ || device_.restarting_ ||
+                        (opensOrReads &&
+                         std::chrono::steady_clock::now() < device_.unreadableUntil_))) {
     refused_ = true;
     result_ = VENDOR_CALL_FAILED;
     note_ = "absent";
@@ -112,8 +124,17 @@ Device::Call::~Call() {
   if (device_.dirty_) device_.save();
   std::string line = std::string(name_) + " " + std::to_string(result_);
   if (note_) line += std::string(" ") + note_;
+  if (arg_) line += " arg=" + std::to_string(*arg_);
+  line += " thread=" + device_.threadLabel();
   device_.log_.push_back(std::move(line));
   if (device_.log_.size() > kLogLimit) device_.log_.pop_front();
+}
+
+std::string Device::threadLabel() {
+  const auto id = std::this_thread::get_id();
+  if (id == thread_.get_id()) return "emu";
+  auto [it, added] = threadNumbers_.emplace(id, static_cast<int>(threadNumbers_.size()) + 1);
+  return std::to_string(it->second);
 }
 
 void Device::ensureLoaded() {
@@ -124,7 +145,7 @@ void Device::ensureLoaded() {
   const std::string path = StateFile(family_);
   if (!path.empty() && ReadFile(path, file) && file.size() == kStateHeader + family_.imageSize &&
       std::memcmp(file.data(), kStateMagic, 4) == 0) {
-    invalid_ = file[5] != 0;
+    invalid_ = file[5];
     variant_ = file[6];
     std::memcpy(image_.data(), file.data() + kStateHeader, family_.imageSize);
   } else {
@@ -139,7 +160,7 @@ void Device::save() {
   std::vector<uint8_t> file(kStateHeader + image_.size(), 0);
   std::memcpy(file.data(), kStateMagic, 4);
   file[4] = 1;
-  file[5] = invalid_ ? 1 : 0;
+  file[5] = static_cast<uint8_t>(invalid_);
   file[6] = static_cast<uint8_t>(variant_);
   std::memcpy(file.data() + kStateHeader, image_.data(), image_.size());
   WriteFileAtomically(path, file.data(), file.size());
@@ -198,7 +219,12 @@ void Device::emitEvent(uint32_t code) {
 }
 
 void Device::fireChange() {
-  post(std::chrono::milliseconds(0), [this] {
+  int32_t delay;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delay = changeDelayMs_;
+  }
+  post(std::chrono::milliseconds(delay), [this] {
     VendorChangeCallback cb;
     void* ctx;
     int32_t mode, level;
@@ -214,26 +240,49 @@ void Device::fireChange() {
   });
 }
 
-void Device::restart(bool reportReset) {
+void Device::restart() {
   restarting_ = true;
   const uint64_t generation = ++restartGeneration_;
   const auto away = std::chrono::milliseconds(restartMs_);
   post(std::chrono::milliseconds(0), [this] { emitEvent(EMU_DEVICE_REMOVE_COMPLETE); });
-  post(away, [this, generation, reportReset] {
-    VendorResetCallback cb = nullptr;
-    void* ctx = nullptr;
+  post(away, [this, generation] {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (generation != restartGeneration_) return;  // a later restart owns the return
       restarting_ = false;
       if (!plugged_) return;
-      if (reportReset) {
+    }
+    emitEvent(EMU_DEVICE_ARRIVAL);
+  });
+}
+
+// The page registers its reset callback only after the resetting call has
+// returned, so the callback slot is read when the reset ends, not now. A
+// failing open during the reset would make the page report a lost device,
+// so by default the device stays reachable and only arrives at the end.
+void Device::reset() {
+  const bool away = (resetOptions_ & EMU_RESET_AWAY) != 0;
+  const uint64_t generation = ++restartGeneration_;
+  if (away) {
+    restarting_ = true;
+    post(std::chrono::milliseconds(0), [this] { emitEvent(EMU_DEVICE_REMOVE_COMPLETE); });
+  }
+  post(std::chrono::milliseconds(restartMs_), [this, generation] {
+    VendorResetCallback cb = nullptr;
+    void* ctx = nullptr;
+    int32_t status = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (generation != restartGeneration_) return;  // a later reset owns the return
+      restarting_ = false;
+      if (!plugged_) return;
+      if ((resetOptions_ & EMU_RESET_NO_CALLBACK) == 0) {
         cb = resetCb_;
         ctx = resetCtx_;
       }
+      status = resetStatus_;
     }
     emitEvent(EMU_DEVICE_ARRIVAL);
-    const int32_t status = 0;
     if (cb) cb(&status, ctx);
   });
 }
@@ -285,13 +334,46 @@ int32_t Device::changeDpi(int32_t level) {
   return 0;
 }
 
-void Device::failCall(const std::string& name, int32_t result) {
+void Device::failCall(const std::string& name, int32_t result, int32_t count,
+                      std::optional<int32_t> arg) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (result == 0) {
     failures_.erase(name);
-  } else {
-    failures_[name] = result;
+  } else if (count != 0) {
+    failures_.emplace(name, Failure{result, count < 0 ? -1 : count, arg});
   }
+}
+
+int32_t Device::setDeviceIds(int32_t vendorId, int32_t productId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  vendorId_ = vendorId < 0 ? -1 : vendorId;
+  productId_ = productId < 0 ? -1 : productId;
+  return 0;
+}
+
+int32_t Device::setResetOptions(int32_t options, int32_t status) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (options & ~(EMU_RESET_NO_CALLBACK | EMU_RESET_AWAY)) return -1;
+  resetOptions_ = options;
+  resetStatus_ = status;
+  return 0;
+}
+
+void Device::setUnreadableMs(int32_t ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unreadableMs_ = ms < 0 ? 0 : ms;
+}
+
+void Device::setChangeDelayMs(int32_t ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  changeDelayMs_ = ms < 0 ? 0 : ms;
+}
+
+void Device::setLimits(int32_t macroMemory, int32_t macroCount, int32_t buttons) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  macroMemory_ = macroMemory < 0 ? 0 : macroMemory;
+  macroCount_ = macroCount < 0 ? 0 : macroCount;
+  buttons_ = buttons < 0 ? 0 : buttons;
 }
 
 void Device::setLatencyMs(int32_t ms) {
@@ -312,10 +394,11 @@ int32_t Device::setVariant(int32_t variant) {
   return 0;
 }
 
-int32_t Device::setInvalidControl(bool invalid) {
+int32_t Device::setInvalidControl(int32_t mode) {
+  if (mode < 0 || mode > EMU_INVALID_STICKY) return -1;
   std::lock_guard<std::mutex> lock(mutex_);
   ensureLoaded();
-  invalid_ = invalid;
+  invalid_ = mode;
   save();
   return 0;
 }
@@ -333,7 +416,7 @@ int32_t Device::load(const std::string& path) {
   ensureLoaded();
   std::fill(image_.begin(), image_.end(), 0);
   std::memcpy(image_.data(), file.data(), std::min(file.size(), image_.size()));
-  invalid_ = false;
+  invalid_ = 0;
   save();
   return 0;
 }
@@ -344,8 +427,15 @@ void Device::factoryReset() {
     std::lock_guard<std::mutex> lock(mutex_);
     ensureLoaded();
     family_.preset(0, image_.data());
-    invalid_ = false;
+    invalid_ = 0;
     variant_ = 0;
+    resetOptions_ = 0;
+    resetStatus_ = 0;
+    unreadableMs_ = 0;
+    unreadableUntil_ = {};
+    vendorId_ = productId_ = -1;
+    macroMemory_ = macroCount_ = buttons_ = 0;
+    changeDelayMs_ = 0;
     wasAway = !plugged_;
     plugged_ = true;
     restarting_ = false;
@@ -389,7 +479,11 @@ std::string Device::status() {
       << ", profile " << family_.keyMode(image_.data()) << ", dpi "
       << family_.dpiLevel(image_.data()) << ", latency " << latencyMs_ << " ms";
   if (std::string(family_.name) == "N8PA") out << ", variant " << variant_;
-  for (const auto& [name, result] : failures_) out << ", fail " << name << "=" << result;
+  for (const auto& [name, failure] : failures_) {
+    out << ", fail " << name << "=" << failure.result;
+    if (failure.remaining > 0) out << " x" << failure.remaining;
+    if (failure.arg) out << " arg " << *failure.arg;
+  }
   return out.str();
 }
 
@@ -444,23 +538,47 @@ std::string RunCommand(Device& device, const std::string& line, int32_t* status)
     device.plug(false);
   } else if (verb == "invalid") {
     if (!intArg(v)) v = 1;
-    device.setInvalidControl(v != 0);
+    *status = device.setInvalidControl(v);
+  } else if (verb == "ids") {
+    int32_t pid = -1;
+    if (!intArg(v) || !intArg(pid)) {
+      *status = -1;
+    } else {
+      device.setDeviceIds(v, pid);
+    }
   } else if (verb == "profile" && intArg(v)) {
     *status = device.changeProfile(v);
   } else if (verb == "dpi" && intArg(v)) {
     *status = device.changeDpi(v);
   } else if (verb == "fail") {
+    // fail NAME [RESULT [COUNT [ARG]]]
     std::string name;
+    int32_t count = -1, arg = 0;
     if (!(in >> name)) {
       *status = -1;
     } else {
       if (!intArg(v)) v = -1;
-      device.failCall(name, v);
+      if (!intArg(count)) count = -1;
+      const bool onlyArg = intArg(arg);
+      device.failCall(name, v, count, onlyArg ? std::optional<int32_t>(arg) : std::nullopt);
     }
   } else if (verb == "latency" && intArg(v)) {
     device.setLatencyMs(v);
   } else if (verb == "restart-time" && intArg(v)) {
     device.setRestartMs(v);
+  } else if (verb == "reset-options" && intArg(v)) {
+    int32_t resetStatus = 0;
+    if (!intArg(resetStatus)) resetStatus = 0;
+    *status = device.setResetOptions(v, resetStatus);
+  } else if (verb == "unreadable-time" && intArg(v)) {
+    device.setUnreadableMs(v);
+  } else if (verb == "change-delay" && intArg(v)) {
+    device.setChangeDelayMs(v);
+  } else if (verb == "limits" && intArg(v)) {
+    int32_t count = 0, buttons = 0;
+    if (!intArg(count)) count = 0;
+    if (!intArg(buttons)) buttons = 0;
+    device.setLimits(v, count, buttons);
   } else if (verb == "variant" && intArg(v)) {
     *status = std::string(device.family().name) == "N8PA" ? device.setVariant(v) : -1;
   } else if (verb == "dump" || verb == "load") {
@@ -534,7 +652,34 @@ int32_t emu_set_device_event_hook(EmuDeviceEventHook hook, void* context) {
 int32_t emu_plug(void) { return ThisDevice().plug(true); }
 int32_t emu_unplug(void) { return ThisDevice().plug(false); }
 int32_t emu_is_plugged(void) { return ThisDevice().plugged() ? 1 : 0; }
-int32_t emu_set_invalid(int32_t invalid) { return ThisDevice().setInvalidControl(invalid != 0); }
+int32_t emu_set_invalid(int32_t invalid) {
+  return ThisDevice().setInvalidControl(invalid == 0 ? 0 : invalid == EMU_INVALID_STICKY ? EMU_INVALID_STICKY : EMU_INVALID_UNTIL_WRITE);
+}
+int32_t emu_set_device_ids(int32_t vendorId, int32_t productId) {
+  return ThisDevice().setDeviceIds(vendorId, productId);
+}
+int32_t emu_set_change_delay_ms(int32_t milliseconds) {
+  ThisDevice().setChangeDelayMs(milliseconds);
+  return 0;
+}
+int32_t emu_set_reset_options(int32_t options, int32_t status) {
+  return ThisDevice().setResetOptions(options, status);
+}
+int32_t emu_set_unreadable_ms(int32_t milliseconds) {
+  ThisDevice().setUnreadableMs(milliseconds);
+  return 0;
+}
+int32_t emu_set_limits(int32_t macroMemory, int32_t macroCount, int32_t buttons) {
+  ThisDevice().setLimits(macroMemory, macroCount, buttons);
+  return 0;
+}
+int32_t emu_fail_call_ex(const char* entryPoint, int32_t result, int32_t count,
+                         const int32_t* onlyArg) {
+  if (!entryPoint) return -1;
+  ThisDevice().failCall(entryPoint, result, count,
+                        onlyArg ? std::optional<int32_t>(*onlyArg) : std::nullopt);
+  return 0;
+}
 int32_t emu_device_change_profile(int32_t profile) { return ThisDevice().changeProfile(profile); }
 int32_t emu_device_change_dpi(int32_t level) { return ThisDevice().changeDpi(level); }
 

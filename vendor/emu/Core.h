@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,7 +76,10 @@ class Device {
   // refuses it while the device is absent, and holds the device lock.
   class Call {
    public:
-    Call(Device& device, const char* name, bool needsPresence = true);
+    // arg: the call's index argument (position, slot, address, key, level,
+    // zone or button), which a failure can be limited to.
+    Call(Device& device, const char* name, bool needsPresence = true,
+         std::optional<int32_t> arg = std::nullopt);
     ~Call();
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
@@ -94,6 +98,7 @@ class Device {
    private:
     Device& device_;
     const char* name_;
+    std::optional<int32_t> arg_;
     std::unique_lock<std::mutex> lock_;
     bool refused_ = false;
     int32_t result_ = 0;
@@ -101,11 +106,23 @@ class Device {
   };
 
   // Called inside a Call (lock held).
-  bool invalid() const { return invalid_; }
-  void setInvalid(bool invalid) {
-    invalid_ = invalid;
+  bool invalid() const { return invalid_ != 0; }
+  // An accepted image write: valid again, unless the harness made the
+  // invalid mark sticky.
+  void imageWritten() {
+    if (invalid_ != EMU_INVALID_STICKY) invalid_ = 0;
     dirty_ = true;
+    if (unreadableMs_ > 0) {
+      unreadableUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(unreadableMs_);
+    }
   }
+  bool idsMatch(int32_t vendorId, int32_t productId) const {
+    return (vendorId_ < 0 || vendorId == vendorId_) && (productId_ < 0 || productId == productId_);
+  }
+  // Limits the harness set (0 when it set none).
+  int32_t macroMemoryLimit() const { return macroMemory_; }
+  int32_t macroCountLimit() const { return macroCount_; }
+  int32_t buttonLimit() const { return buttons_; }
   int32_t variant() const { return variant_; }
   void setChangeCallback(VendorChangeCallback cb, void* ctx) {
     changeCb_ = cb;
@@ -116,19 +133,28 @@ class Device {
     resetCtx_ = ctx;
   }
   // The device restarts: it is away for the restart time, leaves and comes
-  // back as a device event, then reports through the reset callback if asked.
-  void restart(bool reportReset);
+  // back as device events.
+  void restart();
+  // The device resets and stays reachable: after the restart time it
+  // reports through the reset callback registered by then, and arrives.
+  void reset();
 
   // Controls (take the lock themselves).
   int32_t plug(bool plugged);
   bool plugged();
   int32_t changeProfile(int32_t mode);
   int32_t changeDpi(int32_t level);
-  void failCall(const std::string& name, int32_t result);
+  void failCall(const std::string& name, int32_t result, int32_t count = -1,
+                std::optional<int32_t> arg = std::nullopt);
   void setLatencyMs(int32_t ms);
   void setRestartMs(int32_t ms);
   int32_t setVariant(int32_t variant);
-  int32_t setInvalidControl(bool invalid);
+  int32_t setInvalidControl(int32_t mode);
+  int32_t setDeviceIds(int32_t vendorId, int32_t productId);
+  int32_t setResetOptions(int32_t options, int32_t status);
+  void setUnreadableMs(int32_t ms);
+  void setChangeDelayMs(int32_t ms);
+  void setLimits(int32_t macroMemory, int32_t macroCount, int32_t buttons);
   int32_t dump(const std::string& path);
   int32_t load(const std::string& path);
   void factoryReset();
@@ -152,15 +178,34 @@ class Device {
   std::vector<uint8_t> image_;
   bool loaded_ = false;
   bool dirty_ = false;
-  bool invalid_ = false;
+  int32_t invalid_ = 0;  // 0, EMU_INVALID_UNTIL_WRITE or EMU_INVALID_STICKY
   int32_t variant_ = 0;
   bool plugged_ = true;
   bool restarting_ = false;
   uint64_t restartGeneration_ = 0;
   int32_t latencyMs_ = 0;
-  int32_t restartMs_ = 400;
-  std::map<std::string, int32_t> failures_;
+  // Long enough to outlast the program's write worker, which may hold back
+  // the removal until it is done.
+  int32_t restartMs_ = 1000;
+  int32_t resetOptions_ = 0;
+  int32_t resetStatus_ = 0;
+  int32_t unreadableMs_ = 0;
+  int32_t changeDelayMs_ = 0;
+  std::chrono::steady_clock::time_point unreadableUntil_{};
+  int32_t vendorId_ = -1;
+  int32_t productId_ = -1;
+  int32_t macroMemory_ = 0;
+  int32_t macroCount_ = 0;
+  int32_t buttons_ = 0;
+  struct Failure {
+    int32_t result;
+    int32_t remaining;  // -1: every call
+    std::optional<int32_t> arg;
+  };
+  std::multimap<std::string, Failure> failures_;
   std::deque<std::string> log_;
+  std::map<std::thread::id, int> threadNumbers_;
+  std::string threadLabel();  // lock held
   VendorChangeCallback changeCb_ = nullptr;
   void* changeCtx_ = nullptr;
   VendorResetCallback resetCb_ = nullptr;
@@ -198,6 +243,10 @@ std::string RunCommand(Device& device, const std::string& line, int32_t* status)
   emu::Device::Call call(emu::ThisDevice(), __func__); \
   if (call.refused()) return call.early()
 // The same for calls that work while the device is away (callback slots).
+// The same with the call's index argument, for failures limited to it.
+#define EMU_ENTER_ARG(a)                                           \
+  emu::Device::Call call(emu::ThisDevice(), __func__, true, (a)); \
+  if (call.refused()) return call.early()
 #define EMU_ENTER_ANYTIME()                                   \
   emu::Device::Call call(emu::ThisDevice(), __func__, false); \
   if (call.refused()) return call.early()

@@ -1,7 +1,8 @@
 // Emulated N8PA mouse, in two variants: three key modes and ten fire-macro
 // slots, or (LED-strip variant) two key modes, seven slots, LED strip,
-// voice control and LED power. It restarts after a report-rate change and
-// after an image write, and reports back through the reset callback.
+// voice control and LED power. It resets after a report-rate change and
+// after an image write, staying reachable, and reports back through the
+// reset callback.
 #include "vendor/emu/N8pxExports.h"
 
 namespace {
@@ -13,7 +14,8 @@ int32_t FireSlots(const Device& d) {
   return d.variant() ? N8PA_STRIP_FIRE_SLOT_COUNT : N8PX_FIRE_SLOT_COUNT;
 }
 const n8px::Traits kTraits{Profiles, FireSlots, N8PX_FIRE_BUFFER_SIZE, N8PX_MACRO_DATA_FIELD_SIZE};
-constexpr bool kReportRateRestarts = true;
+// A report-rate set resets the mouse, which reports back through the reset callback.
+constexpr bool kReportsReset = true;
 
 bool SetKeyMode(Device& d, uint8_t* image, int32_t mode) {
   if (!emu::InRange(mode, 0, Profiles(d) - 1)) return false;
@@ -45,7 +47,9 @@ N8PX_DEFINE_DEVICE(kFamily)
 
 extern "C" {
 
-int32_t InitMCUDevice_N8PA(int32_t, int32_t, int32_t) { return n8px::Open(__func__); }
+int32_t InitMCUDevice_N8PA(int32_t vendorId, int32_t productId, int32_t) {
+  return n8px::Open(__func__, vendorId, productId);
+}
 int32_t ReadDeviceData_N8PA(int32_t* variant) { return n8px::ReadAll(__func__, variant); }
 int32_t EEPROM_Save_Configuration_N8PA(uint8_t* image) {
   return n8px::SaveImage(__func__, image, VENDOR_IMAGE_SIZE);

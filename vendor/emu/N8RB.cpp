@@ -1,6 +1,6 @@
 // Emulated N8RB mouse: two key modes, seven fire-macro slots, macros up to
 // 488 bytes, a breath-rate pair per RGB flag, switch-mode key groups and the
-// random time. It restarts after an image write.
+// random time. It restarts after an image write and after a report-rate set.
 #include "vendor/emu/N8pxExports.h"
 
 namespace {
@@ -10,7 +10,8 @@ using emu::Device;
 int32_t Profiles(const Device&) { return 2; }
 int32_t FireSlots(const Device&) { return N8RB_FIRE_SLOT_COUNT; }
 const n8px::Traits kTraits{Profiles, FireSlots, N8PX_FIRE_BUFFER_SIZE, N8RB_MACRO_DATA_FIELD_SIZE};
-constexpr bool kReportRateRestarts = false;
+// A report-rate set restarts the mouse: it leaves and comes back.
+constexpr bool kReportsReset = false;
 
 bool SetKeyMode(Device&, uint8_t* image, int32_t mode) {
   if (!emu::InRange(mode, 0, 1)) return false;
@@ -38,7 +39,9 @@ N8PX_DEFINE_DEVICE(kFamily)
 
 extern "C" {
 
-int32_t InitMCUDevice_N8RB(int32_t, int32_t, int32_t) { return n8px::Open(__func__); }
+int32_t InitMCUDevice_N8RB(int32_t vendorId, int32_t productId, int32_t) {
+  return n8px::Open(__func__, vendorId, productId);
+}
 int32_t ReadDeviceData_N8RB(void) { return n8px::ReadAll(__func__, nullptr); }
 
 // 0: taken, and the mouse restarts.

@@ -1,8 +1,8 @@
 // What the N8PA, N8PC and N8RB mice share. Image (2,048 bytes): scalar
 // settings at the front, button bindings, fire macros, LED-strip zones, and
 // the macro list from 1024: entries {0xA5, length 16-bit, name 16, data}
-// packed in list order; an entry's address is its image offset, so deleting
-// one moves the ones behind it.
+// packed in list order. An entry's address is its image offset plus
+// kAddressBase, so deleting one moves the ones behind it.
 #pragma once
 
 #include "vendor/emu/Core.h"
@@ -34,6 +34,11 @@ constexpr size_t kMacros = 1024;
 constexpr size_t kMacroEnd = VENDOR_IMAGE_SIZE;
 constexpr uint8_t kEntryMark = 0xA5;
 constexpr size_t kEntryHeader = 3 + N8PX_MACRO_NAME_FIELD_SIZE;
+// Addresses travel as two bytes of a type-16 binding, and some values there
+// mean "no macro" (0x0122, 0x0710, 0x06A0, 0x01xx, 0x30xx): this window,
+// 0x4400..0x47FF, stays clear of all of them.
+constexpr int32_t kAddressBase = 0x4000;
+inline int32_t AddressOf(size_t offset) { return kAddressBase + static_cast<int32_t>(offset); }
 
 struct Traits {
   int32_t (*profiles)(const Device& device);
@@ -107,10 +112,13 @@ inline std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> ReadEn
 #define N8PX_CALL()                                \
   Device::Call call(emu::ThisDevice(), name); \
   if (call.refused()) return call.early()
+#define N8PX_CALL_ARG(a)                                  \
+  Device::Call call(emu::ThisDevice(), name, true, (a)); \
+  if (call.refused()) return call.early()
 
-inline int32_t Open(const char* name) {
+inline int32_t Open(const char* name, int32_t vendorId, int32_t productId) {
   N8PX_CALL();
-  return call.ret(0);
+  return call.ret(call.device().idsMatch(vendorId, productId) ? 0 : 1);
 }
 
 inline int32_t ReadAll(const char* name, int32_t* variant) {
@@ -126,15 +134,19 @@ inline int32_t SaveImage(const char* name, uint8_t* image, int32_t size) {
   return call.ret(0);
 }
 
-// The mouse takes the image and restarts; reportReset: it says so through
-// the reset callback once it is back.
-inline int32_t WriteImage(const char* name, const uint8_t* image, bool reportReset) {
+// The mouse takes the image, then either resets and says so through the
+// reset callback (N8PA), or restarts: away for a while, then back.
+inline int32_t WriteImage(const char* name, const uint8_t* image, bool reportsReset) {
   N8PX_CALL();
   if (!image) return call.ret(1);
   std::memcpy(call.image(), image, VENDOR_IMAGE_SIZE);
-  call.device().setInvalid(false);
+  call.device().imageWritten();
   call.changed();
-  call.device().restart(reportReset);
+  if (reportsReset) {
+    call.device().reset();
+  } else {
+    call.device().restart();
+  }
   return call.ret(0);
 }
 
@@ -158,13 +170,14 @@ inline size_t ButtonAt(int32_t modePlus1, int32_t buttonPlus1) {
 }
 
 inline bool ValidButton(const Traits& t, const Device& d, int32_t modePlus1, int32_t buttonPlus1) {
-  return emu::InRange(modePlus1, 1, t.profiles(d)) &&
-         emu::InRange(buttonPlus1, 1, N8PX_BUTTON_COUNT);
+  const int32_t limit = d.buttonLimit();
+  const int32_t buttons = limit > 0 && limit < N8PX_BUTTON_COUNT ? limit : N8PX_BUTTON_COUNT;
+  return emu::InRange(modePlus1, 1, t.profiles(d)) && emu::InRange(buttonPlus1, 1, buttons);
 }
 
 inline int32_t GetMacroKey(const Traits& t, const char* name, int32_t mode, int32_t button,
                            uint8_t* type, uint8_t* b1, uint8_t* b2, uint8_t* b3) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(button);
   if (!ValidButton(t, call.device(), mode, button) || !type || !b1 || !b2 || !b3) {
     return call.ret(1);
   }
@@ -178,7 +191,7 @@ inline int32_t GetMacroKey(const Traits& t, const char* name, int32_t mode, int3
 
 inline int32_t SetMacroKey(const Traits& t, const char* name, int32_t mode, int32_t button,
                            int32_t type, int32_t b1, int32_t b2, int32_t b3) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(button);
   if (!ValidButton(t, call.device(), mode, button) || !emu::IsByte(type) || !emu::IsByte(b1) ||
       !emu::IsByte(b2) || !emu::IsByte(b3)) {
     return call.ret(1);
@@ -195,46 +208,47 @@ inline int32_t SetMacroKey(const Traits& t, const char* name, int32_t mode, int3
 // Writes the 16 name bytes as stored (swapped) and length data bytes.
 inline int32_t GetMacroData(const Traits& t, const char* name, int32_t position, uint8_t* nameOut,
                             uint8_t* data, int32_t* address, int32_t* length) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(position);
   const auto entries = Entries(call.image());
   if (position < 0 || static_cast<size_t>(position) >= entries.size()) return call.ret(1);
   const Entry& e = entries[static_cast<size_t>(position)];
   const uint8_t* p = call.image() + e.offset;
   if (nameOut) std::memcpy(nameOut, p + 3, N8PX_MACRO_NAME_FIELD_SIZE);
   if (data) std::memcpy(data, p + kEntryHeader, std::min(e.length, t.macroData));
-  if (address) *address = static_cast<int32_t>(e.offset);
+  if (address) *address = AddressOf(e.offset);
   if (length) *length = static_cast<int32_t>(e.length);
   return call.ret(0);
 }
 
-// -1 appends; a position with no name and no data deletes; a position with
-// data replaces that macro in place.
+// Macro memory in bytes, as the harness may have shrunk it.
+inline size_t MacroMemory(const Device& d) {
+  const size_t own = kMacroEnd - kMacros;
+  const int32_t limit = d.macroMemoryLimit();
+  return limit > 0 && static_cast<size_t>(limit) < own ? static_cast<size_t>(limit) : own;
+}
+
+// -1 appends (name, data, length); (position, NULL, NULL, 0) deletes. The
+// program never replaces a macro in place, so that is refused.
 inline int32_t SetMacroData(const Traits& t, const char* name, int32_t position,
                             const uint8_t* nameIn, const uint8_t* data, int32_t length) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(position);
   auto list = ReadEntries(call.image());
-  const bool remove = position >= 0 && !nameIn && !data;
-  if (position < -1 || (position >= 0 && static_cast<size_t>(position) >= list.size())) {
-    return call.ret(1);
-  }
-  if (remove) {
+  if (position >= 0) {
+    if (nameIn || data || static_cast<size_t>(position) >= list.size()) return call.ret(1);
     list.erase(list.begin() + position);
   } else {
-    if (length < 0 || static_cast<size_t>(length) > t.macroData || (length > 0 && !data)) {
+    if (position != -1 || length < 0 || static_cast<size_t>(length) > t.macroData ||
+        (length > 0 && !data)) {
       return call.ret(1);
     }
+    const int32_t maxCount = call.device().macroCountLimit();
+    if (maxCount > 0 && list.size() >= static_cast<size_t>(maxCount)) return call.ret(1);
     std::vector<uint8_t> field(N8PX_MACRO_NAME_FIELD_SIZE, 0);
     if (nameIn) std::memcpy(field.data(), nameIn, N8PX_MACRO_NAME_FIELD_SIZE);
-    std::vector<uint8_t> bytes(data, data + length);
-    if (position == -1) {
-      list.emplace_back(std::move(field), std::move(bytes));
-    } else {
-      if (!nameIn) field = list[static_cast<size_t>(position)].first;
-      list[static_cast<size_t>(position)] = {std::move(field), std::move(bytes)};
-    }
+    list.emplace_back(std::move(field), std::vector<uint8_t>(data, data + length));
     size_t used = 0;
     for (const auto& entry : list) used += kEntryHeader + entry.second.size();
-    if (used > kMacroEnd - kMacros) return call.ret(1);  // memory full
+    if (used > MacroMemory(call.device())) return call.ret(1);  // memory full
   }
   WriteEntries(call.image(), list);
   call.changed();
@@ -243,7 +257,7 @@ inline int32_t SetMacroData(const Traits& t, const char* name, int32_t position,
 
 inline int32_t CheckMacroLength(const Traits& t, const char* name, int32_t position,
                                 int32_t newLength) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(position);
   const auto entries = Entries(call.image());
   if (position < 0 || static_cast<size_t>(position) >= entries.size() || newLength < 0 ||
       static_cast<size_t>(newLength) > t.macroData) {
@@ -251,14 +265,14 @@ inline int32_t CheckMacroLength(const Traits& t, const char* name, int32_t posit
   }
   const size_t used = UsedBytes(entries) - entries[static_cast<size_t>(position)].length +
                       static_cast<size_t>(newLength);
-  return call.ret(used <= kMacroEnd - kMacros ? 0 : 1);
+  return call.ret(used <= MacroMemory(call.device()) ? 0 : 1);
 }
 
 inline int32_t SetMacroName(const char* name, int32_t address, const uint8_t* nameIn) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(address);
   if (!nameIn) return call.ret(1);
   for (const auto& e : Entries(call.image())) {
-    if (static_cast<int32_t>(e.offset) == address) {
+    if (AddressOf(e.offset) == address) {
       std::memcpy(call.image() + e.offset + 3, nameIn, N8PX_MACRO_NAME_FIELD_SIZE);
       call.changed();
       return call.ret(0);
@@ -268,14 +282,14 @@ inline int32_t SetMacroName(const char* name, int32_t address, const uint8_t* na
 }
 
 inline int32_t GetCpiValue(const char* name, int32_t level, int32_t* value) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(level);
   if (!ValidLevel(level) || !value) return call.ret(1);
   *value = emu::GetBe16(call.image() + kDpi + kDpiStride * static_cast<size_t>(level));
   return call.ret(0);
 }
 
 inline int32_t SetCpiValue(const char* name, int32_t level, int32_t value) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(level);
   if (!ValidLevel(level) || !emu::InRange(value, 0, 0xFFFF)) return call.ret(1);
   emu::PutBe16(call.image() + kDpi + kDpiStride * static_cast<size_t>(level),
                static_cast<uint32_t>(value));
@@ -284,7 +298,7 @@ inline int32_t SetCpiValue(const char* name, int32_t level, int32_t value) {
 }
 
 inline int32_t GetCpiColor(const char* name, int32_t level, uint8_t* r, uint8_t* g, uint8_t* b) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(level);
   if (!ValidLevel(level) || !r || !g || !b) return call.ret(1);
   const uint8_t* d = call.image() + kDpi + kDpiStride * static_cast<size_t>(level);
   *r = d[2];
@@ -294,7 +308,7 @@ inline int32_t GetCpiColor(const char* name, int32_t level, uint8_t* r, uint8_t*
 }
 
 inline int32_t SetCpiColor(const char* name, int32_t level, int32_t r, int32_t g, int32_t b) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(level);
   if (!ValidLevel(level) || !emu::IsByte(r) || !emu::IsByte(g) || !emu::IsByte(b)) {
     return call.ret(1);
   }
@@ -306,32 +320,38 @@ inline int32_t SetCpiColor(const char* name, int32_t level, int32_t r, int32_t g
   return call.ret(0);
 }
 
-inline int32_t SetReportRate(const char* name, int32_t rate, bool restarts) {
+// Every accepted set restarts the mouse, even when the rate is unchanged.
+inline int32_t SetReportRate(const char* name, int32_t rate, bool reportsReset) {
   N8PX_CALL();
   if (!emu::InRange(rate, 0, 3)) return call.ret(1);
   call.image()[kRate] = static_cast<uint8_t>(rate);
   call.changed();
-  if (restarts) call.device().restart(true);
+  if (reportsReset) {
+    call.device().reset();
+  } else {
+    call.device().restart();
+  }
   return call.ret(0);
 }
 
+// count is shots - 1: a single shot arrives as -1.
 inline int32_t GetFireKey(const char* name, int32_t key, int32_t* count, int32_t* time) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(key);
   if (!emu::InRange(key, 0, N8PX_FIRE_KEY_COUNT - 1) || !count || !time) return call.ret(1);
   const uint8_t* f = call.image() + kFireKeys + 4 * static_cast<size_t>(key);
-  *count = emu::GetBe16(f);
+  *count = static_cast<int16_t>(emu::GetBe16(f));
   *time = emu::GetBe16(f + 2);
   return call.ret(0);
 }
 
 inline int32_t SetFireKey(const char* name, int32_t key, int32_t count, int32_t time) {
-  N8PX_CALL();
-  if (!emu::InRange(key, 0, N8PX_FIRE_KEY_COUNT - 1) || !emu::InRange(count, 0, 0xFFFF) ||
+  N8PX_CALL_ARG(key);
+  if (!emu::InRange(key, 0, N8PX_FIRE_KEY_COUNT - 1) || !emu::InRange(count, -1, 255) ||
       !emu::InRange(time, 0, 0xFFFF)) {
     return call.ret(1);
   }
   uint8_t* f = call.image() + kFireKeys + 4 * static_cast<size_t>(key);
-  emu::PutBe16(f, static_cast<uint32_t>(count));
+  emu::PutBe16(f, static_cast<uint32_t>(count) & 0xFFFF);
   emu::PutBe16(f + 2, static_cast<uint32_t>(time));
   call.changed();
   return call.ret(0);
@@ -339,7 +359,7 @@ inline int32_t SetFireKey(const char* name, int32_t key, int32_t count, int32_t 
 
 inline int32_t GetFireMacro(const Traits& t, const char* name, int32_t slot, uint8_t* buffer,
                             int8_t* x, int8_t* y, int32_t* r, int32_t* g, int32_t* b) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(slot);
   if (!emu::InRange(slot, 0, t.fireSlots(call.device()) - 1) || !buffer || !x || !y || !r || !g ||
       !b) {
     return call.ret(1);
@@ -356,7 +376,7 @@ inline int32_t GetFireMacro(const Traits& t, const char* name, int32_t slot, uin
 
 inline int32_t SetFireMacro(const Traits& t, const char* name, int32_t slot, const uint8_t* buffer,
                             int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
-  N8PX_CALL();
+  N8PX_CALL_ARG(slot);
   if (!emu::InRange(slot, 0, t.fireSlots(call.device()) - 1) || !buffer ||
       !emu::InRange(x, -128, 255) || !emu::InRange(y, -128, 255) || !emu::IsByte(r) ||
       !emu::IsByte(g) || !emu::IsByte(b)) {
@@ -450,11 +470,12 @@ inline void PresetCommon(int index, int32_t profiles, uint8_t* image) {
     WriteEntries(image, {{field, {0x01, 0x04, 0x81, 0x04, 0x00}}});
     uint8_t* k = image + kButtons + 4 * 6;
     k[0] = 16;
-    k[1] = static_cast<uint8_t>(kMacros >> 8);
-    k[2] = static_cast<uint8_t>(kMacros & 0xFF);
+    k[1] = static_cast<uint8_t>(AddressOf(kMacros) >> 8);
+    k[2] = static_cast<uint8_t>(AddressOf(kMacros) & 0xFF);
   }
 }
 
 #undef N8PX_CALL
+#undef N8PX_CALL_ARG
 
 }  // namespace n8px

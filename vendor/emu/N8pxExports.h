@@ -56,7 +56,7 @@
   }                                                                                              \
   int32_t Devcie_Get_Report_Rate_##F(int32_t* v) { return emu::GetU8(__func__, n8px::kRate, v); } \
   int32_t Devcie_Set_Report_Rate_##F(int32_t v) {                                                \
-    return n8px::SetReportRate(__func__, v, kReportRateRestarts);                                \
+    return n8px::SetReportRate(__func__, v, kReportsReset);                                \
   }                                                                                              \
   int32_t Device_Get_LED_Breath_Mode_##F(int32_t* v) {                                           \
     return emu::GetU8(__func__, n8px::kBreathMode, v);                                           \

@@ -58,13 +58,13 @@ Device& ThisDevice() {
 
 extern "C" {
 
-int32_t InitMCUDevice(int32_t, int32_t) {
+int32_t InitMCUDevice(int32_t vendorId, int32_t productId) {
   EMU_ENTER();
-  return call.ret(0);
+  return call.ret(call.device().idsMatch(vendorId, productId) ? 0 : 1);
 }
 
 int32_t Device_GetProFileData(int32_t profile, uint8_t* record) {
-  EMU_ENTER();
+  EMU_ENTER_ARG(profile);
   if (!ValidProfile(profile) || !record) return call.ret(1);
   std::memcpy(record, call.image() + R4K_IMAGE_PROFILE_OFFSET(profile), R4K_PROFILE_RECORD_SIZE);
   return call.ret(0);
@@ -79,7 +79,7 @@ int32_t Device_WriteProFileData(int32_t profile, const uint8_t* record) {
 }
 
 int32_t Device_GetMacroData(int32_t slot, uint8_t* name, uint8_t* data) {
-  EMU_ENTER();
+  EMU_ENTER_ARG(slot);
   if (!emu::InRange(slot, 0, R4K_MACRO_SLOT_COUNT - 1) || !name || !data) return call.ret(1);
   const uint8_t* m = call.image() + MacroAt(slot);
   if (m[0] == 0) return call.ret(1);  // empty slot: no caption
@@ -91,7 +91,7 @@ int32_t Device_GetMacroData(int32_t slot, uint8_t* name, uint8_t* data) {
 // The name arrives swapped and is kept in machine order, which is how the
 // read hands it back.
 int32_t Device_WriteMacroData(int32_t slot, const uint8_t* name, const uint8_t* data) {
-  EMU_ENTER();
+  EMU_ENTER_ARG(slot);
   if (!emu::InRange(slot, 0, R4K_MACRO_SLOT_COUNT - 1)) return call.ret(-1);
   uint8_t* m = call.image() + MacroAt(slot);
   m[0] = 1;
@@ -130,7 +130,7 @@ int32_t Device_WriteEEpromData(const uint8_t* image) {
   EMU_ENTER();
   if (!image) return call.ret(1);
   std::memcpy(call.image(), image, VENDOR_IMAGE_SIZE);
-  call.device().setInvalid(false);
+  call.device().imageWritten();
   call.changed();
   return call.ret(0);
 }

@@ -1,4 +1,4 @@
-// Emulated T2W mouse. Image: the shared front, macro buffer 256..1295,
+// Emulated T2W mouse. Image: the shared front, macro buffer 225..1295,
 // ten fire records from 1296, button bindings from 1616.
 #include "vendor/emu/T2wCommon.h"
 
@@ -10,8 +10,8 @@ using namespace t2w;
 constexpr size_t kFire = 1296;  // 10 x {macro a,b,c; red,green,blue; y 16-bit; buffer 24}
 constexpr size_t kFireStride = 32;
 
-constexpr Layout kLayout{VENDOR_IMAGE_SIZE, 1616,  T2W_MACRO_FIRST_ADDRESS - 1, kFire,
-                         T2W_MACRO_DATA_FIELD_SIZE, false};
+// Macros may start anywhere from 257 (their name field then starts at 225).
+constexpr Layout kLayout{VENDOR_IMAGE_SIZE, 1616, 257, kFire, T2W_MACRO_DATA_FIELD_SIZE, false};
 
 size_t FireAt(int32_t slot) { return kFire + kFireStride * static_cast<size_t>(slot); }
 bool ValidFire(int32_t slot) { return emu::InRange(slot, 0, T2W_FIRE_SLOT_COUNT - 1); }
@@ -64,9 +64,8 @@ using emu::SetU8;
 
 extern "C" {
 
-int32_t InitMCUDevice_T2W(int32_t, int32_t) {
-  EMU_ENTER();
-  return call.ret(0);
+int32_t InitMCUDevice_T2W(int32_t vendorId, int32_t productId) {
+  return t2w::Open(__func__, vendorId, productId);
 }
 
 int32_t ReadMCUDevice_T2W(void) { return ReadAll(__func__); }
@@ -117,7 +116,7 @@ int32_t Device_Set_Macro_Buffer_T2W(int32_t address, const uint8_t* name, const 
 int32_t Device_Get_Key_Mode_T2W(int32_t* v) { return GetU8(__func__, kMode, v); }
 int32_t Device_Set_Key_Mode_T2W(int32_t v) { return SetU8(__func__, kMode, v, 0, T2W_PROFILE_COUNT - 1); }
 int32_t Device_Get_CPI_Step_T2W(int32_t* v) { return GetU8(__func__, kStep, v); }
-int32_t Device_Set_CPI_Step_T2W(int32_t v) { return SetU8(__func__, kStep, v, 1, T2W_DPI_LEVEL_COUNT); }
+int32_t Device_Set_CPI_Step_T2W(int32_t v) { return SetU8(__func__, kStep, v, 2, T2W_DPI_LEVEL_COUNT); }
 int32_t Device_Get_Current_CPI_T2W(int32_t* v) { return GetU8(__func__, kCurrent, v); }
 int32_t Device_Set_Current_CPI_T2W(int32_t v) { return SetU8(__func__, kCurrent, v, 0, T2W_DPI_LEVEL_COUNT - 1); }
 int32_t Device_Get_CPI_Value_T2W(int32_t* v, int32_t level) { return GetCpiValue(__func__, v, level); }
@@ -168,13 +167,13 @@ int32_t Device_Get_CPIKey_Press_Type_T2W(int32_t* v) { return GetU8(__func__, kC
 int32_t Device_Set_CPIKey_Press_Type_T2W(int32_t v) { return SetU8(__func__, kCpiPress, v, 0, 255); }
 int32_t Device_Get_GunKey_Press_Type_T2W(int32_t* v) { return GetU8(__func__, kGunPress, v); }
 int32_t Device_Set_GunKey_Press_Type_T2W(int32_t v) { return SetU8(__func__, kGunPress, v, 0, 255); }
-int32_t Device_Get_Fire_Count_T2W(int32_t* v) { return GetU16(__func__, kFireCount, v); }
-int32_t Device_Set_Fire_Count_T2W(int32_t v) { return SetU16(__func__, kFireCount, v, 0, 0xFFFF); }
+int32_t Device_Get_Fire_Count_T2W(int32_t* v) { return GetFireCount(__func__, v); }
+int32_t Device_Set_Fire_Count_T2W(int32_t v) { return SetFireCount(__func__, v); }
 int32_t Device_Get_Fire_Time_T2W(int32_t* v) { return GetU16(__func__, kFireTime, v); }
-int32_t Device_Set_Fire_Time_T2W(int32_t v) { return SetU16(__func__, kFireTime, v, 0, 0xFFFF); }
+int32_t Device_Set_Fire_Time_T2W(int32_t v) { return SetU16(__func__, kFireTime, v, 0, 255); }
 
 int32_t Device_Get_Fire_Macro_Data_T2W(int32_t slot, uint8_t* a, uint8_t* b, uint8_t* c) {
-  EMU_ENTER();
+  EMU_ENTER_ARG(slot);
   if (!ValidFire(slot) || !a || !b || !c) return call.ret(1);
   const uint8_t* f = call.image() + FireAt(slot);
   *a = f[0];
@@ -184,14 +183,14 @@ int32_t Device_Get_Fire_Macro_Data_T2W(int32_t slot, uint8_t* a, uint8_t* b, uin
 }
 
 int32_t Device_Get_Fire_YAxis_T2W(int32_t slot, int32_t* value) {
-  EMU_ENTER();
+  EMU_ENTER_ARG(slot);
   if (!ValidFire(slot) || !value) return call.ret(1);
   *value = static_cast<int16_t>(emu::GetBe16(call.image() + FireAt(slot) + 6));
   return call.ret(0);
 }
 
 int32_t Device_Get_Fire_RGB_T2W(int32_t* r, int32_t* g, int32_t* b, int32_t slot) {
-  EMU_ENTER();
+  EMU_ENTER_ARG(slot);
   if (!ValidFire(slot) || !r || !g || !b) return call.ret(1);
   const uint8_t* f = call.image() + FireAt(slot);
   *r = f[3];
@@ -201,7 +200,7 @@ int32_t Device_Get_Fire_RGB_T2W(int32_t* r, int32_t* g, int32_t* b, int32_t slot
 }
 
 int32_t Device_Set_Fire_RGB_T2W(int32_t r, int32_t g, int32_t b, int32_t slot) {
-  EMU_ENTER();
+  EMU_ENTER_ARG(slot);
   if (!ValidFire(slot) || !emu::IsByte(r) || !emu::IsByte(g) || !emu::IsByte(b)) {
     return call.ret(1);
   }
@@ -214,7 +213,7 @@ int32_t Device_Set_Fire_RGB_T2W(int32_t r, int32_t g, int32_t b, int32_t slot) {
 }
 
 int32_t Device_Get_Fire_Buffer_T2W(int32_t slot, uint8_t* buffer, int32_t size) {
-  EMU_ENTER();
+  EMU_ENTER_ARG(slot);
   if (!ValidFire(slot) || !buffer || size <= 0) return call.ret(1);
   std::memcpy(buffer, call.image() + FireAt(slot) + 8,
               std::min<size_t>(static_cast<size_t>(size), T2W_FIRE_BUFFER_SIZE));
@@ -222,7 +221,7 @@ int32_t Device_Get_Fire_Buffer_T2W(int32_t slot, uint8_t* buffer, int32_t size) 
 }
 
 int32_t Device_Set_Fire_Buffer_T2W(int32_t slot, const uint8_t* buffer, int32_t size) {
-  EMU_ENTER();
+  EMU_ENTER_ARG(slot);
   if (!ValidFire(slot) || !buffer || size <= 0) return call.ret(1);
   uint8_t* f = call.image() + FireAt(slot) + 8;
   std::memset(f, 0, T2W_FIRE_BUFFER_SIZE);

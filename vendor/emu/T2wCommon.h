@@ -13,7 +13,7 @@ using emu::Device;
 constexpr size_t kMode = 8;
 constexpr size_t kStep = 9;
 constexpr size_t kCurrent = 10;
-constexpr size_t kFireCount = 12;  // 16-bit
+constexpr size_t kFireCount = 12;  // 16-bit, signed
 constexpr size_t kFireTime = 14;   // 16-bit
 constexpr size_t kDpi = 16;        // 7 x {value 16-bit, red, green, blue}
 constexpr size_t kDpiStride = 5;
@@ -45,9 +45,10 @@ inline size_t MacroSize(const Layout& l, const uint8_t* data, size_t available) 
   return std::min({size, l.maxData, available});
 }
 
-inline bool ValidButton(int32_t profile, int32_t button) {
-  return emu::InRange(profile, 0, T2W_PROFILE_COUNT - 1) &&
-         emu::InRange(button, 0, T2W_BUTTON_COUNT - 1);
+inline bool ValidButton(const Device& device, int32_t profile, int32_t button) {
+  const int32_t limit = device.buttonLimit();
+  const int32_t buttons = limit > 0 && limit < T2W_BUTTON_COUNT ? limit : T2W_BUTTON_COUNT;
+  return emu::InRange(profile, 0, T2W_PROFILE_COUNT - 1) && emu::InRange(button, 0, buttons - 1);
 }
 
 inline int32_t KeyMode(const uint8_t* image) { return image[kMode]; }
@@ -102,9 +103,9 @@ inline void PresetFront(const Layout& l, int index, uint8_t* image) {
 
 inline int32_t GetButton(const Layout& l, const char* name, int32_t profile, int32_t button,
                          uint8_t* type, uint8_t* b1, uint8_t* b2) {
-  Device::Call call(emu::ThisDevice(), name);
+  Device::Call call(emu::ThisDevice(), name, true, button);
   if (call.refused()) return call.early();
-  if (!ValidButton(profile, button) || !type || !b1 || !b2) return call.ret(1);
+  if (!ValidButton(call.device(), profile, button) || !type || !b1 || !b2) return call.ret(1);
   const uint8_t* binding = call.image() + ButtonAt(l, profile, button);
   *type = binding[0];
   *b1 = binding[1];
@@ -114,9 +115,9 @@ inline int32_t GetButton(const Layout& l, const char* name, int32_t profile, int
 
 inline int32_t SetButton(const Layout& l, const char* name, int32_t profile, int32_t button,
                          int32_t type, int32_t b1, int32_t b2) {
-  Device::Call call(emu::ThisDevice(), name);
+  Device::Call call(emu::ThisDevice(), name, true, button);
   if (call.refused()) return call.early();
-  if (!ValidButton(profile, button) || !emu::IsByte(type) || !emu::IsByte(b1) ||
+  if (!ValidButton(call.device(), profile, button) || !emu::IsByte(type) || !emu::IsByte(b1) ||
       !emu::IsByte(b2)) {
     return call.ret(1);
   }
@@ -132,7 +133,7 @@ inline int32_t SetButton(const Layout& l, const char* name, int32_t profile, int
 // an address with nothing written there reads as empty.
 inline int32_t GetMacro(const Layout& l, const char* name, int32_t address, uint8_t* nameOut,
                         uint8_t* dataOut) {
-  Device::Call call(emu::ThisDevice(), name);
+  Device::Call call(emu::ThisDevice(), name, true, address);
   if (call.refused()) return call.early();
   if (address < static_cast<int32_t>(l.macroLow) || address >= static_cast<int32_t>(l.macroEnd) ||
       !nameOut || !dataOut) {
@@ -153,7 +154,7 @@ inline int32_t GetMacro(const Layout& l, const char* name, int32_t address, uint
 // the next one's name field behind it.
 inline int32_t SetMacro(const Layout& l, const char* name, int32_t address, const uint8_t* nameIn,
                         const uint8_t* dataIn) {
-  Device::Call call(emu::ThisDevice(), name);
+  Device::Call call(emu::ThisDevice(), name, true, address);
   if (call.refused()) return call.early();
   if (address < static_cast<int32_t>(l.macroLow) || !nameIn || !dataIn) return call.ret(1);
   const size_t size = MacroSize(l, dataIn, l.maxData);
@@ -169,24 +170,47 @@ inline int32_t SetMacro(const Layout& l, const char* name, int32_t address, cons
 }
 
 inline int32_t GetCpiValue(const char* name, int32_t* value, int32_t level) {
-  if (!emu::InRange(level, 0, T2W_DPI_LEVEL_COUNT - 1)) {
-    Device::Call call(emu::ThisDevice(), name);
-    return call.refused() ? call.early() : call.ret(1);
-  }
-  return emu::GetU16(name, kDpi + kDpiStride * static_cast<size_t>(level), value);
+  Device::Call call(emu::ThisDevice(), name, true, level);
+  if (call.refused()) return call.early();
+  if (!emu::InRange(level, 0, T2W_DPI_LEVEL_COUNT - 1) || !value) return call.ret(1);
+  *value = emu::GetBe16(call.image() + kDpi + kDpiStride * static_cast<size_t>(level));
+  return call.ret(0);
 }
 
 inline int32_t SetCpiValue(const char* name, int32_t value, int32_t level) {
-  if (!emu::InRange(level, 0, T2W_DPI_LEVEL_COUNT - 1)) {
-    Device::Call call(emu::ThisDevice(), name);
-    return call.refused() ? call.early() : call.ret(1);
+  Device::Call call(emu::ThisDevice(), name, true, level);
+  if (call.refused()) return call.early();
+  if (!emu::InRange(level, 0, T2W_DPI_LEVEL_COUNT - 1) || !emu::InRange(value, 0, 0xFFFF)) {
+    return call.ret(1);
   }
-  return emu::SetU16(name, kDpi + kDpiStride * static_cast<size_t>(level), value, 0, 0xFFFF);
+  emu::PutBe16(call.image() + kDpi + kDpiStride * static_cast<size_t>(level),
+               static_cast<uint32_t>(value));
+  call.changed();
+  return call.ret(0);
+}
+
+// The count is shots - 1, so an empty or zero count typed by the user
+// arrives as -1; 255 means continuous. Both are kept as given.
+inline int32_t GetFireCount(const char* name, int32_t* value) {
+  Device::Call call(emu::ThisDevice(), name);
+  if (call.refused()) return call.early();
+  if (!value) return call.ret(1);
+  *value = static_cast<int16_t>(emu::GetBe16(call.image() + kFireCount));
+  return call.ret(0);
+}
+
+inline int32_t SetFireCount(const char* name, int32_t value) {
+  Device::Call call(emu::ThisDevice(), name);
+  if (call.refused()) return call.early();
+  if (!emu::InRange(value, -1, 255)) return call.ret(1);
+  emu::PutBe16(call.image() + kFireCount, static_cast<uint32_t>(value) & 0xFFFF);
+  call.changed();
+  return call.ret(0);
 }
 
 // Colours are addressed by level 1..7.
 inline int32_t GetCpiRgb(const char* name, int32_t* r, int32_t* g, int32_t* b, int32_t level) {
-  Device::Call call(emu::ThisDevice(), name);
+  Device::Call call(emu::ThisDevice(), name, true, level);
   if (call.refused()) return call.early();
   if (!emu::InRange(level, 1, T2W_DPI_LEVEL_COUNT) || !r || !g || !b) return call.ret(1);
   const uint8_t* d = call.image() + kDpi + kDpiStride * static_cast<size_t>(level - 1);
@@ -197,7 +221,7 @@ inline int32_t GetCpiRgb(const char* name, int32_t* r, int32_t* g, int32_t* b, i
 }
 
 inline int32_t SetCpiRgb(const char* name, int32_t r, int32_t g, int32_t b, int32_t level) {
-  Device::Call call(emu::ThisDevice(), name);
+  Device::Call call(emu::ThisDevice(), name, true, level);
   if (call.refused()) return call.early();
   if (!emu::InRange(level, 1, T2W_DPI_LEVEL_COUNT) || !emu::IsByte(r) || !emu::IsByte(g) ||
       !emu::IsByte(b)) {
@@ -227,9 +251,15 @@ inline int32_t SetImage(const Layout& l, const char* name, const uint8_t* image,
   if (!image || size <= 0) return call.ret(1);
   std::memset(call.image(), 0, l.imageSize);
   std::memcpy(call.image(), image, std::min(static_cast<size_t>(size), l.imageSize));
-  call.device().setInvalid(false);
+  call.device().imageWritten();
   call.changed();
   return call.ret(0);
+}
+
+inline int32_t Open(const char* name, int32_t vendorId, int32_t productId) {
+  Device::Call call(emu::ThisDevice(), name);
+  if (call.refused()) return call.early();
+  return call.ret(call.device().idsMatch(vendorId, productId) ? 0 : 1);
 }
 
 inline int32_t ReadAll(const char* name) {

@@ -1,5 +1,5 @@
 // Emulated T2W driver variant. Image (40,960 bytes): the shared front, the
-// four state bytes at 160..163, macro buffer from 256, button bindings at
+// four state bytes at 160..163, macro buffer from 224, button bindings at
 // the end.
 #include "vendor/emu/T2wCommon.h"
 
@@ -9,8 +9,9 @@ using emu::Device;
 using namespace t2w;
 
 constexpr size_t kButtons = 40704;
-constexpr Layout kLayout{VENDOR_DRIVER_IMAGE_SIZE, kButtons, T2W_DRIVER_MACRO_FIRST_ADDRESS,
-                         kButtons, T2W_DRIVER_MACRO_DATA_SIZE, true};
+// Macros may start anywhere from 256 (their name field then starts at 224).
+constexpr Layout kLayout{VENDOR_DRIVER_IMAGE_SIZE, kButtons, 256, kButtons,
+                         T2W_DRIVER_MACRO_DATA_SIZE, true};
 constexpr uint8_t kDefaultState[T2W_DRIVER_STATE_SIZE] = {0x01, 0x02, 0xFF, 0x04};
 
 void Preset(int index, uint8_t* image) {
@@ -65,9 +66,10 @@ using emu::SetU8;
 extern "C" {
 
 // The program hands its saved state bytes over on every open.
-int32_t InitMCUDevice_T2W_Driver(int32_t, int32_t, int32_t s0, int32_t s1, int32_t s2,
-                                 int32_t s3) {
+int32_t InitMCUDevice_T2W_Driver(int32_t vendorId, int32_t productId, int32_t s0, int32_t s1,
+                                 int32_t s2, int32_t s3) {
   EMU_ENTER();
+  if (!call.device().idsMatch(vendorId, productId)) return call.ret(1);
   return SetState(call, s0, s1, s2, s3);
 }
 
@@ -113,7 +115,7 @@ int32_t Device_Set_Macro_Buffer_T2W_Driver(int32_t address, const uint8_t* name,
 int32_t Device_Get_Key_Mode_T2W_Driver(int32_t* v) { return GetU8(__func__, kMode, v); }
 int32_t Device_Set_Key_Mode_T2W_Driver(int32_t v) { return SetU8(__func__, kMode, v, 0, T2W_PROFILE_COUNT - 1); }
 int32_t Device_Get_CPI_Step_T2W_Driver(int32_t* v) { return GetU8(__func__, kStep, v); }
-int32_t Device_Set_CPI_Step_T2W_Driver(int32_t v) { return SetU8(__func__, kStep, v, 1, T2W_DPI_LEVEL_COUNT); }
+int32_t Device_Set_CPI_Step_T2W_Driver(int32_t v) { return SetU8(__func__, kStep, v, 2, T2W_DPI_LEVEL_COUNT); }
 int32_t Device_Get_Current_CPI_T2W_Driver(int32_t* v) { return GetU8(__func__, kCurrent, v); }
 int32_t Device_Set_Current_CPI_T2W_Driver(int32_t v) { return SetU8(__func__, kCurrent, v, 0, 255); }
 int32_t Device_Get_CPI_Value_T2W_Driver(int32_t* v, int32_t level) { return GetCpiValue(__func__, v, level); }
@@ -124,9 +126,9 @@ int32_t Device_Get_CPI_RGB_T2W_Driver(int32_t* r, int32_t* g, int32_t* b, int32_
 int32_t Device_Set_CPI_RGB_T2W_Driver(int32_t r, int32_t g, int32_t b, int32_t level) {
   return SetCpiRgb(__func__, r, g, b, level);
 }
-int32_t Device_Get_Fire_Count_T2W_Driver(int32_t* v) { return GetU16(__func__, kFireCount, v); }
-int32_t Device_Set_Fire_Count_T2W_Driver(int32_t v) { return SetU16(__func__, kFireCount, v, 0, 0xFFFF); }
+int32_t Device_Get_Fire_Count_T2W_Driver(int32_t* v) { return GetFireCount(__func__, v); }
+int32_t Device_Set_Fire_Count_T2W_Driver(int32_t v) { return SetFireCount(__func__, v); }
 int32_t Device_Get_Fire_Time_T2W_Driver(int32_t* v) { return GetU16(__func__, kFireTime, v); }
-int32_t Device_Set_Fire_Time_T2W_Driver(int32_t v) { return SetU16(__func__, kFireTime, v, 0, 0xFFFF); }
+int32_t Device_Set_Fire_Time_T2W_Driver(int32_t v) { return SetU16(__func__, kFireTime, v, 0, 255); }
 
 }  // extern "C"

@@ -1,0 +1,105 @@
+#include "device/DLLFunctionManager.h"
+
+#include "platform/DeviceEvents.h"
+#include "vendor/EmuControl.h"
+
+namespace {
+
+constexpr DeviceFamily kLoadOrder[] = {
+#define DLL_FUNCTION_MANAGER_FAMILY(family, file, list) DeviceFamily::family,
+    DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_FAMILY)
+#undef DLL_FUNCTION_MANAGER_FAMILY
+};
+
+// Emulated devices report plug and unplug through this hook; real device
+// libraries do not export the hook, and the system reports them instead.
+void ForwardDeviceEvent(uint32_t eventCode, uint32_t deviceType, void*) {
+  platform::EmitDeviceEvent(eventCode, deviceType);
+}
+
+}  // namespace
+
+DLLFunctionManager::InstanceSlot::InstanceSlot(Loader loader) : loader_(std::move(loader)) {}
+
+DLLFunctionManager& DLLFunctionManager::InstanceSlot::Get() {
+  std::call_once(once_, [this] {
+    instance_ = std::make_unique<DLLFunctionManager>(loader_);
+    instance_->LoadAll();
+  });
+  return *instance_;
+}
+
+DLLFunctionManager& DLLFunctionManager::GetInstance() {
+  // Leaked on purpose: the table outlives every thread that may still call
+  // through it while the process ends.
+  static InstanceSlot* const slot = new InstanceSlot(PlatformLoader());
+  return slot->Get();
+}
+
+DLLFunctionManager::Loader DLLFunctionManager::PlatformLoader() {
+  return Loader{
+      [](const kit::CWideString& bareName) { return platform::LoadLibrary(bareName); },
+      [](platform::LibraryHandle library, const char* exportedName) {
+        return platform::GetProcAddress(library, exportedName);
+      }};
+}
+
+DLLFunctionManager::DLLFunctionManager(Loader loader) : loader_(std::move(loader)) {}
+
+void DLLFunctionManager::LoadAll() {
+  // A library that failed is not tried again.
+  std::call_once(loaded_, [this] {
+    for (const DeviceFamily family : kLoadOrder) {
+      platform::LibraryHandle library = loader_.load ? loader_.load(LibraryName(family)) : nullptr;
+      ModuleSlot(*this, family) = library;
+      if (library) InstallDeviceEventHook(library);
+      BindEntryPoints(family);
+    }
+  });
+}
+
+void DLLFunctionManager::BindEntryPoints(DeviceFamily family) {
+  const platform::LibraryHandle library = Module(family);
+  auto lookup = [&](const char* name) -> void* {
+    return library && loader_.resolve ? loader_.resolve(library, name) : nullptr;
+  };
+#define DLL_FUNCTION_MANAGER_BIND(name, params) name = reinterpret_cast<PFN_##name>(lookup(#name));
+#define DLL_FUNCTION_MANAGER_BIND_FAMILY(fam, file, list) \
+  case DeviceFamily::fam:                                 \
+    list(DLL_FUNCTION_MANAGER_BIND) break;
+  switch (family) { DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_BIND_FAMILY) }
+#undef DLL_FUNCTION_MANAGER_BIND_FAMILY
+#undef DLL_FUNCTION_MANAGER_BIND
+}
+
+bool DLLFunctionManager::IsFamilyPresent(DeviceFamily family) const {
+  if (!Module(family)) return false;
+  switch (family) {
+    case DeviceFamily::R4K: return InitMCUDevice != nullptr;
+    case DeviceFamily::T2W: return InitMCUDevice_T2W != nullptr;
+    case DeviceFamily::T2W_Driver: return InitMCUDevice_T2W_Driver != nullptr;
+    case DeviceFamily::N8PA: return InitMCUDevice_N8PA != nullptr;
+    case DeviceFamily::N8PC: return InitMCUDevice_N8PC != nullptr;
+    case DeviceFamily::N8RB: return InitMCUDevice_N8RB != nullptr;
+  }
+  return false;
+}
+
+platform::LibraryHandle DLLFunctionManager::Module(DeviceFamily family) const {
+  return ModuleSlot(*this, family);
+}
+
+kit::CWideString DLLFunctionManager::LibraryName(DeviceFamily family) {
+#define DLL_FUNCTION_MANAGER_NAME(fam, file, list) \
+  case DeviceFamily::fam: return kit::CWideString(file);
+  switch (family) { DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_NAME) }
+#undef DLL_FUNCTION_MANAGER_NAME
+  return {};
+}
+
+void DLLFunctionManager::InstallDeviceEventHook(platform::LibraryHandle library) {
+  if (!loader_.resolve) return;
+  auto setHook = reinterpret_cast<PFN_emu_set_device_event_hook>(
+      loader_.resolve(library, "emu_set_device_event_hook"));
+  if (setHook) setHook(&ForwardDeviceEvent, nullptr);
+}
