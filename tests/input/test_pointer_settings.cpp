@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScopedUserFolders.h"
 #include "input/PointerSettings.h"
 #include "platform/PointerStore.h"
 
@@ -23,14 +24,7 @@ constexpr const char16_t* kDesktop = u"Control Panel\\Desktop";
 class PointerSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pointer-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    for (const char* name : kVariables) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-      setenv(name, (root_ / name).c_str(), 1);
-    }
+    folders_.emplace("pointer-settings", true);
     platform::EnableDisplayPointerControl(false);
     platform::UsePointerStoreInMemory(true);
     platform::InjectRegistryOpenFailure(false, false);
@@ -44,15 +38,7 @@ class PointerSettingsTest : public ::testing::Test {
     platform::ClearSystemParameterCallLog();
     platform::UsePointerStoreInMemory(false);
     platform::EnableDisplayPointerControl(true);
-    for (size_t i = 0; i < std::size(kVariables); ++i) {
-      if (saved_[i]) {
-        setenv(kVariables[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(kVariables[i]);
-      }
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    folders_.reset();
   }
 
   static std::optional<std::u16string> Registry(const char16_t* key, const char16_t* name) {
@@ -78,9 +64,7 @@ class PointerSettingsTest : public ::testing::Test {
     return platform::SystemParameterCallLog();
   }
 
-  static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
-  fs::path root_;
-  std::vector<std::optional<std::string>> saved_;
+  std::optional<testsupport::ScopedUserFolders> folders_;
 };
 
 TEST(PointerLevels, SpeedTableBothWays) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScopedUserFolders.h"
 #include "platform/CrashDump.h"
 
 namespace fs = std::filesystem;
@@ -23,36 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDumpName = "Quindalix_N8PA.dmp";
-
-class ScopedUserFolders {
- public:
-  ScopedUserFolders() {
-    std::string pattern = (fs::temp_directory_path() / "kelvorin-crash-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-  }
-  ~ScopedUserFolders() {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  const fs::path& Root() const { return root_; }
-  fs::path TempFolder() const { return root_ / "data" / "Temp"; }
-
- private:
-  fs::path root_;
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -120,7 +91,7 @@ std::vector<fs::path> DumpsUnder(const fs::path& root) {
 
 class CrashDump : public ::testing::Test {
  protected:
-  ScopedUserFolders folders_;
+  testsupport::ScopedUserFolders folders_{"kelvorin-crash"};
 };
 
 struct CrashCase {

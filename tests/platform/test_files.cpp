@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScopedUserFolders.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Path.h"
@@ -28,35 +29,20 @@ using kit::W;
 class Sandbox : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "platform-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    folders_.emplace("platform-files");
+    root_ = folders_->Root();
     originalCwd_ = fs::current_path();
-    for (const char* name : kVariables) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
   }
 
   void TearDown() override {
     fs::current_path(originalCwd_);
-    for (size_t i = 0; i < std::size(kVariables); ++i) {
-      if (saved_[i]) {
-        setenv(kVariables[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(kVariables[i]);
-      }
-    }
+    // Tests may leave read-only folders behind; make them removable again.
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
       if (it->is_directory() && !it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, ec);
     }
-    fs::remove_all(root_, ec);
+    folders_.reset();
   }
 
   // The program's spelling of a path inside the sandbox.
@@ -77,8 +63,7 @@ class Sandbox : public ::testing::Test {
   fs::path root_;
 
  private:
-  static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
-  std::vector<std::optional<std::string>> saved_;
+  std::optional<testsupport::ScopedUserFolders> folders_;
   fs::path originalCwd_;
 };
 

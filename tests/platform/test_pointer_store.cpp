@@ -10,43 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScopedUserFolders.h"
 #include "platform/PointerStore.h"
 
 namespace fs = std::filesystem;
 using kit::CWideString;
 
 namespace {
-
-// Points the user's folders at a fresh temporary tree for one test.
-class ScopedUserFolders {
- public:
-  ScopedUserFolders() {
-    std::string pattern = (fs::temp_directory_path() / "kelvorin-pointer-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "DISPLAY"}) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-    unsetenv("DISPLAY");
-  }
-  ~ScopedUserFolders() {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  fs::path ConfigFolder() const { return root_ / "config" / "Kelvorin"; }
-
- private:
-  fs::path root_;
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 const CWideString kMouse = u"Control Panel\\Mouse";
 const CWideString kDesktop = u"Control Panel\\Desktop";
@@ -73,7 +43,7 @@ class PointerStoreTest : public ::testing::Test {
   }
   fs::path SettingsFile() const { return folders_.ConfigFolder() / "pointer-settings.ini"; }
 
-  ScopedUserFolders folders_;
+  testsupport::ScopedUserFolders folders_{"kelvorin-pointer", true};
 };
 
 class PointerStoreRegistry : public PointerStoreTest {};

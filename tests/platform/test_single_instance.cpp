@@ -10,41 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/ScopedUserFolders.h"
 #include "platform/SingleInstance.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScopedUserFolders {
- public:
-  ScopedUserFolders() {
-    std::string pattern = (fs::temp_directory_path() / "kelvorin-instance-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    fs::create_directories(root_ / "run");
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-  }
-  ~ScopedUserFolders() {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  const fs::path& Root() const { return root_; }
-
- private:
-  fs::path root_;
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 // Each test locks names of its own: a lock lasts as long as the process, and
 // all tests may share one process.
@@ -71,7 +42,7 @@ int InChild(Body body) {
 
 class SingleInstance : public ::testing::Test {
  protected:
-  ScopedUserFolders folders_;
+  testsupport::ScopedUserFolders folders_{"kelvorin-instance"};
 };
 
 TEST_F(SingleInstance, SecondProcessIsRefusedWhileTheFirstHoldsTheLock) {
