@@ -43,6 +43,7 @@ class CListLabelElementUI : public CLabelUI, public IListItemUI {
     Invalidate();
   }
   Size EstimateSize(Size available) override;
+  void Paint(render::RenderContext& ctx) override;
 
  protected:
   void OnControlEvent(TEventUI& event) override;
@@ -76,6 +77,7 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void SetVisible(bool visible) override;
   void SetInternalVisible(bool visible) override;
   void SetAttribute(const CWideString& name, const CWideString& value) override;
+  void Paint(render::RenderContext& ctx) override;
 
  protected:
   void OnControlEvent(TEventUI& event) override;

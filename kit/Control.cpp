@@ -139,7 +139,7 @@ void CControlUI::SetFloatOffset(Point pt) {
     const int sh = Scale(h);
     pos_ = {p.left + Scale(pt.x), p.top + Scale(pt.y), p.left + Scale(pt.x) + sw, p.top + Scale(pt.y) + sh};
   }
-  Invalidate();
+  if (manager_) manager_->Invalidate();  // the old place and the new one
 }
 
 Size CControlUI::EstimateSize(Size) { return {GetFixedWidth(), GetFixedHeight()}; }
@@ -165,7 +165,7 @@ void CControlUI::RequestLayout() {
 }
 
 void CControlUI::Invalidate() {
-  if (manager_) manager_->Invalidate();
+  if (manager_) manager_->InvalidateControl(this);
 }
 
 bool CControlUI::ParseBool(const CWideString& value) { return value.EqualsNoCase(u"true") || value == u"1"; }
@@ -265,7 +265,14 @@ void CControlUI::SetAttribute(const CWideString& name, const CWideString& value)
     SetBkImage(value);
   } else if (n == u"style") {
     if (manager_) ApplyAttributeList(manager_->LookupStyle(value));
+  } else {
+    customAttributes_[n] = value;
   }
+}
+
+CWideString CControlUI::GetCustomAttribute(const CWideString& name) const {
+  const auto it = customAttributes_.find(name.Lower());
+  return it == customAttributes_.end() ? CWideString() : it->second;
 }
 
 void CControlUI::ApplyAttributeList(const CWideString& list) {

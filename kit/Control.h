@@ -3,6 +3,7 @@
 // skin attributes, events and their delegates.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace kit {
 
 class CPaintManagerUI;
 class CContainerUI;
+namespace render {
+class RenderContext;
+}
 
 class CControlUI {
  public:
@@ -127,6 +131,14 @@ class CControlUI {
   virtual void SetAttribute(const CWideString& name, const CWideString& value);
   // Applies a list in the skin's form: name="value" name2="value2".
   void ApplyAttributeList(const CWideString& list);
+  // Skin attributes no kind knows ("textpadding", "hotbkcolor", ...), kept
+  // by lower-case name for the looks; empty when not given.
+  CWideString GetCustomAttribute(const CWideString& name) const;
+
+  // Draws the control itself; children are drawn after it. The base draws
+  // the background colours or gradient, round corners, border and
+  // background image; each kind adds its own looks.
+  virtual void Paint(render::RenderContext& ctx);
 
   // Events: delegates first (each returns true to let the event go on), then
   // the control's own handling.
@@ -184,6 +196,7 @@ class CControlUI {
   Size minSize_;
   Size maxSize_{9999, 9999};
   std::vector<std::pair<int, EventDelegate>> delegates_;
+  std::map<CWideString, CWideString> customAttributes_;
   int nextDelegate_ = 1;
 };
 

@@ -19,6 +19,7 @@ class CLabelUI : public CControlUI {
   const CWideString& GetAlign() const { return align_; }
   bool IsShowHtml() const { return showHtml_; }
   void SetAttribute(const CWideString& name, const CWideString& value) override;
+  void Paint(render::RenderContext& ctx) override;
 
  private:
   int font_ = -1;
@@ -55,6 +56,7 @@ class CButtonUI : public CLabelUI {
   // What a click does: "click", then whatever the kind of button adds.
   virtual bool Activate();
   void SetAttribute(const CWideString& name, const CWideString& value) override;
+  void Paint(render::RenderContext& ctx) override;
 
  protected:
   void OnControlEvent(TEventUI& event) override;
@@ -86,6 +88,7 @@ class COptionUI : public CButtonUI {
   Color GetSelectedTextColor() const { return selectedTextColor_; }
   bool Activate() override;
   void SetAttribute(const CWideString& name, const CWideString& value) override;
+  void Paint(render::RenderContext& ctx) override;
 
  protected:
   // A skin that selects several options of one group keeps the last one.
@@ -106,6 +109,7 @@ class CCheckBoxUI : public COptionUI {
   bool IsChecked() const { return IsSelected(); }
   void SetChecked(bool checked, bool notify) { SetSelected(checked, notify); }
   void SetAttribute(const CWideString& name, const CWideString& value) override;
+  void Paint(render::RenderContext& ctx) override;
 };
 
 class CEditUI : public CLabelUI {
@@ -132,6 +136,7 @@ class CEditUI : public CLabelUI {
   // The user replaces the whole text (select all, then type or paste).
   bool UserReplaceText(const CWideString& text);
   void SetAttribute(const CWideString& name, const CWideString& value) override;
+  void Paint(render::RenderContext& ctx) override;
 
  protected:
   void OnControlEvent(TEventUI& event) override;
@@ -159,6 +164,7 @@ class CProgressUI : public CLabelUI {
   virtual void SetValue(int value);
   bool IsHorizontal() const { return horizontal_; }
   void SetAttribute(const CWideString& name, const CWideString& value) override;
+  void Paint(render::RenderContext& ctx) override;
 
  protected:
   void StoreValue(int value) {
@@ -184,6 +190,7 @@ class CSliderUI : public CProgressUI {
   int GetChangeStep() const { return step_; }
   const CWideString& GetThumbImage() const { return thumbImage_; }
   void SetAttribute(const CWideString& name, const CWideString& value) override;
+  void Paint(render::RenderContext& ctx) override;
 
  protected:
   void OnControlEvent(TEventUI& event) override;

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/Combo.h"
 #include "kit/TextResources.h"
 #include "kit/Window.h"
+#include "kit/desktop/Presenter.h"
+#include "kit/render/Painter.h"
 #include "platform/Folders.h"
 
 namespace kit {
@@ -311,6 +314,50 @@ void CPaintManagerUI::NeedUpdate() {
 }
 
 void CPaintManagerUI::Invalidate() {
+  if (surface_) surface_->InvalidateAll();
+  PostPaint();
+}
+
+void CPaintManagerUI::InvalidateControl(CControlUI* control) {
+  if (surface_ && control != nullptr) surface_->Invalidate(render::PaintBounds(*control));
+  PostPaint();
+}
+
+render::WindowSurface& CPaintManagerUI::GetSurface() {
+  if (!surface_) surface_ = std::make_unique<render::WindowSurface>();
+  return *surface_;
+}
+
+CControlUI* CPaintManagerUI::FindControlAt(Point pt) const {
+  if (!root_) return nullptr;
+  // Rows of an open drop-down lie over everything else.
+  for (CControlUI* c : FindControls([](CControlUI* c) {
+         auto* combo = dynamic_cast<CComboUI*>(c);
+         return combo != nullptr && combo->IsDropDownOpen() && combo->IsVisible();
+       })) {
+    auto* combo = static_cast<CComboUI*>(c);
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      CControlUI* row = combo->GetItemAt(i);
+      if (row->IsVisible() && row->IsMouseEnabled() && row->GetPos().Contains(pt)) return row;
+    }
+  }
+  std::function<CControlUI*(CControlUI*)> hit = [&](CControlUI* c) -> CControlUI* {
+    if (!c->IsVisible()) return nullptr;
+    auto* box = dynamic_cast<CContainerUI*>(c);
+    if (box != nullptr && dynamic_cast<CComboUI*>(c) == nullptr) {
+      for (int i = box->GetCount() - 1; i >= 0; --i) {
+        CControlUI* child = box->GetItemAt(i);
+        // Floating children may lie outside their parent; the others are clipped by it.
+        if (!child->IsFloat() && !c->GetPos().Contains(pt)) continue;
+        if (CControlUI* found = hit(child)) return found;
+      }
+    }
+    return c->GetPos().Contains(pt) && c->IsMouseEnabled() ? c : nullptr;
+  };
+  return hit(root_.get());
+}
+
+void CPaintManagerUI::PostPaint() {
   if (repaintPosted_ || !self_) return;
   repaintPosted_ = true;
   std::weak_ptr<CPaintManagerUI*> weak = self_;
@@ -335,6 +382,7 @@ void CPaintManagerUI::Paint() {
     firstLayout_ = false;
     SendNotification(root_.get(), notify::kWindowInit);
   }
+  desktop::PresentWindow(*this);
 }
 
 void CPaintManagerUI::SetScale(int percent) {

@@ -18,6 +18,9 @@
 namespace kit {
 
 class CWindowWnd;
+namespace render {
+class WindowSurface;
+}
 
 struct TFontInfo {
   CWideString face;
@@ -121,7 +124,14 @@ class CPaintManagerUI {
   // the first one sends "windowinit".
   void NeedUpdate();
   void Invalidate();
+  // Redraws only what the control covers (a change of its looks, not of the layout).
+  void InvalidateControl(CControlUI* control);
   bool IsUpdateNeeded() const { return updateNeeded_; }
+  // The renderer's canvas of this window and the area it still has to redraw.
+  render::WindowSurface& GetSurface();
+  // The topmost control under `pt` (client coordinates) that takes the mouse:
+  // an open drop-down first, then later children over earlier ones.
+  CControlUI* FindControlAt(Point pt) const;
   // Lays the tree out now if anything asked for it.
   void LayoutIfNeeded();
   void Paint();
@@ -163,6 +173,7 @@ class CPaintManagerUI {
   void FlushReleased();
   // Leaves a dispatch; the outermost one frees what was released meanwhile.
   void EndDispatch();
+  void PostPaint();
 
   CWindowWnd* window_ = nullptr;
   std::unique_ptr<CControlUI> root_;
@@ -197,6 +208,7 @@ class CPaintManagerUI {
   bool firstLayout_ = true;
   std::vector<std::unique_ptr<CControlUI>> released_;
   int dispatchDepth_ = 0;
+  std::unique_ptr<render::WindowSurface> surface_;
 
   static void* instance_;
 };

@@ -10,6 +10,7 @@
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "kit/SkinFiles.h"
+#include "kit/TreeView.h"
 
 namespace kit {
 
@@ -120,6 +121,9 @@ CControlUI* CSkinBuilder::CreateKitControl(const CWideString& tag) {
       {u"Combo", [] { return new CComboUI; }},
       {u"ListLabelElement", [] { return new CListLabelElementUI; }},
       {u"GifAnim", [] { return new CGifAnimUI; }},
+      {u"List", [] { return new CListUI; }},
+      {u"TreeView", [] { return new CTreeViewUI; }},
+      {u"TreeNode", [] { return new CTreeNodeUI; }},
   };
   for (const auto& entry : kControls) {
     if (tag.EqualsNoCase(entry.tag)) return entry.make();

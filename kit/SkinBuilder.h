@@ -31,7 +31,8 @@ class CSkinBuilder {
 
   // The kit's own controls by tag (without case): Control, Container,
   // VerticalLayout, HorizontalLayout, TabLayout, Label, Text, Button, Option,
-  // CheckBox, Edit, Progress, Slider, Combo, ListLabelElement, GifAnim.
+  // CheckBox, Edit, Progress, Slider, Combo, ListLabelElement, GifAnim,
+  // List, TreeView, TreeNode.
   static CControlUI* CreateKitControl(const CWideString& tag);
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kit/Popup.h"
 #include "kit/SkinBuilder.h"
 
 namespace kit {
@@ -102,10 +103,13 @@ int CWindowWnd::RunModal() {
   return state->done ? state->result : -1;
 }
 
-void CWindowWnd::Show(bool show, bool) {
-  if (handle_ == 0 || visible_ == show) return;
-  visible_ = show;
-  OnWindowMessage(WM_SHOWWINDOW, show ? 1 : 0, 0);
+void CWindowWnd::Show(bool show, bool takeFocus) {
+  if (handle_ == 0) return;
+  if (visible_ != show) {
+    visible_ = show;
+    OnWindowMessage(WM_SHOWWINDOW, show ? 1 : 0, 0);
+  }
+  if (show && takeFocus && handle_ != 0) SetFocusWindow(handle_);
 }
 
 void CWindowWnd::EnableWindow(bool enable) { enabled_ = enable; }

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the tool.
+# Installs what is needed, builds, and starts the tool: on the user's display
+# when DISPLAY (or WAYLAND_DISPLAY) is set, headless otherwise or with
+# KELVORIN_HEADLESS=1.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"

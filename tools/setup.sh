@@ -12,6 +12,14 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   libpugixml-dev
+  pkg-config
+  libsdl2-dev
+  libfreetype-dev
+  libfontconfig-dev
+  libstb-dev
+  fonts-dejavu-core
+  xvfb
+  xauth
 )
 
 missing=()

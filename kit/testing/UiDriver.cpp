@@ -23,6 +23,8 @@ UiDriver::UiDriver(CWindowWnd& window) : manager_(&ManagerOf(window)) {}
 
 bool UiDriver::Press(CControlUI* control, UiEvent down, UiEvent up) {
   if (control == nullptr) return false;
+  // A click in a window gives that window the focus (a popup loses it).
+  if (CWindowWnd* w = manager_->GetWindow(); w != nullptr && w->IsWindow()) SetFocusWindow(w->GetWindowHandle());
   manager_->LayoutIfNeeded();
   const Point at = control->GetPos().Center();
   if (!manager_->DeliverUserEvent(control, MakeEvent(UiEvent::MouseMove, at))) return false;
@@ -135,6 +137,50 @@ bool UiDriver::DragSlider(const CWideString& name, int value, int steps) {
   slider->Event(up);
   manager_->SetCapture(nullptr);
   return true;
+}
+
+namespace {
+
+CControlUI* RowOf(const UiDriver& d, const CWideString& listName, int index) {
+  auto* list = dynamic_cast<CListUI*>(d.Find(listName));
+  return list != nullptr ? list->GetItemAt(index) : nullptr;
+}
+
+}  // namespace
+
+bool UiDriver::SelectItem(const CWideString& listName, int index) {
+  return Press(RowOf(*this, listName, index), UiEvent::ButtonDown, UiEvent::ButtonUp);
+}
+
+bool UiDriver::RightClickItem(const CWideString& listName, int index) {
+  return Press(RowOf(*this, listName, index), UiEvent::RightButtonDown, UiEvent::RightButtonUp);
+}
+
+bool UiDriver::WheelItem(const CWideString& listName, int index, bool down) {
+  CControlUI* row = RowOf(*this, listName, index);
+  if (row == nullptr) return false;
+  manager_->LayoutIfNeeded();
+  TEventUI ev = MakeEvent(UiEvent::ScrollWheel, row->GetPos().Center());
+  ev.wParam = down ? 1 : 0;
+  return manager_->DeliverUserEvent(row, ev);
+}
+
+bool UiDriver::ExpandItem(const CWideString& treeName, int index, bool expand) {
+  auto* node = dynamic_cast<CTreeNodeUI*>(RowOf(*this, treeName, index));
+  if (node == nullptr || node->IsExpanded() == expand) return false;
+  return Press(node->GetFolderButton(), UiEvent::ButtonDown, UiEvent::ButtonUp);
+}
+
+bool UiDriver::PickMenuEntry(const CWideString& windowClass, const CWideString& item) {
+  for (HWND handle : GetZOrder()) {
+    CWindowWnd* w = CWindowWnd::FromHandle(handle);
+    if (w == nullptr || !w->IsWindowVisible() || !w->GetWindowClassName().EqualsNoCase(windowClass)) continue;
+    CPaintManagerUI* manager = PaintManagerOf(handle);
+    if (manager == nullptr) return false;
+    UiDriver driver(*manager);
+    return driver.Click(item);
+  }
+  return false;
 }
 
 CWideString UiDriver::Text(const CWideString& name) const { return Get(name)->GetText(); }

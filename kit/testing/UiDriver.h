@@ -14,6 +14,9 @@
 
 #include "kit/Combo.h"
 #include "kit/Controls.h"
+#include "kit/List.h"
+#include "kit/Popup.h"
+#include "kit/TreeView.h"
 #include "kit/Window.h"
 
 namespace kit::testing {
@@ -59,6 +62,20 @@ class UiDriver {
   // Grabs the slider's thumb, drags it to `value` (a "valuechanging" per
   // step) and releases it ("valuechanged").
   bool DragSlider(const CWideString& name, int value, int steps = 3);
+
+  // Lists and trees. Clicks row `index` ("itemclick", then "itemselect" when
+  // the selection changes).
+  bool SelectItem(const CWideString& listName, int index);
+  // Right-clicks row `index`; a list whose skin enables it sends "menu".
+  bool RightClickItem(const CWideString& listName, int index);
+  // One wheel notch over row `index`.
+  bool WheelItem(const CWideString& listName, int index, bool down);
+  // Clicks the folder button of tree node `index` (checked = collapsed) when
+  // the node is not already as asked; false when it is or cannot be clicked.
+  bool ExpandItem(const CWideString& treeName, int index, bool expand);
+  // Clicks the entry named `item` in the topmost open window of that class
+  // (a popup menu with its own paint manager).
+  static bool PickMenuEntry(const CWideString& windowClass, const CWideString& item);
 
   // Runs queued notifications, posted messages, repaints and due timers until idle.
   size_t Pump() { return UiLoop::Instance().PumpUntilIdle(); }

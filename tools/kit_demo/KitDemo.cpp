@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "kit/SkinBuilder.h"
+#include "kit/desktop/Desktop.h"
 #include "kit/testing/UiDriver.h"
 
 using namespace kit;
@@ -92,6 +93,10 @@ class DemoWindow : public WindowImplBase {
       paintManager_.FindControlByName(u"delay_edit")->SetEnabled(!random);
     } else if (msg.type == notify::kItemSelect && sender == u"language_combo") {
       Set(u"status", u"Language " + msg.sender->GetText());
+    } else if (msg.type == notify::kClick && sender == u"closebtn") {
+      Close(0);
+    } else if (msg.type == notify::kClick && sender == u"minbtn") {
+      desktop::MinimizeWindow(GetWindowHandle());
     } else if (msg.type == notify::kClick && sender == u"apply_btn") {
       Apply();
     } else if (msg.type == notify::kClick && sender == u"reset_btn") {
@@ -200,20 +205,24 @@ void RunCommand(const std::string& line) {
 
 int main() {
   CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetModuleFolder() + u"kit_demo/");
+  const bool onScreen = desktop::StartPresenter() == desktop::PresenterKind::Sdl;
   auto* window = new DemoWindow;
   window->Create(0, u"Kit demo", WS_OVERLAPPEDWINDOW, 0);
-  Print("Kit demo: the settings window is open (headless). Type 'help' for commands.");
+  Print(onScreen ? "Kit demo: the settings window is on your display. Type 'help' for commands."
+                 : "Kit demo: the settings window is open (headless). Type 'help' for commands.");
 
-  std::thread console([] {
+  std::thread console([onScreen] {
     std::string line;
     while (std::getline(std::cin, line)) {
       UiLoop::Instance().Post([line] { RunCommand(line); });
     }
-    UiLoop::Instance().Post([] { CPaintManagerUI::PostQuitMessage(0); });
+    // On a display the window stays until it is closed.
+    if (!onScreen) UiLoop::Instance().Post([] { CPaintManagerUI::PostQuitMessage(0); });
   });
   console.detach();
   const int code = CPaintManagerUI::MessageLoop();
   delete window;
+  desktop::StopPresenter();
   CPaintManagerUI::Term();
   return code;
 }

@@ -1,0 +1,642 @@
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "kit/Combo.h"
+#include "kit/Controls.h"
+#include "kit/desktop/Desktop.h"
+#include "kit/desktop/KeyMap.h"
+#include "kit/desktop/Presenter.h"
+#include "kit/render/Painter.h"
+#include "platform/Display.h"
+#include "platform/Hooks.h"
+
+namespace kit::desktop {
+
+namespace {
+
+constexpr uint32_t kTickMs = 8;
+constexpr uint64_t kCaretBlinkMs = 530;
+constexpr uint32_t kShift = 0x04;  // keyState flags, as the system's MK_ values
+constexpr uint32_t kControl = 0x08;
+constexpr uint32_t kAlt = 0x20;
+
+struct Native {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texWidth = 0;
+  int texHeight = 0;
+  std::string title;
+  Rect kitRect;  // where the kit last had the window
+  bool shown = false;
+  bool modalSet = false;
+  bool dragging = false;
+  Point dragOffset;  // where the pointer grabbed the caption, in client coordinates
+};
+
+// Controls a press acts on; anywhere else in the caption the press drags the window.
+bool TakesPress(CControlUI* c) {
+  return dynamic_cast<CButtonUI*>(c) != nullptr || dynamic_cast<CEditUI*>(c) != nullptr ||
+         dynamic_cast<CSliderUI*>(c) != nullptr || dynamic_cast<CComboUI*>(c) != nullptr ||
+         dynamic_cast<IListItemUI*>(c) != nullptr;
+}
+
+CWideString FromUtf8(const char* s) { return CWideString::FromUtf8(s ? s : ""); }
+
+class SdlPresenter : public IPresenter {
+ public:
+  ~SdlPresenter() override { Shutdown(); }
+  const char* Name() const override { return "sdl2"; }
+
+  bool Start() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    started_ = true;
+    SDL_Rect usable;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      ScreenMetrics m;
+      m.fullScreenClientWidth = bounds.w;
+      m.fullScreenClientHeight = bounds.h;
+      m.workArea = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+      CPaintManagerUI::SetScreenMetrics(m);
+    }
+    platform::SetDisplayBackend({[](int x, int y) { SDL_WarpMouseGlobal(x, y); },
+                                 [] {
+                                   int x = 0;
+                                   int y = 0;
+                                   SDL_GetGlobalMouseState(&x, &y);
+                                   return platform::Point{x, y};
+                                 }});
+    SetKitMessageSink([](const CWideString& title, const CWideString& text) {
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.ToUtf8().c_str(), text.ToUtf8().c_str(), nullptr);
+    });
+    SDL_StartTextInput();
+    timer_ = UiLoop::Instance().AddTimer(kTickMs, [] {
+      if (auto* p = Self()) p->Tick();
+    });
+    return true;
+  }
+
+  void Shutdown() {
+    if (!started_) return;
+    UiLoop::Instance().RemoveTimer(timer_);
+    for (auto& [handle, n] : natives_) DestroyNative(n);
+    natives_.clear();
+    platform::SetDisplayBackend({});
+    SetKitMessageSink(nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    started_ = false;
+  }
+
+  static SdlPresenter* Self() { return dynamic_cast<SdlPresenter*>(GetPresenter()); }
+
+  void Present(CPaintManagerUI& manager) override {
+    CWindowWnd* window = manager.GetWindow();
+    if (window == nullptr || !window->IsWindowVisible()) return;
+    Native* n = Ensure(*window);
+    if (n == nullptr) return;
+    const Rect area = render::RenderWindow(manager);
+    if (area.IsEmpty()) return;
+    Upload(*n, manager, area);
+  }
+
+  void Tick() {
+    Sync();
+    Pump();
+    const uint64_t now = UiLoop::Instance().NowMs();
+    if (now - lastBlink_ >= kCaretBlinkMs) {
+      lastBlink_ = now;
+      render::SetCaretPhase(!render::GetCaretPhase());
+      ForEachManager([](CPaintManagerUI& pm) {
+        if (auto* edit = dynamic_cast<CEditUI*>(pm.GetFocus())) pm.InvalidateControl(edit);
+      });
+    }
+  }
+
+  Native* Find(HWND handle) {
+    const auto it = natives_.find(handle);
+    return it == natives_.end() ? nullptr : &it->second;
+  }
+
+  void Sync() {
+    // Windows that are gone or hidden lose their native window; the others follow the kit.
+    for (auto it = natives_.begin(); it != natives_.end();) {
+      CWindowWnd* w = CWindowWnd::FromHandle(it->first);
+      if (w == nullptr) {
+        DestroyNative(it->second);
+        it = natives_.erase(it);
+        continue;
+      }
+      Native& n = it->second;
+      if (!w->IsWindowVisible() && n.shown) {
+        SDL_HideWindow(n.window);
+        n.shown = false;
+      }
+      ++it;
+    }
+    for (CWindowWnd* w : CWindowWnd::AllWindows()) {
+      if (!w->IsWindowVisible() || dynamic_cast<WindowImplBase*>(w) == nullptr) continue;
+      Native* n = Ensure(*w);
+      if (n == nullptr) continue;
+      const std::string title = w->GetWindowText().ToUtf8();
+      if (title != n->title) {
+        n->title = title;
+        SDL_SetWindowTitle(n->window, title.c_str());
+      }
+      const Rect rc = w->GetWindowRect();
+      if (rc.left != n->kitRect.left || rc.top != n->kitRect.top) SDL_SetWindowPosition(n->window, rc.left, rc.top);
+      if (rc.Width() != n->kitRect.Width() || rc.Height() != n->kitRect.Height()) {
+        SDL_SetWindowSize(n->window, std::max(1, rc.Width()), std::max(1, rc.Height()));
+      }
+      n->kitRect = rc;
+      if (w->IsModal() && !n->modalSet) {
+        if (Native* owner = Find(w->GetOwner())) SDL_SetWindowModalFor(n->window, owner->window);
+        n->modalSet = true;
+      }
+    }
+  }
+
+  Native* Ensure(CWindowWnd& w) {
+    const HWND handle = w.GetWindowHandle();
+    if (handle == 0) return nullptr;
+    if (Native* n = Find(handle)) {
+      if (!n->shown) {
+        SDL_ShowWindow(n->window);
+        n->shown = true;
+        if (auto* skin = dynamic_cast<WindowImplBase*>(&w)) skin->GetPaintManager().Invalidate();
+      }
+      return n;
+    }
+    Native n;
+    const Rect rc = w.GetWindowRect();
+    // Skins draw their own caption and frame.
+    uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    if ((w.GetExStyle() & WS_EX_TOPMOST) != 0) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if ((w.GetExStyle() & WS_EX_TOOLWINDOW) != 0) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    n.title = w.GetWindowText().ToUtf8();
+    n.window = SDL_CreateWindow(n.title.c_str(), rc.left, rc.top, std::max(1, rc.Width()), std::max(1, rc.Height()),
+                                flags);
+    if (n.window == nullptr) return nullptr;
+    n.renderer = SDL_CreateRenderer(n.window, -1, 0);
+    if (n.renderer == nullptr) n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+    n.kitRect = rc;
+    n.shown = true;
+    Native& stored = natives_[handle] = n;
+    if (auto* skin = dynamic_cast<WindowImplBase*>(&w)) skin->GetPaintManager().Invalidate();
+    return &stored;
+  }
+
+  void DestroyNative(Native& n) {
+    if (n.texture) SDL_DestroyTexture(n.texture);
+    if (n.renderer) SDL_DestroyRenderer(n.renderer);
+    if (n.window) SDL_DestroyWindow(n.window);
+    n = {};
+  }
+
+  void Upload(Native& n, CPaintManagerUI& manager, const Rect& area) {
+    if (n.renderer == nullptr) return;
+    const render::Canvas& canvas = manager.GetSurface().GetCanvas();
+    if (n.texture == nullptr || n.texWidth != canvas.Width() || n.texHeight != canvas.Height()) {
+      if (n.texture) SDL_DestroyTexture(n.texture);
+      n.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, canvas.Width(),
+                                    canvas.Height());
+      n.texWidth = canvas.Width();
+      n.texHeight = canvas.Height();
+      UploadRect(n, canvas, {0, 0, canvas.Width(), canvas.Height()});
+    } else {
+      UploadRect(n, canvas, area);
+    }
+    Show(n);
+  }
+
+  void UploadRect(Native& n, const render::Canvas& canvas, const Rect& rc) {
+    if (n.texture == nullptr || rc.IsEmpty()) return;
+    const SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
+    const uint32_t* first = canvas.Pixels() + static_cast<size_t>(rc.top) * static_cast<size_t>(canvas.Width()) + rc.left;
+    SDL_UpdateTexture(n.texture, &r, first, canvas.Width() * 4);
+  }
+
+  void Show(Native& n) {
+    if (n.renderer == nullptr || n.texture == nullptr) return;
+    SDL_RenderClear(n.renderer);
+    SDL_RenderCopy(n.renderer, n.texture, nullptr, nullptr);
+    SDL_RenderPresent(n.renderer);
+  }
+
+  template <typename Fn>
+  void ForEachManager(Fn fn) {
+    for (auto& [handle, n] : natives_) {
+      if (auto* skin = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(handle))) fn(skin->GetPaintManager());
+    }
+  }
+
+  // The kit window behind an SDL window id.
+  std::pair<WindowImplBase*, Native*> ByWindowId(uint32_t id) {
+    for (auto& [handle, n] : natives_) {
+      if (n.window != nullptr && SDL_GetWindowID(n.window) == id) {
+        return {dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(handle)), &n};
+      }
+    }
+    return {nullptr, nullptr};
+  }
+
+  void Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) Handle(e);
+  }
+
+  static uint32_t KeyState() {
+    const SDL_Keymod mod = SDL_GetModState();
+    uint32_t s = 0;
+    if ((mod & KMOD_SHIFT) != 0) s |= kShift;
+    if ((mod & KMOD_CTRL) != 0) s |= kControl;
+    if ((mod & KMOD_ALT) != 0) s |= kAlt;
+    return s;
+  }
+
+  static TEventUI MakeEvent(UiEvent type, Point at) {
+    TEventUI ev;
+    ev.type = type;
+    ev.mouse = at;
+    ev.keyState = KeyState();
+    return ev;
+  }
+
+  // A window disabled by its modal dialog takes no input: the dialog comes forward instead.
+  void RaiseModalOf(WindowImplBase& w) {
+    for (CWindowWnd* other : CWindowWnd::AllWindows()) {
+      if (other->IsModal() && other->GetOwner() == w.GetWindowHandle()) {
+        if (Native* n = Find(other->GetWindowHandle())) SDL_RaiseWindow(n->window);
+      }
+    }
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        OnWindowEvent(e.window);
+        break;
+      case SDL_MOUSEMOTION:
+        OnMouseMotion(e.motion);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        OnMouseButton(e.button);
+        break;
+      case SDL_MOUSEWHEEL:
+        OnWheel(e.wheel);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        OnKey(e.key);
+        break;
+      case SDL_TEXTINPUT:
+        OnText(e.text);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnWindowEvent(const SDL_WindowEvent& e) {
+    auto [w, n] = ByWindowId(e.windowID);
+    if (w == nullptr) return;
+    switch (e.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        w->PostMessage(WM_CLOSE, 0, 0);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        Show(*n);
+        break;
+      case SDL_WINDOWEVENT_LEAVE:
+        if (w->GetPaintManager().GetCapture() == nullptr) w->GetPaintManager().SetHot(nullptr);
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (e.data1 != n->kitRect.left || e.data2 != n->kitRect.top) {
+          w->MoveWindow(e.data1, e.data2);
+          n->kitRect = w->GetWindowRect();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  static Point ScreenPoint(const Native& n, int x, int y) {
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(n.window, &wx, &wy);
+    return {wx + x, wy + y};
+  }
+
+  void OnMouseMotion(const SDL_MouseMotionEvent& e) {
+    auto [w, n] = ByWindowId(e.windowID);
+    if (w == nullptr) return;
+    const Point screen = ScreenPoint(*n, e.x, e.y);
+    platform::DispatchMouseEvent(platform::WM_MOUSEMOVE, 0, screen.x, screen.y);
+    if (n->dragging) {
+      // The grabbed point stays under the pointer.
+      int wx = 0;
+      int wy = 0;
+      SDL_GetWindowPosition(n->window, &wx, &wy);
+      const int x = wx + e.x - n->dragOffset.x;
+      const int y = wy + e.y - n->dragOffset.y;
+      SDL_SetWindowPosition(n->window, x, y);
+      w->MoveWindow(x, y);
+      n->kitRect = w->GetWindowRect();
+      return;
+    }
+    CPaintManagerUI& pm = w->GetPaintManager();
+    if (!w->IsWindowEnabled()) return;
+    const Point at{e.x, e.y};
+    if (CControlUI* captured = pm.GetCapture()) {
+      pm.DeliverUserEvent(captured, MakeEvent(UiEvent::MouseMove, at));
+      return;
+    }
+    CControlUI* hit = pm.FindControlAt(at);
+    if (hit == nullptr) {
+      pm.SetHot(nullptr);
+      return;
+    }
+    if (!pm.DeliverUserEvent(hit, MakeEvent(UiEvent::MouseMove, at))) pm.SetHot(nullptr);
+  }
+
+  void OnMouseButton(const SDL_MouseButtonEvent& e) {
+    auto [w, n] = ByWindowId(e.windowID);
+    if (w == nullptr) return;
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    const Point screen = ScreenPoint(*n, e.x, e.y);
+    uint32_t msg = 0;
+    uint32_t data = 0;
+    switch (e.button) {
+      case SDL_BUTTON_LEFT:
+        msg = down ? platform::WM_LBUTTONDOWN : platform::WM_LBUTTONUP;
+        break;
+      case SDL_BUTTON_RIGHT:
+        msg = down ? platform::WM_RBUTTONDOWN : platform::WM_RBUTTONUP;
+        break;
+      case SDL_BUTTON_MIDDLE:
+        msg = down ? platform::WM_MBUTTONDOWN : platform::WM_MBUTTONUP;
+        break;
+      case SDL_BUTTON_X1:
+      case SDL_BUTTON_X2:
+        msg = down ? platform::WM_XBUTTONDOWN : platform::WM_XBUTTONUP;
+        data = (e.button == SDL_BUTTON_X1 ? platform::XBUTTON1 : platform::XBUTTON2) << 16;
+        break;
+      default:
+        break;
+    }
+    if (msg != 0) platform::DispatchMouseEvent(msg, data, screen.x, screen.y);
+
+    CPaintManagerUI& pm = w->GetPaintManager();
+    if (!w->IsWindowEnabled()) {
+      if (down) RaiseModalOf(*w);
+      return;
+    }
+    const Point at{e.x, e.y};
+    CControlUI* hit = pm.FindControlAt(at);
+    if (e.button == SDL_BUTTON_LEFT) {
+      if (down) {
+        render::SetEditSelection(nullptr);
+        const Rect cap = pm.GetCaptionRect();
+        const Size client = pm.GetClientSize();
+        const bool inCaption = at.x >= cap.left && at.x < client.cx - cap.right && at.y >= cap.top && at.y < cap.bottom;
+        if (inCaption && !TakesPress(hit)) {
+          n->dragging = true;
+          n->dragOffset = at;
+          SDL_CaptureMouse(SDL_TRUE);
+          return;
+        }
+        if (hit == nullptr) {
+          pm.SetFocus(nullptr);
+          return;
+        }
+        pm.DeliverUserEvent(hit, MakeEvent(e.clicks >= 2 ? UiEvent::DoubleClick : UiEvent::ButtonDown, at));
+        if (e.clicks >= 2) pm.SetCapture(hit);
+      } else {
+        if (n->dragging) {
+          n->dragging = false;
+          SDL_CaptureMouse(SDL_FALSE);
+          return;
+        }
+        CControlUI* target = pm.GetCapture() != nullptr ? pm.GetCapture() : hit;
+        if (target == nullptr) return;
+        TEventUI up = MakeEvent(UiEvent::ButtonUp, at);
+        if (!pm.DeliverUserEvent(target, up) && target == pm.GetCapture()) {
+          // The press may have hidden or disabled it; the captured control still hears the release.
+          up.sender = target;
+          target->Event(up);
+        }
+        pm.SetCapture(nullptr);
+      }
+    } else if (e.button == SDL_BUTTON_RIGHT && hit != nullptr) {
+      pm.DeliverUserEvent(hit, MakeEvent(down ? UiEvent::RightButtonDown : UiEvent::RightButtonUp, at));
+    }
+  }
+
+  void OnWheel(const SDL_MouseWheelEvent& e) {
+    auto [w, n] = ByWindowId(e.windowID);
+    if (w == nullptr) return;
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    const int delta = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
+    const Point screen = ScreenPoint(*n, x, y);
+    platform::DispatchMouseEvent(platform::WM_MOUSEWHEEL, static_cast<uint32_t>(static_cast<uint16_t>(delta * 120)) << 16,
+                                 screen.x, screen.y);
+    if (!w->IsWindowEnabled() || delta == 0) return;
+    CPaintManagerUI& pm = w->GetPaintManager();
+    if (CControlUI* hit = pm.FindControlAt({x, y})) {
+      TEventUI ev = MakeEvent(UiEvent::ScrollWheel, {x, y});
+      ev.wParam = delta > 0 ? 0 : 1;
+      pm.DeliverUserEvent(hit, ev);
+    }
+  }
+
+  // Tab moves the focus to the next control that takes the keyboard.
+  static void MoveFocus(CPaintManagerUI& pm, bool back) {
+    auto stops = pm.FindControls([](CControlUI* c) {
+      return c->IsKeyboardEnabled() && c->IsUserReachable() && TakesPress(c) &&
+             dynamic_cast<IListItemUI*>(c) == nullptr;
+    });
+    if (stops.empty()) return;
+    const auto at = std::find(stops.begin(), stops.end(), pm.GetFocus());
+    size_t i = at == stops.end() ? 0 : static_cast<size_t>(at - stops.begin());
+    if (at != stops.end()) i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+    pm.SetFocus(stops[i]);
+  }
+
+  void OnKey(const SDL_KeyboardEvent& e) {
+    const bool down = e.type == SDL_KEYDOWN;
+    const uint32_t vk = VirtualKeyFromSdl(e.keysym.sym);
+    const bool alt = (e.keysym.mod & KMOD_ALT) != 0;
+    if (vk != 0) {
+      platform::DispatchKeyboardEvent(down ? (alt ? platform::WM_SYSKEYDOWN : platform::WM_KEYDOWN)
+                                           : (alt ? platform::WM_SYSKEYUP : platform::WM_KEYUP),
+                                      vk);
+    }
+    auto [w, n] = ByWindowId(e.windowID);
+    if (w == nullptr || !w->IsWindowEnabled()) return;
+    CPaintManagerUI& pm = w->GetPaintManager();
+    CControlUI* focus = pm.GetFocus();
+    if (down && vk == 0x09) {
+      MoveFocus(pm, (e.keysym.mod & KMOD_SHIFT) != 0);
+      return;
+    }
+    if (focus == nullptr) return;
+    TEventUI ev = MakeEvent(down ? UiEvent::KeyDown : UiEvent::KeyUp, focus->GetPos().Center());
+    ev.key = static_cast<char16_t>(vk);
+    pm.DeliverUserEvent(focus, ev);
+    auto* edit = dynamic_cast<CEditUI*>(focus);
+    if (!down || edit == nullptr || !edit->IsEditing()) return;
+    const bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0;
+    if (ctrl && e.keysym.sym == SDLK_a) {
+      render::SetEditSelection(edit);
+      pm.InvalidateControl(edit);
+    } else if (ctrl && e.keysym.sym == SDLK_c) {
+      SDL_SetClipboardText(edit->GetText().ToUtf8().c_str());
+    } else if (ctrl && e.keysym.sym == SDLK_v) {
+      if (char* clip = SDL_GetClipboardText()) {
+        TypeInto(pm, *edit, FromUtf8(clip));
+        SDL_free(clip);
+      }
+    } else if (vk == 0x08 || vk == 0x2E) {
+      if (render::GetEditSelection() == edit) {
+        render::SetEditSelection(nullptr);
+        edit->UserReplaceText(u"");
+      } else if (vk == 0x08) {
+        TEventUI bs = MakeEvent(UiEvent::Char, focus->GetPos().Center());
+        bs.key = u'\b';
+        pm.DeliverUserEvent(edit, bs);
+      }
+    } else if (vk == 0x0D || vk == 0x1B || vk == 0x25 || vk == 0x27 || vk == 0x24 || vk == 0x23) {
+      if (render::GetEditSelection() == edit) {
+        render::SetEditSelection(nullptr);
+        pm.InvalidateControl(edit);
+      }
+    }
+  }
+
+  static void TypeInto(CPaintManagerUI& pm, CEditUI& edit, const CWideString& text) {
+    if (render::GetEditSelection() == &edit) {
+      // A selection is replaced as one change.
+      render::SetEditSelection(nullptr);
+      edit.UserReplaceText(text);
+      return;
+    }
+    for (size_t i = 0; i < text.GetLength(); ++i) {
+      TEventUI ev = MakeEvent(UiEvent::Char, edit.GetPos().Center());
+      ev.key = text[i];
+      pm.DeliverUserEvent(&edit, ev);
+    }
+  }
+
+  void OnText(const SDL_TextInputEvent& e) {
+    auto [w, n] = ByWindowId(e.windowID);
+    if (w == nullptr || !w->IsWindowEnabled()) return;
+    CPaintManagerUI& pm = w->GetPaintManager();
+    CControlUI* focus = pm.GetFocus();
+    if (focus == nullptr) return;
+    const CWideString text = FromUtf8(e.text);
+    if (auto* edit = dynamic_cast<CEditUI*>(focus)) {
+      TypeInto(pm, *edit, text);
+      return;
+    }
+    for (size_t i = 0; i < text.GetLength(); ++i) {
+      TEventUI ev = MakeEvent(UiEvent::Char, focus->GetPos().Center());
+      ev.key = text[i];
+      pm.DeliverUserEvent(focus, ev);
+    }
+  }
+
+ private:
+  std::map<HWND, Native> natives_;
+  UiLoop::TimerId timer_ = 0;
+  bool started_ = false;
+  uint64_t lastBlink_ = 0;
+};
+
+PresenterKind gKind = PresenterKind::Headless;
+
+}  // namespace
+
+PresenterKind ChoosePresenter(const char* display, const char* waylandDisplay, const char* headless) {
+  if (headless != nullptr && std::strcmp(headless, "1") == 0) return PresenterKind::Headless;
+  const bool hasDisplay = (display != nullptr && *display != '\0') || (waylandDisplay != nullptr && *waylandDisplay != '\0');
+  return hasDisplay ? PresenterKind::Sdl : PresenterKind::Headless;
+}
+
+PresenterKind StartPresenter() {
+  StopPresenter();
+  if (ChoosePresenter(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("KELVORIN_HEADLESS")) ==
+      PresenterKind::Headless) {
+    return gKind;
+  }
+  auto sdl = std::make_shared<SdlPresenter>();
+  SetPresenter(sdl);
+  if (!sdl->Start()) {
+    SetPresenter(nullptr);
+    return gKind;
+  }
+  gKind = PresenterKind::Sdl;
+  // Windows already open get their native window now.
+  sdl->Sync();
+  return gKind;
+}
+
+void StopPresenter() {
+  if (auto* p = SdlPresenter::Self()) p->Shutdown();
+  SetPresenter(nullptr);
+  gKind = PresenterKind::Headless;
+}
+
+PresenterKind CurrentPresenter() { return gKind; }
+
+bool HasNativeWindow(HWND window) {
+  auto* p = SdlPresenter::Self();
+  return p != nullptr && p->Find(window) != nullptr;
+}
+
+std::string NativeWindowTitle(HWND window) {
+  auto* p = SdlPresenter::Self();
+  Native* n = p ? p->Find(window) : nullptr;
+  return n ? SDL_GetWindowTitle(n->window) : std::string();
+}
+
+uint32_t NativeWindowId(HWND window) {
+  auto* p = SdlPresenter::Self();
+  Native* n = p ? p->Find(window) : nullptr;
+  return n ? SDL_GetWindowID(n->window) : 0;
+}
+
+bool MinimizeWindow(HWND window) {
+  auto* p = SdlPresenter::Self();
+  Native* n = p ? p->Find(window) : nullptr;
+  if (n == nullptr) return false;
+  SDL_MinimizeWindow(n->window);
+  return true;
+}
+
+bool IsNativeMinimized(HWND window) {
+  auto* p = SdlPresenter::Self();
+  Native* n = p ? p->Find(window) : nullptr;
+  return n != nullptr && (SDL_GetWindowFlags(n->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool IsNativeTopmost(HWND window) {
+  auto* p = SdlPresenter::Self();
+  Native* n = p ? p->Find(window) : nullptr;
+  return n != nullptr && (SDL_GetWindowFlags(n->window) & SDL_WINDOW_ALWAYS_ON_TOP) != 0;
+}
+
+void PumpPresenter() {
+  if (auto* p = SdlPresenter::Self()) p->Tick();
+}
+
+}  // namespace kit::desktop

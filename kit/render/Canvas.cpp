@@ -1,0 +1,235 @@
+#include "kit/render/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/render/Image.h"
+
+namespace kit::render {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.IsEmpty()) return {};
+  return r;
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+namespace {
+
+inline uint32_t A(Color c) { return c >> 24; }
+inline uint32_t R(Color c) { return (c >> 16) & 0xFF; }
+inline uint32_t G(Color c) { return (c >> 8) & 0xFF; }
+inline uint32_t B(Color c) { return c & 0xFF; }
+
+Color Lerp(Color a, Color b, int t, int span) {
+  if (span <= 0) return a;
+  auto mix = [&](uint32_t x, uint32_t y) {
+    return static_cast<uint32_t>((static_cast<int>(x) * (span - t) + static_cast<int>(y) * t) / span);
+  };
+  return (mix(A(a), A(b)) << 24) | (mix(R(a), R(b)) << 16) | (mix(G(a), G(b)) << 8) | mix(B(a), B(b));
+}
+
+}  // namespace
+
+void Canvas::Resize(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0xFF000000u);
+  clip_ = {0, 0, width_, height_};
+}
+
+Color Canvas::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+}
+
+void Canvas::SetClip(const Rect& rc) { clip_ = Intersect(rc, {0, 0, width_, height_}); }
+
+void Canvas::Clear(Color c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+
+inline void Canvas::Blend(uint32_t& dst, Color src, int coverage) {
+  const uint32_t a = (A(src) * static_cast<uint32_t>(coverage) + 127) / 255;
+  if (a == 0) return;
+  if (a == 255) {
+    dst = src | 0xFF000000u;
+    return;
+  }
+  const uint32_t ia = 255 - a;
+  const uint32_t r = (R(src) * a + R(dst) * ia + 127) / 255;
+  const uint32_t g = (G(src) * a + G(dst) * ia + 127) / 255;
+  const uint32_t b = (B(src) * a + B(dst) * ia + 127) / 255;
+  const uint32_t da = a + (A(dst) * ia + 127) / 255;
+  dst = (da << 24) | (r << 16) | (g << 8) | b;
+}
+
+void Canvas::FillRect(const Rect& rc, Color c) {
+  const Rect r = Intersect(rc, clip_);
+  if (r.IsEmpty() || A(c) == 0) return;
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+    if (A(c) == 255) {
+      std::fill(row + r.left, row + r.right, c);
+    } else {
+      for (int x = r.left; x < r.right; ++x) Blend(row[x], c, 255);
+    }
+  }
+}
+
+void Canvas::FillGradient(const Rect& rc, Color top, Color middle, Color bottom, bool vertical) {
+  const Rect r = Intersect(rc, clip_);
+  if (r.IsEmpty()) return;
+  // The last row or column takes the end colour exactly.
+  const int span = std::max(1, (vertical ? rc.Height() : rc.Width()) - 1);
+  auto colorAt = [&](int t) {
+    if (middle == 0) return Lerp(top, bottom, t, span);
+    const int half = span / 2;
+    return t < half ? Lerp(top, middle, t, half) : Lerp(middle, bottom, t - half, span - half);
+  };
+  if (vertical) {
+    for (int y = r.top; y < r.bottom; ++y) {
+      const Color c = colorAt(y - rc.top);
+      FillRect({r.left, y, r.right, y + 1}, c);
+    }
+  } else {
+    for (int x = r.left; x < r.right; ++x) FillRect({x, r.top, x + 1, r.bottom}, colorAt(x - rc.left));
+  }
+}
+
+void Canvas::FillRoundRect(const Rect& rc, Size round, Color c) {
+  const int rx = std::min(round.cx / 2, rc.Width() / 2);
+  const int ry = std::min(round.cy / 2, rc.Height() / 2);
+  if (rx <= 0 || ry <= 0) {
+    FillRect(rc, c);
+    return;
+  }
+  const Rect r = Intersect(rc, clip_);
+  if (r.IsEmpty()) return;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const int dy = y < rc.top + ry ? rc.top + ry - y : (y >= rc.bottom - ry ? y - (rc.bottom - ry - 1) : 0);
+    uint32_t* row = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+    if (dy == 0) {
+      for (int x = r.left; x < r.right; ++x) Blend(row[x], c, 255);
+      continue;
+    }
+    for (int x = r.left; x < r.right; ++x) {
+      const int dx = x < rc.left + rx ? rc.left + rx - x : (x >= rc.right - rx ? x - (rc.right - rx - 1) : 0);
+      if (dx == 0) {
+        Blend(row[x], c, 255);
+        continue;
+      }
+      // Distance of the pixel centre from the ellipse, in pixels, for a soft edge.
+      const double nx = (dx - 0.5) / rx;
+      const double ny = (dy - 0.5) / ry;
+      const double d = (std::sqrt(nx * nx + ny * ny) - 1.0) * std::min(rx, ry);
+      const int coverage = static_cast<int>(std::clamp(0.5 - d, 0.0, 1.0) * 255);
+      if (coverage > 0) Blend(row[x], c, coverage);
+    }
+  }
+}
+
+void Canvas::DrawBorder(const Rect& rc, int size, Color c, Size round) {
+  if (size <= 0 || A(c) == 0 || rc.IsEmpty()) return;
+  if (round.cx > 0 && round.cy > 0) {
+    // A ring: the outer shape less the inner one, row by row through a mask.
+    const Rect saved = clip_;
+    Canvas ring(rc.Width(), rc.Height());
+    ring.Clear(0);
+    ring.FillRoundRect({0, 0, rc.Width(), rc.Height()}, round, 0xFFFFFFFFu);
+    const Rect inner{size, size, rc.Width() - size, rc.Height() - size};
+    if (!inner.IsEmpty()) {
+      Canvas hole(rc.Width(), rc.Height());
+      hole.Clear(0);
+      hole.FillRoundRect(inner, {std::max(0, round.cx - 2 * size), std::max(0, round.cy - 2 * size)}, 0xFFFFFFFFu);
+      for (size_t i = 0; i < ring.pixels_.size(); ++i) {
+        const uint32_t o = A(ring.pixels_[i]);
+        const uint32_t h = A(hole.pixels_[i]);
+        ring.pixels_[i] = (o > h ? o - h : 0) << 24;
+      }
+    }
+    std::vector<uint8_t> mask(ring.pixels_.size());
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(A(ring.pixels_[i]));
+    DrawMask(mask.data(), rc.Width(), rc.Height(), rc.Width(), rc.left, rc.top, c);
+    clip_ = saved;
+    return;
+  }
+  FillRect({rc.left, rc.top, rc.right, rc.top + size}, c);
+  FillRect({rc.left, rc.bottom - size, rc.right, rc.bottom}, c);
+  FillRect({rc.left, rc.top + size, rc.left + size, rc.bottom - size}, c);
+  FillRect({rc.right - size, rc.top + size, rc.right, rc.bottom - size}, c);
+}
+
+void Canvas::DrawImage(const Image& image, const Rect& srcIn, const Rect& dst, int alpha) {
+  Rect src = srcIn.IsEmpty() ? Rect{0, 0, image.width, image.height} : srcIn;
+  src = Intersect(src, {0, 0, image.width, image.height});
+  const Rect r = Intersect(dst, clip_);
+  if (r.IsEmpty() || src.IsEmpty() || alpha <= 0) return;
+  const int sw = src.Width();
+  const int sh = src.Height();
+  const int dw = dst.Width();
+  const int dh = dst.Height();
+  for (int y = r.top; y < r.bottom; ++y) {
+    const int sy = src.top + static_cast<int>(static_cast<long long>(y - dst.top) * sh / dh);
+    const uint32_t* srow = &image.pixels[static_cast<size_t>(sy) * static_cast<size_t>(image.width)];
+    uint32_t* drow = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+    for (int x = r.left; x < r.right; ++x) {
+      const int sx = src.left + static_cast<int>(static_cast<long long>(x - dst.left) * sw / dw);
+      const uint32_t p = srow[sx];
+      if (alpha == 255 && A(p) == 255) {
+        drow[x] = p;
+      } else {
+        Blend(drow[x], p, alpha);
+      }
+    }
+  }
+}
+
+void Canvas::DrawImageNinePatch(const Image& image, const Rect& srcIn, const Rect& dst, const Rect& c, int alpha) {
+  const Rect src = srcIn.IsEmpty() ? Rect{0, 0, image.width, image.height} : srcIn;
+  if (c.left + c.top + c.right + c.bottom == 0) {
+    DrawImage(image, src, dst, alpha);
+    return;
+  }
+  const int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
+  const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
+  const int dx[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
+  const int dy[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      const Rect s{sx[i], sy[j], sx[i + 1], sy[j + 1]};
+      const Rect d{dx[i], dy[j], dx[i + 1], dy[j + 1]};
+      if (!s.IsEmpty() && !d.IsEmpty()) DrawImage(image, s, d, alpha);
+    }
+  }
+}
+
+void Canvas::DrawMask(const uint8_t* mask, int width, int height, int pitch, int x, int y, Color c) {
+  const Rect r = Intersect({x, y, x + width, y + height}, clip_);
+  if (r.IsEmpty()) return;
+  for (int py = r.top; py < r.bottom; ++py) {
+    const uint8_t* mrow = mask + static_cast<ptrdiff_t>(py - y) * pitch;
+    uint32_t* drow = &pixels_[static_cast<size_t>(py) * static_cast<size_t>(width_)];
+    for (int px = r.left; px < r.right; ++px) {
+      const uint8_t m = mrow[px - x];
+      if (m != 0) Blend(drow[px], c, m);
+    }
+  }
+}
+
+std::vector<uint8_t> Canvas::ToRgba() const {
+  std::vector<uint8_t> out(pixels_.size() * 4);
+  for (size_t i = 0; i < pixels_.size(); ++i) {
+    const uint32_t p = pixels_[i];
+    out[i * 4 + 0] = static_cast<uint8_t>(R(p));
+    out[i * 4 + 1] = static_cast<uint8_t>(G(p));
+    out[i * 4 + 2] = static_cast<uint8_t>(B(p));
+    out[i * 4 + 3] = static_cast<uint8_t>(A(p));
+  }
+  return out;
+}
+
+}  // namespace kit::render

@@ -1,0 +1,60 @@
+#pragma once
+// An RGBA pixel buffer the renderer draws into, with clipped, alpha-blended
+// primitives. Pixels are 0xAARRGGBB, not premultiplied.
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/Types.h"
+
+namespace kit::render {
+
+struct Image;
+
+class Canvas {
+ public:
+  Canvas() = default;
+  Canvas(int width, int height) { Resize(width, height); }
+
+  void Resize(int width, int height);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const uint32_t* Pixels() const { return pixels_.data(); }
+  uint32_t* Pixels() { return pixels_.data(); }
+  Color At(int x, int y) const;
+
+  // Drawing is limited to the clip (always inside the canvas).
+  void SetClip(const Rect& rc);
+  const Rect& GetClip() const { return clip_; }
+
+  void Clear(Color c);
+  void FillRect(const Rect& rc, Color c);
+  // Top-to-bottom gradient through up to three stops (a zero stop is skipped).
+  void FillGradient(const Rect& rc, Color top, Color middle, Color bottom, bool vertical = true);
+  // Rounded rectangle with antialiased corners of radius (rx, ry).
+  void FillRoundRect(const Rect& rc, Size round, Color c);
+  void DrawBorder(const Rect& rc, int size, Color c, Size round = {});
+  // Copies `src` of the image scaled into `dst`, with `alpha` (0-255) on top of its own.
+  void DrawImage(const Image& image, const Rect& src, const Rect& dst, int alpha = 255);
+  // Nine-patch: the corners keep their size, edges and middle stretch.
+  void DrawImageNinePatch(const Image& image, const Rect& src, const Rect& dst, const Rect& corner, int alpha = 255);
+  // An 8-bit coverage mask (a glyph) at (x, y) in colour `c`.
+  void DrawMask(const uint8_t* mask, int width, int height, int pitch, int x, int y, Color c);
+
+  // The pixels as R,G,B,A bytes (for PNG files).
+  std::vector<uint8_t> ToRgba() const;
+
+ private:
+  void Blend(uint32_t& dst, Color src, int coverage);
+
+  int width_ = 0;
+  int height_ = 0;
+  Rect clip_;
+  std::vector<uint32_t> pixels_;
+};
+
+// The intersection of two rectangles (empty when they do not meet).
+Rect Intersect(const Rect& a, const Rect& b);
+Rect Union(const Rect& a, const Rect& b);
+
+}  // namespace kit::render

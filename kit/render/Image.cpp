@@ -1,0 +1,123 @@
+#include "kit/render/Image.h"
+
+#include <stb_image.h>
+
+#include <map>
+#include <mutex>
+
+#include "kit/SkinFiles.h"
+#include "platform/Files.h"
+#include "platform/Path.h"
+
+namespace kit::render {
+
+namespace {
+
+constexpr size_t kMaxImageBytes = 64 * 1024 * 1024;
+
+Rect ParseRectText(const CWideString& v) {
+  const auto parts = v.Split(u",");
+  auto at = [&parts](size_t i) { return i < parts.size() ? static_cast<int>(parts[i].Trimmed().ToLong()) : 0; };
+  return {at(0), at(1), at(2), at(3)};
+}
+
+}  // namespace
+
+ImageDescription ParseImageDescription(const CWideString& text) {
+  ImageDescription d;
+  const std::u16string_view s = text.Str();
+  if (s.find(u'=') == std::u16string_view::npos || s.find(u'\'') == std::u16string_view::npos) {
+    d.file = text.Trimmed();
+    return d;
+  }
+  // name='value' pairs; values are in single quotes.
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t')) ++i;
+    const size_t eq = s.find(u'=', i);
+    if (eq == std::u16string_view::npos) break;
+    const CWideString name = CWideString(s.substr(i, eq - i)).Trimmed().Lower();
+    const size_t open = s.find(u'\'', eq);
+    if (open == std::u16string_view::npos) break;
+    const size_t close = s.find(u'\'', open + 1);
+    if (close == std::u16string_view::npos) break;
+    const CWideString value(s.substr(open + 1, close - open - 1));
+    i = close + 1;
+    if (name == u"file") {
+      d.file = value;
+    } else if (name == u"source") {
+      d.source = ParseRectText(value);
+    } else if (name == u"corner") {
+      d.corner = ParseRectText(value);
+    } else if (name == u"dest") {
+      d.dest = ParseRectText(value);
+    } else if (name == u"fade") {
+      d.fade = static_cast<int>(value.ToLong());
+    } else if (name == u"hole") {
+      d.hole = value.EqualsNoCase(u"true");
+    }
+  }
+  return d;
+}
+
+struct ImageCache::Impl {
+  mutable std::mutex mutex;
+  std::map<CWideString, std::shared_ptr<const Image>> images;  // none: the file failed
+};
+
+ImageCache& ImageCache::Instance() {
+  static ImageCache cache;
+  return cache;
+}
+
+ImageCache::Impl& ImageCache::I() {
+  if (!impl_) impl_ = std::make_shared<Impl>();
+  return *impl_;
+}
+
+std::shared_ptr<const Image> ImageCache::Decode(const std::vector<char>& bytes) {
+  int w = 0;
+  int h = 0;
+  int n = 0;
+  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                        &w, &h, &n, 4);
+  if (data == nullptr) return nullptr;
+  auto image = std::make_shared<Image>();
+  image->width = w;
+  image->height = h;
+  image->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (size_t i = 0; i < image->pixels.size(); ++i) {
+    const stbi_uc* p = data + i * 4;
+    image->pixels[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  stbi_image_free(data);
+  return image;
+}
+
+std::shared_ptr<const Image> ImageCache::Get(const CWideString& file) {
+  if (file.IsEmpty()) return nullptr;
+  const CWideString path = file.StartsWith(u"/") ? file : SkinFilePath(file);
+  Impl& impl = I();
+  {
+    std::lock_guard lock(impl.mutex);
+    if (const auto it = impl.images.find(path); it != impl.images.end()) return it->second;
+  }
+  std::shared_ptr<const Image> image;
+  if (auto bytes = platform::ReadWholeFile(path.Str(), kMaxImageBytes)) image = Decode(*bytes);
+  std::lock_guard lock(impl.mutex);
+  impl.images.emplace(path, image);
+  return image;
+}
+
+void ImageCache::Clear() {
+  std::lock_guard lock(I().mutex);
+  I().images.clear();
+}
+
+size_t ImageCache::Size() const {
+  if (!impl_) return 0;
+  std::lock_guard lock(impl_->mutex);
+  return impl_->images.size();
+}
+
+}  // namespace kit::render

@@ -1,0 +1,48 @@
+#pragma once
+// Decoded skin images, cached per file path and shared, and the kit's image
+// description: "name.png" or "file='name.png' source='0,0,16,16'
+// corner='4,4,4,4' fade='128' dest='0,0,16,16'".
+
+#include <memory>
+#include <vector>
+
+#include "kit/Types.h"
+
+namespace kit::render {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB
+};
+
+struct ImageDescription {
+  CWideString file;
+  Rect source;  // empty: the whole image
+  Rect corner;  // nine-patch insets; zero: plain stretch
+  Rect dest;    // empty: the whole target rectangle
+  int fade = 255;
+  bool hole = false;  // nine-patch without the middle
+};
+
+ImageDescription ParseImageDescription(const CWideString& text);
+
+class ImageCache {
+ public:
+  static ImageCache& Instance();
+  // The image of a skin file (below the resource path, or absolute), or none
+  // when it is missing or not an image. Failures are remembered too.
+  std::shared_ptr<const Image> Get(const CWideString& file);
+  // Decodes PNG (or any stb_image format) bytes.
+  static std::shared_ptr<const Image> Decode(const std::vector<char>& bytes);
+  void Clear();
+  size_t Size() const;
+
+ private:
+  ImageCache() = default;
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+  Impl& I();
+};
+
+}  // namespace kit::render

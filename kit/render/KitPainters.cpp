@@ -1,0 +1,289 @@
+// The looks of the kit's own control kinds. Each kind's Paint draws the
+// control itself; the renderer draws children afterwards.
+
+#include <algorithm>
+
+#include "kit/Combo.h"
+#include "kit/Controls.h"
+#include "kit/List.h"
+#include "kit/render/Painter.h"
+
+namespace kit {
+
+namespace {
+
+constexpr Color kDefaultText = 0xFF000000;
+constexpr Color kDisabledText = 0xFFA0A0A0;
+
+Color Attr(const CControlUI& c, const char16_t* name) { return render::ParseColorText(c.GetCustomAttribute(name)); }
+
+Rect TextArea(render::RenderContext& ctx, const CControlUI& c) {
+  const Rect pad = render::ParseRectText(c.GetCustomAttribute(u"textpadding"));
+  const Rect& rc = c.GetPos();
+  return {rc.left + ctx.Scale(pad.left), rc.top + ctx.Scale(pad.top), rc.right - ctx.Scale(pad.right),
+          rc.bottom - ctx.Scale(pad.bottom)};
+}
+
+void PaintLabelText(render::RenderContext& ctx, const CLabelUI& label, const Rect& area, Color color) {
+  const CWideString text = label.GetDisplayText();
+  if (text.IsEmpty()) return;
+  const uint32_t format = render::ParseAlign(label.GetAlign());
+  if (label.IsShowHtml()) {
+    ctx.DrawMarkup(text, area, label.GetFont(), color, format);
+  } else {
+    ctx.DrawText(text, area, label.GetFont(), color, format);
+  }
+}
+
+Color LabelColor(const CLabelUI& label) {
+  if (!label.IsEnabled()) return label.GetDisabledTextColor() != 0 ? label.GetDisabledTextColor() : kDisabledText;
+  return label.GetTextColor() != 0 ? label.GetTextColor() : kDefaultText;
+}
+
+// Fills with a state colour ("hotbkcolor", ...) when the skin gives one.
+bool FillState(render::RenderContext& ctx, const CControlUI& c, const char16_t* attribute) {
+  const Color color = Attr(c, attribute);
+  if (color == 0) return false;
+  const Size round{ctx.Scale(c.GetBorderRound().cx), ctx.Scale(c.GetBorderRound().cy)};
+  ctx.GetCanvas().FillRoundRect(c.GetPos(), round, color);
+  return true;
+}
+
+}  // namespace
+
+void CControlUI::Paint(render::RenderContext& ctx) { ctx.DrawBackground(*this); }
+
+void CLabelUI::Paint(render::RenderContext& ctx) {
+  CControlUI::Paint(ctx);
+  PaintLabelText(ctx, *this, TextArea(ctx, *this), LabelColor(*this));
+}
+
+void CButtonUI::Paint(render::RenderContext& ctx) {
+  CControlUI::Paint(ctx);
+  // The state's image, falling back to the normal one.
+  const CWideString* image = &normalImage_;
+  Color text = LabelColor(*this);
+  if (!IsEnabled()) {
+    if (!disabledImage_.IsEmpty()) image = &disabledImage_;
+    FillState(ctx, *this, u"disabledbkcolor");
+  } else if (pushed_) {
+    if (!pushedImage_.IsEmpty()) image = &pushedImage_;
+    if (!FillState(ctx, *this, u"pushedbkcolor")) FillState(ctx, *this, u"hotbkcolor");
+    if (pushedTextColor_ != 0) text = pushedTextColor_;
+  } else if (hot_) {
+    if (!hotImage_.IsEmpty()) image = &hotImage_;
+    FillState(ctx, *this, u"hotbkcolor");
+    if (hotTextColor_ != 0) text = hotTextColor_;
+  }
+  ctx.DrawImage(*image, GetPos());
+  if (IsFocused() && IsKeyboardEnabled()) {
+    // A dotted focus line would need a pattern; a thin frame says the same.
+    const Color focus = Attr(*this, u"focusbordercolor");
+    if (focus != 0) ctx.GetCanvas().DrawBorder(GetPos(), 1, focus);
+  }
+  PaintLabelText(ctx, *this, TextArea(ctx, *this), text);
+}
+
+void COptionUI::Paint(render::RenderContext& ctx) {
+  if (!selected_) {
+    CButtonUI::Paint(ctx);
+    return;
+  }
+  CControlUI::Paint(ctx);
+  FillState(ctx, *this, u"selectedbkcolor");
+  const CWideString& image = !selectedImage_.IsEmpty() ? selectedImage_ : GetNormalImage();
+  ctx.DrawImage(image, GetPos());
+  Color text = LabelColor(*this);
+  if (IsEnabled() && selectedTextColor_ != 0) text = selectedTextColor_;
+  PaintLabelText(ctx, *this, TextArea(ctx, *this), text);
+}
+
+void CCheckBoxUI::Paint(render::RenderContext& ctx) {
+  if (!GetNormalImage().IsEmpty() || !GetSelectedImage().IsEmpty()) {
+    COptionUI::Paint(ctx);
+    return;
+  }
+  // No images in the skin: a drawn box with a tick, the text beside it.
+  CControlUI::Paint(ctx);
+  auto& canvas = ctx.GetCanvas();
+  const Rect& rc = GetPos();
+  const int box = std::min(ctx.Scale(14), rc.Height());
+  const Rect mark{rc.left + 1, rc.top + (rc.Height() - box) / 2, rc.left + 1 + box, rc.top + (rc.Height() + box) / 2};
+  const Color frame = IsEnabled() ? (IsHot() ? 0xFF2D7FD3 : 0xFF707070) : 0xFFB0B0B0;
+  canvas.FillRect(mark, 0xFFFFFFFF);
+  canvas.DrawBorder(mark, 1, frame);
+  if (IsChecked()) {
+    const int inset = std::max(3, box / 4);
+    canvas.FillRect({mark.left + inset, mark.top + inset, mark.right - inset, mark.bottom - inset},
+                    IsEnabled() ? 0xFF2D7FD3 : 0xFFB0B0B0);
+  }
+  Rect area = TextArea(ctx, *this);
+  area.left = std::max(area.left, mark.right + ctx.Scale(6));
+  PaintLabelText(ctx, *this, area, LabelColor(*this));
+}
+
+void CEditUI::Paint(render::RenderContext& ctx) {
+  auto& canvas = ctx.GetCanvas();
+  const Rect& rc = GetPos();
+  const bool plain = GetBkColor() == 0 && GetBkImage().IsEmpty() && GetBorderSize() == 0;
+  if (plain) {
+    // An edit the skin gives no looks still shows where to type.
+    canvas.FillRect(rc, IsEnabled() ? 0xFFFFFFFF : 0xFFF0F0F0);
+    canvas.DrawBorder(rc, 1, editing_ ? 0xFF2D7FD3 : 0xFFA0A0A0);
+  } else {
+    CControlUI::Paint(ctx);
+    if (editing_) FillState(ctx, *this, u"focusbkcolor");
+  }
+  Rect area = TextArea(ctx, *this);
+  if (GetCustomAttribute(u"textpadding").IsEmpty()) area.left += ctx.Scale(4);
+  const CWideString text = GetText();
+  const int width = render::TextRenderer::Instance().Advance(render::ToCodePoints(text), ctx.Font(GetFont()),
+                                                             ctx.PixelSize(GetFont()));
+  const int lineHeight = render::TextRenderer::Instance().LineHeight(ctx.Font(GetFont()), ctx.PixelSize(GetFont()));
+  const int top = area.top + (area.Height() - lineHeight) / 2;
+  // Long text scrolls so the caret at its end stays in sight.
+  const int shift = std::max(0, width + ctx.Scale(2) - area.Width());
+  const Rect textRect{area.left - shift, area.top, area.right, area.bottom};
+  const bool selected = editing_ && render::GetEditSelection() == this && !text.IsEmpty();
+  Color color = LabelColor(*this);
+  if (selected) {
+    canvas.FillRect({textRect.left, top, textRect.left + width, top + lineHeight}, 0xFF3399FF);
+    color = 0xFFFFFFFF;
+  }
+  const Rect saved = canvas.GetClip();
+  canvas.SetClip(render::Intersect(saved, area));
+  ctx.DrawText(text, {textRect.left, textRect.top, textRect.left + width + ctx.Scale(4), textRect.bottom}, GetFont(),
+               color, render::kAlignVCenter);
+  if (editing_ && !readOnly_ && render::GetCaretPhase()) {
+    const int x = textRect.left + width;
+    canvas.FillRect({x, top, x + 1, top + lineHeight}, LabelColor(*this));
+  }
+  canvas.SetClip(saved);
+}
+
+void CProgressUI::Paint(render::RenderContext& ctx) {
+  CControlUI::Paint(ctx);
+  const Rect& rc = GetPos();
+  const int span = std::max(1, max_ - min_);
+  const int done = std::clamp(value_ - min_, 0, span);
+  Rect filled = rc;
+  if (horizontal_) {
+    filled.right = rc.left + static_cast<int>(static_cast<long long>(rc.Width()) * done / span);
+  } else {
+    filled.top = rc.bottom - static_cast<int>(static_cast<long long>(rc.Height()) * done / span);
+  }
+  const CWideString fore = GetCustomAttribute(u"foreimage");
+  if (!fore.IsEmpty()) {
+    const Rect saved = ctx.GetCanvas().GetClip();
+    ctx.GetCanvas().SetClip(render::Intersect(saved, filled));
+    ctx.DrawImage(fore, rc);
+    ctx.GetCanvas().SetClip(saved);
+  } else {
+    const Color fc = Attr(*this, u"forecolor");
+    ctx.GetCanvas().FillRect(filled, fc != 0 ? fc : (IsEnabled() ? 0xFF2D7FD3 : 0xFFB0B0B0));
+  }
+  PaintLabelText(ctx, *this, TextArea(ctx, *this), LabelColor(*this));
+}
+
+void CSliderUI::Paint(render::RenderContext& ctx) {
+  CProgressUI::Paint(ctx);
+  const Rect& rc = GetPos();
+  Size thumb = render::ParseRectText(GetCustomAttribute(u"thumbsize")).left > 0
+                   ? Size{render::ParseRectText(GetCustomAttribute(u"thumbsize")).left,
+                          render::ParseRectText(GetCustomAttribute(u"thumbsize")).top}
+                   : Size{10, 0};
+  thumb = {ctx.Scale(thumb.cx), thumb.cy > 0 ? ctx.Scale(thumb.cy) : (IsHorizontal() ? rc.Height() : ctx.Scale(10))};
+  if (!IsHorizontal() && GetCustomAttribute(u"thumbsize").IsEmpty()) thumb = {rc.Width(), ctx.Scale(10)};
+  const int span = std::max(1, GetMaxValue() - GetMinValue());
+  const int done = std::clamp(GetValue() - GetMinValue(), 0, span);
+  Rect t;
+  if (IsHorizontal()) {
+    const int cx = rc.left + static_cast<int>(static_cast<long long>(rc.Width()) * done / span);
+    const int cy = rc.top + rc.Height() / 2;
+    t = {cx - thumb.cx / 2, cy - thumb.cy / 2, cx - thumb.cx / 2 + thumb.cx, cy - thumb.cy / 2 + thumb.cy};
+  } else {
+    const int cy = rc.bottom - static_cast<int>(static_cast<long long>(rc.Height()) * done / span);
+    const int cx = rc.left + rc.Width() / 2;
+    t = {cx - thumb.cx / 2, cy - thumb.cy / 2, cx - thumb.cx / 2 + thumb.cx, cy - thumb.cy / 2 + thumb.cy};
+  }
+  // Inside the slider's own box (the clip) the thumb may overhang the ends.
+  CWideString image = thumbImage_;
+  const bool hot = GetManager() != nullptr && GetManager()->GetHot() == this;
+  if (dragging_ && !GetCustomAttribute(u"thumbpushedimage").IsEmpty()) image = GetCustomAttribute(u"thumbpushedimage");
+  else if (hot && !GetCustomAttribute(u"thumbhotimage").IsEmpty()) image = GetCustomAttribute(u"thumbhotimage");
+  if (!ctx.DrawImage(image, t)) {
+    const Color frame = !IsEnabled() ? 0xFFB0B0B0 : (dragging_ ? 0xFF10305C : (hot ? 0xFF2D7FD3 : 0xFF1B4F8A));
+    const Size round{ctx.Scale(4), ctx.Scale(4)};
+    ctx.GetCanvas().FillRoundRect(t, round, frame);
+    const int b = std::max(1, ctx.Scale(2));
+    ctx.GetCanvas().FillRoundRect({t.left + b, t.top + b, t.right - b, t.bottom - b}, round, 0xFFFFFFFF);
+  }
+}
+
+void CListLabelElementUI::Paint(render::RenderContext& ctx) {
+  CControlUI::Paint(ctx);
+  const bool hot = GetManager() != nullptr && GetManager()->GetHot() == this;
+  // A list row takes the list's item looks; a combo row its own.
+  const auto* list = dynamic_cast<const CListUI*>(owner_);
+  Color text = LabelColor(*this);
+  if (list != nullptr && IsEnabled()) {
+    if (list->GetItemTextColor() != 0 && GetTextColor() == 0) text = list->GetItemTextColor();
+    if (selected_ && list->GetSelectedItemTextColor() != 0) text = list->GetSelectedItemTextColor();
+    if (!selected_ && hot && list->GetHotItemTextColor() != 0) text = list->GetHotItemTextColor();
+  }
+  if (selected_) {
+    if (list != nullptr && list->GetSelectedItemBkColor() != 0) {
+      ctx.GetCanvas().FillRect(GetPos(), list->GetSelectedItemBkColor());
+    } else if (!FillState(ctx, *this, u"selectedbkcolor")) {
+      ctx.GetCanvas().FillRect(GetPos(), 0xFFCCE4F7);
+    }
+  } else if (hot) {
+    if (list != nullptr && list->GetHotItemBkColor() != 0) {
+      ctx.GetCanvas().FillRect(GetPos(), list->GetHotItemBkColor());
+    } else if (!FillState(ctx, *this, u"hotbkcolor")) {
+      ctx.GetCanvas().FillRect(GetPos(), 0xFFE5F1FB);
+    }
+  }
+  Rect area = TextArea(ctx, *this);
+  if (GetCustomAttribute(u"textpadding").IsEmpty()) area.left += ctx.Scale(4);
+  const int font = list != nullptr && GetFont() < 0 ? list->GetItemFont() : GetFont();
+  const uint32_t format = render::ParseAlign(GetAlign());
+  if (list != nullptr && list->IsItemMarkupEnabled()) {
+    ctx.DrawMarkup(GetDisplayText(), area, font, text, format);
+  } else if (IsShowHtml()) {
+    ctx.DrawMarkup(GetDisplayText(), area, font, text, format);
+  } else {
+    ctx.DrawText(GetDisplayText(), area, font, text, format);
+  }
+}
+
+void CComboUI::Paint(render::RenderContext& ctx) {
+  auto& canvas = ctx.GetCanvas();
+  const Rect& rc = GetPos();
+  const bool plain = GetBkColor() == 0 && GetBkImage().IsEmpty() && GetBorderSize() == 0 &&
+                     GetCustomAttribute(u"normalimage").IsEmpty();
+  if (plain) {
+    canvas.FillRect(rc, IsEnabled() ? 0xFFFFFFFF : 0xFFF0F0F0);
+    canvas.DrawBorder(rc, 1, open_ ? 0xFF2D7FD3 : 0xFFA0A0A0);
+  } else {
+    CControlUI::Paint(ctx);
+    const bool hot = GetManager() != nullptr && GetManager()->GetHot() == this;
+    CWideString image = GetCustomAttribute(u"normalimage");
+    if (!IsEnabled() && !GetCustomAttribute(u"disabledimage").IsEmpty()) image = GetCustomAttribute(u"disabledimage");
+    else if (open_ && !GetCustomAttribute(u"pushedimage").IsEmpty()) image = GetCustomAttribute(u"pushedimage");
+    else if (hot && !GetCustomAttribute(u"hotimage").IsEmpty()) image = GetCustomAttribute(u"hotimage");
+    ctx.DrawImage(image, rc);
+  }
+  // The drop arrow at the right end.
+  const int size = ctx.Scale(4);
+  const int cx = rc.right - ctx.Scale(12);
+  const int cy = rc.top + rc.Height() / 2 - size / 2;
+  for (int i = 0; i < size; ++i) canvas.FillRect({cx - size + i, cy + i, cx + size - i, cy + i + 1}, 0xFF505050);
+  Rect area{rc.left + ctx.Scale(6), rc.top, rc.right - ctx.Scale(22), rc.bottom};
+  const CLabelUI* row = dynamic_cast<const CLabelUI*>(GetItemAt(current_));
+  const int font = row != nullptr ? row->GetFont() : -1;
+  const Color color = IsEnabled() ? (row && row->GetTextColor() ? row->GetTextColor() : kDefaultText) : kDisabledText;
+  ctx.DrawText(GetText(), area, font, color, render::kAlignVCenter | render::kEndEllipsis);
+}
+
+}  // namespace kit

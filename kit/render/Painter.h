@@ -1,0 +1,91 @@
+#pragma once
+// Drawing a window's control tree into its canvas: each control paints
+// itself through CControlUI::Paint with a RenderContext, children after
+// their parent, open drop-downs on top. Only the area that changed since the
+// last frame is redrawn.
+
+#include <string>
+
+#include "kit/PaintManager.h"
+#include "kit/render/Canvas.h"
+#include "kit/render/Text.h"
+
+namespace kit::render {
+
+// What a window keeps for drawing: its canvas and the area still to redraw.
+class WindowSurface {
+ public:
+  Canvas& GetCanvas() { return canvas_; }
+  void InvalidateAll() { all_ = true; }
+  void Invalidate(const Rect& rc) { dirty_ = Union(dirty_, rc); }
+  bool IsDirty() const { return all_ || !dirty_.IsEmpty(); }
+  // The area to redraw now for a client of `client` size; resets it.
+  Rect Take(Size client);
+  // Frames drawn so far, and the area of the last one (for tests and benchmarks).
+  int FrameCount() const { return frames_; }
+  const Rect& LastFrame() const { return last_; }
+  void Drawn(const Rect& rc) {
+    ++frames_;
+    last_ = rc;
+  }
+
+ private:
+  Canvas canvas_;
+  Rect dirty_;
+  bool all_ = true;
+  int frames_ = 0;
+  Rect last_;
+};
+
+// Helpers a control's Paint draws with. The canvas clip is the control's
+// visible part of the area being redrawn.
+class RenderContext {
+ public:
+  RenderContext(Canvas& canvas, CPaintManagerUI& manager) : canvas_(canvas), manager_(manager) {}
+  Canvas& GetCanvas() { return canvas_; }
+  CPaintManagerUI& Manager() { return manager_; }
+  int Scale(int v) const { return manager_.Scale(v); }
+
+  // The base look: background colour(s) or gradient, round corners, border,
+  // background image.
+  void DrawBackground(const CControlUI& control);
+  // An image by the kit's description inside `rc`; false when there is none.
+  bool DrawImage(const CWideString& description, const Rect& rc);
+  void DrawText(const CWideString& text, const Rect& rc, int font, Color color, uint32_t format);
+  Size MeasureText(const CWideString& text, int font, uint32_t format, int maxWidth);
+  // Text with the inline markup of rows ("<x N>", "{x N}", "{i file count
+  // index}"), on one line.
+  void DrawMarkup(const CWideString& text, const Rect& rc, int font, Color color, uint32_t format);
+  const TFontInfo& Font(int index) const { return manager_.GetFontInfo(index); }
+  int PixelSize(int index) const { return std::max(1, manager_.Scale(manager_.GetFontInfo(index).size)); }
+
+ private:
+  Canvas& canvas_;
+  CPaintManagerUI& manager_;
+};
+
+// Brings the window's canvas up to date (layout first when needed) and
+// returns the area redrawn (empty when nothing changed).
+Rect RenderWindow(CPaintManagerUI& manager);
+// The canvas, up to date.
+const Canvas& Snapshot(CPaintManagerUI& manager);
+// Writes a canvas or a window (up to date) as a PNG file.
+bool SavePng(const Canvas& canvas, const std::string& path);
+bool SaveScreenshot(CPaintManagerUI& manager, const std::string& path);
+
+// The area a control covers on screen, its drop-down included.
+Rect PaintBounds(const CControlUI& control);
+
+// Edit looks the desktop presenter drives: the edit whose whole text is
+// selected (none for no selection) and whether carets are in their visible phase.
+void SetEditSelection(const CControlUI* edit);
+const CControlUI* GetEditSelection();
+void SetCaretPhase(bool visible);
+bool GetCaretPhase();
+
+// The skin's colour spellings ("#FFRRGGBB", "#RRGGBB", "0x..."); 0 for none.
+Color ParseColorText(const CWideString& text);
+// "l,t,r,b" as a rectangle.
+Rect ParseRectText(const CWideString& text);
+
+}  // namespace kit::render

@@ -1,0 +1,287 @@
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "kit/Combo.h"
+#include "kit/Container.h"
+#include "kit/List.h"
+#include "kit/Markup.h"
+#include "kit/render/Image.h"
+#include "kit/render/Painter.h"
+
+namespace kit::render {
+
+namespace {
+
+std::atomic<const CControlUI*> gSelectedEdit{nullptr};
+std::atomic<bool> gCaretPhase{true};
+
+Rect Deflate(const Rect& rc, const Rect& by) {
+  return {rc.left + by.left, rc.top + by.top, rc.right - by.right, rc.bottom - by.bottom};
+}
+
+void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip);
+
+void PaintScrollBar(RenderContext& ctx, CContainerUI& box, const Rect& clip) {
+  const Size range = box.GetScrollRange();
+  if (range.cy <= 0) return;
+  const Rect& pos = box.GetPos();
+  const int width = ctx.Scale(6);
+  const Rect track{pos.right - width, pos.top, pos.right, pos.bottom};
+  Canvas& canvas = ctx.GetCanvas();
+  canvas.SetClip(Intersect(track, clip));
+  canvas.FillRect(track, 0x20000000);
+  const int view = pos.Height();
+  const int thumb = std::max(ctx.Scale(16), view * view / (view + range.cy));
+  const int top = pos.top + (view - thumb) * box.GetScrollPosition().cy / range.cy;
+  canvas.FillRoundRect({track.left, top, track.right, top + thumb}, {width, width}, 0x80000000);
+}
+
+void PaintChildren(RenderContext& ctx, CControlUI* control, const Rect& clip) {
+  auto* box = dynamic_cast<CContainerUI*>(control);
+  if (box == nullptr || dynamic_cast<CComboUI*>(control) != nullptr) return;  // combo rows drop down on top
+  const Rect inner = Intersect(Deflate(control->GetPos(), box->GetInset()), clip);
+  if (!inner.IsEmpty()) {
+    for (int i = 0; i < box->GetCount(); ++i) PaintTree(ctx, box->GetItemAt(i), inner);
+  }
+  PaintScrollBar(ctx, *box, clip);
+}
+
+void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip) {
+  if (control == nullptr || !control->IsVisible()) return;
+  const Rect area = Intersect(control->GetPos(), clip);
+  if (area.IsEmpty()) {
+    // A floating child may lie outside its parent's box; only containers can hold one.
+    if (dynamic_cast<CContainerUI*>(control) == nullptr) return;
+  } else {
+    ctx.GetCanvas().SetClip(area);
+    control->Paint(ctx);
+    // Rows that are whole layouts (tree nodes) show their selection under their children.
+    auto* item = dynamic_cast<IListItemUI*>(control);
+    if (item != nullptr && item->IsSelected() && dynamic_cast<CListLabelElementUI*>(control) == nullptr) {
+      const auto* list = dynamic_cast<const CListUI*>(item->GetOwner());
+      const Color c = list != nullptr && list->GetSelectedItemBkColor() != 0 ? list->GetSelectedItemBkColor() : 0xFFCCE4F7;
+      ctx.GetCanvas().FillRect(control->GetPos(), c);
+    }
+  }
+  PaintChildren(ctx, control, Intersect(control->GetPos(), clip));
+}
+
+void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& clip) {
+  const auto combos = manager.FindControls([](CControlUI* c) {
+    auto* combo = dynamic_cast<CComboUI*>(c);
+    return combo != nullptr && combo->IsVisible() && combo->IsDropDownOpen();
+  });
+  for (CControlUI* c : combos) {
+    auto* combo = static_cast<CComboUI*>(c);
+    Rect box;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      if (combo->GetItemAt(i)->IsVisible()) box = Union(box, combo->GetItemAt(i)->GetPos());
+    }
+    if (box.IsEmpty()) continue;
+    Canvas& canvas = ctx.GetCanvas();
+    canvas.SetClip(Intersect(box, clip));
+    canvas.FillRect(box, 0xFFFFFFFF);
+    for (int i = 0; i < combo->GetCount(); ++i) PaintTree(ctx, combo->GetItemAt(i), Intersect(box, clip));
+    canvas.SetClip(Intersect(box, clip));
+    canvas.DrawBorder(box, 1, 0xFF9A9A9A);
+  }
+}
+
+}  // namespace
+
+Color ParseColorText(const CWideString& text) {
+  CWideString v = text.Trimmed();
+  if (v.IsEmpty()) return 0;
+  if (v.StartsWith(u"#")) {
+    v = v.Mid(1);
+  } else if (v.StartsWith(u"0x") || v.StartsWith(u"0X")) {
+    v = v.Mid(2);
+  }
+  uint32_t c = 0;
+  size_t digits = 0;
+  for (; digits < v.GetLength(); ++digits) {
+    const char16_t ch = v[digits];
+    uint32_t d = 0;
+    if (ch >= u'0' && ch <= u'9') {
+      d = ch - u'0';
+    } else if (ch >= u'a' && ch <= u'f') {
+      d = ch - u'a' + 10;
+    } else if (ch >= u'A' && ch <= u'F') {
+      d = ch - u'A' + 10;
+    } else {
+      break;
+    }
+    c = (c << 4) | d;
+  }
+  if (digits == 0) return 0;
+  if (digits <= 6) c |= 0xFF000000u;
+  return c;
+}
+
+Rect ParseRectText(const CWideString& text) {
+  const auto parts = text.Split(u",");
+  auto at = [&parts](size_t i) { return i < parts.size() ? static_cast<int>(parts[i].Trimmed().ToLong()) : 0; };
+  return {at(0), at(1), at(2), at(3)};
+}
+
+Rect WindowSurface::Take(Size client) {
+  if (canvas_.Width() != client.cx || canvas_.Height() != client.cy) {
+    canvas_.Resize(client.cx, client.cy);
+    all_ = true;
+  }
+  const Rect whole{0, 0, client.cx, client.cy};
+  const Rect rc = all_ ? whole : Intersect(dirty_, whole);
+  all_ = false;
+  dirty_ = {};
+  return rc;
+}
+
+void RenderContext::DrawBackground(const CControlUI& control) {
+  const Rect& rc = control.GetPos();
+  const Size round{Scale(control.GetBorderRound().cx), Scale(control.GetBorderRound().cy)};
+  const Color c1 = control.GetBkColor();
+  const Color c2 = control.GetBkColor2();
+  const Color c3 = control.GetBkColor3();
+  if (c1 != 0) {
+    if (c2 != 0) {
+      // Two colours: top to bottom; three: the second is the middle stop.
+      if (c3 != 0) {
+        canvas_.FillGradient(rc, c1, c2, c3);
+      } else {
+        canvas_.FillGradient(rc, c1, 0, c2);
+      }
+    } else if (round.cx > 0 && round.cy > 0) {
+      canvas_.FillRoundRect(rc, round, c1);
+    } else {
+      canvas_.FillRect(rc, c1);
+    }
+  }
+  if (!control.GetBkImage().IsEmpty()) DrawImage(control.GetBkImage(), rc);
+  if (control.GetBorderSize() > 0 && control.GetBorderColor() != 0) {
+    canvas_.DrawBorder(rc, Scale(control.GetBorderSize()), control.GetBorderColor(), round);
+  }
+}
+
+bool RenderContext::DrawImage(const CWideString& description, const Rect& rc) {
+  if (description.IsEmpty()) return false;
+  const ImageDescription d = ParseImageDescription(description);
+  const auto image = ImageCache::Instance().Get(d.file);
+  if (!image) return false;
+  Rect dst = rc;
+  if (!d.dest.IsEmpty()) {
+    dst = {rc.left + Scale(d.dest.left), rc.top + Scale(d.dest.top), rc.left + Scale(d.dest.right),
+           rc.top + Scale(d.dest.bottom)};
+  }
+  const Rect corner{Scale(d.corner.left), Scale(d.corner.top), Scale(d.corner.right), Scale(d.corner.bottom)};
+  if (d.hole && corner.left + corner.top + corner.right + corner.bottom > 0) {
+    // Only the frame: the nine patch drawn through the four outer bands.
+    const Rect saved = canvas_.GetClip();
+    const Rect middle{dst.left + corner.left, dst.top + corner.top, dst.right - corner.right, dst.bottom - corner.bottom};
+    const Rect bands[4] = {{dst.left, dst.top, dst.right, middle.top},
+                           {dst.left, middle.bottom, dst.right, dst.bottom},
+                           {dst.left, middle.top, middle.left, middle.bottom},
+                           {middle.right, middle.top, dst.right, middle.bottom}};
+    for (const Rect& band : bands) {
+      canvas_.SetClip(Intersect(saved, band));
+      canvas_.DrawImageNinePatch(*image, d.source, dst, corner, d.fade);
+    }
+    canvas_.SetClip(saved);
+    return true;
+  }
+  canvas_.DrawImageNinePatch(*image, d.source, dst, corner, d.fade);
+  return true;
+}
+
+void RenderContext::DrawText(const CWideString& text, const Rect& rc, int font, Color color, uint32_t format) {
+  TextRenderer::Instance().Draw(canvas_, text, rc, Font(font), PixelSize(font), color, format);
+}
+
+Size RenderContext::MeasureText(const CWideString& text, int font, uint32_t format, int maxWidth) {
+  return TextRenderer::Instance().Measure(text, Font(font), PixelSize(font), format, maxWidth);
+}
+
+void RenderContext::DrawMarkup(const CWideString& text, const Rect& rc, int font, Color color, uint32_t format) {
+  const std::vector<MarkupRun> runs = ParseMarkup(text);
+  auto& tr = TextRenderer::Instance();
+  const TFontInfo& face = Font(font);
+  const int size = PixelSize(font);
+  // Width of each run first, for the alignment of the whole line.
+  std::vector<int> widths;
+  int total = 0;
+  for (const MarkupRun& r : runs) {
+    int w = 0;
+    if (r.kind == MarkupRun::Kind::Text) w = tr.Advance(ToCodePoints(r.text), face, size);
+    if (r.kind == MarkupRun::Kind::Space) w = Scale(r.width);
+    if (r.kind == MarkupRun::Kind::Image) {
+      if (auto img = ImageCache::Instance().Get(r.file)) w = img->width / std::max(1, r.count);
+    }
+    widths.push_back(w);
+    total += w;
+  }
+  int x = rc.left;
+  if ((format & kAlignCenter) != 0) x = rc.left + (rc.Width() - total) / 2;
+  if ((format & kAlignRight) != 0) x = rc.right - total;
+  const Rect saved = canvas_.GetClip();
+  canvas_.SetClip(Intersect(saved, rc));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const MarkupRun& r = runs[i];
+    if (r.kind == MarkupRun::Kind::Image) {
+      if (auto img = ImageCache::Instance().Get(r.file)) {
+        const int w = widths[i];
+        const int top = rc.top + (rc.Height() - img->height) / 2;
+        canvas_.DrawImage(*img, {w * r.index, 0, w * (r.index + 1), img->height}, {x, top, x + w, top + img->height});
+      }
+    } else if (r.kind == MarkupRun::Kind::Text) {
+      tr.Draw(canvas_, r.text, {x, rc.top, x + widths[i] + 1, rc.bottom}, face, size, color,
+              format & (kAlignVCenter | kAlignBottom));
+    }
+    x += widths[i];
+  }
+  canvas_.SetClip(saved);
+}
+
+Rect PaintBounds(const CControlUI& control) {
+  Rect rc = control.GetPos();
+  if (const auto* combo = dynamic_cast<const CComboUI*>(&control)) {
+    for (int i = 0; i < combo->GetCount(); ++i) rc = Union(rc, combo->GetItemAt(i)->GetPos());
+  }
+  return rc;
+}
+
+Rect RenderWindow(CPaintManagerUI& manager) {
+  manager.LayoutIfNeeded();
+  WindowSurface& surface = manager.GetSurface();
+  const Rect area = surface.Take(manager.GetClientSize());
+  if (area.IsEmpty()) return {};
+  Canvas& canvas = surface.GetCanvas();
+  canvas.SetClip(area);
+  canvas.FillRect(area, 0xFFFFFFFF);  // what shows where no control paints
+  RenderContext ctx(canvas, manager);
+  PaintTree(ctx, manager.GetRootControl(), area);
+  PaintDropDowns(ctx, manager, area);
+  canvas.SetClip({0, 0, canvas.Width(), canvas.Height()});
+  surface.Drawn(area);
+  return area;
+}
+
+const Canvas& Snapshot(CPaintManagerUI& manager) {
+  RenderWindow(manager);
+  return manager.GetSurface().GetCanvas();
+}
+
+bool SavePng(const Canvas& canvas, const std::string& path) {
+  if (canvas.Width() == 0 || canvas.Height() == 0) return false;
+  const auto rgba = canvas.ToRgba();
+  return stbi_write_png(path.c_str(), canvas.Width(), canvas.Height(), 4, rgba.data(), canvas.Width() * 4) != 0;
+}
+
+bool SaveScreenshot(CPaintManagerUI& manager, const std::string& path) { return SavePng(Snapshot(manager), path); }
+
+void SetEditSelection(const CControlUI* edit) { gSelectedEdit = edit; }
+const CControlUI* GetEditSelection() { return gSelectedEdit; }
+void SetCaretPhase(bool visible) { gCaretPhase = visible; }
+bool GetCaretPhase() { return gCaretPhase; }
+
+}  // namespace kit::render

@@ -1,0 +1,364 @@
+#include "kit/render/Text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace kit::render {
+
+namespace {
+
+constexpr char32_t kEllipsis = U'\u2026';
+constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
+
+struct Glyph {
+  std::vector<uint8_t> bitmap;
+  int width = 0;
+  int height = 0;
+  int left = 0;
+  int top = 0;
+  int advance = 0;
+};
+
+struct FaceEntry {
+  FT_Face face = nullptr;
+  bool emboldenNeeded = false;
+  bool slantNeeded = false;
+  uint64_t id = 0;
+};
+
+struct Line {
+  std::u32string text;
+  int width = 0;
+};
+
+}  // namespace
+
+std::u32string ToCodePoints(const CWideString& text) {
+  std::u32string out;
+  const std::u16string& s = text.Str();
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+uint32_t ParseAlign(const CWideString& align) {
+  uint32_t f = 0;
+  bool vertical = false;
+  for (const CWideString& raw : align.Lower().Split(u" ,|")) {
+    const CWideString w = raw.Trimmed();
+    if (w == u"center") f |= kAlignCenter;
+    if (w == u"right") f |= kAlignRight;
+    if (w == u"vcenter") f |= kAlignVCenter, vertical = true;
+    if (w == u"bottom") f |= kAlignBottom, vertical = true;
+    if (w == u"top") vertical = true;
+    if (w == u"wrap" || w == u"wordbreak") f |= kWordWrap;
+    if (w == u"endellipsis") f |= kEndEllipsis;
+  }
+  if (!vertical) f |= kAlignVCenter;
+  if ((f & kWordWrap) == 0) f |= kEndEllipsis;
+  return f;
+}
+
+struct TextRenderer::Impl {
+  std::mutex mutex;
+  FT_Library library = nullptr;
+  bool fcReady = false;
+  std::map<std::string, std::string> faceFiles;  // "face|bold|italic" -> file (+ synthetic flags)
+  std::map<std::string, FaceEntry> faces;        // file -> face
+  std::unordered_map<uint64_t, Glyph> glyphs;
+  std::map<std::pair<FT_Face, int>, int> lineHeights;
+
+  ~Impl() {
+    for (auto& [file, entry] : faces) FT_Done_Face(entry.face);
+    if (library) FT_Done_FreeType(library);
+  }
+
+  static std::string DejaVuFile(bool bold, bool italic) {
+    std::string name = "DejaVuSans";
+    if (bold && italic) {
+      name += "-BoldOblique";
+    } else if (bold) {
+      name += "-Bold";
+    } else if (italic) {
+      name += "-Oblique";
+    }
+    return kDejaVuFolder + name + ".ttf";
+  }
+
+  // fontconfig's file for the family, or empty when it has no such family.
+  std::string Lookup(const std::string& family, bool bold, bool italic, bool& isBold, bool& isItalic) {
+    if (!fcReady) fcReady = FcInit() == FcTrue;
+    if (!fcReady) return {};
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string file;
+    if (match != nullptr) {
+      FcChar8* got = nullptr;
+      FcChar8* gotFamily = nullptr;
+      int weight = FC_WEIGHT_REGULAR;
+      int slant = FC_SLANT_ROMAN;
+      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+      // A different family is fontconfig's guess: the kit falls back to DejaVu Sans instead.
+      bool sameFamily = false;
+      for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &gotFamily) == FcResultMatch; ++i) {
+        if (CWideString::FromUtf8(reinterpret_cast<const char*>(gotFamily)).EqualsNoCase(CWideString::FromUtf8(family))) {
+          sameFamily = true;
+        }
+      }
+      if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &got) == FcResultMatch) {
+        file = reinterpret_cast<const char*>(got);
+        isBold = weight >= FC_WEIGHT_DEMIBOLD;
+        isItalic = slant != FC_SLANT_ROMAN;
+      }
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+  }
+
+  FaceEntry* Face(const TFontInfo& font) {
+    if (!library && FT_Init_FreeType(&library) != 0) return nullptr;
+    const std::string key = font.face.ToUtf8() + "|" + (font.bold ? "b" : "") + "|" + (font.italic ? "i" : "");
+    auto it = faceFiles.find(key);
+    if (it == faceFiles.end()) {
+      bool isBold = false;
+      bool isItalic = false;
+      std::string file = font.face.IsEmpty() ? std::string() : Lookup(font.face.ToUtf8(), font.bold, font.italic, isBold, isItalic);
+      if (file.empty()) file = Lookup("DejaVu Sans", font.bold, font.italic, isBold, isItalic);
+      if (file.empty()) {
+        file = DejaVuFile(font.bold, font.italic);
+        isBold = font.bold;
+        isItalic = font.italic;
+      }
+      std::string flags;
+      if (font.bold && !isBold) flags += "B";
+      if (font.italic && !isItalic) flags += "I";
+      it = faceFiles.emplace(key, flags + "|" + file).first;
+    }
+    const std::string& value = it->second;
+    const size_t bar = value.find('|');
+    const std::string flags = value.substr(0, bar);
+    const std::string file = value.substr(bar + 1);
+    auto fit = faces.find(value);
+    if (fit == faces.end()) {
+      FaceEntry entry;
+      if (FT_New_Face(library, file.c_str(), 0, &entry.face) != 0) {
+        const std::string fallback = DejaVuFile(font.bold, font.italic);
+        if (FT_New_Face(library, fallback.c_str(), 0, &entry.face) != 0) return nullptr;
+      }
+      entry.emboldenNeeded = flags.find('B') != std::string::npos;
+      entry.slantNeeded = flags.find('I') != std::string::npos;
+      entry.id = faces.size() + 1;
+      fit = faces.emplace(value, entry).first;
+    }
+    return &fit->second;
+  }
+
+  const Glyph* GlyphOf(FaceEntry& entry, int pixelSize, char32_t ch) {
+    const uint64_t full = (entry.id << 48) | (uint64_t(pixelSize & 0xFFFF) << 32) | ch;
+    if (auto it = glyphs.find(full); it != glyphs.end()) return &it->second;
+    FT_Face face = entry.face;
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+    if (entry.slantNeeded) {
+      FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+      FT_Set_Transform(face, &shear, nullptr);
+    } else {
+      FT_Set_Transform(face, nullptr, nullptr);
+    }
+    Glyph g;
+    FT_UInt index = FT_Get_Char_Index(face, ch);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
+      if (entry.emboldenNeeded) FT_GlyphSlot_Embolden(face->glyph);
+      if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        g.width = static_cast<int>(bm.width);
+        g.height = static_cast<int>(bm.rows);
+        g.left = face->glyph->bitmap_left;
+        g.top = face->glyph->bitmap_top;
+        g.bitmap.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+        for (int y = 0; y < g.height; ++y) {
+          std::copy_n(bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, g.width,
+                      g.bitmap.begin() + static_cast<ptrdiff_t>(y) * g.width);
+        }
+      }
+      g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    }
+    return &glyphs.emplace(full, std::move(g)).first->second;
+  }
+
+  int Ascender(FaceEntry& entry, int pixelSize) {
+    FT_Set_Pixel_Sizes(entry.face, 0, static_cast<FT_UInt>(pixelSize));
+    return static_cast<int>((entry.face->size->metrics.ascender + 63) >> 6);
+  }
+
+  int Height(FaceEntry& entry, int pixelSize) {
+    const auto key = std::make_pair(entry.face, pixelSize);
+    if (auto it = lineHeights.find(key); it != lineHeights.end()) return it->second;
+    FT_Set_Pixel_Sizes(entry.face, 0, static_cast<FT_UInt>(pixelSize));
+    const auto& m = entry.face->size->metrics;
+    const int h = static_cast<int>((m.ascender - m.descender + 63) >> 6);
+    lineHeights.emplace(key, h);
+    return h;
+  }
+
+  int Width(FaceEntry& entry, int pixelSize, std::u32string_view text) {
+    int w = 0;
+    for (char32_t c : text) w += GlyphOf(entry, pixelSize, c)->advance;
+    return w;
+  }
+
+  std::vector<Line> Layout(FaceEntry& entry, int pixelSize, const std::u32string& text, uint32_t format, int maxWidth) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find(U'\n', start);
+      if (end == std::u32string::npos) end = text.size();
+      std::u32string para = text.substr(start, end - start);
+      if (!para.empty() && para.back() == U'\r') para.pop_back();
+      if ((format & kWordWrap) != 0 && maxWidth > 0) {
+        // Greedy: break after the last blank that fits, or inside a word longer than the line.
+        while (!para.empty()) {
+          int w = 0;
+          size_t i = 0;
+          size_t lastBlank = std::u32string::npos;
+          for (; i < para.size(); ++i) {
+            const int a = GlyphOf(entry, pixelSize, para[i])->advance;
+            if (w + a > maxWidth && i > 0) break;
+            if (para[i] == U' ') lastBlank = i;
+            w += a;
+          }
+          if (i >= para.size()) {
+            lines.push_back({para, w});
+            para.clear();
+            break;
+          }
+          const size_t cut = lastBlank != std::u32string::npos ? lastBlank : i;
+          std::u32string head = para.substr(0, cut);
+          lines.push_back({head, Width(entry, pixelSize, head)});
+          para.erase(0, lastBlank != std::u32string::npos ? cut + 1 : cut);
+        }
+      } else {
+        lines.push_back({para, Width(entry, pixelSize, para)});
+      }
+      if (end == text.size()) break;
+      start = end + 1;
+    }
+    if (lines.empty()) lines.push_back({});
+    return lines;
+  }
+};
+
+TextRenderer& TextRenderer::Instance() {
+  static TextRenderer renderer;
+  return renderer;
+}
+
+TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}
+TextRenderer::~TextRenderer() = default;
+
+std::string TextRenderer::FaceFile(const TFontInfo& font) {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->Face(font) == nullptr) return {};
+  const std::string key = font.face.ToUtf8() + "|" + (font.bold ? "b" : "") + "|" + (font.italic ? "i" : "");
+  const std::string& value = impl_->faceFiles[key];
+  return value.substr(value.find('|') + 1);
+}
+
+int TextRenderer::LineHeight(const TFontInfo& font, int pixelSize) {
+  std::lock_guard lock(impl_->mutex);
+  FaceEntry* e = impl_->Face(font);
+  return e ? impl_->Height(*e, std::max(1, pixelSize)) : pixelSize;
+}
+
+int TextRenderer::Advance(const std::u32string& text, const TFontInfo& font, int pixelSize) {
+  std::lock_guard lock(impl_->mutex);
+  FaceEntry* e = impl_->Face(font);
+  return e ? impl_->Width(*e, std::max(1, pixelSize), text) : 0;
+}
+
+Size TextRenderer::Measure(const CWideString& text, const TFontInfo& font, int pixelSize, uint32_t format,
+                           int maxWidth) {
+  std::lock_guard lock(impl_->mutex);
+  FaceEntry* e = impl_->Face(font);
+  if (e == nullptr) return {};
+  pixelSize = std::max(1, pixelSize);
+  const auto lines = impl_->Layout(*e, pixelSize, ToCodePoints(text), format, maxWidth);
+  int w = 0;
+  for (const Line& l : lines) w = std::max(w, l.width);
+  return {w, impl_->Height(*e, pixelSize) * static_cast<int>(lines.size())};
+}
+
+void TextRenderer::Draw(Canvas& canvas, const CWideString& text, const Rect& rc, const TFontInfo& font, int pixelSize,
+                        Color color, uint32_t format) {
+  if (text.IsEmpty() || rc.IsEmpty()) return;
+  std::lock_guard lock(impl_->mutex);
+  FaceEntry* e = impl_->Face(font);
+  if (e == nullptr) return;
+  pixelSize = std::max(1, pixelSize);
+  auto lines = impl_->Layout(*e, pixelSize, ToCodePoints(text), format, rc.Width());
+  const int lineHeight = impl_->Height(*e, pixelSize);
+  const int ascender = impl_->Ascender(*e, pixelSize);
+  const int total = lineHeight * static_cast<int>(lines.size());
+  int y = rc.top;
+  if ((format & kAlignBottom) != 0) {
+    y = rc.bottom - total;
+  } else if ((format & kAlignVCenter) != 0) {
+    y = rc.top + (rc.Height() - total) / 2;
+  }
+  const Rect saved = canvas.GetClip();
+  canvas.SetClip(Intersect(saved, rc));
+  for (Line& line : lines) {
+    if ((format & kEndEllipsis) != 0 && line.width > rc.Width()) {
+      const int dots = impl_->GlyphOf(*e, pixelSize, kEllipsis)->advance;
+      while (!line.text.empty() && line.width + dots > rc.Width()) {
+        line.width -= impl_->GlyphOf(*e, pixelSize, line.text.back())->advance;
+        line.text.pop_back();
+      }
+      line.text.push_back(kEllipsis);
+      line.width += dots;
+    }
+    int x = rc.left;
+    if ((format & kAlignRight) != 0) {
+      x = rc.right - line.width;
+    } else if ((format & kAlignCenter) != 0) {
+      x = rc.left + (rc.Width() - line.width) / 2;
+    }
+    const int baseline = y + ascender;
+    const int startX = x;
+    for (char32_t c : line.text) {
+      const Glyph* g = impl_->GlyphOf(*e, pixelSize, c);
+      if (g->width > 0) canvas.DrawMask(g->bitmap.data(), g->width, g->height, g->width, x + g->left, baseline - g->top, color);
+      x += g->advance;
+    }
+    if (font.underline) {
+      const int thick = std::max(1, pixelSize / 14);
+      canvas.FillRect({startX, baseline + 1 + thick, x, baseline + 1 + 2 * thick}, color);
+    }
+    y += lineHeight;
+  }
+  canvas.SetClip(saved);
+}
+
+}  // namespace kit::render

@@ -1,0 +1,219 @@
+// The desktop presenter on a real X display (Xvfb, started by
+// run_under_xvfb.sh): kit windows get native windows with their titles,
+// and mouse and keyboard input reach the controls and the hook chain.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "kit/Controls.h"
+#include "kit/UiLoop.h"
+#include "kit/Window.h"
+#include "kit/desktop/Desktop.h"
+#include "kit/desktop/Presenter.h"
+#include "kit/testing/UiDriver.h"
+#include "platform/Hooks.h"
+
+namespace {
+
+using kit::CWideString;
+using kit::UiLoop;
+
+class SampleWindow : public kit::WindowImplBase {
+ public:
+  CWideString GetWindowClassName() const override { return u"RenderSample"; }
+
+ protected:
+  CWideString GetSkinFileName() const override { return u"XML\\sample.xml"; }
+};
+
+// Runs the loop and the presenter until `done` or the time is up.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    UiLoop::Instance().PumpUntilIdle();
+    kit::desktop::PumpPresenter();
+    if (done()) return true;
+    SDL_Delay(2);
+  }
+  return done();
+}
+
+// Lets pushed events and the frames they cause go through.
+void Settle() { PumpUntil([] { return false; }, std::chrono::milliseconds(40)); }
+
+class DesktopXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
+    UiLoop::Instance().Rebind();
+    kit::CPaintManagerUI::SetResourcePath(CWideString::FromUtf8(KIT_TEST_FIXTURES "/render/"));
+    ASSERT_EQ(kit::desktop::StartPresenter(), kit::desktop::PresenterKind::Sdl);
+    window_ = std::make_unique<SampleWindow>();
+    window_->Create(0, u"Kelvorin render sample", kit::WS_POPUP, 0);
+    window_->CenterWindow();
+    window_->Show(true, true);
+    ASSERT_TRUE(PumpUntil([this] { return kit::desktop::HasNativeWindow(window_->GetWindowHandle()); }));
+    id_ = kit::desktop::NativeWindowId(window_->GetWindowHandle());
+  }
+  void TearDown() override {
+    window_.reset();
+    kit::desktop::StopPresenter();
+    UiLoop::Instance().Rebind();
+  }
+
+  kit::Point Center(const char16_t* name) {
+    return window_->GetPaintManager().FindControlByName(name)->GetPos().Center();
+  }
+  void Mouse(uint32_t type, kit::Point at, uint8_t clicks = 1) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = id_;
+      e.motion.x = at.x;
+      e.motion.y = at.y;
+    } else {
+      e.button.windowID = id_;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = clicks;
+      e.button.x = at.x;
+      e.button.y = at.y;
+    }
+    SDL_PushEvent(&e);
+  }
+  void Click(const char16_t* name) {
+    Mouse(SDL_MOUSEMOTION, Center(name));
+    Mouse(SDL_MOUSEBUTTONDOWN, Center(name));
+    Mouse(SDL_MOUSEBUTTONUP, Center(name));
+    Settle();
+  }
+  void Key(int32_t sym, uint16_t mod = 0) {
+    for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.key.windowID = id_;
+      e.key.keysym.sym = sym;
+      e.key.keysym.mod = mod;
+      SDL_PushEvent(&e);
+    }
+  }
+  void Text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = id_;
+    SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
+    SDL_PushEvent(&e);
+  }
+
+  std::unique_ptr<SampleWindow> window_;
+  uint32_t id_ = 0;
+};
+
+TEST_F(DesktopXvfb, WindowAppearsWithItsTitle) {
+  SDL_Window* native = SDL_GetWindowFromID(id_);
+  ASSERT_NE(native, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(native), "Kelvorin render sample");
+  EXPECT_NE(SDL_GetWindowFlags(native) & SDL_WINDOW_SHOWN, 0u);
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(native, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  // A title the program changes later follows.
+  window_->SetWindowText(u"Renamed");
+  EXPECT_TRUE(PumpUntil([&] { return kit::desktop::NativeWindowTitle(window_->GetWindowHandle()) == "Renamed"; }));
+  // Closing the window from the desktop destroys the kit window and its native one.
+  const kit::HWND handle = window_->GetWindowHandle();
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = id_;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&e);
+  EXPECT_TRUE(PumpUntil([&] { return !window_->IsWindow() && !kit::desktop::HasNativeWindow(handle); }));
+}
+
+TEST_F(DesktopXvfb, MouseAndKeyboardReachControlsAndHooks) {
+  kit::testing::NotificationRecorder rec(window_->GetPaintManager());
+  std::vector<std::pair<uint32_t, uint32_t>> keys;  // message, virtual key
+  std::vector<uint32_t> mouse;
+  const auto kh = platform::SetWindowsHookEx(platform::WH_KEYBOARD_LL, [&](int code, uintptr_t wp, intptr_t lp) {
+    keys.emplace_back(static_cast<uint32_t>(wp), reinterpret_cast<platform::KeyboardHookData*>(lp)->vkCode);
+    return platform::CallNextHookEx(0, code, wp, lp);
+  });
+  const auto mh = platform::SetWindowsHookEx(platform::WH_MOUSE_LL, [&](int code, uintptr_t wp, intptr_t lp) {
+    if (wp != platform::WM_MOUSEMOVE) mouse.push_back(static_cast<uint32_t>(wp));
+    return platform::CallNextHookEx(0, code, wp, lp);
+  });
+
+  Click(u"imgbtn");
+  EXPECT_EQ(rec.Lines(kit::notify::kClick), (std::vector<std::string>{"click:imgbtn"}));
+  EXPECT_EQ(mouse, (std::vector<uint32_t>{platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP}));
+
+  Click(u"edit");
+  auto* edit = window_->GetPaintManager().FindControlAs<kit::CEditUI>(u"edit");
+  ASSERT_TRUE(edit->IsEditing());
+  Text("42");
+  Key(SDLK_BACKSPACE);
+  Key(SDLK_SEMICOLON);
+  PumpUntil([&] { return keys.size() >= 4; });
+  EXPECT_EQ(edit->GetText(), CWideString(u"Edit text4"));
+  EXPECT_EQ(keys, (std::vector<std::pair<uint32_t, uint32_t>>{{platform::WM_KEYDOWN, 0x08},
+                                                              {platform::WM_KEYUP, 0x08},
+                                                              {platform::WM_KEYDOWN, 0xBA},
+                                                              {platform::WM_KEYUP, 0xBA}}));
+  // Select all, then typing replaces the whole text.
+  Key(SDLK_a, KMOD_LCTRL);
+  Text("new");
+  PumpUntil([&] { return edit->GetText() == u"new"; });
+  EXPECT_EQ(edit->GetText(), CWideString(u"new"));
+
+  // Hover follows the pointer.
+  Mouse(SDL_MOUSEMOTION, Center(u"closebtn"));
+  PumpUntil([&] { return window_->GetPaintManager().GetHot() != nullptr; });
+  EXPECT_EQ(window_->GetPaintManager().GetHot()->GetName(), CWideString(u"closebtn"));
+  platform::UnhookWindowsHookEx(kh);
+  platform::UnhookWindowsHookEx(mh);
+}
+
+TEST_F(DesktopXvfb, CaptionDragMovesTheWindowAndModalDisablesTheOwner) {
+  SDL_Window* native = SDL_GetWindowFromID(id_);
+  int x0 = 0;
+  int y0 = 0;
+  SDL_GetWindowPosition(native, &x0, &y0);
+  const kit::Point grip{200, 10};  // caption, on the title label
+  Mouse(SDL_MOUSEBUTTONDOWN, grip);
+  Settle();
+  Mouse(SDL_MOUSEMOTION, {grip.x + 50, grip.y + 30});
+  Mouse(SDL_MOUSEBUTTONUP, {grip.x + 50, grip.y + 30});
+  EXPECT_TRUE(PumpUntil([&] { return window_->GetWindowRect().left == x0 + 50; }));
+  EXPECT_EQ(window_->GetWindowRect().top, y0 + 30);
+
+  // A topmost modal dialog over it: the owner takes no input meanwhile.
+  SampleWindow dialog;
+  dialog.Create(window_->GetWindowHandle(), u"Dialog", kit::WS_POPUP, kit::WS_EX_TOPMOST | kit::WS_EX_TOOLWINDOW);
+  bool ownerEnabled = true;
+  bool topmost = false;
+  bool clickRefused = false;
+  UiLoop::Instance().Post([&] {
+    PumpUntil([&] { return kit::desktop::HasNativeWindow(dialog.GetWindowHandle()); });
+    ownerEnabled = window_->IsWindowEnabled();
+    topmost = kit::desktop::IsNativeTopmost(dialog.GetWindowHandle());
+    kit::testing::NotificationRecorder rec(window_->GetPaintManager());
+    Click(u"imgbtn");
+    clickRefused = rec.Lines(kit::notify::kClick).empty();
+    EXPECT_TRUE(kit::desktop::MinimizeWindow(dialog.GetWindowHandle()));
+    dialog.Close(7);
+  });
+  EXPECT_EQ(dialog.RunModal(), 7);
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_TRUE(topmost);
+  EXPECT_TRUE(clickRefused);
+  EXPECT_TRUE(window_->IsWindowEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// Raw popup windows: a context menu with its own paint manager and a
+// layered shadow, as a program builds them on the kit: placement inside the
+// work area, window timers, regions with round corners, z-order, the
+// layered bitmap, focus loss, and picking an entry from a list's menu.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/List.h"
+#include "kit/Popup.h"
+#include "kit/SkinBuilder.h"
+#include "kit/UiLoop.h"
+#include "kit/testing/UiDriver.h"
+
+namespace {
+
+using kit::CWideString;
+using kit::HWND;
+using kit::LPARAM;
+using kit::LRESULT;
+using kit::Point;
+using kit::Rect;
+using kit::WPARAM;
+using kit::testing::NotificationRecorder;
+using kit::testing::UiDriver;
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kShadowTimer = 9000;
+
+// A layered window that redraws (transparently) on a 10 ms timer after a size change.
+class Shadow : public kit::CWindowWnd {
+ public:
+  CWideString GetWindowClassName() const override { return u"UIShadow"; }
+  uint32_t GetClassStyle() const override { return 3; }
+  int ticks = 0;
+  int redraws = 0;
+
+ protected:
+  LRESULT OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) override {
+    switch (msg) {
+      case kit::WM_CREATE:
+        SetTimer(kShadowTimer, 10);
+        break;
+      case kit::WM_SIZE:
+        needsRedraw_ = true;
+        break;
+      case kit::WM_CLOSE:
+        KillTimer(kShadowTimer);
+        break;
+      case kit::WM_TIMER:
+        if (wParam == kShadowTimer) {
+          ++ticks;
+          if (needsRedraw_) {
+            const kit::Size size = GetClientSize();
+            const Rect rc = GetWindowRect();
+            kit::UpdateLayeredWindow(GetWindowHandle(), {rc.left, rc.top}, size,
+                                     kit::LayeredBitmap::Cleared(size.cx, size.cy), {0, 0}, std::nullopt, {});
+            ++redraws;
+            needsRedraw_ = false;
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    return DefaultWindowProc(msg, wParam, lParam);
+  }
+
+ private:
+  bool needsRedraw_ = false;
+};
+
+constexpr char16_t kMenuSkin[] =
+    u"<Window size=\"120,90\"><List name=\"items\">"
+    u"<ListLabelElement name=\"menu_Content_Edit\" text=\"Edit\"/>"
+    u"<ListLabelElement name=\"other\" text=\"Other\"/>"
+    u"</List></Window>";
+
+// A context menu: own paint manager, placed inside the work area, region
+// inset by 8, followed by its shadow, closed on focus loss, ESC or a pick.
+class Menu : public kit::CWindowWnd, public kit::INotifyUI {
+ public:
+  Menu(kit::CControlUI* owner, Point at) : owner_(owner), at_(at) {}
+  CWideString GetWindowClassName() const override { return u"MenuWnd"; }
+
+  void Open(HWND ownerWindow) {
+    shadow = std::make_unique<Shadow>();
+    shadow->Create(ownerWindow, u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_LAYERED | kit::WS_EX_TOOLWINDOW);
+    Create(ownerWindow, u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOOLWINDOW);
+    Show(true, true);
+  }
+  void OnNotify(kit::TNotifyUI& msg) override {
+    if (msg.type == kit::notify::kItemSelect) Close(1);
+    if (msg.type == kit::notify::kItemClick && msg.sender->GetName() == u"menu_Content_Edit") {
+      owner_->GetManager()->SendNotification(owner_, msg.sender->GetName(), 0, 0, true);
+    }
+  }
+
+  kit::CPaintManagerUI pm;
+  std::unique_ptr<Shadow> shadow;
+  std::vector<HWND> focusLosses;
+
+ protected:
+  LRESULT OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) override {
+    const HWND self = GetWindowHandle();
+    switch (msg) {
+      case kit::WM_CREATE: {
+        kit::BindPaintManager(pm, *this);
+        kit::CSkinBuilder builder;
+        pm.AttachDialog(builder.Create(kMenuSkin, u"", nullptr, &pm));
+        pm.AddNotifyListener(this);
+        pm.SetRoundCorner(3, 3);
+        ResizeClient(pm.GetInitialSize());
+        const kit::Size size = GetClientSize();
+        const Rect fit = kit::FitIntoWorkArea({at_.x, at_.y, at_.x + size.cx, at_.y + size.cy},
+                                              kit::MonitorFromPoint(at_).workArea);
+        kit::SetWindowPos(self, kit::HWND_TOP, fit.left, fit.top, 0, 0,
+                          kit::SWP_NOSIZE | kit::SWP_NOZORDER | kit::SWP_NOACTIVATE);
+        return 0;
+      }
+      case kit::WM_MOVE:
+        if (shadow) {
+          const Point p = kit::PointFromParam(lParam);
+          kit::SetWindowPos(shadow->GetWindowHandle(), 0, p.x, p.y, 0, 0,
+                            kit::SWP_NOSIZE | kit::SWP_NOZORDER | kit::SWP_NOACTIVATE);
+        }
+        break;
+      case kit::WM_SIZE:
+        if (wParam != kit::SIZE_MINIMIZED) {
+          const kit::Size size = GetClientSize();
+          kit::SetWindowRegion(self, kit::WindowRegion{{8, 8, size.cx - 8, size.cy - 8}, {}});
+          if (shadow) {
+            kit::SetWindowPos(shadow->GetWindowHandle(), 0, 0, 0, size.cx, size.cy,
+                              kit::SWP_NOMOVE | kit::SWP_NOZORDER | kit::SWP_NOACTIVATE);
+          }
+        }
+        break;
+      case kit::WM_KILLFOCUS:
+        focusLosses.push_back(wParam);
+        if (shadow && wParam == shadow->GetWindowHandle()) {
+          kit::SetFocusWindow(self);
+        } else if (wParam != self) {
+          Close(0);
+        }
+        return 0;
+      case kit::WM_CLOSE:
+        if (shadow) shadow->Close(0);
+        break;
+      case kit::WM_KEYDOWN:
+        if (wParam == kit::VK_ESCAPE) Close(0);
+        return 0;
+      default:
+        break;
+    }
+    LRESULT result = 0;
+    if (kit::HandleManagerMessage(pm, msg, wParam, lParam, result)) return result;
+    return DefaultWindowProc(msg, wParam, lParam);
+  }
+
+ private:
+  kit::CControlUI* owner_;
+  Point at_;
+};
+
+// The owner: a skin window with a list that sends "menu".
+class Owner : public kit::WindowImplBase {
+ public:
+  CWideString GetWindowClassName() const override { return u"MacroManagerPage"; }
+  std::unique_ptr<Menu> menu;
+
+ protected:
+  CWideString GetSkinFileName() const override {
+    return u"<Window size=\"300,200\"><VerticalLayout><List name=\"listex1\" menu=\"true\">"
+           u"<ListLabelElement name=\"r0\" text=\"A\"/><ListLabelElement name=\"r1\" text=\"B\"/>"
+           u"</List></VerticalLayout></Window>";
+  }
+  void OnNotify(kit::TNotifyUI& msg) override {
+    if (msg.type != kit::notify::kMenu) return;
+    const Rect rc = GetWindowRect();
+    menu = std::make_unique<Menu>(msg.sender, Point{rc.left + msg.mouse.x, rc.top + msg.mouse.y});
+    menu->Open(GetWindowHandle());
+  }
+};
+
+class Popups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::UiLoop::Instance().Rebind();
+    kit::UiLoop::Instance().UseManualClock(true);
+    kit::CPaintManagerUI::SetScaleForAll(100);
+    kit::CPaintManagerUI::SetScreenMetrics({});
+    kit::SetMonitors({});
+  }
+  void TearDown() override {
+    kit::SetMonitors({});
+    kit::UiLoop::Instance().Rebind();
+  }
+};
+
+TEST_F(Popups, PlacementKeepsThePopupInsideTheWorkArea) {
+  const Rect work{0, 0, 1920, 1040};
+  struct Case {
+    Rect wanted;
+    Rect placed;
+  };
+  const Case cases[] = {
+      {{100, 100, 220, 190}, {100, 100, 220, 190}},        // inside: unchanged
+      {{1850, 1000, 1970, 1090}, {1800, 950, 1920, 1040}},  // bottom-right corner: up and left
+      {{100, 1000, 220, 1090}, {100, 950, 220, 1040}},      // bottom only
+      {{100, 500, 220, 1700}, {100, 0, 220, 1200}},         // taller than the area: top 0
+      {{1900, 100, 3900, 190}, {0, 100, 2000, 190}},        // wider than the area: left 0
+  };
+  for (const Case& c : cases) {
+    const Rect got = kit::FitIntoWorkArea(c.wanted, work);
+    EXPECT_EQ(got, c.placed) << c.wanted.left << "," << c.wanted.top;
+  }
+
+  // A second monitor to the right: the point decides whose work area counts.
+  kit::SetMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1000}}});
+  EXPECT_EQ(kit::MonitorFromPoint({2000, 10}).workArea, (Rect{1920, 0, 3840, 1000}));
+  EXPECT_EQ(kit::MonitorFromPoint({-50, 10}).workArea, (Rect{0, 0, 1920, 1040})) << "on none: the primary";
+
+  Owner owner;
+  owner.Create(0, u"owner", kit::WS_POPUP | kit::WS_VISIBLE, 0, 3700, 900, 300, 200);
+  Menu menu(nullptr, {3800, 980});
+  menu.Create(owner.GetWindowHandle(), u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOOLWINDOW);
+  EXPECT_EQ(menu.GetWindowRect(), (Rect{3720, 910, 3840, 1000}));
+  EXPECT_EQ(kit::MonitorFromWindow(menu.GetWindowHandle()).workArea, (Rect{1920, 0, 3840, 1000}));
+}
+
+TEST_F(Popups, WindowTimersTickWithTheirIdUntilKilledOrTheWindowGoes) {
+  auto shadow = std::make_unique<Shadow>();
+  shadow->Create(0, u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_LAYERED);
+  kit::UiLoop::Instance().AdvanceClock(9);
+  EXPECT_EQ(shadow->ticks, 0);
+  kit::UiLoop::Instance().AdvanceClock(1);
+  EXPECT_EQ(shadow->ticks, 1);
+  kit::UiLoop::Instance().AdvanceClock(30);
+  EXPECT_EQ(shadow->ticks, 4);
+  EXPECT_EQ(shadow->redraws, 0) << "nothing to redraw before a size change";
+
+  shadow->ResizeClient({50, 40});
+  kit::UiLoop::Instance().AdvanceClock(10);
+  EXPECT_EQ(shadow->redraws, 1);
+  kit::UiLoop::Instance().AdvanceClock(50);
+  EXPECT_EQ(shadow->redraws, 1) << "once per size change";
+
+  shadow->Close(0);
+  kit::UiLoop::Instance().PumpUntilIdle();
+  const int ticks = shadow->ticks;
+  kit::UiLoop::Instance().AdvanceClock(100);
+  EXPECT_EQ(shadow->ticks, ticks);
+}
+
+TEST_F(Popups, LayeredWindowsKeepTheirBitmapBlendAndRectangle) {
+  Shadow plain;  // not layered
+  plain.Create(0, u"", kit::WS_POPUP, 0);
+  const auto bitmap = kit::LayeredBitmap::Cleared(4, 3);
+  EXPECT_FALSE(kit::UpdateLayeredWindow(plain.GetWindowHandle(), {0, 0}, {4, 3}, bitmap, {0, 0}, std::nullopt, {}));
+
+  Shadow layered;
+  layered.Create(0, u"", kit::WS_POPUP, kit::WS_EX_LAYERED);
+  auto pixels = kit::LayeredBitmap::Cleared(4, 3);
+  pixels.pixels[5] = 0x80402010u;  // (1, 1), premultiplied half alpha
+  ASSERT_TRUE(kit::UpdateLayeredWindow(layered.GetWindowHandle(), {30, 40}, {3, 2}, pixels, {1, 1}, std::nullopt,
+                                       {255, true}));
+  const auto state = kit::GetLayeredState(layered.GetWindowHandle());
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->dest, (Point{30, 40}));
+  EXPECT_EQ(state->bitmap.width, 3);
+  EXPECT_EQ(state->bitmap.At(0, 0), 0x80402010u) << "the source point is the bitmap's top-left";
+  EXPECT_EQ(state->bitmap.At(2, 1), 0u);
+  EXPECT_TRUE(state->blend.perPixelAlpha);
+  EXPECT_EQ(layered.GetWindowRect(), (Rect{30, 40, 33, 42}));
+  EXPECT_FALSE(kit::UpdateLayeredWindow(layered.GetWindowHandle(), {0, 0}, {4, 3}, pixels, {1, 1}, std::nullopt, {}))
+      << "a source outside the bitmap";
+}
+
+TEST_F(Popups, AMenuFromAListsRightClickSendsThePickedEntryToTheListAndCloses) {
+  Owner owner;
+  owner.Create(0, u"owner", kit::WS_POPUP | kit::WS_VISIBLE, 0, 100, 100, 300, 200);
+  UiDriver d(owner);
+  d.Pump();
+  NotificationRecorder rec(owner.GetPaintManager());
+
+  ASSERT_TRUE(d.RightClickItem(u"listex1", 1));
+  ASSERT_TRUE(owner.menu);
+  Menu& menu = *owner.menu;
+  const HWND menuHandle = menu.GetWindowHandle();
+  const HWND shadowHandle = menu.shadow->GetWindowHandle();
+  const Point row = d.Get(u"r1")->GetPos().Center();
+
+  EXPECT_EQ(menu.GetWindowRect(), (Rect{100 + row.x, 100 + row.y, 220 + row.x, 190 + row.y}));
+  EXPECT_EQ(menu.shadow->GetWindowRect(), menu.GetWindowRect()) << "the shadow follows the menu";
+  EXPECT_TRUE(kit::IsAbove(menuHandle, shadowHandle)) << "created later, so above its shadow";
+  EXPECT_EQ(kit::GetFocusWindow(), menuHandle);
+  EXPECT_EQ(kit::GetWindowRegion(menuHandle), (kit::WindowRegion{{8, 8, 112, 82}, {3, 3}}));
+  EXPECT_EQ(kit::PaintManagerOf(menuHandle), &menu.pm);
+  EXPECT_EQ(kit::GetRootOwner(menuHandle), owner.GetWindowHandle());
+
+  // The shadow taking the focus gives it back to the menu.
+  kit::SetFocusWindow(shadowHandle);
+  EXPECT_EQ(kit::GetFocusWindow(), menuHandle);
+  EXPECT_TRUE(menu.IsWindow());
+
+  ASSERT_TRUE(UiDriver::PickMenuEntry(u"menuwnd", u"menu_Content_Edit"));
+  EXPECT_TRUE(rec.Lines(u"menu_Content_Edit").empty()) << "queued: it arrives after the menu's own click";
+  d.Pump();
+  EXPECT_EQ(rec.Lines(u"menu_Content_Edit"), (Lines{"menu_Content_Edit:listex1"}));
+  EXPECT_FALSE(menu.IsWindow());
+  EXPECT_FALSE(menu.shadow->IsWindow()) << "closing the menu closes its shadow";
+  EXPECT_FALSE(kit::GetWindowRegion(menuHandle).has_value()) << "nothing kept for a gone window";
+}
+
+TEST_F(Popups, AMenuClosesWhenTheFocusGoesElsewhereOrOnEscapeAndSendsNothing) {
+  for (const char* how : {"click outside", "escape", "other entry"}) {
+    SCOPED_TRACE(how);
+    Owner owner;
+    owner.Create(0, u"owner", kit::WS_POPUP | kit::WS_VISIBLE, 0, 0, 0, 300, 200);
+    UiDriver d(owner);
+    d.Pump();
+    NotificationRecorder rec(owner.GetPaintManager());
+    ASSERT_TRUE(d.RightClickItem(u"listex1", 0));
+    Menu& menu = *owner.menu;
+    const std::string h = how;
+    if (h == "click outside") {
+      ASSERT_TRUE(d.SelectItem(u"listex1", 0));
+      EXPECT_EQ(menu.focusLosses, (std::vector<HWND>{owner.GetWindowHandle()}));
+    } else if (h == "escape") {
+      menu.SendMessage(kit::WM_KEYDOWN, 'A');
+      d.Pump();
+      EXPECT_TRUE(menu.IsWindow()) << "other keys do nothing";
+      menu.SendMessage(kit::WM_KEYDOWN, kit::VK_ESCAPE);
+    } else {
+      ASSERT_TRUE(UiDriver::PickMenuEntry(u"MenuWnd", u"other"));
+    }
+    d.Pump();
+    EXPECT_FALSE(menu.IsWindow());
+    EXPECT_FALSE(menu.shadow->IsWindow());
+    for (const auto& e : rec.Entries()) EXPECT_FALSE(e.type.StartsWith(u"menu_")) << e.type.ToUtf8();
+  }
+}
+
+TEST_F(Popups, ZOrderFollowsCreationAndSetWindowPos) {
+  Shadow a;
+  Shadow b;
+  a.Create(0, u"", kit::WS_POPUP, 0);
+  b.Create(0, u"", kit::WS_POPUP, 0);
+  EXPECT_TRUE(kit::IsAbove(b.GetWindowHandle(), a.GetWindowHandle()));
+  kit::SetWindowPos(a.GetWindowHandle(), kit::HWND_TOP, 0, 0, 0, 0, kit::SWP_NOMOVE | kit::SWP_NOSIZE);
+  EXPECT_TRUE(kit::IsAbove(a.GetWindowHandle(), b.GetWindowHandle()));
+  EXPECT_EQ(kit::GetFocusWindow(), a.GetWindowHandle()) << "activated without SWP_NOACTIVATE";
+  kit::SetWindowPos(b.GetWindowHandle(), a.GetWindowHandle(), 0, 0, 0, 0,
+                    kit::SWP_NOMOVE | kit::SWP_NOSIZE | kit::SWP_NOACTIVATE);
+  EXPECT_TRUE(kit::IsAbove(a.GetWindowHandle(), b.GetWindowHandle()));
+  kit::SetWindowPos(a.GetWindowHandle(), kit::HWND_BOTTOM, 0, 0, 0, 0,
+                    kit::SWP_NOMOVE | kit::SWP_NOSIZE | kit::SWP_NOACTIVATE);
+  const auto order = kit::GetZOrder();
+  EXPECT_EQ(order.back(), a.GetWindowHandle());
+}
+
+}  // namespace

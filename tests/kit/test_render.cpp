@@ -1,0 +1,421 @@
+// Drawing windows headless: the sample skin with every control kind, only
+// the changed area redrawn, images, text and fonts, hit testing by point,
+// the presenter choice and the key table of the desktop.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kit/Combo.h"
+#include "kit/Controls.h"
+#include "kit/TextResources.h"
+#include "kit/UiLoop.h"
+#include "kit/Window.h"
+#include "kit/desktop/Desktop.h"
+#include "kit/desktop/KeyMap.h"
+#include "kit/desktop/Presenter.h"
+#include "kit/render/Image.h"
+#include "kit/render/Painter.h"
+#include "kit/testing/UiDriver.h"
+#include "platform/Path.h"
+
+namespace {
+
+using kit::Color;
+using kit::CWideString;
+using kit::Point;
+using kit::Rect;
+using kit::UiLoop;
+using kit::render::Canvas;
+
+CWideString W(const std::string& s) { return CWideString::FromUtf8(s); }
+
+class SampleWindow : public kit::WindowImplBase {
+ public:
+  CWideString GetWindowClassName() const override { return u"RenderSample"; }
+  void OnNotify(kit::TNotifyUI& msg) override {
+    if (msg.type == kit::notify::kSelectChanged && msg.sender && msg.sender->GetName() == u"tab_b") {
+      GetPaintManager().FindControlAs<kit::CTabLayoutUI>(u"tabs")->SelectTab(1);
+    }
+  }
+
+ protected:
+  CWideString GetSkinFileName() const override { return u"XML\\sample.xml"; }
+};
+
+int Channel(Color c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+// Colours within a small distance per channel (antialiasing, rounding).
+bool Near(Color a, Color b, int tolerance = 8) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance) return false;
+  }
+  return true;
+}
+
+// Pixels inside `rc` that differ from `background`.
+int InkIn(const Canvas& canvas, const Rect& rc, Color background) {
+  int ink = 0;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    for (int x = rc.left; x < rc.right; ++x) ink += Near(canvas.At(x, y), background, 40) ? 0 : 1;
+  }
+  return ink;
+}
+
+// Leftmost and rightmost columns with ink.
+std::pair<int, int> InkColumns(const Canvas& canvas, const Rect& rc, Color background) {
+  int first = rc.right;
+  int last = rc.left - 1;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    for (int x = rc.left; x < rc.right; ++x) {
+      if (!Near(canvas.At(x, y), background, 40)) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  }
+  return {first, last};
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UiLoop::Instance().Rebind();
+    kit::CPaintManagerUI::SetScaleForAll(100);
+    kit::CPaintManagerUI::SetResourcePath(W(KIT_TEST_FIXTURES "/render/"));
+    window_.Create(0, u"Render sample", kit::WS_POPUP, 0);
+    window_.Show(true, true);
+    driver_.Pump();
+  }
+  void TearDown() override {
+    kit::render::SetEditSelection(nullptr);
+    UiLoop::Instance().Rebind();
+  }
+
+  kit::CPaintManagerUI& Pm() { return window_.GetPaintManager(); }
+  const Canvas& Frame() { return kit::render::Snapshot(Pm()); }
+  Rect PosOf(const char16_t* name) { return driver_.Get(name)->GetPos(); }
+
+  SampleWindow window_;
+  kit::testing::UiDriver driver_{window_};
+};
+
+TEST_F(RenderTest, ScreenshotOfTheSampleSkinIsAPngOfTheWindow) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kit_render_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "sample.png").string();
+  ASSERT_TRUE(kit::render::SaveScreenshot(Pm(), file));
+  auto bytes = platform::ReadWholeFile(W(file).Str(), 16 << 20);
+  ASSERT_TRUE(bytes.has_value());
+  const auto image = kit::render::ImageCache::Decode(*bytes);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width, 640);
+  EXPECT_EQ(image->height, 480);
+  const Rect swatch = PosOf(u"swatch");
+  EXPECT_EQ(image->pixels[static_cast<size_t>(swatch.Center().y * 640 + swatch.Center().x)], 0xFF10A040u);
+  if (const char* keep = std::getenv("KIT_KEEP_SCREENSHOT")) std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove_all(dir);
+}
+
+// Known colours at known places of the sample skin.
+TEST_F(RenderTest, EveryKindPaintsItsLooks) {
+  const Canvas& c = Frame();
+  struct Case {
+    const char16_t* control;
+    Point offset;  // from the control's top-left; negative: from the right/bottom
+    Color expected;
+  };
+  const Case cases[] = {
+      {u"swatch", {30, 15}, 0xFF10A040},         // plain background colour
+      {u"caption", {2, 1}, 0xFF203040},          // two-stop gradient, top
+      {u"caption", {2, -1}, 0xFF304860},         // ... bottom
+      {u"gradient", {5, 0}, 0xFFFF0000},         // three-stop gradient: top
+      {u"gradient", {5, 19}, 0xFF00FF00},        // middle
+      {u"gradient", {5, -1}, 0xFF0000FF},        // bottom
+      {u"imgbtn", {1, 1}, 0xFF103060},           // nine-patch frame keeps its corner
+      {u"imgbtn", {6, 6}, 0xFF2D7FD3},           // normal image middle
+      {u"opt_a", {2, 2}, 0xFFCCE4F7},            // selected option
+      {u"opt_b", {2, 2}, 0xFFF4F4F4},            // unselected: nothing drawn
+      {u"roundbtn", {0, 0}, 0xFFF4F4F4},         // round corner leaves the parent showing
+      {u"roundbtn", {45, 1}, 0xFF103060},        // border
+      {u"progress", {4, 6}, 0xFF20A060},         // done part
+      {u"progress", {-4, 6}, 0xFFDDDDDD},        // rest
+      {u"tabs", {4, 4}, 0xFFFFFFFF},             // tab page background
+      {u"tiles", {1, 1}, 0xFFFAFAFA},            // image with fade 128 over the parent
+      {u"anim", {8, 8}, 0xFF28B43C},             // strip frame by source rectangle
+  };
+  for (const Case& k : cases) {
+    const Rect rc = PosOf(k.control);
+    const int x = k.offset.x >= 0 ? rc.left + k.offset.x : rc.right + k.offset.x;
+    const int y = k.offset.y >= 0 ? rc.top + k.offset.y : rc.bottom + k.offset.y;
+    EXPECT_TRUE(Near(c.At(x, y), k.expected, 12))
+        << CWideString(k.control).ToUtf8() << " at " << x << "," << y << ": " << std::hex << c.At(x, y) << " expected "
+        << k.expected;
+  }
+}
+
+TEST_F(RenderTest, TextIsDrawnWithItsFontColourAndAlignment) {
+  const Canvas& c = Frame();
+  // White bold title on the dark caption.
+  EXPECT_GT(InkIn(c, PosOf(u"title"), 0xFF283C50), 80);
+  // Centred text has ink on both sides of the middle; left text starts near the left.
+  const Rect cr = PosOf(u"centered");
+  const auto centred = InkColumns(c, {cr.left + 2, cr.top + 2, cr.right - 2, cr.bottom - 2}, 0xFFFFFFFF);
+  EXPECT_GT(centred.first, cr.left + 60);
+  EXPECT_LT(centred.second, cr.right - 60);
+  EXPECT_NEAR((centred.first + centred.second) / 2, cr.Center().x, 4);
+  EXPECT_LT(InkColumns(c, PosOf(u"plain"), 0xFFF4F4F4).first, PosOf(u"plain").left + 4);
+  // The long label stops at its box; the wrapped text takes two lines.
+  const Rect er = PosOf(u"ellipsis");
+  EXPECT_LE(InkColumns(c, er, 0xFFF4F4F4).second, er.right);
+  const Rect wr = PosOf(u"wrapped");
+  EXPECT_GT(InkIn(c, {wr.left, wr.top + 22, wr.right, wr.bottom}, 0xFFF4F4F4), 20);
+  // Disabled text is grey, not black.
+  const Rect dr = PosOf(u"disabledbtn");
+  bool anyBlack = false;
+  for (int y = dr.top; y < dr.bottom; ++y) {
+    for (int x = dr.left; x < dr.right; ++x) anyBlack |= Near(c.At(x, y), 0xFF000000, 30);
+  }
+  EXPECT_FALSE(anyBlack);
+  EXPECT_GT(InkIn(c, dr, 0xFFE0E0E0), 20);
+}
+
+TEST_F(RenderTest, MarkupDrawsItsPicturesAndSpaces) {
+  const Canvas& c = Frame();
+  const Rect rc = PosOf(u"markup");
+  // Picture 0 of the strip (red) first, the text after the space, picture 2 (blue) last.
+  EXPECT_TRUE(Near(c.At(rc.left + 8, rc.top + 11), 0xFFDC2828, 12));
+  const auto ink = InkColumns(c, {rc.left + 20, rc.top, rc.right, rc.bottom}, 0xFFF4F4F4);
+  EXPECT_GE(ink.first, rc.left + 20);
+  bool blue = false;
+  for (int x = rc.left + 40; x < rc.right; ++x) blue |= Near(c.At(x, rc.top + 11), 0xFF2850DC, 12);
+  EXPECT_TRUE(blue);
+  // No tag text is shown: the markup is shorter than its source would be.
+  EXPECT_LT(ink.second - ink.first, 200);
+}
+
+TEST_F(RenderTest, OnlyTheChangedControlIsRedrawn) {
+  Frame();
+  EXPECT_TRUE(kit::render::RenderWindow(Pm()).IsEmpty());  // nothing changed
+  ASSERT_TRUE(driver_.Hover(u"imgbtn"));
+  const Rect area = kit::render::RenderWindow(Pm());
+  EXPECT_EQ(area, PosOf(u"imgbtn"));
+  const Rect rc = PosOf(u"imgbtn");
+  EXPECT_TRUE(Near(Frame().At(rc.left + 6, rc.top + 6), 0xFF5AA6F0));  // hot image
+  kit::TEventUI down;
+  down.type = kit::UiEvent::ButtonDown;
+  down.mouse = rc.Center();
+  ASSERT_TRUE(Pm().DeliverUserEvent(driver_.Get(u"imgbtn"), down));
+  EXPECT_TRUE(Near(Frame().At(rc.left + 6, rc.top + 6), 0xFF1B4F8A));  // pushed image
+}
+
+TEST_F(RenderTest, OptionCheckSliderAndTabsFollowTheirState) {
+  const Rect check = PosOf(u"check");
+  const int inkBefore = InkIn(Frame(), {check.left, check.top, check.left + 16, check.bottom}, 0xFFFFFFFF);
+  ASSERT_TRUE(driver_.Click(u"check"));
+  const int inkAfter = InkIn(Frame(), {check.left, check.top, check.left + 16, check.bottom}, 0xFFFFFFFF);
+  EXPECT_GT(inkBefore, inkAfter + 20);  // the tick is gone
+
+  ASSERT_TRUE(driver_.Click(u"opt_b"));
+  EXPECT_TRUE(Near(Frame().At(PosOf(u"opt_b").left + 2, PosOf(u"opt_b").top + 2), 0xFFCCE4F7));
+  EXPECT_TRUE(Near(Frame().At(PosOf(u"opt_a").left + 2, PosOf(u"opt_a").top + 2), 0xFFF4F4F4));
+
+  const Rect slider = PosOf(u"slider");
+  auto thumbX = [&] {
+    // The thumb's white middle, on a row through the slider's centre.
+    int first = slider.right;
+    int last = slider.left;
+    for (int x = slider.left; x < slider.right; ++x) {
+      if (Frame().At(x, slider.Center().y) == 0xFFFFFFFFu) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    return (first + last) / 2;
+  };
+  EXPECT_NEAR(thumbX(), slider.left + slider.Width() * 7 / 10, 6);
+  ASSERT_TRUE(driver_.DragSlider(u"slider", 2));
+  EXPECT_NEAR(thumbX(), slider.left + slider.Width() * 2 / 10, 6);
+
+  const Rect page = PosOf(u"tabs");
+  const int inkA = InkIn(Frame(), page, 0xFFFFFFFF);
+  ASSERT_TRUE(driver_.Click(u"tab_b"));
+  driver_.Pump();
+  EXPECT_FALSE(driver_.Visible(u"page_a"));
+  EXPECT_NE(InkIn(Frame(), page, 0xFFFFFFFF), inkA);
+}
+
+TEST_F(RenderTest, EditShowsCaretAndSelection) {
+  const Rect rc = PosOf(u"edit");
+  const int idle = InkIn(Frame(), rc, 0xFFFFFFFF);
+  ASSERT_TRUE(driver_.Focus(u"edit"));
+  kit::render::SetCaretPhase(true);
+  Pm().InvalidateControl(driver_.Get(u"edit"));
+  const int editing = InkIn(Frame(), rc, 0xFFFFFFFF);
+  EXPECT_GT(editing, idle);  // focus frame and caret
+  kit::render::SetEditSelection(driver_.Get(u"edit"));
+  Pm().InvalidateControl(driver_.Get(u"edit"));
+  int selection = 0;
+  for (int x = rc.left; x < rc.right; ++x) selection += Frame().At(x, rc.Center().y) == 0xFF3399FFu ? 1 : 0;
+  EXPECT_GT(selection, 20);
+}
+
+TEST_F(RenderTest, ComboDropDownIsDrawnOnTopAndHitFirst) {
+  ASSERT_TRUE(driver_.Click(u"combo"));
+  auto* combo = driver_.Get<kit::CComboUI>(u"combo");
+  ASSERT_TRUE(combo->IsDropDownOpen());
+  const Rect row = combo->GetItemAt(2)->GetPos();
+  EXPECT_EQ(Pm().FindControlAt(row.Center()), combo->GetItemAt(2));
+  EXPECT_GT(InkIn(Frame(), row, 0xFFFFFFFF), 20);                                          // "Third"
+  EXPECT_TRUE(Near(Frame().At(combo->GetItemAt(1)->GetPos().right - 10, combo->GetItemAt(1)->GetPos().top + 3),
+                   0xFFCCE4F7));  // the selected row
+  ASSERT_TRUE(driver_.Select(u"combo", 2));
+  EXPECT_NE(Pm().FindControlAt(row.Center()), combo->GetItemAt(2));
+}
+
+TEST_F(RenderTest, PointHitTestingFindsTheTopmostControl) {
+  struct Case {
+    const char16_t* control;
+    const char16_t* expected;  // none: nothing but a container
+  };
+  const Case cases[] = {
+      {u"imgbtn", u"imgbtn"}, {u"edit", u"edit"}, {u"slider", u"slider"}, {u"page_a", u"page_a"}, {u"swatch", u"swatch"},
+  };
+  for (const Case& k : cases) {
+    kit::CControlUI* hit = Pm().FindControlAt(PosOf(k.control).Center());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->GetName(), CWideString(k.expected));
+  }
+  // A hidden page is not hit, and a point outside the window hits nothing.
+  driver_.Get(u"tabs")->As<kit::CTabLayoutUI>()->SelectTab(1);
+  Pm().LayoutIfNeeded();
+  EXPECT_EQ(Pm().FindControlAt(PosOf(u"page_b").Center())->GetName(), CWideString(u"page_b"));
+  EXPECT_EQ(Pm().FindControlAt({-5, -5}), nullptr);
+}
+
+TEST_F(RenderTest, ReplacedAndDefaultFontsTakeEffectAtTheNextPaint) {
+  const Rect title = PosOf(u"title");
+  const int before = InkColumns(Frame(), title, 0xFF283C50).second;
+  Pm().ReplaceFont(1, u"DejaVu Sans", 24, true, false, false);
+  const int after = InkColumns(Frame(), title, 0xFF283C50).second;
+  EXPECT_GT(after, before + 20);
+  const Rect plain = PosOf(u"plain");
+  const int plainBefore = InkColumns(Frame(), plain, 0xFFF4F4F4).second;
+  Pm().SetDefaultFont(u"DejaVu Sans", 8, false, false, false);
+  EXPECT_LT(InkColumns(Frame(), plain, 0xFFF4F4F4).second, plainBefore - 10);
+}
+
+TEST(FontTest, FacesAreFoundByNameWithDejaVuSansAsFallback) {
+  auto& text = kit::render::TextRenderer::Instance();
+  struct Case {
+    kit::TFontInfo font;
+    const char* fileEnd;
+  };
+  const Case cases[] = {
+      {{u"DejaVu Sans", 12, false, false, false}, "DejaVuSans.ttf"},
+      {{u"DejaVu Sans", 12, true, false, false}, "DejaVuSans-Bold.ttf"},
+      {{u"DejaVu Sans", 12, false, false, true}, "DejaVuSans-Oblique.ttf"},
+      {{u"No Such Face At All", 12, false, false, false}, "DejaVuSans.ttf"},
+      {{u"", 12, true, false, false}, "DejaVuSans-Bold.ttf"},
+  };
+  for (const Case& k : cases) {
+    const std::string file = text.FaceFile(k.font);
+    EXPECT_TRUE(file.ends_with(k.fileEnd)) << k.font.face.ToUtf8() << " -> " << file;
+  }
+}
+
+TEST(TextTest, MeasureWrapsAndGrowsWithSize) {
+  auto& text = kit::render::TextRenderer::Instance();
+  const kit::TFontInfo font{u"DejaVu Sans", 12, false, false, false};
+  const kit::Size one = text.Measure(u"several words in a row", font, 12, 0, 0);
+  const kit::Size wrapped = text.Measure(u"several words in a row", font, 12, kit::render::kWordWrap, one.cx / 2);
+  EXPECT_GT(wrapped.cy, one.cy);
+  EXPECT_LE(wrapped.cx, one.cx / 2);
+  EXPECT_GT(text.Measure(u"several words in a row", font, 24, 0, 0).cx, one.cx * 3 / 2);
+  const uint32_t f = kit::render::ParseAlign(u"center,top");
+  EXPECT_EQ(f & kit::render::kAlignCenter, kit::render::kAlignCenter);
+  EXPECT_EQ(f & kit::render::kAlignVCenter, 0u);
+}
+
+TEST(ImageTest, DescriptionsAndTheSharedCache) {
+  const auto d = kit::render::ParseImageDescription(u"file='a.png' source='1,2,3,4' corner='5,6,7,8' fade='100'");
+  EXPECT_EQ(d.file, CWideString(u"a.png"));
+  EXPECT_EQ(d.source, (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(d.corner, (Rect{5, 6, 7, 8}));
+  EXPECT_EQ(d.fade, 100);
+  EXPECT_EQ(kit::render::ParseImageDescription(u"plain.png").file, CWideString(u"plain.png"));
+
+  kit::CPaintManagerUI::SetResourcePath(W(KIT_TEST_FIXTURES "/render/"));
+  auto& cache = kit::render::ImageCache::Instance();
+  const auto a = cache.Get(u"button.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a.get(), cache.Get(u"button.png").get());  // one decode, shared
+  EXPECT_EQ(a->width, 72);
+  EXPECT_EQ(cache.Get(u"missing.png"), nullptr);
+}
+
+TEST(CanvasTest, NinePatchKeepsCornersAndBlendsAlpha) {
+  kit::CPaintManagerUI::SetResourcePath(W(KIT_TEST_FIXTURES "/render/"));
+  const auto image = kit::render::ImageCache::Instance().Get(u"button.png");
+  ASSERT_NE(image, nullptr);
+  Canvas c(100, 40);
+  c.Clear(0xFFFFFFFF);
+  c.DrawImageNinePatch(*image, {0, 0, 24, 24}, {0, 0, 100, 40}, {4, 4, 4, 4});
+  EXPECT_EQ(c.At(3, 20), 0xFF103060u);   // left edge stays 4 wide
+  EXPECT_EQ(c.At(4, 20), 0xFF2D7FD3u);
+  EXPECT_EQ(c.At(96, 20), 0xFF103060u);  // right edge
+  EXPECT_EQ(c.At(95, 20), 0xFF2D7FD3u);
+  c.FillRect({0, 0, 10, 10}, 0xFFFFFFFF);
+  c.FillRect({0, 0, 10, 10}, 0x80000000);  // half black over white
+  EXPECT_TRUE(Near(c.At(9, 9), 0xFF7F7F7F, 2));
+  c.SetClip({0, 0, 5, 5});
+  c.FillRect({0, 0, 100, 40}, 0xFF00FF00);
+  EXPECT_EQ(c.At(4, 4), 0xFF00FF00u);
+  EXPECT_NE(c.At(5, 5), 0xFF00FF00u);
+}
+
+TEST(PresenterTest, ChoiceFollowsTheDisplayAndTheHeadlessSwitch) {
+  using kit::desktop::PresenterKind;
+  struct Case {
+    const char* display;
+    const char* wayland;
+    const char* headless;
+    PresenterKind expected;
+  };
+  const Case cases[] = {
+      {":0", nullptr, nullptr, PresenterKind::Sdl},      {nullptr, "wayland-0", nullptr, PresenterKind::Sdl},
+      {nullptr, nullptr, nullptr, PresenterKind::Headless}, {"", nullptr, nullptr, PresenterKind::Headless},
+      {":0", nullptr, "1", PresenterKind::Headless},     {":0", nullptr, "0", PresenterKind::Sdl},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(kit::desktop::ChoosePresenter(k.display, k.wayland, k.headless), k.expected)
+        << (k.display ? k.display : "-") << " " << (k.headless ? k.headless : "-");
+  }
+  setenv("KELVORIN_HEADLESS", "1", 1);
+  EXPECT_EQ(kit::desktop::StartPresenter(), PresenterKind::Headless);
+  EXPECT_EQ(kit::desktop::GetPresenter(), nullptr);
+  unsetenv("KELVORIN_HEADLESS");
+}
+
+TEST(DesktopKeyMapTest, SdlKeysBecomeVirtualKeys) {
+  const std::pair<int32_t, uint32_t> cases[] = {
+      {SDLK_a, 0x41},         {SDLK_z, 0x5A},           {SDLK_0, 0x30},         {SDLK_9, 0x39},
+      {SDLK_F1, 0x70},        {SDLK_F12, 0x7B},         {SDLK_F24, 0x87},       {SDLK_RETURN, 0x0D},
+      {SDLK_ESCAPE, 0x1B},    {SDLK_BACKSPACE, 0x08},   {SDLK_TAB, 0x09},       {SDLK_SPACE, 0x20},
+      {SDLK_LEFT, 0x25},      {SDLK_DOWN, 0x28},        {SDLK_DELETE, 0x2E},    {SDLK_KP_0, 0x60},
+      {SDLK_KP_9, 0x69},      {SDLK_KP_ENTER, 0x0D},    {SDLK_LSHIFT, 0xA0},    {SDLK_RCTRL, 0xA3},
+      {SDLK_LALT, 0xA4},      {SDLK_LGUI, 0x5B},        {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB},
+      {SDLK_COMMA, 0xBC},     {SDLK_MINUS, 0xBD},       {SDLK_PERIOD, 0xBE},    {SDLK_SLASH, 0xBF},
+      {SDLK_BACKQUOTE, 0xC0}, {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD},
+      {SDLK_QUOTE, 0xDE},     {SDLK_LESS, 0xE2},        {SDLK_VOLUMEUP, 0xAF},  {SDLK_AUDIOPLAY, 0xB3},
+      {SDLK_UNKNOWN, 0},
+  };
+  for (const auto& [sdl, vk] : cases) EXPECT_EQ(kit::desktop::VirtualKeyFromSdl(sdl), vk) << SDL_GetKeyName(sdl);
+}
+
+}  // namespace
