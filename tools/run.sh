@@ -6,4 +6,4 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 bash "$root/tools/build.sh"
-exec "$build/bin/kit-demo"
+exec "$build/bin/kelvorin"

@@ -282,8 +282,17 @@ void CComboUI::Paint(render::RenderContext& ctx) {
   Rect area{rc.left + ctx.Scale(6), rc.top, rc.right - ctx.Scale(22), rc.bottom};
   const CLabelUI* row = dynamic_cast<const CLabelUI*>(GetItemAt(current_));
   const int font = row != nullptr ? row->GetFont() : -1;
-  const Color color = IsEnabled() ? (row && row->GetTextColor() ? row->GetTextColor() : kDefaultText) : kDisabledText;
-  ctx.DrawText(GetText(), area, font, color, render::kAlignVCenter | render::kEndEllipsis);
+  // The row's own colour first, then the combo's skin colour.
+  Color color = kDefaultText;
+  if (row != nullptr && row->GetTextColor() != 0) {
+    color = row->GetTextColor();
+  } else if (!GetCustomAttribute(u"textcolor").IsEmpty()) {
+    color = ParseColor(GetCustomAttribute(u"textcolor"));
+  }
+  if (!IsEnabled()) color = kDisabledText;
+  // A row marked as resource text shows the text of the current language.
+  const CWideString text = row != nullptr ? row->GetDisplayText() : GetText();
+  ctx.DrawText(text, area, font, color, render::kAlignVCenter | render::kEndEllipsis);
 }
 
 }  // namespace kit

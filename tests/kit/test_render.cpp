@@ -278,6 +278,21 @@ TEST_F(RenderTest, ComboDropDownIsDrawnOnTopAndHitFirst) {
   EXPECT_NE(Pm().FindControlAt(row.Center()), combo->GetItemAt(2));
 }
 
+TEST_F(RenderTest, ComboShowsTheLanguageTextOfAResourceRow) {
+  auto* combo = driver_.Get<kit::CComboUI>(u"combo");
+  auto* row = dynamic_cast<kit::CListLabelElementUI*>(combo->GetItemAt(combo->GetCurrentSelection()));
+  ASSERT_NE(row, nullptr);
+  row->SetText(u"*901");
+  row->SetResourceText(true);
+  kit::CTextResources::SetText(u"*901", u"Wide language text WWWWWW");
+  const Rect box = PosOf(u"combo");
+  const int looked = InkIn(Frame(), box, Frame().At(box.left + 2, box.top + box.Height() / 2));
+  kit::CTextResources::Clear();
+  combo->Invalidate();
+  const int raw = InkIn(Frame(), box, Frame().At(box.left + 2, box.top + box.Height() / 2));
+  EXPECT_GT(looked, raw + 50) << "the id itself is short; the looked-up text is wide";
+}
+
 TEST_F(RenderTest, PointHitTestingFindsTheTopmostControl) {
   struct Case {
     const char16_t* control;

@@ -1,0 +1,311 @@
+#include "app/MainFrame.h"
+
+#include "app/LanguageManager.h"
+#include "app/ReadProgress.h"
+#include "device/SettingsBuffers.h"
+#include "kit/Combo.h"
+#include "kit/Controls.h"
+#include "kit/TextResources.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/Threads.h"
+
+namespace app {
+
+namespace {
+
+std::function<void(kit::HWND)>& MinimizeHandler() {
+  static std::function<void(kit::HWND)> handler;
+  return handler;
+}
+
+struct WriteRoute {
+  const char16_t* type;
+  int mode;
+};
+constexpr WriteRoute kWriteRoutes[] = {
+    {u"WRITE_R4KDATA", kModeKeyboard},     {u"WRITE_T2WDATA", kModeT2W},   {u"WRITE_T2W_DRIVER_DATA", kModeT2W_Driver},
+    {u"WRITE_N8PADATA", kModeN8PA},        {u"WRITE_N8PCDATA", kModeN8PC}, {u"WRITE_N8RBDATA", kModeN8RB},
+};
+
+struct ConnectErrorRoute {
+  uint32_t message;
+  const char16_t* type;
+};
+constexpr ConnectErrorRoute kConnectErrors[] = {
+    {WM_CONNECT_ERROR_R4K, u"R4K_Connet_Error"},   {WM_CONNECT_ERROR_T2W, u"T2W_Connet_Error"},
+    {WM_CONNECT_ERROR_N8PA, u"N8PA_Connet_Error"}, {WM_CONNECT_ERROR_N8PC, u"N8PC_Connet_Error"},
+    {WM_CONNECT_ERROR_N8RB, u"N8RB_Connet_Error"}, {WM_CONNECT_ERROR_T2W_DRIVER, u"T2W_DRIVER_Connet_Error"},
+};
+
+// "language_<n>" -> n; 0 for any other name.
+int LanguageLabelNumber(const kit::CWideString& name) {
+  constexpr std::u16string_view kPrefix = u"language_";
+  if (name.GetLength() <= kPrefix.size() || name.Left(kPrefix.size()).CompareNoCase(kPrefix) != 0) return 0;
+  const kit::CWideString digits = name.Mid(kPrefix.size());
+  for (char16_t ch : digits.Str()) {
+    if (ch < u'0' || ch > u'9') return 0;
+  }
+  return static_cast<int>(digits.ToLong());
+}
+
+}  // namespace
+
+MainFrame::MainFrame() {
+  const kit::CWideString temp = platform::TempPath();
+  // The folder beside "Temp/": the temp path without its last five characters.
+  UserMacroFolder = (temp.GetLength() < 5 ? kit::CWideString() : temp.Left(temp.GetLength() - 5)) + u"Quindal_MacroBin";
+  platform::CreateDirectoryPath(UserMacroFolder);
+  AppFolder = kit::CPaintManagerUI::GetModuleFolder();
+}
+
+MainFrame::~MainFrame() { kit::CPaintManagerUI::PostQuitMessage(0); }
+
+void MainFrame::SetMinimizeHandler(std::function<void(kit::HWND)> handler) { MinimizeHandler() = std::move(handler); }
+
+DevicePage* MainFrame::CreatePage(DeviceFamily) { return nullptr; }
+
+bool MainFrame::StartThread(std::function<void()> run) {
+  try {
+    platform::StartWorkerThread(std::move(run), true);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+kit::CControlUI* MainFrame::CreateCustomControl(const kit::CWideString& tag) {
+  for (const auto& [pageTag, family] : kPageTags) {
+    if (!tag.EqualsNoCase(pageTag)) continue;
+    DevicePage* page = CreatePage(family);
+    pages_[static_cast<size_t>(family)] = page;
+    return page;
+  }
+  return nullptr;
+}
+
+int MainFrame::LanguageCount() const {
+  auto* options = dynamic_cast<kit::CContainerUI*>(paintManager_.FindControlByName(u"language_option"));
+  return options != nullptr ? options->GetCount() : 0;
+}
+
+void MainFrame::OnWindowReady() {
+  kit::CPaintManagerUI::ScaleForWideScreen();
+
+  const int languages = LanguageCount();
+  kit::CControlUI* first = paintManager_.FindControlByName(u"language_1");
+  if (languages != 0 && first != nullptr) {
+    ChangeLanguage(first->GetUserData());
+    CurrentLanguageName = kit::CTextResources::LookupText(first->GetText());
+    SetWindowText(kit::CTextResources::LookupText(u"*088"));
+  }
+  for (int i = 1; i <= languages; ++i) {
+    auto* label = paintManager_.FindControlAs<kit::CLabelUI>(kit::CWideString::Format(u"language_%d", i));
+    if (label == nullptr) continue;
+    const kit::TFontInfo& font = paintManager_.GetFontInfo(label->GetFont());
+    LabelFontMap[label->GetFont()] = LabelFont{font.face, font.size, font.bold, font.underline, font.italic};
+  }
+
+  CenterWindow();
+  Show(true, true);
+
+  static constexpr const char16_t* kIdControls[3][2] = {
+      {u"vid_N8PA", u"pid_N8PA"}, {u"vid_N8PC", u"pid_N8PC"}, {u"vid_N8RB", u"pid_N8RB"}};
+  for (size_t i = 0; i < 3; ++i) {
+    if (kit::CControlUI* vid = paintManager_.FindControlByName(kIdControls[i][0])) {
+      N8PxDeviceIds[i].vendorId = static_cast<int32_t>(vid->GetText().ToLong());
+    }
+    if (kit::CControlUI* pid = paintManager_.FindControlByName(kIdControls[i][1])) {
+      N8PxDeviceIds[i].productId = static_cast<int32_t>(pid->GetText().ToLong());
+    }
+  }
+
+  deviceNotification = platform::RegisterDeviceNotification(GetWindowHandle());
+}
+
+void MainFrame::ChangeLanguage(const kit::CWideString& fileName) {
+  LanguageManager::GetInstance(fileName).Load(fileName);
+  SetWindowText(kit::CTextResources::LookupText(u"*088"));
+  static constexpr const char16_t* kModifierIds[5] = {u"*015", u"*016", u"*017", u"*195", u"*196"};
+  for (size_t i = 0; i < 5; ++i) ModifierKeyTexts[i] = kit::CTextResources::LookupText(kModifierIds[i]);
+  if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();
+}
+
+void MainFrame::SwitchLanguageByLabel(kit::CControlUI* label) {
+  ChangeLanguage(label->GetUserData());
+  CurrentLanguageName = kit::CTextResources::LookupText(label->GetText());
+
+  auto* asLabel = dynamic_cast<kit::CLabelUI*>(label);
+  const kit::TFontInfo font = paintManager_.GetFontInfo(asLabel != nullptr ? asLabel->GetFont() : -1);
+  paintManager_.SetDefaultFont(font.face, font.size, font.bold, font.underline, font.italic);
+  if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();
+  // Language labels keep their own faces so every name stays readable.
+  for (int j = 0; j < paintManager_.GetCustomFontCount(); ++j) {
+    if (LabelFontMap.contains(j)) continue;
+    const kit::TFontInfo own = paintManager_.GetFontInfo(j);
+    paintManager_.ReplaceFont(j, font.face, own.size, own.bold, own.underline, own.italic);
+  }
+  SendProgramNotification(u"Change_Language_Profile");
+}
+
+void MainFrame::SwitchLanguageByCombo() {
+  auto* combo = paintManager_.FindControlAs<kit::CComboUI>(u"language_combo");
+  if (combo == nullptr) return;
+  kit::CControlUI* item = combo->GetItemAt(combo->GetCurrentSelection());
+  if (item == nullptr) return;
+  LanguageManager::GetInstance(item->GetUserData()).Load(item->GetUserData());
+  CurrentLanguageName = item->GetText();
+  if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();
+}
+
+void MainFrame::SendProgramNotification(const kit::CWideString& type) {
+  paintManager_.SendNotification(nullptr, type, 0, 0, true);
+}
+
+void MainFrame::OnNotify(kit::TNotifyUI& msg) {
+  const kit::CWideString senderName = msg.sender != nullptr ? msg.sender->GetName() : kit::CWideString();
+  if (msg.type.EqualsNoCase(kit::notify::kClick)) {
+    if (senderName.EqualsNoCase(u"closebtn")) {
+      Close(1);
+    } else if (senderName.EqualsNoCase(u"minbtn")) {
+      SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (const int n = LanguageLabelNumber(senderName); n >= 1 && n <= LanguageCount()) {
+      SwitchLanguageByLabel(msg.sender);
+    }
+    return;
+  }
+  if (msg.type.EqualsNoCase(kit::notify::kItemSelect)) {
+    if (senderName.EqualsNoCase(u"language_combo")) {
+      SwitchLanguageByCombo();
+    } else if (senderName.EqualsNoCase(u"device_combo")) {
+      auto* devices = paintManager_.FindControlAs<kit::CComboUI>(u"device_combo");
+      auto* tabs = paintManager_.FindControlAs<kit::CTabLayoutUI>(u"tab_switch");
+      if (devices != nullptr && tabs != nullptr) tabs->SelectTab(devices->GetCurrentSelection());
+    }
+    return;
+  }
+  for (const WriteRoute& route : kWriteRoutes) {
+    if (msg.type.EqualsNoCase(route.type)) {
+      RequestWrite(route.mode, static_cast<int32_t>(msg.lParam));
+      return;
+    }
+  }
+  if (msg.type.EqualsNoCase(kit::notify::kWindowInit)) {
+    StartDeviceWorker(kModeReadAll, &ReadAllDevicesThread, static_cast<int32_t>(msg.lParam));
+  }
+}
+
+void MainFrame::RequestWrite(int mode, int32_t operationCode) {
+  if (progressPopup == nullptr) {
+    StartDeviceWorker(mode, &WriteDeviceThread, operationCode);
+    return;
+  }
+  // Busy: keep the latest request of the family for when the worker ends.
+  for (auto& pending : pendingWrites_) {
+    if (pending.first == mode) {
+      pending.second = operationCode;
+      return;
+    }
+  }
+  pendingWrites_.emplace_back(mode, operationCode);
+}
+
+kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::LPARAM lParam) {
+  switch (msg) {
+    case WM_NCLBUTTONDBLCLK:
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        if (MinimizeHandler()) MinimizeHandler()(GetWindowHandle());
+        return 0;
+      }
+      break;
+    case kit::WM_DEVICECHANGE: {
+      const auto* header = reinterpret_cast<const platform::DeviceBroadcastHeader*>(lParam);
+      if (header == nullptr || header->deviceType != platform::DBT_DEVTYP_DEVICEINTERFACE) return 1;
+      if (wParam == platform::DBT_DEVICEARRIVAL) {
+        if (!ResetHoldsArrivals()) HandleDeviceChange(DeviceChange::Arrival);
+      } else if (wParam == platform::DBT_DEVICEREMOVECOMPLETE) {
+        HandleDeviceChange(DeviceChange::Removal);
+      }
+      return 1;
+    }
+    case kit::WM_TIMER:
+      if (wParam == kResetTimer) {
+        KillTimer(kResetTimer);
+        ResetHoldsArrivals();
+        return 0;
+      }
+      break;
+    case WM_WORKER_FINISHED:
+      OnWorkerFinished(wParam);
+      break;
+    default:
+      for (const ConnectErrorRoute& route : kConnectErrors) {
+        if (msg == route.message) SendProgramNotification(route.type);
+      }
+      break;
+  }
+  return WindowImplBase::OnWindowMessage(msg, wParam, lParam);
+}
+
+void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
+  const bool ownEnd = progressPopup != nullptr && wParam != 0 && wParam == runningWorkerId_;
+  if (ownEnd) {
+    kit::CWindowWnd::PostMessage(progressPopupHandle_, WM_WORKER_FINISHED, wParam, kFinishedParam);
+    progressPopup = nullptr;
+    progressPopupHandle_ = 0;
+    runningWorkerId_ = 0;
+  }
+  SendProgramNotification(u"Update_Profile");
+  if (!ownEnd) return;
+
+  // A reset the worker started counts from now.
+  ResetHoldsArrivals();
+  // What waited for the worker: device changes first, then the next write.
+  while (!deferredChanges_.empty()) {
+    const DeviceChange change = deferredChanges_.front();
+    deferredChanges_.pop_front();
+    if (change == DeviceChange::Arrival && ResetHoldsArrivals()) continue;
+    HandleDeviceChange(change);
+  }
+  if (!pendingWrites_.empty()) {
+    const auto [mode, code] = pendingWrites_.front();
+    pendingWrites_.erase(pendingWrites_.begin());
+    StartDeviceWorker(mode, &WriteDeviceThread, code);
+  }
+}
+
+void MainFrame::HandleDeviceChange(DeviceChange change) {
+  // The worker and the device-change handling never touch a family at once.
+  if (progressPopup != nullptr) {
+    deferredChanges_.push_back(change);
+    return;
+  }
+  if (change == DeviceChange::Arrival) {
+    OnDeviceArrival();
+  } else {
+    OnDeviceRemoval();
+  }
+}
+
+bool MainFrame::ResetHoldsArrivals() {
+  if (DeviceState_N8PA.resetting == 0) {
+    resettingSince_.reset();
+    return false;
+  }
+  const uint64_t now = kit::UiLoop::Instance().NowMs();
+  if (!resettingSince_) {
+    resettingSince_ = now;
+    SetTimer(kResetTimer, static_cast<uint32_t>(kResetTimeoutMs));
+    return true;
+  }
+  if (now - *resettingSince_ < kResetTimeoutMs) return true;
+  // The reset callback never came (the device went away meanwhile).
+  DeviceState_N8PA.resetting = 0;
+  resettingSince_.reset();
+  KillTimer(kResetTimer);
+  return false;
+}
+
+}  // namespace app

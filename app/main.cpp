@@ -1,0 +1,52 @@
+// The program's process entry: puts kit windows on the display (or runs
+// headless), then hands over to WinMain.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/MainFrame.h"
+#include "app/WinMain.h"
+#include "kit/desktop/Desktop.h"
+
+namespace {
+
+// Headless there is no window to look at or close by hand. Lines on the
+// standard input: "close" closes the main window as its close box would;
+// "status" prints its title and whether the progress popup is open.
+void WatchStandardInput() {
+  std::thread([] {
+    for (std::string line; std::getline(std::cin, line);) {
+      if (line == "status") {
+        kit::UiLoop::Instance().Post([] {
+          const kit::HWND main = kit::CWindowWnd::FindWindowByClass(u"Kelvorin");
+          kit::CWindowWnd* window = kit::CWindowWnd::FromHandle(main);
+          std::cout << "title=" << (window ? window->GetWindowText().ToUtf8() : std::string())
+                    << " progress=" << (kit::CWindowWnd::FindWindowByClass(u"ReadProgress") != 0 ? 1 : 0) << std::endl;
+        });
+      } else if (line == "close") {
+        kit::UiLoop::Instance().Post([] {
+          const kit::HWND main = kit::CWindowWnd::FindWindowByClass(u"Kelvorin");
+          if (main != 0) kit::CWindowWnd::PostMessage(main, kit::WM_CLOSE, 1, 0);
+        });
+      }
+    }
+  }).detach();
+}
+
+}  // namespace
+
+int main() {
+  kit::UiLoop::Instance();  // this thread is the UI thread
+  if (kit::desktop::StartPresenter() == kit::desktop::PresenterKind::Headless) {
+    WatchStandardInput();
+  } else {
+    app::MainFrame::SetMinimizeHandler([](kit::HWND window) { kit::desktop::MinimizeWindow(window); });
+  }
+  const int code = app::WinMain(nullptr, nullptr, "", 0);
+  kit::desktop::StopPresenter();
+  // Worker and device library threads may still run: end without waiting for them.
+  std::cout.flush();
+  _exit(code);
+}

@@ -1,0 +1,276 @@
+// The main window against the emulated devices: stand-in pages that read and
+// probe through the vendor binding, a main window that logs its messages,
+// and the emulators' control functions.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "device/DLLFunctionManager.h"
+#include "device/SettingsBuffers.h"
+#include "kit/TextResources.h"
+#include "kit/testing/UiDriver.h"
+#include "platform/Clock.h"
+#include "platform/Library.h"
+#include "tests/support/ScopedUserFolders.h"
+#include "vendor/EmuControl.h"
+
+namespace apptest {
+
+inline constexpr DeviceFamily kAllFamilies[] = {DeviceFamily::R4K,  DeviceFamily::T2W,  DeviceFamily::T2W_Driver,
+                                                DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB};
+
+inline std::string Code(DeviceFamily family) { return kit::CWideString(FamilyCode(family)).ToUtf8(); }
+
+// One temporary user tree for the whole run: the device libraries read it
+// once, at their first use.
+class UserFoldersEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { folders_ = std::make_unique<testsupport::ScopedUserFolders>("kelvorin-app-test"); }
+  void TearDown() override { folders_.reset(); }
+  static const testsupport::ScopedUserFolders& Folders() { return *folders_; }
+
+ private:
+  static inline std::unique_ptr<testsupport::ScopedUserFolders> folders_;
+};
+
+// The emulators' control functions, reached beside the binding.
+template <class Fn>
+Fn Emu(DeviceFamily family, const char* name) {
+  const platform::LibraryHandle library = platform::LoadLibrary(DLLFunctionManager::LibraryName(family));
+  return reinterpret_cast<Fn>(platform::GetProcAddress(library, name));
+}
+#define EMU(family, name) ::apptest::Emu<PFN_##name>(family, #name)
+
+// Thread-safe list of what happened, in order.
+class EventLog {
+ public:
+  void Add(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(line);
+  }
+  std::vector<std::string> Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  // Only the lines starting with `prefix`.
+  std::vector<std::string> Lines(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& line : Lines()) {
+      if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    }
+    return out;
+  }
+  bool Has(const std::string& line) const {
+    for (const auto& l : Lines()) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// Holds the page's apply routine until the test opens it.
+class Gate {
+ public:
+  void Close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = true;
+};
+
+// The open call the family's read uses.
+inline int32_t OpenDevice(DeviceFamily family) {
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  switch (family) {
+    case DeviceFamily::R4K:
+      return dll.Call_InitMCUDevice(app::kKeyboardDeviceId.vendorId, app::kKeyboardDeviceId.productId);
+    case DeviceFamily::T2W:
+      return dll.Call_InitMCUDevice_T2W(app::kT2WDeviceId.vendorId, app::kT2WDeviceId.productId);
+    case DeviceFamily::T2W_Driver:
+      return dll.Call_InitMCUDevice_T2W_Driver(app::kT2WDeviceId.vendorId, app::kT2WDeviceId.productId, 1, 2, 0xFF, 4);
+    case DeviceFamily::N8PA:
+      return dll.Call_InitMCUDevice_N8PA(N8PxDeviceIds[0].vendorId, N8PxDeviceIds[0].productId, 0);
+    case DeviceFamily::N8PC:
+      return dll.Call_InitMCUDevice_N8PC(N8PxDeviceIds[1].vendorId, N8PxDeviceIds[1].productId, 0);
+    case DeviceFamily::N8RB:
+      return dll.Call_InitMCUDevice_N8RB(N8PxDeviceIds[2].vendorId, N8PxDeviceIds[2].productId, 0);
+  }
+  return -1;
+}
+
+// Stands in for a family's page: reads by opening the emulated device.
+class FakePage : public app::DevicePage {
+ public:
+  FakePage(DeviceFamily family, EventLog& log, Gate& gate) : family_(family), log_(log), gate_(gate) {}
+  void ReadDeviceSettings() override {
+    log_.Add("read:" + Code(family_) + (kit::UiLoop::Instance().IsUiThread() ? ":ui" : ":worker"));
+    connected = OpenDevice(family_) == 0 ? 1 : 0;
+  }
+  void ApplyDeviceOperation(int32_t code) override {
+    log_.Add("apply:" + Code(family_) + ":" + std::to_string(code));
+    gate_.Wait();
+  }
+
+ private:
+  DeviceFamily family_;
+  EventLog& log_;
+  Gate& gate_;
+};
+
+// The main window with stand-in pages for the chosen families; it logs the
+// program's messages as they arrive.
+class TestMainFrame : public app::MainFrame {
+ public:
+  TestMainFrame(std::set<DeviceFamily> families, EventLog& log, Gate& gate, bool threadFails = false)
+      : families_(std::move(families)), log_(log), gate_(gate), threadFails_(threadFails) {}
+  // A layout of its own (the XML itself) instead of the program's skin.
+  kit::CWideString skin;
+
+ protected:
+  kit::CWideString GetSkinFileName() const override { return skin.IsEmpty() ? MainFrame::GetSkinFileName() : skin; }
+  app::DevicePage* CreatePage(DeviceFamily family) override {
+    return families_.contains(family) ? new FakePage(family, log_, gate_) : nullptr;
+  }
+  bool StartThread(std::function<void()> run) override {
+    return threadFails_ ? false : MainFrame::StartThread(std::move(run));
+  }
+  kit::LRESULT OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::LPARAM lParam) override {
+    if (msg == app::WM_WORKER_STARTED || (msg >= app::WM_CONNECT_ERROR_R4K && msg <= app::WM_CONNECT_ERROR_T2W_DRIVER)) {
+      log_.Add("msg:" + std::to_string(msg));
+    } else if (msg == app::WM_WORKER_FINISHED) {
+      log_.Add(wParam != 0 ? "msg:1002:worker" : "msg:1002");
+    } else if (msg == kit::WM_DEVICECHANGE) {
+      log_.Add(wParam == platform::DBT_DEVICEARRIVAL ? "dev:arrival" : "dev:removal");
+    }
+    return MainFrame::OnWindowMessage(msg, wParam, lParam);
+  }
+
+ private:
+  std::set<DeviceFamily> families_;
+  EventLog& log_;
+  Gate& gate_;
+  bool threadFails_;
+};
+
+// Runs the UI loop until `done` holds (or five seconds pass).
+inline bool PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    kit::UiLoop::Instance().PumpUntilIdle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Kit, buffers and emulators back to their start state; skin from beside the program.
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::UiLoop::Instance().Rebind();
+    kit::CPaintManagerUI::SetScaleForAll(100);
+    kit::CPaintManagerUI::SetScreenMetrics({});
+    kit::CPaintManagerUI::SetResourcePath(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
+    kit::CTextResources::Clear();
+    ResetAllSettingsBuffers();
+    platform::UseVirtualClock(true);
+    if (needsDevices_) {
+      DLLFunctionManager::GetInstance();
+      for (DeviceFamily f : kAllFamilies) EMU(f, emu_factory_reset)();
+      // Arrivals of the reset reach no window of this test.
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      kit::UiLoop::Instance().PumpUntilIdle();
+    }
+  }
+  void TearDown() override {
+    CloseFrame();
+    platform::UseVirtualClock(false);
+    kit::UiLoop::Instance().Rebind();
+  }
+
+  // Opens the main window as the program does; the read-all worker starts
+  // at its first paint and is waited for.
+  TestMainFrame* OpenFrame(std::set<DeviceFamily> families, bool waitForReadAll = true, bool threadFails = false,
+                           const kit::CWideString& skin = {}) {
+    frame_ = new TestMainFrame(std::move(families), log_, gate_, threadFails);
+    frame_->skin = skin;
+    handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
+                             kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
+    recorder_ = std::make_unique<kit::testing::NotificationRecorder>(frame_->GetPaintManager());
+    driver_ = std::make_unique<kit::testing::UiDriver>(frame_->GetPaintManager());
+    if (waitForReadAll) {
+      EXPECT_TRUE(PumpUntil([this] { return log_.Has("msg:1002:worker") && frame_->GetProgressPopup() == nullptr; }));
+    }
+    return frame_;
+  }
+  void CloseFrame() {
+    gate_.Open();
+    if (kit::CWindowWnd::FromHandle(handle_) == nullptr) return;
+    // A worker still running would read pages that are about to go.
+    PumpUntil([this] { return frame_->GetProgressPopup() == nullptr; });
+    recorder_.reset();
+    driver_.reset();
+    frame_->Close(1);
+    PumpUntil([this] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; });
+  }
+
+  // Unplugs or plugs a device and waits until the window has handled the notice.
+  void Unplug(DeviceFamily family) { ChangeDevice(family, false); }
+  void Plug(DeviceFamily family) { ChangeDevice(family, true); }
+  void ChangeDevice(DeviceFamily family, bool plug) {
+    const std::string notice = plug ? "dev:arrival" : "dev:removal";
+    const size_t before = log_.Lines(notice).size();
+    if (plug) {
+      EMU(family, emu_plug)();
+    } else {
+      EMU(family, emu_unplug)();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return log_.Lines(notice).size() > before; }));
+    kit::UiLoop::Instance().PumpUntilIdle();
+  }
+
+  bool needsDevices_ = true;
+  EventLog log_;
+  Gate gate_;
+  TestMainFrame* frame_ = nullptr;
+  kit::HWND handle_ = 0;
+  std::unique_ptr<kit::testing::NotificationRecorder> recorder_;
+  std::unique_ptr<kit::testing::UiDriver> driver_;
+};
+
+}  // namespace apptest

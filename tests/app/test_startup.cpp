@@ -1,0 +1,185 @@
+// Start-up and shut-down: single instance, COM order and its failure gate,
+// crash dumps, and the program itself started headless as a person would.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/WinMain.h"
+#include "kit/testing/UiDriver.h"
+#include "platform/Com.h"
+#include "platform/CrashDump.h"
+#include "tests/support/ScopedUserFolders.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::UiLoop::Instance().Rebind();
+    platform::ClearComCallLog();
+  }
+  void TearDown() override {
+    platform::InjectCoInitializeFailure(0);
+    kit::UiLoop::Instance().Rebind();
+  }
+  std::filesystem::path DumpPath() const { return folders_.TempFolder() / "Quindalix_N8PA.dmp"; }
+  testsupport::ScopedUserFolders folders_{"kelvorin-startup-test"};
+};
+
+// A stand-in for a running copy's main window.
+class OtherCopy : public kit::CWindowWnd {
+ public:
+  kit::CWideString GetWindowClassName() const override { return u"Kelvorin"; }
+};
+
+TEST_F(StartupTest, SecondStartWithTheMainWindowPresentEndsAtOnce) {
+  OtherCopy other;
+  other.Create(0, u"Kelvorin", kit::WS_OVERLAPPEDWINDOW, 0);
+  const size_t windows = kit::CWindowWnd::AllWindows().size();
+  EXPECT_EQ(app::WinMain(nullptr, nullptr, "", 0), 0);
+  EXPECT_TRUE(platform::ComCallLog().empty());
+  EXPECT_EQ(app::CrashHandlerFlags(), 0u);
+  EXPECT_EQ(kit::CWindowWnd::AllWindows().size(), windows);
+}
+
+TEST_F(StartupTest, FailingSecondCoInitializeEndsWithoutWindowOrShutDown) {
+  platform::InjectCoInitializeFailure(2);
+  EXPECT_EQ(app::WinMain(nullptr, nullptr, "", 0), 0);
+  EXPECT_THAT(platform::ComCallLog(), ElementsAre("CoInitialize", "OleInitialize", "ComModuleInit", "CoInitialize"));
+  EXPECT_EQ(kit::CWindowWnd::FindWindowByClass(u"Kelvorin"), 0u);
+}
+
+TEST_F(StartupTest, RunsTheWindowUntilClosedThenShutsDownInReverse) {
+  // Runs inside WinMain's loop: once the read-all worker is done, close as a person would.
+  std::function<void()> closeWhenIdle = [&closeWhenIdle] {
+    auto* main = dynamic_cast<kit::WindowImplBase*>(
+        kit::CWindowWnd::FromHandle(kit::CWindowWnd::FindWindowByClass(u"Kelvorin")));
+    if (main != nullptr && !main->GetWindowText().EqualsNoCase(u"Kelvorin") &&
+        kit::CWindowWnd::FindWindowByClass(u"ReadProgress") == 0) {
+      kit::testing::UiDriver(*main).Click(u"closebtn");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kit::UiLoop::Instance().Post(closeWhenIdle);
+  };
+  kit::UiLoop::Instance().Post(closeWhenIdle);
+  EXPECT_EQ(app::WinMain(nullptr, nullptr, "", 0), 0);
+  EXPECT_THAT(platform::ComCallLog(), ElementsAre("CoInitialize", "OleInitialize", "ComModuleInit", "CoInitialize",
+                                                  "ComModuleTerm", "OleUninitialize", "CoUninitialize"));
+  EXPECT_EQ(app::CrashHandlerFlags(), 1u);
+  EXPECT_EQ(kit::CWindowWnd::FindWindowByClass(u"Kelvorin"), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(folders_.Root() / "data" / "Quindal_MacroBin"));
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(StartupTest, CrashesLeaveOneDumpTheLastOne) {
+  // Forked without a new program, so the child shares this test's folders.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT((app::InstallCrashHandler(1), std::raise(SIGSEGV)), ::testing::KilledBySignal(SIGSEGV), "");
+  ASSERT_TRUE(std::filesystem::exists(DumpPath()));
+  EXPECT_NE(ReadAll(DumpPath()).find("SIGSEGV"), std::string::npos);
+  EXPECT_EXIT((app::InstallCrashHandler(1), std::raise(SIGFPE)), ::testing::KilledBySignal(SIGFPE), "");
+  EXPECT_NE(ReadAll(DumpPath()).find("SIGFPE"), std::string::npos);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folders_.TempFolder())) {
+    files += entry.path().extension() == ".dmp" ? 1 : 0;
+  }
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(StartupTest, NoDumpWithoutTheInstallBitOrWithATooLongTempPath) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT((app::InstallCrashHandler(2), std::raise(SIGSEGV)), ::testing::KilledBySignal(SIGSEGV), "");
+  EXPECT_FALSE(std::filesystem::exists(DumpPath()));
+
+  const auto deep = folders_.Root() / std::string(250, 'd');
+  std::filesystem::create_directories(deep / "Temp");
+  EXPECT_EXIT((setenv("XDG_DATA_HOME", deep.c_str(), 1), app::InstallCrashHandler(1), std::raise(SIGSEGV)),
+              ::testing::KilledBySignal(SIGSEGV), "");
+  EXPECT_TRUE(std::filesystem::is_empty(deep / "Temp"));
+}
+
+// The program as a child process, headless, talking through its standard input.
+class Program {
+ public:
+  explicit Program(const std::filesystem::path& log) {
+    int in[2];
+    if (pipe(in) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      close(in[1]);
+      setenv("KELVORIN_HEADLESS", "1", 1);
+      execl(KELVORIN_PROGRAM, KELVORIN_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    input_ = in[1];
+  }
+  ~Program() {
+    if (input_ >= 0) close(input_);
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void Say(const std::string& line) { (void)!write(input_, (line + "\n").data(), line.size() + 1); }
+  // The exit code, or -1 when it has not ended within the time.
+  int WaitForExit(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  bool exited_ = false;
+};
+
+TEST_F(StartupTest, ProgramStartsHeadlessReadsTheDevicesAndEndsWithZeroWhenClosed) {
+  const auto log = folders_.Root() / "first.log";
+  Program first(log);
+  const std::string ready = "title=Kelvorin Device Center progress=0";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadAll(log).find(ready) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    first.Say("status");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(ReadAll(log).find(ready), std::string::npos) << ReadAll(log);
+
+  Program second(folders_.Root() / "second.log");
+  EXPECT_EQ(second.WaitForExit(10), 0);
+
+  first.Say("close");
+  EXPECT_EQ(first.WaitForExit(10), 0);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The warning box and the language manager.
+#include <filesystem>
+#include <fstream>
+
+#include "app/LanguageManager.h"
+#include "app/WarrningMessage.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace apptest {
+namespace {
+
+using kit::testing::ModalAnswers;
+using kit::testing::UiDriver;
+
+class WarningTest : public AppTest, public ::testing::WithParamInterface<std::pair<const char16_t*, bool>> {
+ protected:
+  WarningTest() { needsDevices_ = false; }
+};
+
+TEST_P(WarningTest, ButtonsGiveTheAnswerAndTheBoxSitsCentredOnItsOwner) {
+  OpenFrame({});
+  frame_->MoveWindow(300, 40);  // off the screen's centre
+  kit::Rect boxRect;
+  kit::CWideString shown;
+  ModalAnswers answers;
+  answers.Add(u"MessageBox", [&](UiDriver& ui, kit::CWindowWnd& box) {
+    boxRect = box.GetWindowRect();
+    shown = ui.Text(u"label_display");
+    ui.Click(GetParam().first);
+  });
+  const bool ok = (new app::WarrningMessage(frame_, u"Device not connected."))->Confirm();
+  EXPECT_EQ(ok, GetParam().second);
+  EXPECT_EQ(shown.ToUtf8(), "Device not connected.");
+  EXPECT_EQ(boxRect.left, 300 + (1310 - boxRect.Width()) / 2);
+  EXPECT_EQ(boxRect.top, 40 + (749 - boxRect.Height()) / 2);
+  EXPECT_GT(boxRect.Width(), 0);
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, WarningTest,
+                         ::testing::Values(std::pair{u"btn_ok", true}, std::pair{u"btn_cancel", false},
+                                           std::pair{u"btn_colse", false}),
+                         [](const auto& info) { return kit::CWideString(info.param.first).ToUtf8(); });
+
+class WarningThreadTest : public AppTest {
+ protected:
+  WarningThreadTest() { needsDevices_ = false; }
+};
+
+TEST_F(WarningThreadTest, ABoxRaisedOnTheWorkerIsShownOnTheUiThreadAndWaitsForTheAnswer) {
+  OpenFrame({});
+  bool shownOnUiThread = false;
+  ModalAnswers answers;
+  answers.Add(u"MessageBox", [&](UiDriver& ui, kit::CWindowWnd&) {
+    shownOnUiThread = kit::UiLoop::Instance().IsUiThread();
+    ui.Click(u"btn_ok");
+  });
+  std::atomic<int> result{-1};
+  std::thread worker([&] { result = app::WarrningMessage::ConfirmOnUiThread(frame_, u"Connect Error") ? 1 : 0; });
+  const bool answered = PumpUntil([&] { return result != -1; });
+  worker.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(shownOnUiThread);
+}
+
+class LanguageTest : public AppTest {
+ protected:
+  LanguageTest() { needsDevices_ = false; }
+  void SetUp() override {
+    AppTest::SetUp();
+    root_ = UserFoldersEnvironment::Folders().Root() / "skin";
+    std::filesystem::create_directories(root_ / "Languages");
+    Write("a.xml", R"(<L><Text id="*200" value="Français"/><Text id="*300" value="A"/></L>)");
+    Write("b.xml", R"(<L><text ID="*300"/><TEXT id="*301" Value="B"/></L>)");
+    Write("bad.xml", R"(<L><Text id="*300" value="broken")");
+    kit::CPaintManagerUI::SetResourcePath(kit::CWideString::FromUtf8(root_.string() + "/"));
+  }
+  void Write(const char* name, const char* text) { std::ofstream(root_ / "Languages" / name) << text; }
+  static std::string Text(const char16_t* id) { return kit::CTextResources::LookupText(id).ToUtf8(); }
+  std::filesystem::path root_;
+};
+
+TEST_F(LanguageTest, LoadingAddsAndReplacesButNeverRemoves) {
+  app::LanguageManager& manager = app::LanguageManager::GetInstance(u"a.xml");
+  EXPECT_EQ(&manager, &app::LanguageManager::GetInstance(u"b.xml"));
+  EXPECT_TRUE(manager.Load(u"a.xml"));
+  EXPECT_TRUE(manager.Load(u"a.xml"));
+  EXPECT_TRUE(manager.Load(u"b.xml"));
+  EXPECT_EQ(Text(u"*200"), "Français");  // b.xml lacks it
+  EXPECT_EQ(Text(u"*300"), "A");         // a Text without value changes nothing
+  EXPECT_EQ(Text(u"*301"), "B");
+  EXPECT_FALSE(manager.Load(u"bad.xml"));
+  EXPECT_FALSE(manager.Load(u"missing.xml"));
+  EXPECT_EQ(Text(u"*300"), "A");
+  EXPECT_EQ(Text(u"*999"), "*999");
+}
+
+TEST_F(LanguageTest, ShippedLanguagesDefineTheSameIds) {
+  kit::CPaintManagerUI::SetResourcePath(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
+  auto ids = [](const char* file) {
+    std::set<std::string> out;
+    std::ifstream in((kit::CPaintManagerUI::GetModuleFolder() + u"res/Skin/Languages/").ToUtf8() + file);
+    for (std::string line; std::getline(in, line);) {
+      const auto at = line.find("id=\"*");
+      if (at != std::string::npos) out.insert(line.substr(at + 4, 4));
+    }
+    return out;
+  };
+  const auto english = ids("English.xml");
+  EXPECT_EQ(english, ids("French.xml"));
+  for (const char* id : {"*015", "*016", "*017", "*080", "*081", "*083", "*088", "*183", "*195", "*196", "*200"}) {
+    EXPECT_TRUE(english.contains(id)) << id;
+  }
+  EXPECT_TRUE(app::LanguageManager::GetInstance(u"English.xml").Load(u"English.xml"));
+  EXPECT_EQ(Text(u"*200"), "Français");
+}
+
+}  // namespace
+}  // namespace apptest

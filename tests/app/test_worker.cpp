@@ -1,0 +1,279 @@
+// The device worker, its progress popup, and arrival and removal handling,
+// against the emulated devices.
+#include "tests/app/AppTestSupport.h"
+
+#include "platform/DeviceEvents.h"
+
+namespace apptest {
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::set<DeviceFamily> kEveryPage(std::begin(kAllFamilies), std::end(kAllFamilies));
+
+class WorkerTest : public AppTest {
+ protected:
+  // A page asks for a write, as the pages do: queued on the main window.
+  void RequestWrite(const char16_t* type, int32_t code) {
+    frame_->GetPaintManager().SendNotification(nullptr, type, 0, code, true);
+  }
+  std::vector<std::string> Messages() const { return log_.Lines("msg:"); }
+};
+
+TEST_F(WorkerTest, ReadAllReadsEveryPageInOrderOnTheWorker) {
+  OpenFrame(kEveryPage);
+  EXPECT_THAT(log_.Lines("read:"), ElementsAre("read:R4K:worker", "read:T2W:worker", "read:T2W_Driver:worker",
+                                               "read:N8PA:worker", "read:N8PC:worker", "read:N8RB:worker"));
+  EXPECT_THAT(Messages(), ElementsAre("msg:1001", "msg:1002:worker"));
+  for (DeviceFamily f : kAllFamilies) EXPECT_EQ(frame_->Page(f)->connected, 1) << Code(f);
+  EXPECT_EQ(recorder_->Lines(u"Update_Profile").size(), 1u);
+}
+
+TEST_F(WorkerTest, ReadAllWithoutPagesPostsOnlyStartAndEnd) {
+  OpenFrame({});
+  EXPECT_THAT(log_.Lines(), ElementsAre("msg:1001", "msg:1002:worker"));
+  EXPECT_EQ(kit::CWindowWnd::FindWindowByClass(u"ReadProgress"), 0u);
+}
+
+struct WriteCase {
+  const char* name;
+  const char16_t* type;
+  DeviceFamily family;
+  const char* applied;
+};
+
+class WorkerWriteTest : public WorkerTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WorkerWriteTest, WriteAppliesOneOperationToItsFamilyOnly) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  RequestWrite(GetParam().type, 9);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002:worker"); }));
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre(GetParam().applied));
+  EXPECT_THAT(Messages(), ElementsAre("msg:1001", "msg:1002:worker"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, WorkerWriteTest,
+                         ::testing::Values(WriteCase{"R4K", u"WRITE_R4KDATA", DeviceFamily::R4K, "apply:R4K:0"},
+                                           WriteCase{"T2W", u"WRITE_T2WDATA", DeviceFamily::T2W, "apply:T2W:9"},
+                                           WriteCase{"T2W_Driver", u"WRITE_T2W_DRIVER_DATA", DeviceFamily::T2W_Driver,
+                                                     "apply:T2W_Driver:9"},
+                                           WriteCase{"N8PA", u"write_n8padata", DeviceFamily::N8PA, "apply:N8PA:9"},
+                                           WriteCase{"N8PC", u"WRITE_N8PCDATA", DeviceFamily::N8PC, "apply:N8PC:9"},
+                                           WriteCase{"N8RB", u"WRITE_N8RBDATA", DeviceFamily::N8RB, "apply:N8RB:9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkerTest, WriteForAFamilyWithoutPageShowsThePopupAndChangesNothing) {
+  OpenFrame({DeviceFamily::N8PA});
+  log_.Clear();
+  frame_->GetPaintManager().SendNotification(nullptr, u"WRITE_T2WDATA", 0, 3);
+  EXPECT_NE(frame_->GetProgressPopup(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->GetProgressPopup() == nullptr; }));
+  EXPECT_THAT(log_.Lines(), ElementsAre("msg:1001", "msg:1002:worker"));
+}
+
+TEST_F(WorkerTest, WritesWhileBusyRunLaterOnePerWorkerLatestCodeWins) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  gate_.Close();
+  RequestWrite(u"WRITE_N8PADATA", 7);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
+  RequestWrite(u"WRITE_N8PCDATA", 3);
+  RequestWrite(u"WRITE_N8PCDATA", 5);
+  RequestWrite(u"WRITE_N8PADATA", 2);
+  PumpUntil([] { return false; });  // give a wrongly started worker every chance
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:7"));
+
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return log_.Lines("apply:").size() == 3 && frame_->GetProgressPopup() == nullptr; }));
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:7", "apply:N8PC:5", "apply:N8PA:2"));
+  // Never two workers at once: each start is followed by its own end.
+  EXPECT_THAT(Messages(), ElementsAre("msg:1001", "msg:1002:worker", "msg:1001", "msg:1002:worker", "msg:1001",
+                                      "msg:1002:worker"));
+}
+
+TEST_F(WorkerTest, AnEndMessageOfNoWorkerSendsUpdateProfileAndLeavesThePopup) {
+  OpenFrame(kEveryPage);
+  recorder_->Clear();
+  frame_->PostMessage(app::WM_WORKER_FINISHED, 0, app::kFinishedParam);
+  PumpUntil([&] { return !recorder_->Lines(u"Update_Profile").empty(); });
+  EXPECT_EQ(recorder_->Lines(u"Update_Profile").size(), 1u);
+
+  gate_.Close();
+  RequestWrite(u"WRITE_N8RBDATA", 1);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8RB:1"); }));
+  frame_->PostMessage(app::WM_WORKER_FINISHED, 0, app::kFinishedParam);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_->Lines(u"Update_Profile").size() == 2; }));
+  EXPECT_NE(frame_->GetProgressPopup(), nullptr);
+  EXPECT_NE(kit::CWindowWnd::FindWindowByClass(u"ReadProgress"), 0u);
+  gate_.Open();
+  EXPECT_TRUE(PumpUntil([&] { return kit::CWindowWnd::FindWindowByClass(u"ReadProgress") == 0; }));
+}
+
+TEST_F(WorkerTest, AWorkerThatCannotStartLeavesNoPopupAndSaysUpdateProfile) {
+  OpenFrame(kEveryPage, false, true);
+  ASSERT_TRUE(PumpUntil([&] { return !recorder_->Lines(u"Update_Profile").empty(); }));
+  EXPECT_EQ(frame_->GetProgressPopup(), nullptr);
+  EXPECT_TRUE(PumpUntil([] { return kit::CWindowWnd::FindWindowByClass(u"ReadProgress") == 0; }));
+  EXPECT_TRUE(log_.Lines("read:").empty());
+}
+
+using ProgressTest = WorkerTest;
+
+TEST_F(ProgressTest, TopmostPopupCentredOnTheMainWindowWhileTheWorkerRuns) {
+  OpenFrame(kEveryPage);
+  frame_->MoveWindow(37, 11);
+  gate_.Close();
+  RequestWrite(u"WRITE_N8PADATA", 7);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
+  auto* popup = kit::CWindowWnd::FromHandle(kit::CWindowWnd::FindWindowByClass(u"ReadProgress"));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetOwner(), frame_->GetWindowHandle());
+  EXPECT_NE(popup->GetExStyle() & kit::WS_EX_TOPMOST, 0u);
+  EXPECT_TRUE(frame_->IsWindowEnabled());  // not modal
+  const kit::Rect r = popup->GetWindowRect();
+  EXPECT_EQ(r.Width(), 544);
+  EXPECT_EQ(r.Height(), 394);
+  EXPECT_EQ(r.left, 37 + (1310 - 544) / 2);
+  EXPECT_EQ(r.top, 11 + (749 - 394) / 2);
+  gate_.Open();
+  EXPECT_TRUE(PumpUntil([] { return kit::CWindowWnd::FindWindowByClass(u"ReadProgress") == 0; }));
+}
+
+class ArrivalTest : public WorkerTest {};
+
+TEST_F(ArrivalTest, ReadsOnlyThePagesNotConnectedThenPostsTheEnd) {
+  EMU(DeviceFamily::N8PC, emu_unplug)();
+  EMU(DeviceFamily::R4K, emu_unplug)();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  OpenFrame(kEveryPage);
+  EXPECT_EQ(frame_->Page(DeviceFamily::N8PC)->connected, 0);
+  log_.Clear();
+  EMU(DeviceFamily::R4K, emu_plug)();
+  EMU(DeviceFamily::N8PC, emu_plug)();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
+  std::vector<std::string> lines;
+  for (const auto& line : log_.Lines()) {
+    if (line.rfind("dev:", 0) != 0) lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+              ElementsAre("read:R4K:ui", "read:N8PC:ui", "msg:1002"));
+  EXPECT_EQ(frame_->Page(DeviceFamily::N8PC)->connected, 1);
+}
+
+TEST_F(ArrivalTest, WithEveryPageConnectedOnlyTheEndIsPosted) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+  PumpUntil([&] { return log_.Has("msg:1002"); });
+  EXPECT_THAT(log_.Lines(), ElementsAre("dev:arrival", "msg:1002"));
+}
+
+TEST_F(ArrivalTest, IgnoredWhileN8PAResetsButRemovalIsHandled) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  DeviceState_N8PA.resetting = 1;
+  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+  PumpUntil([&] { return log_.Has("dev:arrival"); });
+  kit::UiLoop::Instance().PumpUntilIdle();
+  EXPECT_THAT(log_.Lines(), ElementsAre("dev:arrival"));
+  platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
+  PumpUntil([&] { return log_.Has("msg:1002"); });
+  EXPECT_THAT(log_.Lines(), ElementsAre("dev:arrival", "dev:removal", "msg:1002"));
+  EXPECT_EQ(DeviceState_N8PA.resetting, 1);  // the N8PA device is still there
+}
+
+TEST_F(ArrivalTest, AResetWithoutCallbackHoldsArrivalsForTenSecondsOnly) {
+  OpenFrame(kEveryPage);
+  kit::UiLoop::Instance().UseManualClock(true);
+  log_.Clear();
+  DeviceState_N8PA.resetting = 1;
+  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+  PumpUntil([&] { return log_.Has("dev:arrival"); });
+  kit::UiLoop::Instance().AdvanceClock(app::kResetTimeoutMs - 1);
+  EXPECT_EQ(DeviceState_N8PA.resetting, 1);
+  kit::UiLoop::Instance().AdvanceClock(1);
+  EXPECT_EQ(DeviceState_N8PA.resetting, 0);
+  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+  EXPECT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
+}
+
+TEST_F(ArrivalTest, RemovalOfTheN8PADeviceEndsItsReset) {
+  OpenFrame(kEveryPage);
+  DeviceState_N8PA.resetting = 1;
+  Unplug(DeviceFamily::N8PA);
+  EXPECT_EQ(DeviceState_N8PA.resetting, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !recorder_->Lines(u"N8PA_Connet_Error").empty(); }));
+}
+
+TEST_F(ArrivalTest, DeviceChangesWaitForTheRunningWorker) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  gate_.Close();
+  RequestWrite(u"WRITE_N8PADATA", 7);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
+  platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
+  PumpUntil([&] { return log_.Has("dev:removal"); });
+  kit::UiLoop::Instance().PumpUntilIdle();
+  EXPECT_FALSE(log_.Has("msg:1002"));
+  EXPECT_NE(frame_->GetProgressPopup(), nullptr);
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
+  EXPECT_THAT(Messages(), ElementsAre("msg:1001", "msg:1002:worker", "msg:1002"));
+}
+
+struct RemovalCase {
+  const char* name;
+  DeviceFamily first;
+  DeviceFamily second;
+  const char* firstMessage;
+  const char* secondMessage;
+  const char16_t* firstNotice;
+  const char16_t* secondNotice;
+};
+
+class RemovalTest : public WorkerTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(RemovalTest, TwoFamiliesGonePostBothErrorsInTableOrderBeforeTheEnd) {
+  const RemovalCase& c = GetParam();
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  recorder_->Clear();
+  // Unplugged in reverse table order: the messages still follow the table.
+  EMU(c.second, emu_unplug)();
+  EMU(c.first, emu_unplug)();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
+  const auto messages = Messages();
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_THAT(std::vector<std::string>(messages.begin(), messages.begin() + 3),
+              ElementsAre(c.firstMessage, c.secondMessage, "msg:1002"));
+  const auto notices = recorder_->Lines();
+  ASSERT_GE(notices.size(), 3u);
+  EXPECT_EQ(notices[0], kit::CWideString(c.firstNotice).ToUtf8() + ":");
+  EXPECT_EQ(notices[1], kit::CWideString(c.secondNotice).ToUtf8() + ":");
+  EXPECT_EQ(notices[2], "Update_Profile:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RemovalTest,
+    ::testing::Values(RemovalCase{"T2W_N8RB", DeviceFamily::T2W, DeviceFamily::N8RB, "msg:2001", "msg:2004", u"T2W_Connet_Error",
+                                  u"N8RB_Connet_Error"},
+                      RemovalCase{"R4K_N8PA", DeviceFamily::R4K, DeviceFamily::N8PA, "msg:2000", "msg:2002", u"R4K_Connet_Error",
+                                  u"N8PA_Connet_Error"},
+                      RemovalCase{"T2WDriver_N8PC", DeviceFamily::T2W_Driver, DeviceFamily::N8PC, "msg:2005", "msg:2003",
+                                  u"T2W_DRIVER_Connet_Error", u"N8PC_Connet_Error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkerTest, RemovalOfAnUnrelatedDevicePostsOnlyTheEnd) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
+  EXPECT_THAT(log_.Lines(), ElementsAre("dev:removal", "msg:1002"));
+}
+
+}  // namespace
+}  // namespace apptest
