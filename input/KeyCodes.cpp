@@ -1,0 +1,118 @@
+#include "input/KeyCodes.h"
+
+#include <utility>
+
+#include "device/SettingsBuffers.h"
+#include "kit/TextResources.h"
+#include "platform/Clock.h"
+
+namespace {
+
+kit::CWideString TextOfCode(std::span<const CodeTextId> table, int32_t code) {
+  for (const auto& entry : table) {
+    if (entry.code == code) return kit::CTextResources::LookupText(kit::CWideString(entry.id));
+  }
+  return {};
+}
+
+int32_t MapMouseMessage(std::span<const MouseMessageMapping> table, uint32_t message,
+                        const platform::MouseHookData& record) {
+  for (const auto& entry : table) {
+    if (entry.message != message) continue;
+    if (entry.xbutton == 0) return entry.value;
+    return (record.mouseData >> 16) == entry.xbutton ? entry.value : entry.otherValue;
+  }
+  return 0;
+}
+
+std::u16string_view NameIn(std::span<const KeyName> table, uint32_t code) {
+  for (const auto& entry : table) {
+    if (entry.code == code) return entry.name;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool IsAzertyLayout() {
+  const kit::CWideString id(kAzertyLanguageTextId);
+  const kit::CWideString text = kit::CTextResources::LookupText(id);
+  // A missing entry comes back as the id itself; neither it nor an empty text
+  // names a language.
+  if (text.IsEmpty() || text == id) return false;
+  return CurrentLanguageName.EqualsNoCase(text);
+}
+
+uint8_t VirtualKeyToHidUsage(uint32_t virtualKey) {
+  if (IsAzertyLayout()) {
+    for (const auto& entry : kAzertyVirtualKeyCodes) {
+      if (entry.vk == virtualKey) return entry.code;
+    }
+  }
+  for (const auto& range : kVirtualKeyCodes) {
+    if (virtualKey >= range.firstVk && virtualKey <= range.lastVk) {
+      return static_cast<uint8_t>(range.firstCode + (virtualKey - range.firstVk));
+    }
+  }
+  return 0;
+}
+
+kit::CWideString HidUsageName(uint32_t code) {
+  if (IsAzertyLayout()) {
+    const std::u16string_view name = NameIn(kAzertyKeyNames, code);
+    if (!name.empty()) return kit::CWideString(name);
+  }
+  for (const auto& range : kKeyNameRanges) {
+    if (code >= range.firstCode && code <= range.lastCode) {
+      return kit::CWideString::Format(range.format, range.firstNumber + static_cast<int>(code - range.firstCode));
+    }
+  }
+  return kit::CWideString(NameIn(kKeyNames, code));
+}
+
+kit::CWideString MouseButtonName(int32_t buttonBit) { return TextOfCode(kMouseButtonTextIds, buttonBit); }
+
+int32_t MouseMessageToButtonBit(uint32_t message, const platform::MouseHookData& record) {
+  return MapMouseMessage(kMouseMessageButtonBits, message, record);
+}
+
+kit::CWideString MacroMouseEventName(int32_t eventCode) { return TextOfCode(kMacroMouseEventTextIds, eventCode); }
+
+uint8_t MouseMessageToEventCode(uint32_t message, const platform::MouseHookData& record) {
+  return static_cast<uint8_t>(MapMouseMessage(kMouseMessageEventCodes, message, record));
+}
+
+kit::CWideString ModifierPrefix(uint32_t modifierBits) {
+  kit::CWideString text;
+  for (size_t bit = 0; bit < kModifierPrefixes.size(); ++bit) {
+    if (modifierBits & (1u << bit)) text += kModifierPrefixes[bit];
+  }
+  return text;
+}
+
+int32_t SetBit(int32_t value, int bit) { return value | static_cast<int32_t>(1u << bit); }
+
+uint8_t ClearBit(int32_t value, int bit) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & ~(1u << bit) & 0xFFu); }
+
+kit::CWideString CombinationKeyText(int32_t code, const KeyProfileRecord_R4K& record) {
+  if (!IsKeyComboCode(code)) return {};
+  const uint16_t entry = record.comboCodes[static_cast<size_t>(code - kKeyComboCodeBase)];
+  const uint8_t first = static_cast<uint8_t>(entry >> 8);
+  const uint8_t second = static_cast<uint8_t>(entry & 0xFF);
+  if (first >= 0x81 && first <= 0x8F) {
+    return ModifierPrefix(first) + HidUsageName(second);
+  }
+  return HidUsageName(first) + u"+" + HidUsageName(second);
+}
+
+kit::CWideString MediaKeyName(int32_t code) {
+  if (!IsMediaCode(code)) return {};
+  return kit::CWideString(MediaKeyNames[static_cast<size_t>(code - kMediaCodeFirst)]);
+}
+
+int64_t MillisecondClock() { return static_cast<int64_t>(platform::MillisecondClock()); }
+
+void SwapBytePairs(uint8_t* buffer, int64_t length) {
+  if (buffer == nullptr || length <= 0) return;
+  for (int64_t i = 0; i + 1 < length; i += 2) std::swap(buffer[i], buffer[i + 1]);
+}

@@ -1,0 +1,131 @@
+#include "macros/RecordingHelpers.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "input/KeyCodes.h"
+#include "kit/Controls.h"
+#include "kit/Markup.h"
+#include "vendor/VendorApi.h"
+
+namespace {
+
+template <typename Codes>
+bool IsOneOf(const Codes& codes, int32_t code) {
+  return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+// Picks up to n of the root's children from the last, then takes them out.
+void RemoveLastMatching(int32_t n, MacroListUI* list, const std::function<bool(const MacroNode&)>& match) {
+  if (n <= 0 || list == nullptr) return;
+  MacroNode* root = list->GetRoot();
+  std::vector<MacroNode*> picked;
+  for (auto it = root->children.rbegin(); it != root->children.rend() && static_cast<int32_t>(picked.size()) < n;
+       ++it) {
+    if (*it != nullptr && match(**it)) picked.push_back(*it);
+  }
+  for (MacroNode* node : picked) root->RemoveChild(node);
+}
+
+template <typename Key>
+int32_t CountOf(const std::map<Key, int32_t>& counts, const Key& key) {
+  const auto it = counts.find(key);
+  return it != counts.end() ? it->second : 0;
+}
+
+}  // namespace
+
+void ClearRecordCounters() {
+  KeyPressCounts.clear();
+  KeyReleaseCounts.clear();
+  ButtonPressCounts.clear();
+  ButtonReleaseCounts.clear();
+}
+
+bool BalanceRecordedPresses(MacroListUI* list) {
+  bool balanced = true;
+  // Copies: the counters must not change, whatever the removals do.
+  const auto keyPresses = KeyPressCounts;
+  for (const auto& [key, presses] : keyPresses) {
+    const int32_t surplus = presses - CountOf(KeyReleaseCounts, key);
+    if (surplus > 0) RemoveSurplusKeyPresses(key, surplus, list);
+    if (surplus != 0) balanced = false;
+  }
+  const auto buttonPresses = ButtonPressCounts;
+  for (const auto& [text, presses] : buttonPresses) {
+    const int32_t surplus = presses - CountOf(ButtonReleaseCounts, text);
+    if (surplus > 0) RemoveSurplusButtonRows(text, surplus, list);
+    if (surplus != 0) balanced = false;
+  }
+  return balanced;
+}
+
+void RemoveSurplusKeyPresses(int32_t key, int32_t n, MacroListUI* list) {
+  RemoveLastMatching(n, list, [key](const MacroNode& node) {
+    return IsOneOf(kKeyPressEventTypes, node.MacroEventType) && node.rowValue == key;
+  });
+}
+
+void RemoveSurplusButtonRows(const kit::CWideString& buttonText, int32_t n, MacroListUI* list) {
+  RemoveLastMatching(n, list, [&buttonText](const MacroNode& node) {
+    return IsOneOf(kButtonPressEventTypes, node.MacroEventType) &&
+           MacroMouseEventName(node.MacroEventType) == buttonText;
+  });
+}
+
+void SetMacroNodeText(MacroNode* node, const kit::CWideString& text, int32_t value) {
+  if (node == nullptr) return;
+  node->text = text;
+  node->rowValue = value;
+  if (node->listElement == nullptr) return;
+  kit::CWideString row(u"<x 6>");
+  for (int i = 0; i < node->level; ++i) row += u"<x 24>";
+  // Row texts are markup; the event text shows as it is.
+  row += kit::EscapeMarkup(text).Str();
+  node->listElement->SetText(row);
+  node->listElement->Invalidate();
+}
+
+void AddTreeNode(kit::CTreeNodeUI* parent, const kit::CWideString& text, const kit::CWideString& folderAttr,
+                 kit::Color textColor, kit::Color hotTextColor, kit::Color selectedTextColor) {
+  if (parent == nullptr) return;
+  auto* node = new kit::CTreeNodeUI;
+  node->SetItemTextColor(textColor);
+  node->SetItemHotTextColor(hotTextColor);
+  node->SetSelectedItemTextColor(selectedTextColor);
+  node->SetAttribute(u"folderattr", folderAttr);
+  node->SetAttribute(u"itemattr", u"align=&quot;left&quot;");
+  node->SetItemText(text);
+  parent->AddChildNode(node);
+}
+
+uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data) {
+  uint32_t sum = 0;
+  for (size_t i = 1; i < data.size(); ++i) sum += data[i];
+  return static_cast<uint8_t>((sum & 0xFF) ^ T2W_MACRO_CHECK_MASK);
+}
+
+bool MacroNameInList(const kit::CWideString& name, const MacroList& list) {
+  return std::any_of(list.begin(), list.end(), [&name](const MacroEntryPtr& e) { return e && e->name == name; });
+}
+
+void ShowReportRateIcon(int newRate, int previousRate, const kit::CWideString& suffix,
+                        kit::CPaintManagerUI* manager) {
+  if (manager == nullptr) return;
+  const auto icon = [&](int rate) -> kit::CButtonUI* {
+    if (rate < 1 || rate > 4) return nullptr;
+    return manager->FindControlAs<kit::CButtonUI>(
+        kit::CWideString::Format(u"result_report_icon_rate%d_%s", rate, suffix));
+  };
+  const auto normalImage = [](int rate) { return ReportRateIcons[static_cast<size_t>(rate - 1) * 2]; };
+  const auto selectedImage = [](int rate) { return ReportRateIcons[static_cast<size_t>(rate - 1) * 2 + 1]; };
+  if (kit::CButtonUI* previous = icon(previousRate)) {
+    previous->SetNormalImage(normalImage(previousRate));
+    previous->SetPushedImage(selectedImage(previousRate));
+  }
+  if (kit::CButtonUI* shown = icon(newRate)) {
+    shown->SetPushedImage(normalImage(newRate));
+    shown->SetNormalImage(selectedImage(newRate));
+  }
+}

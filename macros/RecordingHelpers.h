@@ -1,0 +1,51 @@
+#pragma once
+// What the macro recorders and editors share: the press and release counts
+// of a recording and their balancing, row texts of the macro content list,
+// nodes of the macro folder trees, the T2W check byte, the name-in-use test,
+// and the N8Px pages' report-rate icons.
+
+#include <cstdint>
+#include <span>
+
+#include "device/SettingsBuffers.h"
+#include "kit/PaintManager.h"
+#include "kit/TreeView.h"
+#include "kit/Types.h"
+#include "kit/WideString.h"
+#include "macros/MacroListUI.h"
+
+// Event codes of the key press rows.
+inline constexpr int32_t kKeyPressEventTypes[] = {0x81, 0x82};
+// Event codes of the mouse button press rows.
+inline constexpr int32_t kButtonPressEventTypes[] = {0xA1, 0xA2, 0xA4, 0xA8, 0xB0};
+
+// Empties the four recording counters.
+void ClearRecordCounters();
+// Takes surplus press rows out of the list's rows; true when every key and
+// button was released as often as pressed. The counters stay as they are.
+bool BalanceRecordedPresses(MacroListUI* list);
+// Takes the last n key press rows with that value out of the root's children.
+void RemoveSurplusKeyPresses(int32_t key, int32_t n, MacroListUI* list);
+// Takes the last n button press rows whose button has that text out of the
+// root's children. Release rows stay, so no button is left held.
+void RemoveSurplusButtonRows(const kit::CWideString& buttonText, int32_t n, MacroListUI* list);
+
+// Stores text and value in the node and shows the text in its row, indented
+// by "<x 6>" and one "<x 24>" per level.
+void SetMacroNodeText(MacroNode* node, const kit::CWideString& text, int32_t value);
+
+// Appends a new tree node with that text and those colours to the parent.
+void AddTreeNode(kit::CTreeNodeUI* parent, const kit::CWideString& text, const kit::CWideString& folderAttr,
+                 kit::Color textColor, kit::Color hotTextColor, kit::Color selectedTextColor);
+
+// (Sum of bytes 1..last, modulo 256) XOR the T2W check mask.
+uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data);
+
+// Whether an entry of the list has exactly that name (case-sensitive).
+bool MacroNameInList(const kit::CWideString& name, const MacroList& list);
+
+// Restores the previous rate's icon (1-4) to its own images, then shows the
+// new rate's icon (1-4) selected by exchanging its images. 0 (or -1 for the
+// previous rate) means none.
+void ShowReportRateIcon(int newRate, int previousRate, const kit::CWideString& suffix,
+                        kit::CPaintManagerUI* manager);

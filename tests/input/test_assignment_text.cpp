@@ -1,0 +1,365 @@
+// Button-assignment captions of the five mouse families: the caption table
+// per type and family, key combinations, the fire-key match and what it
+// writes, the last fire value, and macro names from the device lists.
+//
+// No language texts are loaded, so a text id comes back as itself: a
+// caption "*095" means "the text of *095".
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "device/SettingsBuffers.h"
+#include "input/AssignmentText.h"
+#include "kit/TextResources.h"
+#include "kit/UiLoop.h"
+
+namespace {
+
+using kit::CWideString;
+
+enum class Fam { N8PA, N8PC, N8RB, T2W, T2WD };
+
+const char* FamName(Fam f) {
+  switch (f) {
+    case Fam::N8PA: return "N8PA";
+    case Fam::N8PC: return "N8PC";
+    case Fam::N8RB: return "N8RB";
+    case Fam::T2W: return "T2W";
+    case Fam::T2WD: return "T2W_Driver";
+  }
+  return "?";
+}
+
+// T2W families take (type, flags, value): b3 is not passed.
+std::string Caption(Fam f, uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
+  switch (f) {
+    case Fam::N8PA: return AssignmentText_N8PA(type, b1, b2, b3).ToUtf8();
+    case Fam::N8PC: return AssignmentText_N8PC(type, b1, b2, b3).ToUtf8();
+    case Fam::N8RB: return AssignmentText_N8RB(type, b1, b2, b3).ToUtf8();
+    case Fam::T2W: return AssignmentText_T2W(type, b1, b2).ToUtf8();
+    case Fam::T2WD: return AssignmentText_T2W_Driver(type, b1, b2).ToUtf8();
+  }
+  return {};
+}
+
+DeviceStateRecord_N8PA& N8PA() { return DeviceState_N8PA; }
+
+std::array<FireKeySetting, 3>& FireKeys(Fam f) {
+  if (f == Fam::N8PC) return DeviceState_N8PC.fireKeys;
+  if (f == Fam::N8RB) return DeviceState_N8RB.fireKeys;
+  return N8PA().fireKeys;
+}
+int32_t LastFireValue(Fam f) {
+  if (f == Fam::N8PC) return DeviceState_N8PC.lastFireValue;
+  if (f == Fam::N8RB) return DeviceState_N8RB.lastFireValue;
+  return DeviceState_N8PA.lastFireValue;
+}
+
+MacroEntryPtr Macro(const char* name, int32_t deviceIndex) {
+  auto m = std::make_shared<MacroEntry>();
+  m->name = kit::W(name);
+  m->deviceIndex = deviceIndex;
+  return m;
+}
+
+class AssignmentTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::UiLoop::Instance().Rebind();
+    kit::CTextResources::Clear();
+    ResetAllSettingsBuffers();
+    SetMacroSlotFetcher(nullptr);
+  }
+  void TearDown() override {
+    SetMacroSlotFetcher(nullptr);
+    kit::CTextResources::Clear();
+    ResetAllSettingsBuffers();
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The caption table
+
+struct CaptionCase {
+  std::vector<Fam> families;
+  uint8_t type, b1, b2, b3;
+  const char* caption;
+};
+
+const std::vector<Fam> kN8Px = {Fam::N8PA, Fam::N8PC, Fam::N8RB};
+const std::vector<Fam> kT2Wx = {Fam::T2W, Fam::T2WD};
+const std::vector<Fam> kAll = {Fam::N8PA, Fam::N8PC, Fam::N8RB, Fam::T2W, Fam::T2WD};
+
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+  *os << "type " << int(c.type) << " bytes " << int(c.b1) << " " << int(c.b2) << " " << int(c.b3) << " \""
+      << c.caption << "\"";
+}
+
+class AssignmentTextTable : public AssignmentTextTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(AssignmentTextTable, CaptionOfTheBinding) {
+  const CaptionCase& c = GetParam();
+  for (Fam f : c.families) {
+    EXPECT_EQ(Caption(f, c.type, c.b1, c.b2, c.b3), c.caption)
+        << FamName(f) << " type " << int(c.type) << " " << int(c.b1) << " " << int(c.b2) << " " << int(c.b3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shared, AssignmentTextTable,
+    ::testing::Values(
+        CaptionCase{kAll, 0, 0, 0, 0, "*095"}, CaptionCase{kAll, 0, 0xFF, 0x12, 0x34, "*095"},
+        // Type 1: extra buttons 8 and 16 the other way round from the button names.
+        CaptionCase{kAll, 1, 1, 0, 0, "*054"}, CaptionCase{kAll, 1, 2, 0, 0, "*055"},
+        CaptionCase{kAll, 1, 4, 0, 0, "*056"}, CaptionCase{kAll, 1, 8, 0, 0, "*079"},
+        CaptionCase{kAll, 1, 16, 0, 0, "*078"}, CaptionCase{kAll, 1, 3, 0, 0, ""}, CaptionCase{kAll, 1, 0, 0, 0, ""},
+        // Type 2: key combinations.
+        CaptionCase{kAll, 2, 8, 7, 0, "*099"}, CaptionCase{kAll, 2, 1, 0x04, 0, "Ctrl+A"},
+        CaptionCase{kAll, 2, 0x0F, 0x29, 0, "Ctrl+Shift+Alt+Win+Esc"}, CaptionCase{kAll, 2, 0, 0x2C, 0, "Space bar"},
+        CaptionCase{kAll, 2, 3, 0, 0, "Ctrl+Shift"}, CaptionCase{kAll, 2, 0, 0, 0, ""},
+        CaptionCase{kAll, 2, 0x10, 0x04, 0, "A"}, CaptionCase{kAll, 2, 2, 0x32, 0, "Shift"},
+        CaptionCase{kN8Px, 2, 3, 0x04, 0x05, "Ctrl+Shift+A+B"}, CaptionCase{kN8Px, 2, 8, 7, 4, "Win+D+A"},
+        CaptionCase{kN8Px, 2, 1, 0, 0x05, "Ctrl+B"}, CaptionCase{kN8Px, 2, 0, 0, 0x05, "+B"},
+        CaptionCase{kN8Px, 2, 8, 7, 0x32, "Win+D"},  // an unnamed second key adds nothing
+        // Type 3: consumer usages.
+        CaptionCase{kAll, 3, 0x00, 0xB5, 0, "*019"}, CaptionCase{kAll, 3, 0x00, 0xB6, 0, "*020"},
+        CaptionCase{kAll, 3, 0x00, 0xB7, 0, "*021"}, CaptionCase{kAll, 3, 0x00, 0xCD, 0, "*022"},
+        CaptionCase{kAll, 3, 0x00, 0xE2, 0, "*023"}, CaptionCase{kAll, 3, 0x00, 0xE9, 0, "*024"},
+        CaptionCase{kAll, 3, 0x00, 0xEA, 0, "*025"}, CaptionCase{kAll, 3, 0x01, 0x8A, 0, "*027"},
+        CaptionCase{kAll, 3, 0x01, 0x92, 0, "*028"}, CaptionCase{kAll, 3, 0x01, 0x94, 0, "*029"},
+        CaptionCase{kAll, 3, 0x02, 0x21, 0, "*030"}, CaptionCase{kAll, 3, 0x02, 0x23, 0, "*031"},
+        CaptionCase{kAll, 3, 0x02, 0x24, 0, "*032"}, CaptionCase{kAll, 3, 0x02, 0x25, 0, "*033"},
+        CaptionCase{kAll, 3, 0x02, 0x26, 0, "*034"}, CaptionCase{kAll, 3, 0x02, 0x27, 0, "*035"},
+        CaptionCase{kAll, 3, 0x02, 0x2A, 0, "*036"}, CaptionCase{kAll, 3, 0x00, 0x00, 0, ""},
+        CaptionCase{kAll, 3, 0xB5, 0x00, 0, ""}, CaptionCase{kAll, 3, 0x01, 0x93, 0, ""},
+        // Types past the table.
+        CaptionCase{kAll, 17, 0, 0, 0, ""}, CaptionCase{kAll, 0xFF, 1, 1, 1, ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    N8Px, AssignmentTextTable,
+    ::testing::Values(
+        CaptionCase{kN8Px, 4, 1, 0, 0, "*119"}, CaptionCase{kN8Px, 4, 2, 0, 0, "*120"},
+        CaptionCase{kN8Px, 4, 3, 0, 0, "*121"}, CaptionCase{kN8Px, 4, 0, 0, 0, ""}, CaptionCase{kN8Px, 4, 4, 0, 0, ""},
+        CaptionCase{kN8Px, 5, 9, 9, 9, "*093"},
+        CaptionCase{kN8Px, 7, 0x80, 0, 0, "*115"}, CaptionCase{kN8Px, 7, 0x81, 0, 0, "*116"},
+        CaptionCase{kN8Px, 7, 0x82, 0, 0, "*127"}, CaptionCase{kN8Px, 7, 0xF8, 0, 0, "*115"},
+        CaptionCase{kN8Px, 7, 0xF1, 0, 0, "*116"}, CaptionCase{kN8Px, 7, 0x83, 0, 0, ""},
+        CaptionCase{kN8Px, 7, 0x01, 0, 0, ""},
+        CaptionCase{kN8Px, 8, 0, 0, 0, "*092"}, CaptionCase{kN8Px, 8, 1, 0, 0, "*129"}, CaptionCase{kN8Px, 8, 2, 0, 0, ""},
+        CaptionCase{kN8Px, 9, 0, 0, 0, "*089"}, CaptionCase{kN8Px, 9, 1, 0, 0, "*090"},
+        CaptionCase{kN8Px, 9, 2, 0, 0, "*091"}, CaptionCase{kN8Px, 9, 3, 0, 0, ""},
+        CaptionCase{kN8Px, 10, 0, 0, 0, "*125"}, CaptionCase{kN8Px, 10, 1, 0, 0, "*126"},
+        CaptionCase{kN8Px, 10, 2, 0, 0, ""},
+        // Type 11, the texts of 0 to 5 everywhere, 6, 7 and 0x8F per family.
+        CaptionCase{kN8Px, 11, 0x00, 0, 0, "*100"}, CaptionCase{kN8Px, 11, 0x10, 0, 0, "*100"},
+        CaptionCase{kN8Px, 11, 0x01, 0, 0, "*101"}, CaptionCase{kN8Px, 11, 0x11, 0, 0, "*101"},
+        CaptionCase{kN8Px, 11, 0x02, 0, 0, "*102"}, CaptionCase{kN8Px, 11, 0x12, 0, 0, "*102"},
+        CaptionCase{kN8Px, 11, 0x03, 0, 0, "*103"}, CaptionCase{kN8Px, 11, 0x13, 0, 0, "*103"},
+        CaptionCase{kN8Px, 11, 0x04, 0, 0, "*104"}, CaptionCase{kN8Px, 11, 0x14, 0, 0, "*104"},
+        CaptionCase{kN8Px, 11, 0x05, 0, 0, "*105"}, CaptionCase{kN8Px, 11, 0x15, 0, 0, "*105"},
+        CaptionCase{{Fam::N8PA, Fam::N8RB}, 11, 0x06, 0, 0, "*106"},
+        CaptionCase{{Fam::N8PA, Fam::N8RB}, 11, 0x16, 0, 0, "*106"},
+        CaptionCase{{Fam::N8PC}, 11, 0x06, 0, 0, ""}, CaptionCase{{Fam::N8PC}, 11, 0x16, 0, 0, ""},
+        CaptionCase{{Fam::N8PA, Fam::N8PC}, 11, 0x07, 0, 0, "*106"},
+        CaptionCase{{Fam::N8PA, Fam::N8PC}, 11, 0x17, 0, 0, "*106"},
+        CaptionCase{{Fam::N8RB}, 11, 0x07, 0, 0, ""}, CaptionCase{{Fam::N8RB}, 11, 0x17, 0, 0, ""},
+        CaptionCase{{Fam::N8RB}, 11, 0x8F, 0, 0, "*131"}, CaptionCase{{Fam::N8PA, Fam::N8PC}, 11, 0x8F, 0, 0, ""},
+        CaptionCase{kN8Px, 11, 0x08, 0, 0, ""}, CaptionCase{kN8Px, 11, 0x20, 0, 0, ""},
+        CaptionCase{kN8Px, 11, 0x9F, 0, 0, ""}, CaptionCase{kN8Px, 11, 0x80, 0, 0, ""},
+        CaptionCase{kN8Px, 12, 0, 0, 0, "*128"}, CaptionCase{kN8Px, 13, 0, 0, 0, ""},
+        CaptionCase{kN8Px, 14, 0, 0, 0, "*094"}, CaptionCase{kN8Px, 15, 0, 0, 0, ""},
+        // Type 16, the no-macro values of each family.
+        CaptionCase{{Fam::N8PA}, 16, 7, 0x10, 0, "*130"}, CaptionCase{{Fam::N8PA}, 16, 1, 0x22, 0, "*130"},
+        CaptionCase{{Fam::N8PA}, 16, 7, 0x11, 0, ""}, CaptionCase{{Fam::N8PA}, 16, 6, 0xA0, 0, ""},
+        CaptionCase{{Fam::N8PC}, 16, 6, 0xA0, 0, "*130"}, CaptionCase{{Fam::N8PC}, 16, 7, 0x10, 0, ""},
+        CaptionCase{{Fam::N8PC}, 16, 1, 0x22, 0, ""}, CaptionCase{{Fam::N8RB}, 16, 1, 0x00, 0, "*130"},
+        CaptionCase{{Fam::N8RB}, 16, 1, 0x77, 0, "*130"}, CaptionCase{{Fam::N8RB}, 16, 0x30, 0xFF, 0, "*130"},
+        CaptionCase{{Fam::N8RB}, 16, 7, 0x10, 0, ""}, CaptionCase{{Fam::N8RB}, 16, 6, 0xA0, 0, ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    T2W, AssignmentTextTable,
+    ::testing::Values(
+        CaptionCase{kT2Wx, 4, 1, 0, 0, ""}, CaptionCase{kT2Wx, 5, 0, 0, 0, "*089"},
+        CaptionCase{kT2Wx, 7, 0, 0, 0, "*090"}, CaptionCase{kT2Wx, 8, 0, 0, 0, "*091"},
+        CaptionCase{kT2Wx, 9, 0, 0, 0, "*092"}, CaptionCase{kT2Wx, 10, 0, 0, 0, "*093"},
+        CaptionCase{kT2Wx, 6, 0, 0xF0, 0, "*097"}, CaptionCase{kT2Wx, 14, 0, 0xF0, 0, "*097"},
+        CaptionCase{kT2Wx, 11, 1, 0, 0, ""}, CaptionCase{kT2Wx, 12, 1, 0, 0, "*100"},
+        CaptionCase{kT2Wx, 12, 2, 0, 0, "*101"}, CaptionCase{kT2Wx, 12, 3, 0, 0, "*102"},
+        CaptionCase{kT2Wx, 12, 4, 0, 0, "*103"}, CaptionCase{kT2Wx, 12, 5, 0, 0, "*104"},
+        CaptionCase{kT2Wx, 12, 6, 0, 0, "*105"}, CaptionCase{kT2Wx, 12, 7, 0, 0, "*105"},
+        CaptionCase{kT2Wx, 12, 8, 0, 0, "*106"}, CaptionCase{kT2Wx, 12, 9, 0, 0, "*106"},
+        CaptionCase{kT2Wx, 12, 10, 0, 0, "*106"}, CaptionCase{kT2Wx, 12, 0, 0, 0, ""},
+        CaptionCase{kT2Wx, 12, 11, 0, 0, ""}, CaptionCase{kT2Wx, 13, 0, 0, 0, "*098"},
+        CaptionCase{kT2Wx, 15, 0, 0, 0, "*096"}, CaptionCase{kT2Wx, 16, 0, 0, 0, "*094"},
+        // No macro of that address in the map and nothing to fetch it.
+        CaptionCase{kT2Wx, 6, 1, 0x21, 0, ""}, CaptionCase{kT2Wx, 6, 1, 0xF0, 0, ""}));
+
+TEST_F(AssignmentTextTest, CaptionsAreTheLanguageTextsOfTheirIds) {
+  kit::CTextResources::SetText(u"*095", u"Disabled");
+  kit::CTextResources::SetText(u"*079", u"Forward");
+  for (Fam f : kAll) {
+    EXPECT_EQ(Caption(f, 0, 0, 0, 0), "Disabled") << FamName(f);
+    EXPECT_EQ(Caption(f, 1, 8, 0, 0), "Forward") << FamName(f);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Type 6 of the N8Px families: the fire keys
+
+struct FireCase {
+  const char* what;
+  Fam family;
+  std::array<FireKeySetting, 3> before;  // count, time, continueFlag
+  uint8_t b1, b2, b3;
+  const char* caption;
+  std::array<FireKeySetting, 3> after;
+};
+
+void PrintTo(const FireCase& c, std::ostream* os) { *os << c.what; }
+
+class AssignmentTextFireKeys : public AssignmentTextTest, public ::testing::WithParamInterface<FireCase> {};
+
+TEST_P(AssignmentTextFireKeys, MatchGivesTheKeysCaptionAndUpdatesOnlyThatKey) {
+  const FireCase& c = GetParam();
+  FireKeys(c.family) = c.before;
+  EXPECT_EQ(Caption(c.family, 6, c.b1, c.b2, c.b3), c.caption) << c.what;
+  for (size_t i = 0; i < 3; ++i) {
+    const FireKeySetting& got = FireKeys(c.family)[i];
+    EXPECT_EQ(got.count, c.after[i].count) << c.what << " key " << i;
+    EXPECT_EQ(got.time, c.after[i].time) << c.what << " key " << i;
+    EXPECT_EQ(got.continueFlag, c.after[i].continueFlag) << c.what << " key " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AssignmentTextFireKeys,
+    ::testing::Values(
+        FireCase{"N8PA second key only, time taken", Fam::N8PA, {{{1, 5, 0}, {2, 7, 0}, {3, 9, 0}}}, 0x02, 0x01, 0x50,
+                 "*123", {{{1, 5, 0}, {2, 0x0150, 1}, {3, 9, 0}}}},
+        FireCase{"N8PA upper half 0x10 clears continue", Fam::N8PA, {{{1, 5, 1}, {2, 7, 1}, {3, 9, 1}}}, 0x13, 0x00,
+                 0x20, "*124", {{{1, 5, 1}, {2, 7, 1}, {3, 0x20, 0}}}},
+        FireCase{"N8PA upper half 0x80 sets continue", Fam::N8PA, {{{1, 5, 0}, {2, 7, 0}, {3, 9, 0}}}, 0x81, 0x00,
+                 0x10, "*122", {{{1, 0x10, 1}, {2, 7, 0}, {3, 9, 0}}}},
+        FireCase{"N8PA t = 0 matches nothing and clears no time", Fam::N8PA, {{{1, 5, 0}, {2, 7, 0}, {2, 9, 0}}},
+                 0x02, 0x00, 0x00, "", {{{1, 5, 0}, {2, 7, 0}, {2, 9, 0}}}},
+        FireCase{"N8PA first of two equal counts takes it, the other keeps its time", Fam::N8PA,
+                 {{{4, 5, 0}, {4, 7, 0}, {3, 9, 0}}}, 0x04, 0x00, 0x30, "*122", {{{4, 0x30, 1}, {4, 7, 0}, {3, 9, 0}}}},
+        FireCase{"N8PA no key with that count", Fam::N8PA, {{{1, 5, 0}, {2, 7, 0}, {3, 9, 0}}}, 0x05, 0x00, 0x30, "",
+                 {{{1, 5, 0}, {2, 7, 0}, {3, 9, 0}}}},
+        FireCase{"N8PC continue is bit 7 set", Fam::N8PC, {{{1, 5, 0}, {2, 7, 0}, {3, 9, 0}}}, 0x82, 0x00, 0x40,
+                 "*123", {{{1, 5, 0}, {2, 0x40, 1}, {3, 9, 0}}}},
+        FireCase{"N8PC continue is bit 7 clear", Fam::N8PC, {{{1, 5, 1}, {2, 7, 1}, {3, 9, 1}}}, 0x71, 0x00, 0x40,
+                 "*122", {{{1, 0x40, 0}, {2, 7, 1}, {3, 9, 1}}}},
+        FireCase{"N8PC t = 0", Fam::N8PC, {{{1, 5, 0}, {2, 7, 0}, {3, 9, 0}}}, 0x01, 0x00, 0x00, "",
+                 {{{1, 5, 0}, {2, 7, 0}, {3, 9, 0}}}},
+        FireCase{"N8RB count and time equal", Fam::N8RB, {{{1, 5, 0}, {2, 0x0150, 0}, {3, 9, 0}}}, 0x02, 0x01,
+                 0x50, "*123", {{{1, 5, 0}, {2, 0x0150, 1}, {3, 9, 0}}}},
+        FireCase{"N8RB upper half 0x10", Fam::N8RB, {{{1, 5, 1}, {2, 7, 1}, {3, 9, 1}}}, 0x13, 0x00, 0x09, "*124",
+                 {{{1, 5, 1}, {2, 7, 1}, {3, 9, 0}}}},
+        FireCase{"N8RB time differs: nothing written", Fam::N8RB, {{{1, 5, 0}, {2, 7, 0}, {3, 9, 0}}}, 0x02, 0x00,
+                 0x08, "", {{{1, 5, 0}, {2, 7, 0}, {3, 9, 0}}}},
+        FireCase{"N8RB t = 0 matches a key whose time is 0", Fam::N8RB, {{{1, 0, 0}, {2, 7, 0}, {3, 9, 0}}}, 0x01,
+                 0x00, 0x00, "*122", {{{1, 0, 1}, {2, 7, 0}, {3, 9, 0}}}}));
+
+TEST_F(AssignmentTextTest, FireKeyOfOneFamilyLeavesTheOthersAlone) {
+  DeviceState_N8PC.fireKeys[0] = {1, 5, 0};
+  DeviceState_N8RB.fireKeys[0] = {1, 5, 0};
+  EXPECT_EQ(AssignmentText_N8PA(6, 0x01, 0x00, 0x30).ToUtf8(), "");
+  EXPECT_EQ(DeviceState_N8PC.fireKeys[0].time, 5);
+  EXPECT_EQ(DeviceState_N8RB.fireKeys[0].continueFlag, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Type 11 and the last fire value
+
+TEST_F(AssignmentTextTest, Type11SetsTheLastFireValueEvenForAnEmptyCaption) {
+  const struct {
+    Fam family;
+    uint8_t b1, b3;
+    const char* caption;
+  } cases[] = {
+      {Fam::N8PA, 0x02, 0x33, "*102"}, {Fam::N8PA, 0x40, 0x44, ""}, {Fam::N8PC, 0x06, 0x55, ""},
+      {Fam::N8PC, 0x15, 0x66, "*105"}, {Fam::N8RB, 0x8F, 0x77, "*131"}, {Fam::N8RB, 0x07, 0x00, ""},
+  };
+  for (const auto& c : cases) {
+    DeviceState_N8PA.lastFireValue = DeviceState_N8PC.lastFireValue = DeviceState_N8RB.lastFireValue = -1;
+    EXPECT_EQ(Caption(c.family, 11, c.b1, 0x99, c.b3), c.caption) << FamName(c.family) << " " << int(c.b1);
+    for (Fam f : kN8Px) EXPECT_EQ(LastFireValue(f), f == c.family ? c.b3 : -1) << FamName(f);
+  }
+}
+
+TEST_F(AssignmentTextTest, OtherTypesLeaveFireSettingsAlone) {
+  DeviceState_N8PA.fireKeys[0] = {1, 5, 0};
+  DeviceState_N8PA.lastFireValue = 9;
+  for (uint8_t type = 0; type < 20; ++type) {
+    if (type == 6 || type == 11) continue;
+    AssignmentText_N8PA(type, 0x01, 0x00, 0x30);
+  }
+  EXPECT_EQ(DeviceState_N8PA.fireKeys[0].time, 5);
+  EXPECT_EQ(DeviceState_N8PA.fireKeys[0].continueFlag, 0);
+  EXPECT_EQ(DeviceState_N8PA.lastFireValue, 9);
+}
+
+// ---------------------------------------------------------------------------
+// Macro names
+
+TEST_F(AssignmentTextTest, N8PxMacroNameIsTheFirstDeviceMacroAtThatAddress) {
+  DeviceMacroSlots_N8PA = {Macro("Alpha", 0x0102), Macro("Beta", 0x0305), Macro("Gamma", 0x0305)};
+  DeviceMacroSlots_N8PC = {Macro("Delta", 0x0305)};
+  DeviceMacroSlots_N8RB = {Macro("Omega", 0x0002)};
+  const struct {
+    Fam family;
+    uint8_t b1, b2;
+    const char* caption;
+  } cases[] = {
+      {Fam::N8PA, 0x01, 0x02, "Alpha"}, {Fam::N8PA, 0x03, 0x05, "Beta"}, {Fam::N8PA, 0x00, 0x05, ""},
+      {Fam::N8PC, 0x03, 0x05, "Delta"}, {Fam::N8PC, 0x01, 0x02, ""},     {Fam::N8RB, 0x00, 0x02, "Omega"},
+      {Fam::N8RB, 0x01, 0x02, "*130"},  // a no-macro value wins over a macro
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Caption(c.family, 16, c.b1, c.b2, 0x99), c.caption) << FamName(c.family) << " " << int(c.b1);
+  }
+}
+
+TEST_F(AssignmentTextTest, T2WMacroNameComesFromItsOwnFamilysMap) {
+  DeviceMacroSlots_T2W[0x0121] = Macro("Reload", 0x0121);
+  DeviceMacroSlots_T2W_Driver[0x0120] = Macro("Burst", 0x0120);
+  const struct {
+    Fam family;
+    uint8_t type, flags, value;
+    const char* caption;
+  } cases[] = {
+      {Fam::T2W, 6, 0x01, 0x21, "Reload"},  {Fam::T2W, 14, 0x01, 0x21, "Reload"}, {Fam::T2W, 6, 0x01, 0x20, ""},
+      {Fam::T2WD, 6, 0x01, 0x20, "Burst"}, {Fam::T2WD, 14, 0x01, 0x21, ""},       {Fam::T2W, 6, 0x00, 0xF0, "*097"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Caption(c.family, c.type, c.flags, c.value, 0), c.caption) << FamName(c.family) << " " << int(c.value);
+  }
+}
+
+TEST_F(AssignmentTextTest, T2WMacroIsFetchedForEachCaptionUntilItArrives) {
+  std::vector<std::pair<DeviceFamily, int32_t>> asked;
+  bool deviceDelivers = false;
+  SetMacroSlotFetcher([&](DeviceFamily family, int32_t address) {
+    asked.emplace_back(family, address);
+    if (!deviceDelivers) return false;
+    auto& slots = family == DeviceFamily::T2W ? DeviceMacroSlots_T2W : DeviceMacroSlots_T2W_Driver;
+    slots[address] = Macro("From device", address);
+    return true;
+  });
+  EXPECT_EQ(AssignmentText_T2W(6, 0x02, 0x10).ToUtf8(), "");
+  EXPECT_EQ(AssignmentText_T2W(6, 0x02, 0x10).ToUtf8(), "");
+  deviceDelivers = true;
+  EXPECT_EQ(AssignmentText_T2W_Driver(14, 0x02, 0x10).ToUtf8(), "From device");
+  EXPECT_EQ(AssignmentText_T2W(0, 0x02, 0x10).ToUtf8(), "*095");  // not a macro: nothing asked
+  EXPECT_EQ(AssignmentText_T2W(6, 0x00, 0xF0).ToUtf8(), "*097");  // no macro: nothing asked
+  const std::vector<std::pair<DeviceFamily, int32_t>> expected = {
+      {DeviceFamily::T2W, 0x0210}, {DeviceFamily::T2W, 0x0210}, {DeviceFamily::T2W_Driver, 0x0210}};
+  EXPECT_EQ(asked, expected);
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// Macro list nodes and the recording helpers: balancing presses and
+// releases, row texts, folder tree nodes, the check byte, names in use and
+// the report-rate icons.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/SettingsBuffers.h"
+#include "kit/Controls.h"
+#include "kit/PaintManager.h"
+#include "kit/SkinBuilder.h"
+#include "kit/TextResources.h"
+#include "kit/TreeView.h"
+#include "kit/UiLoop.h"
+#include "kit/testing/UiDriver.h"
+#include "macros/MacroListUI.h"
+#include "macros/RecordingHelpers.h"
+#include "vendor/VendorApi.h"
+
+namespace {
+
+using kit::CWideString;
+
+// A row: event code and value. Key releases use 0x01 here; button releases
+// are the release codes 0x21...
+struct Row {
+  int32_t type;
+  int32_t value;
+  friend bool operator==(const Row&, const Row&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) { return os << std::hex << r.type << "/" << r.value; }
+
+class MacroRecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::UiLoop::Instance().Rebind();
+    kit::CTextResources::Clear();
+    ResetAllSettingsBuffers();
+    const std::pair<const char16_t*, const char16_t*> texts[] = {
+        {u"*054", u"Left"}, {u"*055", u"Right"}, {u"*056", u"Middle"}, {u"*078", u"Extra 1"}, {u"*079", u"Extra 2"}};
+    for (const auto& [id, text] : texts) kit::CTextResources::SetText(id, text);
+  }
+  void TearDown() override {
+    kit::CTextResources::Clear();
+    ResetAllSettingsBuffers();
+    kit::UiLoop::Instance().Rebind();
+  }
+
+  void Fill(const std::vector<Row>& rows) {
+    for (const Row& r : rows) list.AddNode(nullptr, u"row", r.type, r.value);
+  }
+  std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    for (const MacroNode* n : list.GetRoot()->children) rows.push_back({n->MacroEventType, n->rowValue});
+    return rows;
+  }
+
+  MacroListUI list;
+};
+
+// ---------------------------------------------------------------------------
+// Balancing
+
+struct BalanceCase {
+  const char* what;
+  std::vector<Row> rows;
+  std::map<int32_t, int32_t> keyPresses, keyReleases;
+  std::map<CWideString, int32_t> buttonPresses, buttonReleases;
+  bool balanced;
+  std::vector<Row> remaining;
+};
+
+void PrintTo(const BalanceCase& c, std::ostream* os) { *os << c.what; }
+
+class MacroRecordBalance : public MacroRecordingTest, public ::testing::WithParamInterface<BalanceCase> {};
+
+TEST_P(MacroRecordBalance, SurplusPressRowsGoFromTheEnd) {
+  const BalanceCase& c = GetParam();
+  Fill(c.rows);
+  KeyPressCounts = c.keyPresses;
+  KeyReleaseCounts = c.keyReleases;
+  ButtonPressCounts = c.buttonPresses;
+  ButtonReleaseCounts = c.buttonReleases;
+  EXPECT_EQ(BalanceRecordedPresses(&list), c.balanced) << c.what;
+  EXPECT_EQ(Rows(), c.remaining) << c.what;
+  // The counters stay, and the rows stay in the list control.
+  EXPECT_EQ(KeyPressCounts, c.keyPresses);
+  EXPECT_EQ(KeyReleaseCounts, c.keyReleases);
+  EXPECT_EQ(ButtonPressCounts, c.buttonPresses);
+  EXPECT_EQ(ButtonReleaseCounts, c.buttonReleases);
+  EXPECT_EQ(list.GetCount(), static_cast<int>(c.rows.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MacroRecordBalance,
+    ::testing::Values(
+        BalanceCase{"key 4 pressed twice, released once: the last press goes",
+                    {{0x81, 4}, {0x01, 4}, {0x81, 5}, {0x82, 4}, {0x01, 5}},
+                    {{4, 2}, {5, 1}},
+                    {{4, 1}, {5, 1}},
+                    {},
+                    {},
+                    false,
+                    {{0x81, 4}, {0x01, 4}, {0x81, 5}, {0x01, 5}}},
+        BalanceCase{"key released once more than pressed: nothing goes",
+                    {{0x01, 4}, {0x81, 4}, {0x01, 4}},
+                    {{4, 1}},
+                    {{4, 2}},
+                    {},
+                    {},
+                    false,
+                    {{0x01, 4}, {0x81, 4}, {0x01, 4}}},
+        BalanceCase{"everything balanced",
+                    {{0x81, 4}, {0x01, 4}, {0xA1, 0}, {0x21, 0}},
+                    {{4, 1}},
+                    {{4, 1}},
+                    {{u"Left", 1}},
+                    {{u"Left", 1}},
+                    true,
+                    {{0x81, 4}, {0x01, 4}, {0xA1, 0}, {0x21, 0}}},
+        BalanceCase{"key never released: two surplus presses, other keys untouched",
+                    {{0x81, 7}, {0x81, 4}, {0x81, 7}, {0x81, 7}, {0x01, 4}},
+                    {{4, 1}, {7, 3}},
+                    {{4, 1}, {7, 1}},
+                    {},
+                    {},
+                    false,
+                    {{0x81, 7}, {0x81, 4}, {0x01, 4}}},
+        BalanceCase{"button pressed, pressed, released: the last press goes, the release stays",
+                    {{0xA1, 0}, {0xA1, 0}, {0x21, 0}},
+                    {},
+                    {},
+                    {{u"Left", 2}},
+                    {{u"Left", 1}},
+                    false,
+                    {{0xA1, 0}, {0x21, 0}}},
+        BalanceCase{"surplus press of one button leaves other buttons' rows",
+                    {{0xA2, 0}, {0xA1, 0}, {0x22, 0}, {0xA4, 0}, {0xB0, 0}},
+                    {},
+                    {},
+                    {{u"Right", 1}, {u"Middle", 1}, {u"Extra 2", 1}},
+                    {{u"Right", 1}},
+                    false,
+                    {{0xA2, 0}, {0xA1, 0}, {0x22, 0}}},
+        BalanceCase{"button released more than pressed: nothing goes",
+                    {{0x28, 0}, {0xA8, 0}, {0x28, 0}},
+                    {},
+                    {},
+                    {{u"Extra 1", 1}},
+                    {{u"Extra 1", 2}},
+                    false,
+                    {{0x28, 0}, {0xA8, 0}, {0x28, 0}}},
+        BalanceCase{"a release counted without any press is not looked at",
+                    {{0x01, 9}},
+                    {},
+                    {{9, 1}},
+                    {},
+                    {{u"Left", 1}},
+                    true,
+                    {{0x01, 9}}},
+        BalanceCase{"empty recording", {}, {}, {}, {}, {}, true, {}}));
+
+TEST_F(MacroRecordingTest, SurplusRemovalWithoutListOrCountDoesNothing) {
+  Fill({{0x81, 4}, {0xA1, 0}});
+  RemoveSurplusKeyPresses(4, 0, &list);
+  RemoveSurplusKeyPresses(4, -1, &list);
+  RemoveSurplusButtonRows(u"Left", 0, &list);
+  RemoveSurplusKeyPresses(4, 1, nullptr);
+  RemoveSurplusButtonRows(u"Left", 1, nullptr);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{0x81, 4}, {0xA1, 0}}));
+  KeyPressCounts[4] = 1;
+  EXPECT_FALSE(BalanceRecordedPresses(nullptr));
+  // More to remove than there are rows: all that match go.
+  RemoveSurplusKeyPresses(4, 5, &list);
+  RemoveSurplusButtonRows(u"Left", 5, &list);
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(MacroRecordingTest, ClearRecordCountersEmptiesAllFour) {
+  KeyPressCounts[1] = 1;
+  KeyReleaseCounts[2] = 2;
+  ButtonPressCounts[u"Left"] = 3;
+  ButtonReleaseCounts[u"Right"] = 4;
+  ClearRecordCounters();
+  EXPECT_TRUE(KeyPressCounts.empty());
+  EXPECT_TRUE(KeyReleaseCounts.empty());
+  EXPECT_TRUE(ButtonPressCounts.empty());
+  EXPECT_TRUE(ButtonReleaseCounts.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Nodes and row texts
+
+TEST_F(MacroRecordingTest, MacroNodeRemoveChildTakesTheFirstOccurrenceOnly) {
+  MacroNode parent(0);
+  MacroNode a(1), b(1), c(1);
+  parent.children = {&a, &b, &c, &b};
+  parent.RemoveChild(&b);
+  EXPECT_EQ(parent.children, (std::vector<MacroNode*>{&a, &c, &b}));
+  MacroNode stranger(1);
+  parent.RemoveChild(&stranger);
+  parent.RemoveChild(nullptr);
+  EXPECT_EQ(parent.children, (std::vector<MacroNode*>{&a, &c, &b}));
+}
+
+TEST_F(MacroRecordingTest, MacroListRootHasLevelMinusOneAndChildrenInListOrder) {
+  EXPECT_EQ(list.GetRoot()->level, -1);
+  MacroNode* first = list.AddNode(nullptr, u"Press A", 0x81, 4);
+  MacroNode* nested = list.AddNode(first, u"Inside", 0x10, 50);
+  MacroNode* second = list.AddNode(list.GetRoot(), u"Release A", 0x01, 4);
+  EXPECT_EQ(list.GetRoot()->children, (std::vector<MacroNode*>{first, second}));
+  EXPECT_EQ(first->children, (std::vector<MacroNode*>{nested}));
+  EXPECT_EQ(first->level, 0);
+  EXPECT_EQ(nested->level, 1);
+  EXPECT_EQ(list.GetCount(), 3);
+  EXPECT_EQ(list.GetItemAt(2), second->listElement);
+  list.RemoveAll();
+  EXPECT_TRUE(list.GetRoot()->children.empty());
+  EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(MacroRecordingTest, SetMacroNodeTextIndentsByLevel) {
+  MacroNode* level0 = list.AddNode(nullptr, u"x", 0, 0);
+  MacroNode* level1 = list.AddNode(level0, u"x", 0, 0);
+  MacroNode* level2 = list.AddNode(level1, u"x", 0, 0);
+  const struct {
+    MacroNode* node;
+    const char16_t* text;
+    int32_t value;
+    const char16_t* row;
+    std::vector<int> spaces;
+    const char* shown;
+  } cases[] = {
+      {level0, u"Delay 10 ms", 10, u"<x 6>Delay 10 ms", {6}, "Delay 10 ms"},
+      {level2, u"Key A", 4, u"<x 6><x 24><x 24>Key A", {6, 24, 24}, "Key A"},
+      {level1, u"<b>{x 3}", 7, u"<x 6><x 24><<b>{{x 3}", {6, 24}, "<b>{x 3}"},  // text shows as it is
+  };
+  for (const auto& c : cases) {
+    SetMacroNodeText(c.node, c.text, c.value);
+    EXPECT_EQ(c.node->text, CWideString(c.text));
+    EXPECT_EQ(c.node->rowValue, c.value);
+    EXPECT_EQ(c.node->listElement->GetText(), CWideString(c.row));
+    const int index = list.GetItemIndex(c.node->listElement);
+    std::vector<int> spaces;
+    for (const auto& run : list.GetItemRuns(index)) {
+      if (run.kind == kit::MarkupRun::Kind::Space) spaces.push_back(run.width);
+    }
+    EXPECT_EQ(spaces, c.spaces);
+    EXPECT_EQ(list.GetItemPlainText(index).ToUtf8(), c.shown);
+  }
+  SetMacroNodeText(nullptr, u"nothing", 1);  // no node: nothing
+}
+
+// ---------------------------------------------------------------------------
+// Check byte and names
+
+TEST(MacroCheckByte, SumFromTheSecondByteXorTheSharedMask) {
+  const struct {
+    std::vector<uint8_t> data;
+    uint8_t sum;
+  } cases[] = {
+      {{}, 0x00},
+      {{0x99}, 0x00},
+      {{0x99, 0x01}, 0x01},
+      {{0x00, 0x80, 0x90}, 0x10},
+      {{0xFF, 0xFF, 0xFF, 0x02}, 0x00},
+      {{0x01, 0x05, 0x10, 0x20}, 0x35},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ComputeMacroCheckByte(c.data), static_cast<uint8_t>(c.sum ^ T2W_MACRO_CHECK_MASK)) << c.data.size();
+  }
+  EXPECT_EQ(ComputeMacroCheckByte({}), T2W_MACRO_CHECK_MASK);
+}
+
+TEST(MacroNameInList, ExactCaseSensitiveMatch) {
+  MacroList list;
+  EXPECT_FALSE(MacroNameInList(u"", list));
+  EXPECT_FALSE(MacroNameInList(u"Jump", list));
+  for (const char16_t* n : {u"Jump", u"Run fast", u""}) {
+    auto e = std::make_shared<MacroEntry>();
+    e->name = n;
+    list.push_back(e);
+  }
+  list.push_back(nullptr);
+  const struct {
+    const char16_t* name;
+    bool found;
+  } cases[] = {{u"Jump", true}, {u"Run fast", true}, {u"", true}, {u"jump", false}, {u"Jump ", false}, {u"Run", false}};
+  for (const auto& c : cases) EXPECT_EQ(MacroNameInList(c.name, list), c.found) << CWideString(c.name).ToUtf8();
+}
+
+// ---------------------------------------------------------------------------
+// Folder tree nodes
+
+TEST_F(MacroRecordingTest, AddTreeNodeAppendsAStyledChild) {
+  kit::CPaintManagerUI pm;
+  kit::CSkinBuilder builder;
+  kit::CControlUI* root =
+      builder.Create(u"<Window size=\"200,300\"><VerticalLayout><TreeView name=\"tree\"/></VerticalLayout></Window>",
+                     u"", nullptr, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  kit::testing::UiDriver d{pm};
+  d.Pump();
+  auto* tree = d.Get<kit::CTreeViewUI>(u"tree");
+  auto* folder = new kit::CTreeNodeUI;
+  folder->SetItemText(u"Folder");
+  ASSERT_TRUE(tree->AddNode(folder));
+  ASSERT_TRUE(tree->AddNode(new kit::CTreeNodeUI));  // a later top-level node
+
+  AddTreeNode(folder, u"First.hex", u"normalimage=&quot;file.png&quot;", 0xFF111111, 0xFF222222, 0xFF333333);
+  AddTreeNode(folder, u"Second.hex", u"", 0xFF444444, 0xFF555555, 0xFF666666);
+  AddTreeNode(nullptr, u"Lost", u"", 0, 0, 0);  // no parent: nothing
+  d.Pump();
+
+  ASSERT_EQ(folder->GetCountChild(), 2);
+  kit::CTreeNodeUI* first = folder->GetChildNode(0);
+  kit::CTreeNodeUI* second = folder->GetChildNode(1);
+  EXPECT_EQ(first->GetItemText().ToUtf8(), "First.hex");
+  EXPECT_EQ(second->GetItemText().ToUtf8(), "Second.hex");
+  EXPECT_EQ(first->GetItemTextColor(), 0xFF111111u);
+  EXPECT_EQ(first->GetItemHotTextColor(), 0xFF222222u);
+  EXPECT_EQ(first->GetSelectedItemTextColor(), 0xFF333333u);
+  EXPECT_EQ(second->GetItemTextColor(), 0xFF444444u);
+  EXPECT_EQ(first->GetFolderButton()->GetNormalImage().ToUtf8(), "file.png");
+  EXPECT_EQ(first->GetItemLabel()->GetAlign().ToUtf8(), "left");
+  EXPECT_EQ(first->GetTreeLevel(), 1);
+  // The new nodes follow the folder, before the next top-level node.
+  EXPECT_EQ(first->GetIndexInTree(), 1);
+  EXPECT_EQ(second->GetIndexInTree(), 2);
+  EXPECT_EQ(tree->GetCount(), 4);
+}
+
+// ---------------------------------------------------------------------------
+// Report-rate icons
+
+struct IconCase {
+  const char* what;
+  std::vector<std::pair<int, int>> calls;  // (new, previous)
+  std::array<const char*, 4> normal;
+  std::array<const char*, 4> pushed;
+};
+
+void PrintTo(const IconCase& c, std::ostream* os) { *os << c.what; }
+
+class ReportRateIcon : public MacroRecordingTest, public ::testing::WithParamInterface<IconCase> {
+ protected:
+  void SetUp() override {
+    MacroRecordingTest::SetUp();
+    ReportRateIcons = {u"n1", u"s1", u"n2", u"s2", u"n3", u"s3", u"n4", u"s4"};
+    kit::CSkinBuilder builder;
+    CWideString skin = u"<Window size=\"200,100\"><HorizontalLayout>";
+    for (int r = 1; r <= 4; ++r) {
+      skin += CWideString::Format(u"<Button name=\"result_report_icon_rate%d_N8PA\" normalimage=\"n%d\" "
+                                  u"pushedimage=\"s%d\"/>",
+                                  r, r, r)
+                  .Str();
+    }
+    skin += u"<Button name=\"result_report_icon_rate2_N8PC\" normalimage=\"n2\" pushedimage=\"s2\"/>";
+    skin += u"</HorizontalLayout></Window>";
+    kit::CControlUI* root = builder.Create(skin, u"", nullptr, &pm);
+    ASSERT_NE(root, nullptr);
+    pm.AttachDialog(root);
+  }
+  kit::CButtonUI* Icon(int r, const char16_t* suffix = u"N8PA") {
+    return pm.FindControlAs<kit::CButtonUI>(CWideString::Format(u"result_report_icon_rate%d_%s", r, suffix));
+  }
+  kit::CPaintManagerUI pm;
+};
+
+TEST_P(ReportRateIcon, SelectedIconShowsItsImagesExchanged) {
+  const IconCase& c = GetParam();
+  for (const auto& [now, before] : c.calls) ShowReportRateIcon(now, before, u"N8PA", &pm);
+  for (int r = 1; r <= 4; ++r) {
+    ASSERT_NE(Icon(r), nullptr);
+    EXPECT_EQ(Icon(r)->GetNormalImage().ToUtf8(), c.normal[r - 1]) << c.what << " icon " << r;
+    EXPECT_EQ(Icon(r)->GetPushedImage().ToUtf8(), c.pushed[r - 1]) << c.what << " icon " << r;
+  }
+  // Another family's icon of the same rate is never touched.
+  EXPECT_EQ(Icon(2, u"N8PC")->GetNormalImage().ToUtf8(), "n2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReportRateIcon,
+    ::testing::Values(
+        IconCase{"nothing", {}, {"n1", "n2", "n3", "n4"}, {"s1", "s2", "s3", "s4"}},
+        IconCase{"2 after none", {{2, 0}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
+        IconCase{"2 after -1", {{2, -1}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
+        IconCase{"2 again after 2 stays selected", {{2, 0}, {2, 2}}, {"n1", "s2", "n3", "n4"},
+                 {"s1", "n2", "s3", "s4"}},
+        IconCase{"2 then 4", {{2, 0}, {4, 2}}, {"n1", "n2", "n3", "s4"}, {"s1", "s2", "s3", "n4"}},
+        IconCase{"none after 3 restores 3", {{3, 0}, {0, 3}}, {"n1", "n2", "n3", "n4"}, {"s1", "s2", "s3", "s4"}},
+        IconCase{"rates outside 1-4 are no icon", {{5, 0}, {1, 7}, {0, -1}}, {"s1", "n2", "n3", "n4"},
+                 {"n1", "s2", "s3", "s4"}}));
+
+TEST_F(MacroRecordingTest, ReportRateIconWithoutIconsOrManagerDoesNothing) {
+  ShowReportRateIcon(2, 1, u"N8RB", nullptr);
+  kit::CPaintManagerUI pm;
+  ShowReportRateIcon(2, 1, u"N8RB", &pm);  // no such controls
+  SUCCEED();
+}
+
+}  // namespace
