@@ -1,0 +1,190 @@
+#include "storage/MacroFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Files.h"
+#include "platform/Path.h"
+#include "storage/DataFileManager.h"
+#include "storage/NameCheck.h"
+
+void MacroFileRecord::Append(const MacroEntry& entry, std::vector<uint8_t>& out) const {
+  const size_t start = out.size();
+  out.resize(start + RecordSize(), 0);
+  uint8_t* name = out.data() + start;
+  const size_t units = std::min(entry.name.GetLength(), nameSize / 2);
+  for (size_t i = 0; i < units; ++i) {
+    const char16_t unit = entry.name[i];
+    name[2 * i] = static_cast<uint8_t>(unit >> 8);
+    name[2 * i + 1] = static_cast<uint8_t>(unit & 0xFF);
+  }
+  std::copy_n(entry.data.begin(), std::min(entry.data.size(), dataSize), out.begin() + static_cast<long>(start + nameSize));
+}
+
+kit::CWideString MacroFileRecord::DecodeName(std::span<const uint8_t> nameField) {
+  std::u16string name;
+  for (size_t i = 0; i + 1 < nameField.size(); i += 2) {
+    const auto unit = static_cast<char16_t>((nameField[i] << 8) | nameField[i + 1]);
+    if (unit == 0) break;
+    name.push_back(unit);
+  }
+  return kit::CWideString(std::move(name));
+}
+
+namespace {
+
+// UserMacroFolder + subFolder + name, or none when a part could leave the folder.
+std::optional<kit::CWideString> UserFolderPath(const kit::CWideString& subFolder, const kit::CWideString& name) {
+  if (!IsSafeStorageName(name) || !IsSafeSubFolder(subFolder)) return std::nullopt;
+  return platform::JoinPath(platform::JoinPath(UserMacroFolder, subFolder), name);
+}
+
+kit::CWideString FolderPart(const kit::CWideString& path) {
+  const size_t last = path.Str().find_last_of(u"\\/");
+  return last == std::u16string::npos ? kit::CWideString() : path.Left(last);
+}
+
+kit::CWideString DefaultExtensionOf(const std::vector<platform::FileFilter>& filters) {
+  if (filters.empty()) return u"bin";
+  const kit::CWideString first = filters.front().pattern.Split(u";").front().Trimmed();
+  if (!first.StartsWith(u"*.")) return u"bin";
+  const kit::CWideString extension = first.Mid(2);
+  if (extension.IsEmpty() || extension.Str().find_first_of(u"*?./\\") != std::u16string::npos) return u"bin";
+  return extension;
+}
+
+kit::CWideString ShowDialog(bool save, const std::vector<platform::FileFilter>& filters, const kit::CWideString& title,
+                            const kit::CWideString& initialFolder) {
+  platform::FileDialogRequest request;
+  request.save = save;
+  if (!filters.empty()) request.filters = filters;
+  if (!title.IsEmpty()) request.title = title;
+  request.initialFolder = initialFolder;
+  if (save) request.defaultExtension = DefaultExtensionOf(request.filters);
+  return platform::ShowFileDialog(request);
+}
+
+}  // namespace
+
+bool WriteMacroListFile(const MacroList* list, const kit::CWideString& fileName, bool inUserFolder,
+                        const kit::CWideString& subFolder, size_t dataSize, size_t nameSize) {
+  if (list == nullptr) return false;
+  kit::CWideString path = fileName;
+  if (inUserFolder) {
+    const auto inside = UserFolderPath(subFolder, fileName);
+    if (!inside) return false;
+    path = *inside;
+    // A family folder the program never seeded is made on the first save.
+    EnsureDirectory(FolderPart(path));
+  }
+  const MacroFileRecord record{nameSize, dataSize};
+  std::vector<uint8_t> bytes;
+  bytes.reserve(list->size() * record.RecordSize());
+  for (const MacroEntryPtr& entry : *list) {
+    if (entry) record.Append(*entry, bytes);
+  }
+  return WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+bool WriteSingleMacroFile(const MacroEntry* entry, size_t dataSize, size_t nameSize, const kit::CWideString& path) {
+  if (entry == nullptr) return false;
+  std::vector<uint8_t> bytes;
+  MacroFileRecord{nameSize, dataSize}.Append(*entry, bytes);
+  return WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+void ReadSingleMacroFile(const kit::CWideString& path, MacroList& list, size_t dataSize, size_t nameSize,
+                         int familyCode) {
+  const MacroFileRecord record{nameSize, dataSize};
+  const auto bytes = ReadWholeFile(path);
+  if (!bytes || record.CountIn(bytes->size()) == 0) return;
+  auto entry = std::make_shared<MacroEntry>();
+  entry->name = MacroFileRecord::DecodeName(std::span(*bytes).first(nameSize));
+  if (entry->name.IsEmpty()) entry->name = u" ";
+  entry->data.assign(bytes->begin() + static_cast<long>(nameSize), bytes->begin() + static_cast<long>(nameSize + dataSize));
+  entry->deviceIndex = -1;
+  if (familyCode == kMacroTrimByLength) {
+    DataFileManager::TrimMacroByLength(*entry);
+  } else if (familyCode >= kMacroTrimN8PA && familyCode <= kMacroTrimN8RB) {
+    DataFileManager::TrimMacroByOpcodes(*entry);
+  }
+  list.push_back(std::move(entry));
+}
+
+WholeFileRead ReadWholeFile(const kit::CWideString& path, uint8_t* buffer, size_t capacity) {
+  if (buffer != nullptr) std::fill_n(buffer, capacity, uint8_t{0});
+  const auto bytes = platform::ReadFilePrefix(path, buffer == nullptr ? 0 : capacity);
+  if (!bytes) return {};
+  std::copy(bytes->begin(), bytes->end(), buffer);
+  return {true, bytes->size()};
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const kit::CWideString& path) {
+  // Refused before reading, so a huge file costs nothing.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(platform::NativePath(path.Str()), ec);
+  if (!ec && size > kMaxStorageFileSize) return std::nullopt;
+  auto bytes = platform::ReadFilePrefix(path, kMaxStorageFileSize + 1);
+  if (!bytes || bytes->size() > kMaxStorageFileSize) return std::nullopt;
+  return bytes;
+}
+
+bool WriteWholeFile(const kit::CWideString& path, const uint8_t* bytes, size_t length) {
+  if (bytes == nullptr && length != 0) return false;
+  return platform::WriteFileReplacing(path, std::span<const uint8_t>(bytes, length));
+}
+
+void EnumerateHexFiles(const kit::CWideString& folder, std::vector<kit::CWideString>& names) {
+  if (folder.IsEmpty()) return;
+  for (auto& name : platform::EnumerateFiles(folder, u".hex")) names.push_back(std::move(name));
+}
+
+bool MacroFileExists(const kit::CWideString& name, const MacroFolderMap& map) {
+  return map.find(name + u".hex") != map.end();
+}
+bool MacroFileExists(const MacroFolderMap& map, const kit::CWideString& name) { return MacroFileExists(name, map); }
+
+bool MacroNameExists(const kit::CWideString& name, const MacroFolderMap& map) {
+  for (const auto& [key, list] : map) {
+    for (const MacroEntryPtr& entry : list) {
+      if (entry && entry->name == name) return true;
+    }
+  }
+  return false;
+}
+bool MacroNameExists(const MacroFolderMap& map, const kit::CWideString& name) { return MacroNameExists(name, map); }
+
+bool FileExists(const kit::CWideString& path) { return !path.IsEmpty() && platform::FileExists(path); }
+
+bool EnsureDirectory(const kit::CWideString& path) {
+  return platform::IsDirectory(path) || CreateDirectoryPath(path);
+}
+
+bool CreateDirectoryPath(const kit::CWideString& path) {
+  if (path.Str().find_first_of(u"\\/") == std::u16string::npos) return false;
+  return platform::CreateDirectoryPath(path);
+}
+
+bool RenameMacroFile(const kit::CWideString& oldName, const kit::CWideString& newName,
+                     const kit::CWideString& subFolder) {
+  const auto from = UserFolderPath(subFolder, oldName);
+  const auto to = UserFolderPath(subFolder, newName);
+  if (!from || !to) return false;
+  return platform::RenameNoReplace(*from, *to);
+}
+
+bool DeleteMacroFile(const kit::CWideString& name, const kit::CWideString& subFolder) {
+  const auto path = UserFolderPath(subFolder, name);
+  return path && platform::DeleteFile(*path);
+}
+
+kit::CWideString SaveFileDialog(const std::vector<platform::FileFilter>& filters, const kit::CWideString& title,
+                                const kit::CWideString& initialFolder) {
+  return ShowDialog(true, filters, title, initialFolder);
+}
+
+kit::CWideString OpenFileDialog(const std::vector<platform::FileFilter>& filters, const kit::CWideString& title,
+                                const kit::CWideString& initialFolder) {
+  return ShowDialog(false, filters, title, initialFolder);
+}
