@@ -1,5 +1,6 @@
 #include "device/DLLFunctionManager.h"
 
+#include "input/AssignmentText.h"
 #include "platform/DeviceEvents.h"
 #include "vendor/EmuControl.h"
 
@@ -32,7 +33,13 @@ DLLFunctionManager& DLLFunctionManager::InstanceSlot::Get() {
 DLLFunctionManager& DLLFunctionManager::GetInstance() {
   // Leaked on purpose: the table outlives every thread that may still call
   // through it while the process ends.
-  static InstanceSlot* const slot = new InstanceSlot(PlatformLoader());
+  static InstanceSlot* const slot = [] {
+    // From now on the T2W captions may ask the device for a macro they lack.
+    SetMacroSlotFetcher([](DeviceFamily family, int32_t address) {
+      return GetInstance().FetchMacroSlot(family, address);
+    });
+    return new InstanceSlot(PlatformLoader());
+  }();
   return slot->Get();
 }
 

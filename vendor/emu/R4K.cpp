@@ -88,8 +88,9 @@ int32_t Device_GetMacroData(int32_t slot, uint8_t* name, uint8_t* data) {
   return call.ret(0);
 }
 
-// The name arrives swapped and is kept in machine order, which is how the
-// read hands it back.
+// The name arrives swapped (high byte first) and is kept little-endian, the
+// machine order of the hosts the keyboard's library was made for, which is
+// how the read hands it back whatever this host's order.
 int32_t Device_WriteMacroData(int32_t slot, const uint8_t* name, const uint8_t* data) {
   EMU_ENTER_ARG(slot);
   if (!emu::InRange(slot, 0, R4K_MACRO_SLOT_COUNT - 1)) return call.ret(-1);

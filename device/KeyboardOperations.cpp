@@ -1,0 +1,118 @@
+// The keyboard's LED records, profile records and macro slots, moved
+// between its device library and the keyboard's buffers.
+#include <array>
+#include <cstring>
+
+#include "device/DLLFunctionManager.h"
+#include "device/OperationsCommon.h"
+#include "input/KeyCodes.h"
+
+using deviceops::CallEntry;
+
+namespace {
+
+size_t ProfileIndex(int32_t profile) { return profile == 0 ? 0 : 1; }
+
+// The first naming that gives a text; the type changes with all but the key name.
+void NameKey(KeyAssignment& entry, int32_t code, const KeyProfileRecord_R4K& record) {
+  if (kit::CWideString text = HidUsageName(static_cast<uint32_t>(code)); !text.IsEmpty()) {
+    entry.displayName = text;
+  } else if (text = CombinationKeyText(code, record); !text.IsEmpty()) {
+    entry.displayName = text;
+    entry.type = kKeyTypeCombination;
+  } else if (text = KeyboardMacroName(code, entry); !text.IsEmpty()) {
+    entry.displayName = text;
+    entry.type = kKeyTypeMacro;
+  } else if (text = MediaKeyName(code); !text.IsEmpty()) {
+    entry.displayName = text;
+    entry.type = kKeyTypeMultimedia;
+  }
+  entry.assignedCode = code;
+}
+
+}  // namespace
+
+bool DLLFunctionManager::ReadKeyboardLed(int32_t profile) {
+  LedSettings_R4K& led = DeviceState_R4K.ledSettings[ProfileIndex(profile)];
+  return CallEntry(Device_GetLedData, profile, &led.type, &led.speed, &led.brightness, &led.sync) == 0;
+}
+
+bool DLLFunctionManager::WriteKeyboardLed(int32_t profile) {
+  const LedSettings_R4K& led = DeviceState_R4K.ledSettings[ProfileIndex(profile)];
+  CallEntry(Device_WriteLedData, profile, led.type, led.speed, led.brightness, led.sync);
+  return true;
+}
+
+bool DLLFunctionManager::ReadKeyboardProfile(int32_t profile) {
+  std::array<uint8_t, KeyProfileRecord_R4K::kSize> bytes{};
+  if (CallEntry(Device_GetProFileData, profile, bytes.data()) != 0) return false;
+  DecodeKeyboardProfile(profile, KeyProfileRecord_R4K::Parse(bytes));
+  return true;
+}
+
+void DLLFunctionManager::DecodeKeyboardProfile(int32_t profile, const KeyProfileRecord_R4K& record) {
+  const size_t p = ProfileIndex(profile);
+  KeyAssignmentMap& keys = KeyMaps_R4K[p];
+  // The record holds 152 key codes, however many keys the map has.
+  const size_t keyCount = std::min(keys.size(), KeyProfileRecord_R4K::kKeyCount);
+  for (size_t i = 0; i < keyCount; ++i) {
+    const auto found = keys.find(KeyMapName(static_cast<int>(i)));
+    if (found == keys.end() || !found->second) continue;
+    NameKey(*found->second, record.keyCodes[i], record);
+  }
+  // An FN key set back to its default on the device takes that code too, so
+  // the next write does not bring the old assignment back.
+  KeyAssignmentMap& fnKeys = FnKeyMaps_R4K[p];
+  const size_t fnCount = std::min(fnKeys.size(), KeyProfileRecord_R4K::kFnCount);
+  for (size_t k = 0; k < fnCount; ++k) {
+    const auto found = fnKeys.find(kit::CWideString(FnKeyNames[k]));
+    if (found == fnKeys.end() || !found->second) continue;
+    NameKey(*found->second, record.fnCodes[k], record);
+  }
+}
+
+bool DLLFunctionManager::WriteKeyboardProfile(int32_t profile) {
+  const size_t p = ProfileIndex(profile);
+  const auto bytes = BuildKeyProfileRecord(KeyMaps_R4K[p], FnKeyMaps_R4K[p], ComboCodes_R4K).Serialize();
+  return CallEntry(Device_WriteProFileData, profile, bytes.data()) == 0;
+}
+
+bool DLLFunctionManager::WriteKeyboardMacros() {
+  const size_t slots = std::min(DeviceMacroSlots_R4K.size(), static_cast<size_t>(R4K_MACRO_SLOT_COUNT));
+  for (size_t i = 0; i < slots; ++i) {
+    const MacroEntryPtr& macro = DeviceMacroSlots_R4K[i];
+    if (!macro) continue;  // a slot the program knows nothing about stays as it is
+    const std::vector<uint8_t> name = deviceops::SwappedNameField(macro->name, R4K_MACRO_NAME_SIZE);
+    std::array<uint8_t, R4K_MACRO_DATA_SIZE> data{};
+    std::memcpy(data.data(), macro->data.data(), std::min(macro->data.size(), data.size()));
+    if (CallEntry(Device_WriteMacroData, static_cast<int32_t>(i), name.data(), data.data()) == VENDOR_CALL_FAILED) {
+      return false;
+    }
+  }
+  return true;
+}
+
+kit::CWideString KeyboardMacroName(int32_t code, KeyAssignment& entry) {
+  if (!IsKeyMacroCode(code)) return {};
+  const int32_t slot = code - kKeyMacroCodeBase;
+  std::array<uint8_t, R4K_MACRO_NAME_SIZE> nameBuffer{};
+  std::array<uint8_t, R4K_MACRO_DATA_SIZE> data{};
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  if (CallEntry(dll.Device_GetMacroData, slot, nameBuffer.data(), data.data()) != 0) return {};
+  // This entry point alone hands its name back unswapped, in the little-endian
+  // order of the machines the library was made for.
+  kit::CWideString name = deviceops::NameFromLittleEndian(nameBuffer.data(), nameBuffer.size());
+
+  // Position n is slot n, so a later write puts every macro back where its keys look for it.
+  const auto position = static_cast<size_t>(slot);
+  if (DeviceMacroSlots_R4K.size() <= position) DeviceMacroSlots_R4K.resize(position + 1);
+  MacroEntryPtr& held = DeviceMacroSlots_R4K[position];
+  if (!held || held->name != name) {
+    auto macro = std::make_shared<MacroEntry>();
+    macro->name = name;
+    macro->data.assign(data.begin(), data.end());
+    held = macro;
+  }
+  entry.macro = held;
+  return name;
+}

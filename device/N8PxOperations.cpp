@@ -1,0 +1,479 @@
+// The N8PA, N8PC and N8RB mice: settings moved between the device libraries
+// and the buffers, and the macro button bookkeeping. One implementation; an
+// Api names the family's entry points and sizes.
+#include <array>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "device/DLLFunctionManager.h"
+#include "device/OperationsCommon.h"
+#include "input/KeyCodes.h"
+
+using deviceops::CallEntry;
+
+namespace {
+
+struct Api {
+  int32_t (*getKeyMode)(int32_t*);
+  int32_t (*setKeyMode)(int32_t);
+  int32_t (*getRate)(int32_t*);
+  int32_t (*setRate)(int32_t);
+  int32_t (*getFireKey)(int32_t, int32_t*, int32_t*);
+  int32_t (*setFireKey)(int32_t, int32_t, int32_t);
+  int32_t (*getBinding)(int32_t, int32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*);
+  int32_t (*setBinding)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+  int32_t (*getMacro)(int32_t, uint8_t*, uint8_t*, int32_t*, int32_t*);
+  int32_t (*setMacro)(int32_t, const uint8_t*, const uint8_t*, int32_t);
+  int32_t (*getFireMacro)(int32_t, uint8_t*, int8_t*, int8_t*, int32_t*, int32_t*, int32_t*);
+  int32_t (*setFireMacro)(int32_t, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
+  int32_t (*getGear)(int32_t*);
+  int32_t (*setGear)(int32_t);
+  int32_t (*getCount)(int32_t*);
+  int32_t (*setCount)(int32_t);
+  int32_t (*getValue)(int32_t, int32_t*);
+  int32_t (*setValue)(int32_t, int32_t);
+  int32_t (*getColor)(int32_t, uint8_t*, uint8_t*, uint8_t*);
+  int32_t (*setColor)(int32_t, int32_t, int32_t, int32_t);
+  int32_t (*getBreathMode)(int32_t*);
+  int32_t (*setBreathMode)(int32_t);
+  size_t nameSwapBytes;  // the part of the name buffer the library fills swapped
+  size_t macroDataBuffer;
+};
+
+constexpr size_t kMacroNameBuffer = 32;
+
+#define N8PX_API(dll, F)                                                                             \
+  Api {                                                                                              \
+    dll.Devcie_Get_Key_Mode_##F, dll.Devcie_Set_Key_Mode_##F, dll.Devcie_Get_Report_Rate_##F,        \
+        dll.Devcie_Set_Report_Rate_##F, dll.Device_Get_Fire_Key_Data_##F,                            \
+        dll.Device_Set_Fire_Key_Data_##F, dll.Devcie_Get_Macro_Key_##F, dll.Devcie_Set_Macro_Key_##F, \
+        dll.Device_Get_Macro_Data_##F, dll.Device_Set_Macro_Data_##F,                                \
+        dll.Device_Get_Fire_Macro_Data_##F, dll.Device_Set_Fire_Macro_Data_##F,                      \
+        dll.Device_Get_Current_CPI_Gear_##F, dll.Device_Set_Current_CPI_Gear_##F,                    \
+        dll.Device_Get_Number_CPI_##F, dll.Device_Set_Number_CPI_##F, dll.Device_Get_CPI_Value_##F,  \
+        dll.Device_Set_CPI_Value_##F, dll.Device_Get_CPI_Color_##F, dll.Device_Set_CPI_Color_##F,    \
+        dll.Device_Get_LED_Breath_Mode_##F, dll.Device_Set_LED_Breath_Mode_##F
+#define N8PX_API_END(swap, data) \
+  , swap, data                   \
+  }
+
+bool IsN8Px(DeviceFamily family) {
+  return family == DeviceFamily::N8PA || family == DeviceFamily::N8PC || family == DeviceFamily::N8RB;
+}
+
+// Runs fn(buffers, api) for an N8Px family; false for any other.
+template <class Fn>
+bool WithFamily(DLLFunctionManager& dll, DeviceFamily family, Fn&& fn) {
+  switch (family) {
+    case DeviceFamily::N8PA:
+      return fn(Buffers_N8PA, N8PX_API(dll, N8PA) N8PX_API_END(18, N8PX_MACRO_DATA_BUFFER_SIZE));
+    case DeviceFamily::N8PC:
+      return fn(Buffers_N8PC, N8PX_API(dll, N8PC) N8PX_API_END(18, N8PX_MACRO_DATA_BUFFER_SIZE));
+    case DeviceFamily::N8RB:
+      return fn(Buffers_N8RB, N8PX_API(dll, N8RB) N8PX_API_END(16, N8RB_MACRO_DATA_FIELD_SIZE));
+    default:
+      return false;
+  }
+}
+#undef N8PX_API
+#undef N8PX_API_END
+
+// The key mode's table: three families of three key modes; with two tables
+// key mode 0 is the first and any other the second.
+template <size_t N>
+ButtonTable* TableFor(std::array<ButtonTable, N>& tables, int32_t keyMode) {
+  if constexpr (N == 2) {
+    return &tables[keyMode == 0 ? 0 : 1];
+  } else {
+    return keyMode >= 0 && static_cast<size_t>(keyMode) < N ? &tables[static_cast<size_t>(keyMode)] : nullptr;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Operations the T2W families share
+
+bool DLLFunctionManager::ReadKeyMode(DeviceFamily family) {
+  if (!IsN8Px(family)) return t2wops::ReadKeyMode(*this, family);
+  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+    int32_t mode = 0;
+    if (CallEntry(api.getKeyMode, &mode) != 0) return false;
+    buffers.deviceState.profile = mode;
+    return true;
+  });
+}
+
+bool DLLFunctionManager::WriteKeyMode(DeviceFamily family) {
+  if (!IsN8Px(family)) return t2wops::WriteKeyMode(*this, family);
+  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+    return CallEntry(api.setKeyMode, buffers.deviceState.profile) == 0;
+  });
+}
+
+bool DLLFunctionManager::ReadButtonBindings(DeviceFamily family, int32_t profile, int32_t count) {
+  if (!IsN8Px(family)) return t2wops::ReadBindings(*this, family, profile, count);
+  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+    ButtonTable* table = TableFor(buffers.buttonTables, profile);
+    if (!table) return false;
+    table->clear();
+    for (int32_t i = 0; i < count; ++i) {
+      auto binding = std::make_shared<ButtonBinding>();
+      if (CallEntry(api.getBinding, profile + 1, i + 1, &binding->type, &binding->b1, &binding->b2, &binding->b3) !=
+          0) {
+        return false;
+      }
+      binding->buttonIndex = i;
+      table->push_back(std::move(binding));
+    }
+    return true;
+  });
+}
+
+bool DLLFunctionManager::ReadCpiSettings(DeviceFamily family) {
+  if (!IsN8Px(family)) return t2wops::ReadCpi(*this, family);
+  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+    auto& state = buffers.deviceState;
+    bool ok = CallEntry(api.getGear, &state.currentDpi) == 0;
+    ok = CallEntry(api.getCount, &state.dpiCount) == 0 && ok;
+    buffers.dpiTable.clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(kDpiLevelCount); ++i) {
+      auto dpi = std::make_shared<DpiLevel_N8Px>();
+      if (CallEntry(api.getValue, i, &dpi->value) != 0) return false;
+      uint8_t red = 0, green = 0, blue = 0;
+      if (CallEntry(api.getColor, i, &red, &green, &blue) != 0) return false;
+      dpi->red = red;
+      dpi->green = green;
+      dpi->blue = blue;
+      buffers.dpiTable.push_back(std::move(dpi));
+    }
+    return ok;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// N8Px only
+
+bool DLLFunctionManager::ReadReportRate(DeviceFamily family) {
+  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+    return CallEntry(api.getRate, &buffers.deviceState.reportRate) == 0;
+  });
+}
+
+bool DLLFunctionManager::WriteReportRate(DeviceFamily family) {
+  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+    return CallEntry(api.setRate, buffers.deviceState.reportRate) == 0;
+  });
+}
+
+bool DLLFunctionManager::ReadFireKeyData(DeviceFamily family) {
+  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+    for (int32_t k = 0; k < N8PX_FIRE_KEY_COUNT; ++k) {
+      int32_t count = 0, time = 0;
+      if (CallEntry(api.getFireKey, k, &count, &time) != 0) return false;
+      buffers.deviceState.fireKeys[static_cast<size_t>(k)].count = count;
+      buffers.deviceState.fireKeys[static_cast<size_t>(k)].time = time;
+    }
+    return true;
+  });
+}
+
+bool DLLFunctionManager::WriteFireKeyData(DeviceFamily family, int32_t key) {
+  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+    if (key < 0 || key >= N8PX_FIRE_KEY_COUNT) return false;
+    const FireKeySetting& fire = buffers.deviceState.fireKeys[static_cast<size_t>(key)];
+    return CallEntry(api.setFireKey, key, fire.count, fire.time) == 0;
+  });
+}
+
+bool DLLFunctionManager::WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index) {
+  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+    const ButtonTable* table = TableFor(buffers.buttonTables, keyMode);
+    if (!table || index < 0 || static_cast<size_t>(index) >= table->size() || !(*table)[static_cast<size_t>(index)]) {
+      return false;
+    }
+    const ButtonBinding& b = *(*table)[static_cast<size_t>(index)];
+    return CallEntry(api.setBinding, keyMode + 1, index + 1, b.type, b.b1, b.b2, b.b3) == 0;
+  });
+}
+
+bool DLLFunctionManager::ReadDeviceMacros(DeviceFamily family) {
+  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+    buffers.deviceMacroSlots.clear();
+    for (int32_t i = 0;; ++i) {
+      std::array<uint8_t, kMacroNameBuffer> name{};
+      std::vector<uint8_t> data(api.macroDataBuffer, 0);
+      int32_t slot = 0, length = 0;
+      if (CallEntry(api.getMacro, i, name.data(), data.data(), &slot, &length) != 0) break;
+      auto macro = std::make_shared<MacroEntry>();
+      macro->deviceIndex = slot;
+      SwapBytePairs(name.data(), static_cast<int64_t>(api.nameSwapBytes));
+      // A name that fills the buffer ends with it.
+      macro->name = deviceops::NameFromLittleEndian(name.data(), name.size());
+      data.resize(std::min(data.size(), static_cast<size_t>(std::max(length, 0))));
+      macro->data = std::move(data);
+      buffers.deviceMacroSlots.push_back(std::move(macro));
+    }
+    return true;
+  });
+}
+
+bool DLLFunctionManager::SetMacroData(DeviceFamily family, int32_t index, const uint8_t* name, const uint8_t* data,
+                                      int32_t length) {
+  return WithFamily(*this, family, [&](auto&, const Api& api) {
+    // A copy is swapped, so a caller may send the same buffer again.
+    std::array<uint8_t, N8PX_MACRO_NAME_FIELD_SIZE> field{};
+    if (name) {
+      std::memcpy(field.data(), name, field.size());
+      SwapBytePairs(field.data(), static_cast<int64_t>(field.size()));
+    }
+    return CallEntry(api.setMacro, index, name ? field.data() : nullptr, data, length) == 0;
+  });
+}
+
+bool DLLFunctionManager::ReadFireMacro(DeviceFamily family, int32_t slot) {
+  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+    using Record = typename std::decay_t<decltype(buffers.fireRecords)>::value_type::element_type;
+    auto record = std::make_shared<Record>();
+    if (CallEntry(api.getFireMacro, slot, record->fireBuffer.data(), &record->xAdjust, &record->yAdjust,
+                  &record->red, &record->green, &record->blue) != 0) {
+      return false;
+    }
+    buffers.fireRecords.push_back(std::move(record));
+    return true;
+  });
+}
+
+bool DLLFunctionManager::WriteFireMacro(DeviceFamily family, int32_t slot) {
+  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+    if (slot < 0 || static_cast<size_t>(slot) >= buffers.fireRecords.size() ||
+        !buffers.fireRecords[static_cast<size_t>(slot)]) {
+      return false;
+    }
+    const auto& r = *buffers.fireRecords[static_cast<size_t>(slot)];
+    return CallEntry(api.setFireMacro, slot, r.fireBuffer.data(), r.xAdjust, r.yAdjust, r.red, r.green, r.blue) == 0;
+  });
+}
+
+bool DLLFunctionManager::WriteCpiLevel(DeviceFamily family, int32_t level) {
+  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+    bool ok = CallEntry(api.setGear, buffers.deviceState.currentDpi) == 0;
+    ok = CallEntry(api.setCount, buffers.deviceState.dpiCount) == 0 && ok;
+    if (level == -1) return ok;
+    if (level < 1 || static_cast<size_t>(level) > buffers.dpiTable.size() || !buffers.dpiTable[level - 1]) {
+      return false;
+    }
+    const DpiLevel_N8Px& dpi = *buffers.dpiTable[static_cast<size_t>(level - 1)];
+    ok = CallEntry(api.setValue, level - 1, dpi.value) == 0 && ok;
+    ok = CallEntry(api.setColor, level - 1, dpi.red, dpi.green, dpi.blue) == 0 && ok;
+    return ok;
+  });
+}
+
+bool DLLFunctionManager::ReadLedSettings() {
+  auto& state = DeviceState_N8PA;
+  int32_t speed = 0, brightness = 0, mode = 0;
+  // A failed read keeps what the page showed, so the next write cannot send zeros.
+  bool ok = CallEntry(Device_Get_LED_Breath_Rate_N8PA, &speed, &brightness) == 0;
+  if (ok) {
+    state.ledSpeed = speed;
+    state.ledBrightness = brightness;
+  }
+  if (CallEntry(Device_Get_LED_Breath_Mode_N8PA, &mode) == 0) {
+    state.ledMode = mode;
+  } else {
+    ok = false;
+  }
+  if (state.uartLedVariant != 0) {
+    for (int32_t zone = 0; zone < N8PA_LED_ZONE_COUNT; ++zone) {
+      auto entry = std::make_shared<UartLedEntry>();
+      entry->present = 1;
+      uint8_t d0 = 0, d1 = 0, d2 = 0;
+      if (CallEntry(Devcie_Get_Uart_Led_Data_N8PA, zone, &d0, &d1, &d2) == 0) {
+        entry->data0 = d0;
+        entry->data1 = d1;
+        entry->data2 = d2;
+      } else {
+        ok = false;
+      }
+      UartLedTable_N8PA.push_back(std::move(entry));
+    }
+    int32_t power = 0;
+    if (CallEntry(Devcie_Get_LED_Power_N8PA, &power) == 0) {
+      state.ledPower = power == 0 ? 1 : 0;  // the device keeps it inverted
+    } else {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool DLLFunctionManager::ReadLedBreath(DeviceFamily family, std::u16string_view effectName) {
+  int32_t speed = 0, brightness = 0, mode = 0;
+  if (family == DeviceFamily::N8PC) {
+    auto& state = DeviceState_N8PC;
+    if (CallEntry(Device_Get_LED_Breath_Rate_N8PC, &speed) != 0) return false;
+    state.ledSpeed = speed;
+    if (CallEntry(Device_Get_LED_Breath_Mode_N8PC, &mode) != 0) return false;
+    state.ledMode = mode;
+    return true;
+  }
+  if (family == DeviceFamily::N8RB) {
+    auto& state = DeviceState_N8RB;
+    const int32_t flag = kit::CWideString(effectName).EqualsNoCase(u"RGB") ? 0 : 1;
+    if (CallEntry(Device_Get_LED_Breath_Rate_N8RB, &speed, &brightness, flag) != 0) return false;
+    state.ledSpeed = speed;
+    state.ledBrightness = brightness;
+    if (CallEntry(Device_Get_LED_Breath_Mode_N8RB, &mode) != 0) return false;
+    state.ledMode = mode;
+    return true;
+  }
+  return false;
+}
+
+bool DLLFunctionManager::WriteLedBreath(DeviceFamily family, std::u16string_view effectName) {
+  bool ok = true;
+  switch (family) {
+    case DeviceFamily::N8PA: {
+      const auto& s = DeviceState_N8PA;
+      if (s.uartLedVariant == 0) ok = CallEntry(Device_Set_LED_Breath_Rate_N8PA, s.ledSpeed, s.ledBrightness) == 0;
+      return CallEntry(Device_Set_LED_Breath_Mode_N8PA, s.ledMode) == 0 && ok;
+    }
+    case DeviceFamily::N8PC: {
+      const auto& s = DeviceState_N8PC;
+      ok = CallEntry(Device_Set_LED_Breath_Rate_N8PC, s.ledSpeed) == 0;
+      return CallEntry(Device_Set_LED_Breath_Mode_N8PC, s.ledMode) == 0 && ok;
+    }
+    case DeviceFamily::N8RB: {
+      const auto& s = DeviceState_N8RB;
+      const int32_t flag = kit::CWideString(effectName).EqualsNoCase(u"RGB") ? 0 : 1;
+      ok = CallEntry(Device_Set_LED_Breath_Rate_N8RB, s.ledSpeed, s.ledBrightness, flag) == 0;
+      return CallEntry(Device_Set_LED_Breath_Mode_N8RB, s.ledMode) == 0 && ok;
+    }
+    default:
+      return false;
+  }
+}
+
+bool DLLFunctionManager::WriteUartLedZone(int32_t zone) {
+  if (zone < 0 || static_cast<size_t>(zone) >= UartLedTable_N8PA.size() || !UartLedTable_N8PA[zone]) return false;
+  const UartLedEntry& entry = *UartLedTable_N8PA[static_cast<size_t>(zone)];
+  return CallEntry(Devcie_Set_Uart_Led_Data_N8PA, zone, entry.data0, entry.data1, entry.data2) == 0;
+}
+
+bool DLLFunctionManager::ReadComboKeys() {
+  bool ok = true;
+  constexpr int32_t kGroups[2] = {2, 4};
+  for (size_t i = 0; i < 2; ++i) {
+    auto& keys = DeviceState_N8RB.comboKeys[i];
+    ok = CallEntry(Devcie_Get_Combo_Key_N8RB, kGroups[i], &keys[0], &keys[1], &keys[2], &keys[3]) == 0 && ok;
+  }
+  return ok;
+}
+
+bool DLLFunctionManager::WriteComboKeys() {
+  bool ok = true;
+  constexpr int32_t kGroups[2] = {2, 4};
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& keys = DeviceState_N8RB.comboKeys[i];
+    ok = CallEntry(Devcie_Set_Combo_Key_N8RB, kGroups[i], keys[0], keys[1], keys[2], keys[3]) == 0 && ok;
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Macro button bookkeeping
+
+namespace {
+
+template <DeviceFamily F>
+void PushButtonBindingOf(int32_t keyMode, int32_t buttonIndex) {
+  PushButtonBinding(F, keyMode, buttonIndex);
+}
+
+// Tables in key-mode order; null ones are skipped.
+template <class Fn>
+void ForEachMacroBinding(ButtonTable* first, ButtonTable* second, ButtonTable* third, Fn&& fn) {
+  ButtonTable* tables[3] = {first, second, third};
+  for (int32_t mode = 0; mode < 3; ++mode) {
+    if (!tables[mode]) continue;
+    for (const ButtonBindingPtr& binding : *tables[mode]) {
+      if (binding && IsN8PxMacroBinding(*binding)) fn(*binding, mode);
+    }
+  }
+}
+
+}  // namespace
+
+void PushButtonBinding(DeviceFamily family, int32_t keyMode, int32_t buttonIndex) {
+  DLLFunctionManager::GetInstance().WriteButtonBinding(family, keyMode, buttonIndex);
+}
+
+ButtonBindingWriter PushButtonBindingWriter(DeviceFamily family) {
+  switch (family) {
+    case DeviceFamily::N8PA: return &PushButtonBindingOf<DeviceFamily::N8PA>;
+    case DeviceFamily::N8PC: return &PushButtonBindingOf<DeviceFamily::N8PC>;
+    case DeviceFamily::N8RB: return &PushButtonBindingOf<DeviceFamily::N8RB>;
+    default: return nullptr;
+  }
+}
+
+void RebindMacroButton(const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
+                       ButtonBindingWriter writer, int32_t keyMode) {
+  const int32_t slot = BindingMacroAddress(binding);
+  const MacroEntry* previous = nullptr;
+  for (const MacroEntryPtr& entry : oldList) {
+    if (entry && entry->deviceIndex == slot) {
+      previous = entry.get();
+      break;
+    }
+  }
+  // A slot no known macro had is not this bookkeeping's to change.
+  if (!previous) return;
+  for (const MacroEntryPtr& entry : newList) {
+    // Exact names: two macros whose names differ only in case are two macros.
+    if (!entry || entry->name != previous->name) continue;
+    SetBindingMacroAddress(binding, entry->deviceIndex);
+    binding.b3 = 0;
+    if (writer) writer(keyMode, binding.buttonIndex);
+    return;
+  }
+}
+
+void RebindMacroButtons(const ButtonBinding* edited, const MacroList& oldList, const MacroList& newList,
+                        ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second, ButtonTable* third) {
+  ForEachMacroBinding(first, second, third, [&](ButtonBinding& binding, int32_t mode) {
+    if (&binding != edited) RebindMacroButton(oldList, newList, binding, writer, mode);
+  });
+}
+
+void UnbindDeletedMacro(int32_t slot, const MacroList& oldList, const MacroList& newList, ButtonBindingWriter writer,
+                        ButtonTable* first, ButtonTable* second, ButtonTable* third) {
+  ForEachMacroBinding(first, second, third, [&](ButtonBinding& binding, int32_t mode) {
+    if (BindingMacroAddress(binding) != slot) {
+      RebindMacroButton(oldList, newList, binding, writer, mode);
+      return;
+    }
+    const uint8_t reset = mode == 0 ? 0 : 1;
+    binding.type = 0;
+    binding.b1 = reset;
+    binding.b2 = reset;
+    binding.b3 = 0;
+    if (writer) writer(mode, binding.buttonIndex);
+  });
+}
+
+void CopyMacroNames(MacroList* destination, const MacroList* source) {
+  if (!destination || !source) return;
+  destination->clear();
+  for (const MacroEntryPtr& entry : *source) {
+    auto copy = std::make_shared<MacroEntry>();
+    if (entry) {
+      copy->name = entry->name;
+      copy->deviceIndex = entry->deviceIndex;
+    }
+    destination->push_back(std::move(copy));
+  }
+}

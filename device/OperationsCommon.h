@@ -1,0 +1,57 @@
+#pragma once
+// Helpers the device operation files share: calls through possibly empty
+// entry points and the macro name fields the libraries exchange.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kit/WideString.h"
+#include "device/Records.h"
+#include "vendor/VendorApi.h"
+
+namespace deviceops {
+
+// Calls the entry point, or yields VENDOR_CALL_FAILED when it is not bound.
+template <class... Params, class... Args>
+int32_t CallEntry(int32_t (*entryPoint)(Params...), Args... args) {
+  return entryPoint ? entryPoint(static_cast<Params>(args)...) : VENDOR_CALL_FAILED;
+}
+
+// A name field of fieldBytes bytes: the name's units (as many as fit),
+// zero-padded, each unit's two bytes swapped (high byte first).
+inline std::vector<uint8_t> SwappedNameField(const kit::CWideString& name, size_t fieldBytes) {
+  std::vector<uint8_t> field(fieldBytes, 0);
+  const size_t units = std::min(name.GetLength(), fieldBytes / 2);
+  for (size_t i = 0; i < units; ++i) {
+    const char16_t unit = name.Str()[i];
+    field[2 * i] = static_cast<uint8_t>(unit >> 8);
+    field[2 * i + 1] = static_cast<uint8_t>(unit & 0xFF);
+  }
+  return field;
+}
+
+// The text of a buffer of little-endian units, up to the first zero unit
+// and never past the buffer's end.
+inline kit::CWideString NameFromLittleEndian(const uint8_t* buffer, size_t bytes) {
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes; i += 2) {
+    const auto unit = static_cast<char16_t>(buffer[i] | (buffer[i + 1] << 8));
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  return kit::CWideString(std::move(text));
+}
+
+}  // namespace deviceops
+
+class DLLFunctionManager;
+
+// The T2W-family halves of the operations the N8Px families share.
+namespace t2wops {
+bool ReadBindings(DLLFunctionManager& dll, DeviceFamily family, int32_t profile, int32_t count);
+bool ReadKeyMode(DLLFunctionManager& dll, DeviceFamily family);
+bool WriteKeyMode(DLLFunctionManager& dll, DeviceFamily family);
+bool ReadCpi(DLLFunctionManager& dll, DeviceFamily family);
+}  // namespace t2wops
