@@ -20,6 +20,7 @@ packages=(
   fonts-dejavu-core
   xvfb
   xauth
+  librsvg2-bin
 )
 
 missing=()

@@ -274,11 +274,6 @@ void CComboUI::Paint(render::RenderContext& ctx) {
     else if (hot && !GetCustomAttribute(u"hotimage").IsEmpty()) image = GetCustomAttribute(u"hotimage");
     ctx.DrawImage(image, rc);
   }
-  // The drop arrow at the right end.
-  const int size = ctx.Scale(4);
-  const int cx = rc.right - ctx.Scale(12);
-  const int cy = rc.top + rc.Height() / 2 - size / 2;
-  for (int i = 0; i < size; ++i) canvas.FillRect({cx - size + i, cy + i, cx + size - i, cy + i + 1}, 0xFF505050);
   Rect area{rc.left + ctx.Scale(6), rc.top, rc.right - ctx.Scale(22), rc.bottom};
   const CLabelUI* row = dynamic_cast<const CLabelUI*>(GetItemAt(current_));
   const int font = row != nullptr ? row->GetFont() : -1;
@@ -293,6 +288,11 @@ void CComboUI::Paint(render::RenderContext& ctx) {
   // A row marked as resource text shows the text of the current language.
   const CWideString text = row != nullptr ? row->GetDisplayText() : GetText();
   ctx.DrawText(text, area, font, color, render::kAlignVCenter | render::kEndEllipsis);
+  // The drop arrow at the right end, in the text's colour so it shows on any field.
+  const int size = ctx.Scale(4);
+  const int cx = rc.right - ctx.Scale(12);
+  const int cy = rc.top + rc.Height() / 2 - size / 2;
+  for (int i = 0; i < size; ++i) canvas.FillRect({cx - size + i, cy + i, cx + size - i, cy + i + 1}, color);
 }
 
 }  // namespace kit

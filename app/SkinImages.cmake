@@ -1,0 +1,40 @@
+# The skin's pictures: SVG sources in res/Skin/Source/, listed in images.txt,
+# drawn to PNG beside the program at build time. A ".svg.in" source is a
+# template whose @NAME@ fields the list fills in.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+
+set(skin_source_dir ${CMAKE_SOURCE_DIR}/res/Skin/Source)
+set(skin_out_dir ${CMAKE_BINARY_DIR}/bin/res/Skin)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${skin_source_dir}/images.txt)
+file(STRINGS ${skin_source_dir}/images.txt skin_image_lines)
+set(skin_pngs)
+foreach(line IN LISTS skin_image_lines)
+  if(line MATCHES "^#" OR line STREQUAL "")
+    continue()
+  endif()
+  string(REPLACE "|" ";" fields "${line}")
+  list(POP_FRONT fields png source)
+  set(svg ${skin_source_dir}/${source})
+  if(source MATCHES "\\.in$")
+    # Fill the template's fields; each PNG gets its own filled copy.
+    foreach(field IN LISTS fields)
+      string(FIND "${field}" "=" eq)
+      string(SUBSTRING "${field}" 0 ${eq} key)
+      math(EXPR after "${eq} + 1")
+      string(SUBSTRING "${field}" ${after} -1 value)
+      set(${key} "${value}")
+    endforeach()
+    string(REPLACE "/" "_" flat "${png}")
+    set(svg ${CMAKE_BINARY_DIR}/skin_svg/${flat}.svg)
+    configure_file(${skin_source_dir}/${source} ${svg} @ONLY)
+  endif()
+  set(out ${skin_out_dir}/${png})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${skin_out_dir}/Image
+    COMMAND ${RSVG_CONVERT} -f png -o ${out} ${svg}
+    DEPENDS ${svg} ${skin_source_dir}/${source}
+    VERBATIM)
+  list(APPEND skin_pngs ${out})
+endforeach()
+add_custom_target(skin_images DEPENDS ${skin_pngs})
