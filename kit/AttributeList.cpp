@@ -37,4 +37,33 @@ std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideS
   return out;
 }
 
+Color ParseColorValue(const CWideString& text) {
+  CWideString v = text.Trimmed();
+  if (v.IsEmpty()) return 0;
+  if (v.StartsWith(u"#")) {
+    v = v.Mid(1);
+  } else if (v.StartsWith(u"0x") || v.StartsWith(u"0X")) {
+    v = v.Mid(2);
+  }
+  uint32_t c = 0;
+  size_t digits = 0;
+  for (; digits < v.GetLength(); ++digits) {
+    const char16_t ch = v[digits];
+    uint32_t d = 0;
+    if (ch >= u'0' && ch <= u'9') {
+      d = ch - u'0';
+    } else if (ch >= u'a' && ch <= u'f') {
+      d = ch - u'a' + 10;
+    } else if (ch >= u'A' && ch <= u'F') {
+      d = ch - u'A' + 10;
+    } else {
+      break;
+    }
+    c = (c << 4) | d;
+  }
+  if (digits == 0) return 0;
+  if (digits <= 6) c |= 0xFF000000u;
+  return c;
+}
+
 }  // namespace kit

@@ -6,10 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "kit/Types.h"
 #include "kit/WideString.h"
 
 namespace kit {
 
 std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideString& list);
+
+// The skin's colour spellings ("#FFRRGGBB", "#RRGGBB" opaque, "0x..."); 0 for none.
+Color ParseColorValue(const CWideString& text);
 
 }  // namespace kit

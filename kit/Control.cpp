@@ -170,31 +170,7 @@ void CControlUI::Invalidate() {
 
 bool CControlUI::ParseBool(const CWideString& value) { return value.EqualsNoCase(u"true") || value == u"1"; }
 
-Color CControlUI::ParseColor(const CWideString& value) {
-  CWideString v = value.Trimmed();
-  if (v.StartsWith(u"#")) {
-    v = v.Mid(1);
-  } else if (v.StartsWith(u"0x") || v.StartsWith(u"0X")) {
-    v = v.Mid(2);
-  }
-  uint32_t c = 0;
-  for (size_t i = 0; i < v.GetLength(); ++i) {
-    const char16_t ch = v[i];
-    uint32_t d = 0;
-    if (ch >= u'0' && ch <= u'9') {
-      d = ch - u'0';
-    } else if (ch >= u'a' && ch <= u'f') {
-      d = ch - u'a' + 10;
-    } else if (ch >= u'A' && ch <= u'F') {
-      d = ch - u'A' + 10;
-    } else {
-      break;
-    }
-    c = (c << 4) | d;
-  }
-  if (v.GetLength() <= 6) c |= 0xFF000000u;  // no alpha given: opaque
-  return c;
-}
+Color CControlUI::ParseColor(const CWideString& value) { return ParseColorValue(value); }
 
 Rect CControlUI::ParseRect(const CWideString& value) {
   const auto parts = value.Split(u",");
