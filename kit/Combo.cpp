@@ -1,5 +1,7 @@
 #include "kit/Combo.h"
 
+#include <algorithm>
+
 #include "kit/PaintManager.h"
 
 namespace kit {
@@ -24,11 +26,22 @@ CWideString CComboUI::GetText() const {
   return CContainerUI::GetText();
 }
 
+bool MoveRowSelection(const CContainerUI& rows, int& current, int index) {
+  if (index < -1 || index >= rows.GetCount()) return false;
+  if (auto* old = dynamic_cast<IListItemUI*>(rows.GetItemAt(current))) old->SetSelectedState(false);
+  current = index;
+  if (auto* row = dynamic_cast<IListItemUI*>(rows.GetItemAt(current))) row->SetSelectedState(true);
+  return true;
+}
+
+void RenumberRows(const CContainerUI& rows, int from) {
+  for (int i = std::max(0, from); i < rows.GetCount(); ++i) {
+    if (auto* row = dynamic_cast<IListItemUI*>(rows.GetItemAt(i))) row->SetIndex(i);
+  }
+}
+
 bool CComboUI::SelectItemAt(int index) {
-  if (index < -1 || index >= GetCount()) return false;
-  if (auto* old = dynamic_cast<IListItemUI*>(GetItemAt(current_))) old->SetSelectedState(false);
-  current_ = index;
-  if (auto* row = dynamic_cast<IListItemUI*>(GetItemAt(current_))) row->SetSelectedState(true);
+  if (!MoveRowSelection(*this, current_, index)) return false;
   Invalidate();
   return true;
 }
@@ -50,7 +63,7 @@ bool CComboUI::AddAt(CControlUI* control, int index) {
   if (auto* row = dynamic_cast<IListItemUI*>(control)) row->SetOwner(this);
   control->SetKeyboardEnabled(false);  // a click on a row leaves the focus with the combo
   if (current_ >= index) ++current_;
-  Renumber();
+  RenumberRows(*this);
   control->SetInternalVisible(IsVisible() && open_);
   if (current_ < 0 && initialSelection_ == index) SelectItemAt(index);
   return true;
@@ -63,19 +76,13 @@ bool CComboUI::RemoveAt(int index) {
   } else if (index < current_) {
     --current_;
   }
-  Renumber();
+  RenumberRows(*this);
   return true;
 }
 
 void CComboUI::RemoveAll() {
   current_ = -1;
   CContainerUI::RemoveAll();
-}
-
-void CComboUI::Renumber() {
-  for (int i = 0; i < GetCount(); ++i) {
-    if (auto* row = dynamic_cast<IListItemUI*>(GetItemAt(i))) row->SetIndex(i);
-  }
 }
 
 void CComboUI::ShowRows() {

@@ -29,6 +29,12 @@ class IListItemUI {
   virtual void SetSelectedState(bool selected) = 0;
 };
 
+// What lists and combos share about their rows: the selection mark moves
+// from `current` to `index` (−1 for none; false when out of range), and rows
+// from `from` on learn their position again.
+bool MoveRowSelection(const CContainerUI& rows, int& current, int index);
+void RenumberRows(const CContainerUI& rows, int from = 0);
+
 // The row kind of lists and combos: a text line.
 class CListLabelElementUI : public CLabelUI, public IListItemUI {
  public:
@@ -84,7 +90,6 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void LayoutChildren(const Rect& inner) override;
 
  private:
-  void Renumber();
   void ShowRows();
 
   int current_ = -1;

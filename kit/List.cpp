@@ -11,10 +11,7 @@ CListUI::CListUI() = default;
 CListUI::~CListUI() = default;
 
 bool CListUI::SelectItemAt(int index) {
-  if (index < -1 || index >= GetCount()) return false;
-  if (auto* old = dynamic_cast<IListItemUI*>(GetItemAt(current_))) old->SetSelectedState(false);
-  current_ = index;
-  if (auto* row = dynamic_cast<IListItemUI*>(GetItemAt(current_))) row->SetSelectedState(true);
+  if (!MoveRowSelection(*this, current_, index)) return false;
   Invalidate();
   return true;
 }
@@ -91,11 +88,7 @@ void CListUI::RemoveAll() {
   CContainerUI::RemoveAll();
 }
 
-void CListUI::Renumber(int from) {
-  for (int i = std::max(0, from); i < GetCount(); ++i) {
-    if (auto* item = dynamic_cast<IListItemUI*>(GetItemAt(i))) item->SetIndex(i);
-  }
-}
+void CListUI::Renumber(int from) { RenumberRows(*this, from); }
 
 void CListUI::EnableItemMarkup(bool enable) {
   markup_ = enable;
