@@ -188,25 +188,26 @@ void CProgressUI::Paint(render::RenderContext& ctx) {
 void CSliderUI::Paint(render::RenderContext& ctx) {
   CProgressUI::Paint(ctx);
   const Rect& rc = GetPos();
-  Size thumb = render::ParseRectText(GetCustomAttribute(u"thumbsize")).left > 0
-                   ? Size{render::ParseRectText(GetCustomAttribute(u"thumbsize")).left,
-                          render::ParseRectText(GetCustomAttribute(u"thumbsize")).top}
-                   : Size{10, 0};
+  const Rect given = render::ParseRectText(GetCustomAttribute(u"thumbsize"));
+  Size thumb = given.left > 0 ? Size{given.left, given.top} : Size{10, 0};
   thumb = {ctx.Scale(thumb.cx), thumb.cy > 0 ? ctx.Scale(thumb.cy) : (IsHorizontal() ? rc.Height() : ctx.Scale(10))};
-  if (!IsHorizontal() && GetCustomAttribute(u"thumbsize").IsEmpty()) thumb = {rc.Width(), ctx.Scale(10)};
+  if (!IsHorizontal() && given.left <= 0) thumb = {rc.Width(), ctx.Scale(10)};
   const int span = std::max(1, GetMaxValue() - GetMinValue());
   const int done = std::clamp(GetValue() - GetMinValue(), 0, span);
+  // The thumb's centre travels between half a thumb from either end, so the
+  // whole thumb stays on the track at the minimum and at the maximum.
   Rect t;
   if (IsHorizontal()) {
-    const int cx = rc.left + static_cast<int>(static_cast<long long>(rc.Width()) * done / span);
-    const int cy = rc.top + rc.Height() / 2;
-    t = {cx - thumb.cx / 2, cy - thumb.cy / 2, cx - thumb.cx / 2 + thumb.cx, cy - thumb.cy / 2 + thumb.cy};
+    const int travel = std::max(0, rc.Width() - thumb.cx);
+    const int left = rc.left + static_cast<int>(static_cast<long long>(travel) * done / span);
+    const int top = rc.top + rc.Height() / 2 - thumb.cy / 2;
+    t = {left, top, left + thumb.cx, top + thumb.cy};
   } else {
-    const int cy = rc.bottom - static_cast<int>(static_cast<long long>(rc.Height()) * done / span);
-    const int cx = rc.left + rc.Width() / 2;
-    t = {cx - thumb.cx / 2, cy - thumb.cy / 2, cx - thumb.cx / 2 + thumb.cx, cy - thumb.cy / 2 + thumb.cy};
+    const int travel = std::max(0, rc.Height() - thumb.cy);
+    const int top = rc.bottom - thumb.cy - static_cast<int>(static_cast<long long>(travel) * done / span);
+    const int left = rc.left + rc.Width() / 2 - thumb.cx / 2;
+    t = {left, top, left + thumb.cx, top + thumb.cy};
   }
-  // Inside the slider's own box (the clip) the thumb may overhang the ends.
   CWideString image = thumbImage_;
   const bool hot = GetManager() != nullptr && GetManager()->GetHot() == this;
   if (dragging_ && !GetCustomAttribute(u"thumbpushedimage").IsEmpty()) image = GetCustomAttribute(u"thumbpushedimage");

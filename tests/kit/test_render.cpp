@@ -226,7 +226,7 @@ TEST_F(RenderTest, OptionCheckSliderAndTabsFollowTheirState) {
   EXPECT_TRUE(Near(Frame().At(PosOf(u"opt_a").left + 2, PosOf(u"opt_a").top + 2), 0xFFF4F4F4));
 
   const Rect slider = PosOf(u"slider");
-  auto thumbX = [&] {
+  auto thumbMiddle = [&] {
     // The thumb's white middle, on a row through the slider's centre.
     int first = slider.right;
     int last = slider.left;
@@ -236,11 +236,19 @@ TEST_F(RenderTest, OptionCheckSliderAndTabsFollowTheirState) {
         last = std::max(last, x);
       }
     }
-    return (first + last) / 2;
+    return std::pair{first, last};
   };
-  EXPECT_NEAR(thumbX(), slider.left + slider.Width() * 7 / 10, 6);
+  auto thumbX = [&] { return (thumbMiddle().first + thumbMiddle().second) / 2; };
+  // The thumb (10 px) travels over the width less its own.
+  auto expectedX = [&](int value) { return slider.left + 5 + (slider.Width() - 10) * value / 10; };
+  EXPECT_NEAR(thumbX(), expectedX(7), 2);
   ASSERT_TRUE(driver_.DragSlider(u"slider", 2));
-  EXPECT_NEAR(thumbX(), slider.left + slider.Width() * 2 / 10, 6);
+  EXPECT_NEAR(thumbX(), expectedX(2), 2);
+  // At either end the whole thumb, frame included, stays on the slider.
+  ASSERT_TRUE(driver_.DragSlider(u"slider", 10));
+  EXPECT_LE(thumbMiddle().second, slider.right - 3);
+  ASSERT_TRUE(driver_.DragSlider(u"slider", 0));
+  EXPECT_GE(thumbMiddle().first, slider.left + 2);
 
   const Rect page = PosOf(u"tabs");
   const int inkA = InkIn(Frame(), page, 0xFFFFFFFF);
