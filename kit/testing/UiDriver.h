@@ -123,6 +123,22 @@ class ModalAnswers {
   std::vector<CWideString> seen_;
 };
 
+// Hands every notification of a window to a function while it lives.
+class ScopedListener : public INotifyUI {
+ public:
+  ScopedListener(CPaintManagerUI& manager, std::function<void(TNotifyUI&)> fn) : manager_(manager), fn_(std::move(fn)) {
+    manager_.AddNotifyListener(this);
+  }
+  ~ScopedListener() override { manager_.RemoveNotifyListener(this); }
+  ScopedListener(const ScopedListener&) = delete;
+  ScopedListener& operator=(const ScopedListener&) = delete;
+  void OnNotify(TNotifyUI& msg) override { fn_(msg); }
+
+ private:
+  CPaintManagerUI& manager_;
+  std::function<void(TNotifyUI&)> fn_;
+};
+
 // Keeps every notification of a window, with the sender's name.
 class NotificationRecorder : public INotifyUI {
  public:

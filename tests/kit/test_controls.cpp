@@ -52,21 +52,7 @@ class Screen {
   kit::CControlUI* root_ = nullptr;
 };
 
-// A listener that runs a function; removes itself when it goes.
-class Listener : public kit::INotifyUI {
- public:
-  Listener(kit::CPaintManagerUI& pm, std::function<void(kit::TNotifyUI&)> fn) : pm_(pm), fn_(std::move(fn)) {
-    pm_.AddNotifyListener(this);
-  }
-  ~Listener() override { pm_.RemoveNotifyListener(this); }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-  void OnNotify(kit::TNotifyUI& msg) override { fn_(msg); }
-
- private:
-  kit::CPaintManagerUI& pm_;
-  std::function<void(kit::TNotifyUI&)> fn_;
-};
+using Listener = kit::testing::ScopedListener;
 
 // The recorded notifications of the given types only, in order, as "type:sender".
 Lines Only(const NotificationRecorder& rec, std::initializer_list<std::u16string_view> types) {

@@ -24,21 +24,7 @@ using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
 using Lines = std::vector<std::string>;
 
-// A listener that runs a function.
-class Listener : public kit::INotifyUI {
- public:
-  Listener(kit::CPaintManagerUI& pm, std::function<void(kit::TNotifyUI&)> fn) : pm_(pm), fn_(std::move(fn)) {
-    pm_.AddNotifyListener(this);
-  }
-  ~Listener() override { pm_.RemoveNotifyListener(this); }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-  void OnNotify(kit::TNotifyUI& msg) override { fn_(msg); }
-
- private:
-  kit::CPaintManagerUI& pm_;
-  std::function<void(kit::TNotifyUI&)> fn_;
-};
+using Listener = kit::testing::ScopedListener;
 
 // Only the notifications a tree test cares about.
 Lines Only(const NotificationRecorder& rec) {
