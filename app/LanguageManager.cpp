@@ -4,7 +4,7 @@
 
 namespace app {
 
-LanguageManager& LanguageManager::GetInstance(const kit::CWideString& fileName) {
+LanguageManager& LanguageManager::GetInstance(const base::CWideString& fileName) {
   static LanguageManager* instance = [&fileName] {
     auto* manager = new LanguageManager();  // never freed: lives as long as the process
     manager->Load(fileName);
@@ -13,8 +13,8 @@ LanguageManager& LanguageManager::GetInstance(const kit::CWideString& fileName) 
   return *instance;
 }
 
-bool LanguageManager::Load(const kit::CWideString& fileName) {
-  return kit::CTextResources::LoadTextTable(kit::CWideString(u"Languages\\") + fileName);
+bool LanguageManager::Load(const base::CWideString& fileName) {
+  return kit::LoadTextTable(base::CWideString(u"Languages\\") + fileName);
 }
 
 }  // namespace app

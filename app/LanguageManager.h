@@ -2,7 +2,7 @@
 // Loads language files of the skin ("Languages\<file>") into the kit's text
 // table. One instance for the process; it holds no state of its own.
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace app {
 
@@ -10,10 +10,10 @@ class LanguageManager {
  public:
   // Creates the manager on the first call and loads `fileName` then; later
   // calls load nothing. The manager lives until the process ends.
-  static LanguageManager& GetInstance(const kit::CWideString& fileName);
+  static LanguageManager& GetInstance(const base::CWideString& fileName);
   // Adds or replaces the file's texts; false (table unchanged) when the file
   // is missing, oversized or malformed.
-  bool Load(const kit::CWideString& fileName);
+  bool Load(const base::CWideString& fileName);
 
  private:
   LanguageManager() = default;

@@ -39,10 +39,10 @@ constexpr ConnectErrorRoute kConnectErrors[] = {
 };
 
 // "language_<n>" -> n; 0 for any other name.
-int LanguageLabelNumber(const kit::CWideString& name) {
+int LanguageLabelNumber(const base::CWideString& name) {
   constexpr std::u16string_view kPrefix = u"language_";
   if (name.GetLength() <= kPrefix.size() || name.Left(kPrefix.size()).CompareNoCase(kPrefix) != 0) return 0;
-  const kit::CWideString digits = name.Mid(kPrefix.size());
+  const base::CWideString digits = name.Mid(kPrefix.size());
   for (char16_t ch : digits.Str()) {
     if (ch < u'0' || ch > u'9') return 0;
   }
@@ -52,9 +52,9 @@ int LanguageLabelNumber(const kit::CWideString& name) {
 }  // namespace
 
 MainFrame::MainFrame() {
-  const kit::CWideString temp = platform::TempPath();
+  const base::CWideString temp = platform::TempPath();
   // The folder beside "Temp/": the temp path without its last five characters.
-  UserMacroFolder = (temp.GetLength() < 5 ? kit::CWideString() : temp.Left(temp.GetLength() - 5)) + u"Quindal_MacroBin";
+  UserMacroFolder = (temp.GetLength() < 5 ? base::CWideString() : temp.Left(temp.GetLength() - 5)) + u"Quindal_MacroBin";
   platform::CreateDirectoryPath(UserMacroFolder);
   AppFolder = kit::CPaintManagerUI::GetModuleFolder();
 }
@@ -74,7 +74,7 @@ bool MainFrame::StartThread(std::function<void()> run) {
   }
 }
 
-kit::CControlUI* MainFrame::CreateCustomControl(const kit::CWideString& tag) {
+kit::CControlUI* MainFrame::CreateCustomControl(const base::CWideString& tag) {
   for (const auto& [pageTag, family] : kPageTags) {
     if (!tag.EqualsNoCase(pageTag)) continue;
     DevicePage* page = CreatePage(family);
@@ -100,7 +100,7 @@ void MainFrame::OnWindowReady() {
     SetWindowText(kit::CTextResources::LookupText(u"*088"));
   }
   for (int i = 1; i <= languages; ++i) {
-    auto* label = paintManager_.FindControlAs<kit::CLabelUI>(kit::CWideString::Format(u"language_%d", i));
+    auto* label = paintManager_.FindControlAs<kit::CLabelUI>(base::CWideString::Format(u"language_%d", i));
     if (label == nullptr) continue;
     const kit::TFontInfo& font = paintManager_.GetFontInfo(label->GetFont());
     LabelFontMap[label->GetFont()] = LabelFont{font.face, font.size, font.bold, font.underline, font.italic};
@@ -123,7 +123,7 @@ void MainFrame::OnWindowReady() {
   deviceNotification = platform::RegisterDeviceNotification(GetWindowHandle());
 }
 
-void MainFrame::ChangeLanguage(const kit::CWideString& fileName) {
+void MainFrame::ChangeLanguage(const base::CWideString& fileName) {
   LanguageManager::GetInstance(fileName).Load(fileName);
   SetWindowText(kit::CTextResources::LookupText(u"*088"));
   static constexpr const char16_t* kModifierIds[5] = {u"*015", u"*016", u"*017", u"*195", u"*196"};
@@ -158,12 +158,12 @@ void MainFrame::SwitchLanguageByCombo() {
   if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();
 }
 
-void MainFrame::SendProgramNotification(const kit::CWideString& type) {
+void MainFrame::SendProgramNotification(const base::CWideString& type) {
   paintManager_.SendNotification(nullptr, type, 0, 0, true);
 }
 
 void MainFrame::OnNotify(kit::TNotifyUI& msg) {
-  const kit::CWideString senderName = msg.sender != nullptr ? msg.sender->GetName() : kit::CWideString();
+  const base::CWideString senderName = msg.sender != nullptr ? msg.sender->GetName() : base::CWideString();
   if (msg.type.EqualsNoCase(kit::notify::kClick)) {
     if (senderName.EqualsNoCase(u"closebtn")) {
       Close(1);

@@ -68,11 +68,11 @@ class MainFrame : public kit::WindowImplBase {
   MainFrame();
   ~MainFrame() override;
 
-  kit::CWideString GetWindowClassName() const override { return u"Kelvorin"; }
-  kit::CControlUI* CreateCustomControl(const kit::CWideString& tag) override;
+  base::CWideString GetWindowClassName() const override { return u"Kelvorin"; }
+  kit::CControlUI* CreateCustomControl(const base::CWideString& tag) override;
   void OnNotify(kit::TNotifyUI& msg) override;
 
-  void ChangeLanguage(const kit::CWideString& fileName);
+  void ChangeLanguage(const base::CWideString& fileName);
   void StartDeviceWorker(int mode, WorkerProcedure procedure, int32_t operationCode);
   void OnDeviceArrival();
   void OnDeviceRemoval();
@@ -98,7 +98,7 @@ class MainFrame : public kit::WindowImplBase {
   }};
 
  protected:
-  kit::CWideString GetSkinFileName() const override { return u"XML\\main_frame.xml"; }
+  base::CWideString GetSkinFileName() const override { return u"XML\\main_frame.xml"; }
   void OnWindowReady() override;
   kit::LRESULT OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::LPARAM lParam) override;
   void OnWindowDestroyed() override { delete this; }
@@ -120,7 +120,7 @@ class MainFrame : public kit::WindowImplBase {
   void HandleDeviceChange(DeviceChange change);
   // Whether an N8PA reset still holds arrivals off; drops a stale flag.
   bool ResetHoldsArrivals();
-  void SendProgramNotification(const kit::CWideString& type);
+  void SendProgramNotification(const base::CWideString& type);
 
   ReadProgress* progressPopup = nullptr;
   kit::HWND progressPopupHandle_ = 0;

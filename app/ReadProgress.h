@@ -11,10 +11,10 @@ namespace app {
 class ReadProgress : public kit::WindowImplBase {
  public:
   explicit ReadProgress(kit::CWindowWnd* owner) : owner_(owner) {}
-  kit::CWideString GetWindowClassName() const override { return u"ReadProgress"; }
+  base::CWideString GetWindowClassName() const override { return u"ReadProgress"; }
 
  protected:
-  kit::CWideString GetSkinFileName() const override { return u"XML\\ProgressBox.xml"; }
+  base::CWideString GetSkinFileName() const override { return u"XML\\ProgressBox.xml"; }
   void OnWindowReady() override;
   kit::LRESULT OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::LPARAM lParam) override;
   void OnWindowDestroyed() override { delete this; }

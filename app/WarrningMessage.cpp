@@ -4,7 +4,7 @@
 
 namespace app {
 
-WarrningMessage::WarrningMessage(kit::CWindowWnd* owner, const kit::CWideString& text) : owner_(owner), text_(text) {}
+WarrningMessage::WarrningMessage(kit::CWindowWnd* owner, const base::CWideString& text) : owner_(owner), text_(text) {}
 
 bool WarrningMessage::Confirm() {
   const kit::HWND ownerHandle = owner_ != nullptr ? owner_->GetWindowHandle() : 0;
@@ -15,7 +15,7 @@ bool WarrningMessage::Confirm() {
   return result == 1;
 }
 
-bool WarrningMessage::ConfirmOnUiThread(kit::CWindowWnd* owner, const kit::CWideString& text) {
+bool WarrningMessage::ConfirmOnUiThread(kit::CWindowWnd* owner, const base::CWideString& text) {
   bool ok = false;
   kit::UiLoop::Instance().RunSync([&] { ok = (new WarrningMessage(owner, text))->Confirm(); });
   return ok;
@@ -37,7 +37,7 @@ void WarrningMessage::OnWindowReady() {
 
 void WarrningMessage::OnNotify(kit::TNotifyUI& msg) {
   if (!msg.type.EqualsNoCase(kit::notify::kClick) || msg.sender == nullptr) return;
-  const kit::CWideString& name = msg.sender->GetName();
+  const base::CWideString& name = msg.sender->GetName();
   if (name.EqualsNoCase(u"btn_ok")) {
     Close(1);
   } else if (name.EqualsNoCase(u"btn_cancel") || name.EqualsNoCase(u"btn_colse")) {

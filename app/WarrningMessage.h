@@ -10,7 +10,7 @@ namespace app {
 class WarrningMessage : public kit::WindowImplBase {
  public:
   // `owner` may be none; the box then centres on the work area.
-  WarrningMessage(kit::CWindowWnd* owner, const kit::CWideString& text);
+  WarrningMessage(kit::CWindowWnd* owner, const base::CWideString& text);
 
   // Shows the box modally over the owner, deletes the object and tells
   // whether OK closed it. UI thread only.
@@ -18,18 +18,18 @@ class WarrningMessage : public kit::WindowImplBase {
 
   // For code on other threads (the device worker): runs the box on the UI
   // thread and waits for the answer.
-  static bool ConfirmOnUiThread(kit::CWindowWnd* owner, const kit::CWideString& text);
+  static bool ConfirmOnUiThread(kit::CWindowWnd* owner, const base::CWideString& text);
 
-  kit::CWideString GetWindowClassName() const override { return u"MessageBox"; }
+  base::CWideString GetWindowClassName() const override { return u"MessageBox"; }
   void OnNotify(kit::TNotifyUI& msg) override;
 
  protected:
-  kit::CWideString GetSkinFileName() const override { return u"XML\\MessageBox.xml"; }
+  base::CWideString GetSkinFileName() const override { return u"XML\\MessageBox.xml"; }
   void OnWindowReady() override;
 
  private:
   kit::CWindowWnd* owner_;
-  kit::CWideString text_;
+  base::CWideString text_;
 };
 
 }  // namespace app

@@ -10,10 +10,10 @@
 namespace {
 
 // About as many controls as the main window holds with every page built.
-kit::CWideString BigLayout(int rows) {
-  kit::CWideString xml = u"<Window size=\"1310,749\"><VerticalLayout>";
+base::CWideString BigLayout(int rows) {
+  base::CWideString xml = u"<Window size=\"1310,749\"><VerticalLayout>";
   for (int i = 0; i < rows; ++i) {
-    xml += kit::CWideString::Format(
+    xml += base::CWideString::Format(
         u"<HorizontalLayout height=\"20\"><Label name=\"label_%d\" width=\"80\"/><Button name=\"button_%d\"/>"
         u"<Option name=\"option_%d\" group=\"g%d\"/><Edit name=\"edit_%d\"/><Slider name=\"slider_%d\"/>"
         u"</HorizontalLayout>",
@@ -40,7 +40,7 @@ void BM_FindControlByName(benchmark::State& state) {
   Window w(static_cast<int>(state.range(0)));
   int i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(w.manager.FindControlByName(kit::CWideString::Format(u"edit_%d", i)));
+    benchmark::DoNotOptimize(w.manager.FindControlByName(base::CWideString::Format(u"edit_%d", i)));
     i = (i + 37) % static_cast<int>(state.range(0));
   }
 }
@@ -65,7 +65,7 @@ void BM_FullLayout(benchmark::State& state) {
 BENCHMARK(BM_FullLayout)->Arg(400);
 
 void BM_BuildSkin(benchmark::State& state) {
-  const kit::CWideString xml = BigLayout(static_cast<int>(state.range(0)));
+  const base::CWideString xml = BigLayout(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     kit::CPaintManagerUI manager;
     kit::CSkinBuilder builder;

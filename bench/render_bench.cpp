@@ -36,13 +36,13 @@ std::u16string MainLike() {
     xml += R"(<Progress min="0" max="100" value="70" bkcolor="#FF44444E"/></HorizontalLayout>)";
   }
   xml += "</VerticalLayout></HorizontalLayout></VerticalLayout></Window>";
-  return kit::CWideString::FromUtf8(xml).Str();
+  return base::CWideString::FromUtf8(xml).Str();
 }
 
 struct Page {
   Page() {
     kit::CSkinBuilder builder;
-    pm.AttachDialog(builder.Create(kit::CWideString(MainLike()), u"", nullptr, &pm));
+    pm.AttachDialog(builder.Create(base::CWideString(MainLike()), u"", nullptr, &pm));
     kit::render::RenderWindow(pm);  // fonts and glyphs warm
   }
   kit::CPaintManagerUI pm;

@@ -45,7 +45,7 @@ DLLFunctionManager& DLLFunctionManager::GetInstance() {
 
 DLLFunctionManager::Loader DLLFunctionManager::PlatformLoader() {
   return Loader{
-      [](const kit::CWideString& bareName) { return platform::LoadLibrary(bareName); },
+      [](const base::CWideString& bareName) { return platform::LoadLibrary(bareName); },
       [](platform::LibraryHandle library, const char* exportedName) {
         return platform::GetProcAddress(library, exportedName);
       }};
@@ -96,9 +96,9 @@ platform::LibraryHandle DLLFunctionManager::Module(DeviceFamily family) const {
   return ModuleSlot(*this, family);
 }
 
-kit::CWideString DLLFunctionManager::LibraryName(DeviceFamily family) {
+base::CWideString DLLFunctionManager::LibraryName(DeviceFamily family) {
 #define DLL_FUNCTION_MANAGER_NAME(fam, file, list) \
-  case DeviceFamily::fam: return kit::CWideString(file);
+  case DeviceFamily::fam: return base::CWideString(file);
   switch (family) { DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_NAME) }
 #undef DLL_FUNCTION_MANAGER_NAME
   return {};

@@ -25,7 +25,7 @@
 
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
-#include "kit/WideString.h"
+#include "base/WideString.h"
 #include "platform/Library.h"
 #include "vendor/VendorApi.h"
 
@@ -44,7 +44,7 @@ class DLLFunctionManager {
   // an export out.
   struct Loader {
     // Bare name ("Quindalix_N8PA.dll") -> handle, or null.
-    std::function<platform::LibraryHandle(const kit::CWideString& bareName)> load;
+    std::function<platform::LibraryHandle(const base::CWideString& bareName)> load;
     // Export name -> address, or null.
     std::function<void*(platform::LibraryHandle library, const char* exportedName)> resolve;
   };
@@ -87,7 +87,7 @@ class DLLFunctionManager {
   // Null when the library did not load.
   platform::LibraryHandle Module(DeviceFamily family) const;
   // The bare name the family's library is loaded by.
-  static kit::CWideString LibraryName(DeviceFamily family);
+  static base::CWideString LibraryName(DeviceFamily family);
 
   // Module handles, in the order the program has always kept them.
   platform::LibraryHandle module_R4K = nullptr;
@@ -211,7 +211,7 @@ class DLLFunctionManager {
 // empty for other codes or a refused read. Position n of DeviceMacroSlots_R4K
 // mirrors slot n: an entry of the same name there is reused, otherwise the
 // device's macro takes that position. The key's `macro` points at it.
-kit::CWideString KeyboardMacroName(int32_t code, KeyAssignment& entry);
+base::CWideString KeyboardMacroName(int32_t code, KeyAssignment& entry);
 
 // T2W families: after the macro at removedAddress left the map, lays the
 // others out again (each takes its new address as deviceIndex), clears the

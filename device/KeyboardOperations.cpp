@@ -15,7 +15,7 @@ size_t ProfileIndex(int32_t profile) { return profile == 0 ? 0 : 1; }
 
 // The first naming that gives a text; the type changes with all but the key name.
 void NameKey(KeyAssignment& entry, int32_t code, const KeyProfileRecord_R4K& record) {
-  if (kit::CWideString text = HidUsageName(static_cast<uint32_t>(code)); !text.IsEmpty()) {
+  if (base::CWideString text = HidUsageName(static_cast<uint32_t>(code)); !text.IsEmpty()) {
     entry.displayName = text;
   } else if (text = CombinationKeyText(code, record); !text.IsEmpty()) {
     entry.displayName = text;
@@ -65,7 +65,7 @@ void DLLFunctionManager::DecodeKeyboardProfile(int32_t profile, const KeyProfile
   KeyAssignmentMap& fnKeys = FnKeyMaps_R4K[p];
   const size_t fnCount = std::min(fnKeys.size(), KeyProfileRecord_R4K::kFnCount);
   for (size_t k = 0; k < fnCount; ++k) {
-    const auto found = fnKeys.find(kit::CWideString(FnKeyNames[k]));
+    const auto found = fnKeys.find(base::CWideString(FnKeyNames[k]));
     if (found == fnKeys.end() || !found->second) continue;
     NameKey(*found->second, record.fnCodes[k], record);
   }
@@ -92,7 +92,7 @@ bool DLLFunctionManager::WriteKeyboardMacros() {
   return true;
 }
 
-kit::CWideString KeyboardMacroName(int32_t code, KeyAssignment& entry) {
+base::CWideString KeyboardMacroName(int32_t code, KeyAssignment& entry) {
   if (!IsKeyMacroCode(code)) return {};
   const int32_t slot = code - kKeyMacroCodeBase;
   std::array<uint8_t, R4K_MACRO_NAME_SIZE> nameBuffer{};
@@ -101,7 +101,7 @@ kit::CWideString KeyboardMacroName(int32_t code, KeyAssignment& entry) {
   if (CallEntry(dll.Device_GetMacroData, slot, nameBuffer.data(), data.data()) != 0) return {};
   // This entry point alone hands its name back unswapped, in the little-endian
   // order of the machines the library was made for.
-  kit::CWideString name = deviceops::NameFromLittleEndian(nameBuffer.data(), nameBuffer.size());
+  base::CWideString name = deviceops::NameFromLittleEndian(nameBuffer.data(), nameBuffer.size());
 
   // Position n is slot n, so a later write puts every macro back where its keys look for it.
   const auto position = static_cast<size_t>(slot);

@@ -322,7 +322,7 @@ bool DLLFunctionManager::ReadLedBreath(DeviceFamily family, std::u16string_view 
   }
   if (family == DeviceFamily::N8RB) {
     auto& state = DeviceState_N8RB;
-    const int32_t flag = kit::CWideString(effectName).EqualsNoCase(u"RGB") ? 0 : 1;
+    const int32_t flag = base::CWideString(effectName).EqualsNoCase(u"RGB") ? 0 : 1;
     if (CallEntry(Device_Get_LED_Breath_Rate_N8RB, &speed, &brightness, flag) != 0) return false;
     state.ledSpeed = speed;
     state.ledBrightness = brightness;
@@ -348,7 +348,7 @@ bool DLLFunctionManager::WriteLedBreath(DeviceFamily family, std::u16string_view
     }
     case DeviceFamily::N8RB: {
       const auto& s = DeviceState_N8RB;
-      const int32_t flag = kit::CWideString(effectName).EqualsNoCase(u"RGB") ? 0 : 1;
+      const int32_t flag = base::CWideString(effectName).EqualsNoCase(u"RGB") ? 0 : 1;
       ok = CallEntry(Device_Set_LED_Breath_Rate_N8RB, s.ledSpeed, s.ledBrightness, flag) == 0;
       return CallEntry(Device_Set_LED_Breath_Mode_N8RB, s.ledMode) == 0 && ok;
     }

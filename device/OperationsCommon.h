@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 #include "device/Records.h"
 #include "vendor/VendorApi.h"
 
@@ -21,7 +21,7 @@ int32_t CallEntry(int32_t (*entryPoint)(Params...), Args... args) {
 
 // A name field of fieldBytes bytes: the name's units (as many as fit),
 // zero-padded, each unit's two bytes swapped (high byte first).
-inline std::vector<uint8_t> SwappedNameField(const kit::CWideString& name, size_t fieldBytes) {
+inline std::vector<uint8_t> SwappedNameField(const base::CWideString& name, size_t fieldBytes) {
   std::vector<uint8_t> field(fieldBytes, 0);
   const size_t units = std::min(name.GetLength(), fieldBytes / 2);
   for (size_t i = 0; i < units; ++i) {
@@ -34,14 +34,14 @@ inline std::vector<uint8_t> SwappedNameField(const kit::CWideString& name, size_
 
 // The text of a buffer of little-endian units, up to the first zero unit
 // and never past the buffer's end.
-inline kit::CWideString NameFromLittleEndian(const uint8_t* buffer, size_t bytes) {
+inline base::CWideString NameFromLittleEndian(const uint8_t* buffer, size_t bytes) {
   std::u16string text;
   for (size_t i = 0; i + 1 < bytes; i += 2) {
     const auto unit = static_cast<char16_t>(buffer[i] | (buffer[i + 1] << 8));
     if (unit == 0) break;
     text.push_back(unit);
   }
-  return kit::CWideString(std::move(text));
+  return base::CWideString(std::move(text));
 }
 
 }  // namespace deviceops

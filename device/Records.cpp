@@ -27,7 +27,7 @@ ButtonBinding MakeN8PxMacroBinding(int32_t slot, int32_t buttonIndex) {
   return binding;
 }
 
-kit::CWideString KeyMapName(int index) { return kit::CWideString::Format(u"KB_%02X", index); }
+base::CWideString KeyMapName(int index) { return base::CWideString::Format(u"KB_%02X", index); }
 
 std::array<uint8_t, KeyProfileRecord_R4K::kSize> KeyProfileRecord_R4K::Serialize() const {
   std::array<uint8_t, kSize> bytes{};

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 enum class DeviceFamily { R4K, T2W, T2W_Driver, N8PA, N8PC, N8RB };
 
@@ -27,7 +27,7 @@ std::u16string_view FamilyCode(DeviceFamily family);
 // Macros
 
 struct MacroEntry {
-  kit::CWideString name;
+  base::CWideString name;
   std::vector<uint8_t> data;  // the family's macro byte code; its size is the macro's size
   // -1: not in the device. N8Px: the slot the library reported. T2W: the
   // macro's address in the device's macro buffer (b1 * 256 + b2 of its bindings).
@@ -99,17 +99,17 @@ struct KeyAssignment {
   int32_t assignedCode = 0;
   int32_t type = kKeyTypeKey;
   MacroEntryPtr macro;
-  kit::CWideString displayName;
-  kit::CWideString defaultName;
+  base::CWideString displayName;
+  base::CWideString defaultName;
 };
 using KeyAssignmentPtr = std::shared_ptr<KeyAssignment>;
 
 // Keyed "KB_%02X" or "FN_1".."FN_12"; ordered by UTF-16 code unit, so
 // "FN_10" sorts before "FN_2".
-using KeyAssignmentMap = std::map<kit::CWideString, KeyAssignmentPtr>;
+using KeyAssignmentMap = std::map<base::CWideString, KeyAssignmentPtr>;
 
 // "KB_%02X" with the key's index (upper-case hex).
-kit::CWideString KeyMapName(int index);
+base::CWideString KeyMapName(int index);
 
 // ---------------------------------------------------------------------------
 // DPI levels: the two family groups keep the colours in different orders.

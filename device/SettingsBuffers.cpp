@@ -18,7 +18,7 @@ std::array<KeyAssignmentMap, 2>& FnKeyMaps_R4K = Buffers_R4K.fnKeyMaps;
 MacroList& DeviceMacroSlots_R4K = Buffers_R4K.deviceMacroSlots;
 MacroList& MacroList_R4K = Buffers_R4K.macroList;
 std::vector<int32_t>& ComboCodes_R4K = Buffers_R4K.comboCodes;
-std::vector<kit::CWideString>& ComboTexts_R4K = Buffers_R4K.comboTexts;
+std::vector<base::CWideString>& ComboTexts_R4K = Buffers_R4K.comboTexts;
 
 DeviceStateRecord_T2W& DeviceState_T2W = Buffers_T2W.deviceState;
 std::array<ButtonTable, 2>& ButtonTables_T2W = Buffers_T2W.buttonTables;
@@ -60,19 +60,19 @@ MacroList& DeviceMacroSlots_N8RB = Buffers_N8RB.deviceMacroSlots;
 MacroList& MacroList_N8RB = Buffers_N8RB.macroList;
 MacroFolderMap& MacroFolderMap_N8RB = Buffers_N8RB.macroFolderMap;
 
-kit::CWideString& UserMacroFolder = ProgramWide.userMacroFolder;
-kit::CWideString& AppFolder = ProgramWide.appFolder;
-kit::CWideString& CurrentLanguageName = ProgramWide.currentLanguageName;
-std::array<kit::CWideString, 5>& ModifierKeyTexts = ProgramWide.modifierKeyTexts;
-std::array<kit::CWideString, 8>& ReportRateIcons = ProgramWide.reportRateIcons;
+base::CWideString& UserMacroFolder = ProgramWide.userMacroFolder;
+base::CWideString& AppFolder = ProgramWide.appFolder;
+base::CWideString& CurrentLanguageName = ProgramWide.currentLanguageName;
+std::array<base::CWideString, 5>& ModifierKeyTexts = ProgramWide.modifierKeyTexts;
+std::array<base::CWideString, 8>& ReportRateIcons = ProgramWide.reportRateIcons;
 PointerSettingsRecord& PointerSettings = ProgramWide.pointerSettings;
 std::array<DeviceId, 3>& N8PxDeviceIds = ProgramWide.n8pxDeviceIds;
 std::array<uint8_t, 3>& FireKeepLeft = ProgramWide.fireKeepLeft;
 std::map<int, LabelFont>& LabelFontMap = ProgramWide.labelFontMap;
 std::map<int32_t, int32_t>& KeyPressCounts = ProgramWide.keyPressCounts;
 std::map<int32_t, int32_t>& KeyReleaseCounts = ProgramWide.keyReleaseCounts;
-std::map<kit::CWideString, int32_t>& ButtonPressCounts = ProgramWide.buttonPressCounts;
-std::map<kit::CWideString, int32_t>& ButtonReleaseCounts = ProgramWide.buttonReleaseCounts;
+std::map<base::CWideString, int32_t>& ButtonPressCounts = ProgramWide.buttonPressCounts;
+std::map<base::CWideString, int32_t>& ButtonReleaseCounts = ProgramWide.buttonReleaseCounts;
 
 void ResetAllSettingsBuffers() {
   Buffers_R4K.Reset();
@@ -99,7 +99,7 @@ KeyProfileRecord_R4K BuildKeyProfileRecord(const KeyAssignmentMap& keyMap, const
 
   const size_t fnKeys = std::min(fnKeyMap.size(), KeyProfileRecord_R4K::kFnCount);
   for (size_t k = 0; k < fnKeys; ++k) {
-    const auto it = fnKeyMap.find(kit::CWideString(FnKeyNames[k]));
+    const auto it = fnKeyMap.find(base::CWideString(FnKeyNames[k]));
     if (it != fnKeyMap.end() && it->second) record.fnCodes[k] = static_cast<uint8_t>(it->second->assignedCode & 0xFF);
   }
   return record;

@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "device/Records.h"
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 // ---------------------------------------------------------------------------
 // Container shapes
 
 using MacroList = std::vector<MacroEntryPtr>;
 // File name (extension as found on disk) -> the file's macros in record order.
-using MacroFolderMap = std::map<kit::CWideString, MacroList>;
+using MacroFolderMap = std::map<base::CWideString, MacroList>;
 // Device macro buffer address -> the macro stored there (T2W families).
 using DeviceMacroMap = std::map<int32_t, MacroEntryPtr>;
 using ButtonTable = std::vector<ButtonBindingPtr>;
@@ -135,7 +135,7 @@ struct SettingsBuffers_R4K {
   MacroList deviceMacroSlots;                 // at most 6; code 0xC0 + n uses slot n
   MacroList macroList;
   std::vector<int32_t> comboCodes;  // at most 16; code 0xE0 + n uses entry n
-  std::vector<kit::CWideString> comboTexts;  // same indexes as comboCodes
+  std::vector<base::CWideString> comboTexts;  // same indexes as comboCodes
 
   void Reset() { *this = SettingsBuffers_R4K{}; }
 };
@@ -214,7 +214,7 @@ extern std::array<KeyAssignmentMap, 2>& FnKeyMaps_R4K;
 extern MacroList& DeviceMacroSlots_R4K;
 extern MacroList& MacroList_R4K;
 extern std::vector<int32_t>& ComboCodes_R4K;
-extern std::vector<kit::CWideString>& ComboTexts_R4K;
+extern std::vector<base::CWideString>& ComboTexts_R4K;
 
 extern DeviceStateRecord_T2W& DeviceState_T2W;
 extern std::array<ButtonTable, 2>& ButtonTables_T2W;
@@ -278,7 +278,7 @@ struct DeviceId {
 
 // The font a language label keeps when the rest of the skin changes face.
 struct LabelFont {
-  kit::CWideString face;
+  base::CWideString face;
   int size = 0;
   bool bold = false;
   bool underline = false;
@@ -294,11 +294,11 @@ inline constexpr std::array<DeviceId, 3> kBuiltInN8PxDeviceIds = {{
 }};
 
 struct ProgramValues {
-  kit::CWideString userMacroFolder;  // no trailing backslash
-  kit::CWideString appFolder;        // with trailing backslash
-  kit::CWideString currentLanguageName;
-  std::array<kit::CWideString, 5> modifierKeyTexts;  // "*015", "*016", "*017", "*195", "*196"
-  std::array<kit::CWideString, 8> reportRateIcons;   // normal, selected image of each of four icons
+  base::CWideString userMacroFolder;  // no trailing backslash
+  base::CWideString appFolder;        // with trailing backslash
+  base::CWideString currentLanguageName;
+  std::array<base::CWideString, 5> modifierKeyTexts;  // "*015", "*016", "*017", "*195", "*196"
+  std::array<base::CWideString, 8> reportRateIcons;   // normal, selected image of each of four icons
   PointerSettingsRecord pointerSettings;
   std::array<DeviceId, 3> n8pxDeviceIds = kBuiltInN8PxDeviceIds;  // N8PA, N8PC, N8RB
   std::array<uint8_t, 3> fireKeepLeft = {1, 1, 1};                // N8PA, N8PC, N8RB
@@ -307,27 +307,27 @@ struct ProgramValues {
   // Recording counters of the macro recorders.
   std::map<int32_t, int32_t> keyPressCounts;
   std::map<int32_t, int32_t> keyReleaseCounts;
-  std::map<kit::CWideString, int32_t> buttonPressCounts;
-  std::map<kit::CWideString, int32_t> buttonReleaseCounts;
+  std::map<base::CWideString, int32_t> buttonPressCounts;
+  std::map<base::CWideString, int32_t> buttonReleaseCounts;
 
   void Reset() { *this = ProgramValues{}; }
 };
 
 extern ProgramValues ProgramWide;
 
-extern kit::CWideString& UserMacroFolder;
-extern kit::CWideString& AppFolder;
-extern kit::CWideString& CurrentLanguageName;
-extern std::array<kit::CWideString, 5>& ModifierKeyTexts;
-extern std::array<kit::CWideString, 8>& ReportRateIcons;
+extern base::CWideString& UserMacroFolder;
+extern base::CWideString& AppFolder;
+extern base::CWideString& CurrentLanguageName;
+extern std::array<base::CWideString, 5>& ModifierKeyTexts;
+extern std::array<base::CWideString, 8>& ReportRateIcons;
 extern PointerSettingsRecord& PointerSettings;
 extern std::array<DeviceId, 3>& N8PxDeviceIds;
 extern std::array<uint8_t, 3>& FireKeepLeft;
 extern std::map<int, LabelFont>& LabelFontMap;
 extern std::map<int32_t, int32_t>& KeyPressCounts;
 extern std::map<int32_t, int32_t>& KeyReleaseCounts;
-extern std::map<kit::CWideString, int32_t>& ButtonPressCounts;
-extern std::map<kit::CWideString, int32_t>& ButtonReleaseCounts;
+extern std::map<base::CWideString, int32_t>& ButtonPressCounts;
+extern std::map<base::CWideString, int32_t>& ButtonReleaseCounts;
 
 // Every family and the program-wide values back to their start state.
 void ResetAllSettingsBuffers();

@@ -7,7 +7,7 @@
 
 #include "device/SettingsBuffers.h"
 #include "input/KeyCodes.h"
-#include "kit/TextResources.h"
+#include "base/TextResources.h"
 
 namespace {
 
@@ -190,9 +190,9 @@ MacroSlotFetcher& Fetcher() {
   return fetcher;
 }
 
-kit::CWideString Text(std::u16string_view id) { return kit::CTextResources::LookupText(kit::CWideString(id)); }
+base::CWideString Text(std::u16string_view id) { return base::CTextResources::LookupText(base::CWideString(id)); }
 
-kit::CWideString TextOfValue(std::span<const ValueTextId> values, int32_t value) {
+base::CWideString TextOfValue(std::span<const ValueTextId> values, int32_t value) {
   for (const auto& entry : values) {
     if (entry.value == value) return Text(entry.id);
   }
@@ -201,20 +201,20 @@ kit::CWideString TextOfValue(std::span<const ValueTextId> values, int32_t value)
 
 // Modifiers, then the key's name (or the trailing "+" dropped), then
 // "+" and the second key's name when it has one.
-kit::CWideString KeyCombination(uint8_t modifiers, uint8_t key, uint8_t secondKey) {
-  kit::CWideString text = ModifierPrefix(modifiers);
-  const kit::CWideString name = HidUsageName(key);
+base::CWideString KeyCombination(uint8_t modifiers, uint8_t key, uint8_t secondKey) {
+  base::CWideString text = ModifierPrefix(modifiers);
+  const base::CWideString name = HidUsageName(key);
   if (name.IsEmpty()) {
     if (!text.IsEmpty()) text = text.Left(text.GetLength() - 1);
   } else {
     text += name.Str();
   }
-  const kit::CWideString second = HidUsageName(secondKey);
+  const base::CWideString second = HidUsageName(secondKey);
   if (second.IsEmpty()) return text;
   return text + u"+" + second;
 }
 
-kit::CWideString FireKeyCaption(const FamilyCaptions& f, uint8_t b1, uint8_t b2, uint8_t b3) {
+base::CWideString FireKeyCaption(const FamilyCaptions& f, uint8_t b1, uint8_t b2, uint8_t b3) {
   static constexpr std::array<std::u16string_view, 3> kFireKeyIds = {u"*122", u"*123", u"*124"};
   const FireState state = FireStateOf(f.family);
   if (state.fireKeys == nullptr) return {};
@@ -245,7 +245,7 @@ bool IsNoMacroValue(const FamilyCaptions& f, uint8_t b1, uint8_t b2) {
   return false;
 }
 
-kit::CWideString MacroName(DeviceFamily family, int32_t address) {
+base::CWideString MacroName(DeviceFamily family, int32_t address) {
   const MacroList* list = nullptr;
   DeviceMacroMap* slots = nullptr;
   switch (family) {
@@ -264,10 +264,10 @@ kit::CWideString MacroName(DeviceFamily family, int32_t address) {
   }
   if (Fetcher() && !Fetcher()(family, address)) return {};
   const auto it = slots->find(address);
-  return it != slots->end() && it->second ? it->second->name : kit::CWideString();
+  return it != slots->end() && it->second ? it->second->name : base::CWideString();
 }
 
-kit::CWideString Caption(const FamilyCaptions& f, uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
+base::CWideString Caption(const FamilyCaptions& f, uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
   if (type >= kTypeCount) return {};
   const TypeCaption& c = f.types[type];
   switch (c.rule) {
@@ -291,20 +291,20 @@ kit::CWideString Caption(const FamilyCaptions& f, uint8_t type, uint8_t b1, uint
 
 }  // namespace
 
-kit::CWideString AssignmentText_N8PA(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
+base::CWideString AssignmentText_N8PA(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
   return Caption(kN8PA, type, b1, b2, b3);
 }
-kit::CWideString AssignmentText_N8PC(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
+base::CWideString AssignmentText_N8PC(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
   return Caption(kN8PC, type, b1, b2, b3);
 }
-kit::CWideString AssignmentText_N8RB(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
+base::CWideString AssignmentText_N8RB(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
   return Caption(kN8RB, type, b1, b2, b3);
 }
 // The T2W families have no second key: byte 3 is always 0.
-kit::CWideString AssignmentText_T2W(uint8_t type, uint8_t flags, uint8_t value) {
+base::CWideString AssignmentText_T2W(uint8_t type, uint8_t flags, uint8_t value) {
   return Caption(kT2W, type, flags, value, 0);
 }
-kit::CWideString AssignmentText_T2W_Driver(uint8_t type, uint8_t flags, uint8_t value) {
+base::CWideString AssignmentText_T2W_Driver(uint8_t type, uint8_t flags, uint8_t value) {
   return Caption(kT2WDriver, type, flags, value, 0);
 }
 

@@ -8,15 +8,15 @@
 #include <functional>
 
 #include "device/Records.h"
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 // Type, byte 1, byte 2, byte 3 of the binding in stored order.
-kit::CWideString AssignmentText_N8PA(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
-kit::CWideString AssignmentText_N8PC(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
-kit::CWideString AssignmentText_N8RB(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
+base::CWideString AssignmentText_N8PA(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
+base::CWideString AssignmentText_N8PC(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
+base::CWideString AssignmentText_N8RB(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
 // Type, flags (b1), value (b2).
-kit::CWideString AssignmentText_T2W(uint8_t type, uint8_t flags, uint8_t value);
-kit::CWideString AssignmentText_T2W_Driver(uint8_t type, uint8_t flags, uint8_t value);
+base::CWideString AssignmentText_T2W(uint8_t type, uint8_t flags, uint8_t value);
+base::CWideString AssignmentText_T2W_Driver(uint8_t type, uint8_t flags, uint8_t value);
 
 // Brings the macro at a T2W family's device address into the family's
 // DeviceMacroSlots map, reading it from the device when it is not there yet;

@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "device/SettingsBuffers.h"
-#include "kit/TextResources.h"
+#include "base/TextResources.h"
 #include "platform/Clock.h"
 
 namespace {
 
-kit::CWideString TextOfCode(std::span<const CodeTextId> table, int32_t code) {
+base::CWideString TextOfCode(std::span<const CodeTextId> table, int32_t code) {
   for (const auto& entry : table) {
-    if (entry.code == code) return kit::CTextResources::LookupText(kit::CWideString(entry.id));
+    if (entry.code == code) return base::CTextResources::LookupText(base::CWideString(entry.id));
   }
   return {};
 }
@@ -35,8 +35,8 @@ std::u16string_view NameIn(std::span<const KeyName> table, uint32_t code) {
 }  // namespace
 
 bool IsAzertyLayout() {
-  const kit::CWideString id(kAzertyLanguageTextId);
-  const kit::CWideString text = kit::CTextResources::LookupText(id);
+  const base::CWideString id(kAzertyLanguageTextId);
+  const base::CWideString text = base::CTextResources::LookupText(id);
   // A missing entry comes back as the id itself; neither it nor an empty text
   // names a language.
   if (text.IsEmpty() || text == id) return false;
@@ -57,33 +57,33 @@ uint8_t VirtualKeyToHidUsage(uint32_t virtualKey) {
   return 0;
 }
 
-kit::CWideString HidUsageName(uint32_t code) {
+base::CWideString HidUsageName(uint32_t code) {
   if (IsAzertyLayout()) {
     const std::u16string_view name = NameIn(kAzertyKeyNames, code);
-    if (!name.empty()) return kit::CWideString(name);
+    if (!name.empty()) return base::CWideString(name);
   }
   for (const auto& range : kKeyNameRanges) {
     if (code >= range.firstCode && code <= range.lastCode) {
-      return kit::CWideString::Format(range.format, range.firstNumber + static_cast<int>(code - range.firstCode));
+      return base::CWideString::Format(range.format, range.firstNumber + static_cast<int>(code - range.firstCode));
     }
   }
-  return kit::CWideString(NameIn(kKeyNames, code));
+  return base::CWideString(NameIn(kKeyNames, code));
 }
 
-kit::CWideString MouseButtonName(int32_t buttonBit) { return TextOfCode(kMouseButtonTextIds, buttonBit); }
+base::CWideString MouseButtonName(int32_t buttonBit) { return TextOfCode(kMouseButtonTextIds, buttonBit); }
 
 int32_t MouseMessageToButtonBit(uint32_t message, const platform::MouseHookData& record) {
   return MapMouseMessage(kMouseMessageButtonBits, message, record);
 }
 
-kit::CWideString MacroMouseEventName(int32_t eventCode) { return TextOfCode(kMacroMouseEventTextIds, eventCode); }
+base::CWideString MacroMouseEventName(int32_t eventCode) { return TextOfCode(kMacroMouseEventTextIds, eventCode); }
 
 uint8_t MouseMessageToEventCode(uint32_t message, const platform::MouseHookData& record) {
   return static_cast<uint8_t>(MapMouseMessage(kMouseMessageEventCodes, message, record));
 }
 
-kit::CWideString ModifierPrefix(uint32_t modifierBits) {
-  kit::CWideString text;
+base::CWideString ModifierPrefix(uint32_t modifierBits) {
+  base::CWideString text;
   for (size_t bit = 0; bit < kModifierPrefixes.size(); ++bit) {
     if (modifierBits & (1u << bit)) text += kModifierPrefixes[bit];
   }
@@ -94,7 +94,7 @@ int32_t SetBit(int32_t value, int bit) { return value | static_cast<int32_t>(1u 
 
 uint8_t ClearBit(int32_t value, int bit) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & ~(1u << bit) & 0xFFu); }
 
-kit::CWideString CombinationKeyText(int32_t code, const KeyProfileRecord_R4K& record) {
+base::CWideString CombinationKeyText(int32_t code, const KeyProfileRecord_R4K& record) {
   if (!IsKeyComboCode(code)) return {};
   const uint16_t entry = record.comboCodes[static_cast<size_t>(code - kKeyComboCodeBase)];
   const uint8_t first = static_cast<uint8_t>(entry >> 8);
@@ -105,9 +105,9 @@ kit::CWideString CombinationKeyText(int32_t code, const KeyProfileRecord_R4K& re
   return HidUsageName(first) + u"+" + HidUsageName(second);
 }
 
-kit::CWideString MediaKeyName(int32_t code) {
+base::CWideString MediaKeyName(int32_t code) {
   if (!IsMediaCode(code)) return {};
-  return kit::CWideString(MediaKeyNames[static_cast<size_t>(code - kMediaCodeFirst)]);
+  return base::CWideString(MediaKeyNames[static_cast<size_t>(code - kMediaCodeFirst)]);
 }
 
 int64_t MillisecondClock() { return static_cast<int64_t>(platform::MillisecondClock()); }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "device/Records.h"
-#include "kit/WideString.h"
+#include "base/WideString.h"
 #include "platform/Hooks.h"
 
 // ---------------------------------------------------------------------------
@@ -279,19 +279,19 @@ bool IsAzertyLayout();
 // Device key code of a Windows virtual key; 0 for keys without one.
 uint8_t VirtualKeyToHidUsage(uint32_t virtualKey);
 // Name of a device key code; empty for codes without one.
-kit::CWideString HidUsageName(uint32_t code);
+base::CWideString HidUsageName(uint32_t code);
 
 // Language text of a mouse button bit (1, 2, 4, 8, 16); empty otherwise.
-kit::CWideString MouseButtonName(int32_t buttonBit);
+base::CWideString MouseButtonName(int32_t buttonBit);
 // Button bit of a low-level mouse message; 0 for other messages.
 int32_t MouseMessageToButtonBit(uint32_t message, const platform::MouseHookData& record);
 // Language text of the button of a macro mouse event code; empty otherwise.
-kit::CWideString MacroMouseEventName(int32_t eventCode);
+base::CWideString MacroMouseEventName(int32_t eventCode);
 // Macro mouse event code of a low-level mouse message; 0 for other messages.
 uint8_t MouseMessageToEventCode(uint32_t message, const platform::MouseHookData& record);
 
 // "Ctrl+", "Shift+", "Alt+", "Win+" for the modifier bits that are set, in that order.
-kit::CWideString ModifierPrefix(uint32_t modifierBits);
+base::CWideString ModifierPrefix(uint32_t modifierBits);
 
 // Value with bit n set; no other bit changes.
 int32_t SetBit(int32_t value, int bit);
@@ -300,9 +300,9 @@ uint8_t ClearBit(int32_t value, int bit);
 
 // Text of combination code 0xE0 + k from entry k of the record; empty for
 // codes outside 0xE0-0xEF.
-kit::CWideString CombinationKeyText(int32_t code, const KeyProfileRecord_R4K& record);
+base::CWideString CombinationKeyText(int32_t code, const KeyProfileRecord_R4K& record);
 // Media key name of codes 0xA0-0xB7 (not translated); empty otherwise.
-kit::CWideString MediaKeyName(int32_t code);
+base::CWideString MediaKeyName(int32_t code);
 
 // Milliseconds of the platform's monotonic clock; only differences are meaningful.
 int64_t MillisecondClock();

@@ -11,18 +11,18 @@ namespace {
 constexpr size_t kRegistryReadBufferBytes = 512;
 
 bool ReadRegistryNumber(std::u16string_view key, std::u16string_view name, long& value) {
-  kit::CWideString text;
-  if (!platform::RegistryReadString(kit::CWideString(key), kit::CWideString(name), text)) return false;
+  base::CWideString text;
+  if (!platform::RegistryReadString(base::CWideString(key), base::CWideString(name), text)) return false;
   if ((text.GetLength() + 1) * sizeof(char16_t) > kRegistryReadBufferBytes) return false;
   value = text.ToLong();
   return true;
 }
 
-kit::CWideString Decimal(int32_t value) { return kit::CWideString::Format(u"%d", value); }
+base::CWideString Decimal(int32_t value) { return base::CWideString::Format(u"%d", value); }
 
-void WriteRegistry(std::u16string_view key, std::u16string_view name, const kit::CWideString& text) {
+void WriteRegistry(std::u16string_view key, std::u16string_view name, const base::CWideString& text) {
   // As with the system calls, a value that cannot be stored is not reported.
-  (void)platform::RegistryWriteString(kit::CWideString(key), kit::CWideString(name), text);
+  (void)platform::RegistryWriteString(base::CWideString(key), base::CWideString(name), text);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void ReadPointerSettings() {
   settings.doubleClickLevel = kDefaultPointerLevel;
   settings.wheelScrollLines = kDefaultWheelScrollLines;
 
-  if (platform::RegistryKeyExists(kit::CWideString(kMouseRegistryKey))) {
+  if (platform::RegistryKeyExists(base::CWideString(kMouseRegistryKey))) {
     long ms = 0;
     if (ReadRegistryNumber(kMouseRegistryKey, u"DoubleClickSpeed", ms)) {
       // Unsigned on purpose: a negative text counts as a very long time.
@@ -54,7 +54,7 @@ void ReadPointerSettings() {
     }
   }
 
-  if (!platform::RegistryKeyExists(kit::CWideString(kDesktopRegistryKey))) return;
+  if (!platform::RegistryKeyExists(base::CWideString(kDesktopRegistryKey))) return;
   long lines = 0;
   if (ReadRegistryNumber(kDesktopRegistryKey, u"WheelScrollLines", lines)) {
     settings.wheelScrollLines = lines == 0 ? 3 : static_cast<int32_t>(lines);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/Types.h"
-#include "kit/WideString.h"
+#include "kit/Types.h"
 
 namespace kit {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "kit/WideString.h"
+#include "kit/Types.h"
 
 namespace kit {
 

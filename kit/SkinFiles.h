@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "kit/WideString.h"
+#include "kit/Types.h"
 
 namespace kit {
 

@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace kit {
+
+using base::CWideString;
+using base::W;
+using base::WideToLong;
 
 struct Point {
   int x = 0;

@@ -6,7 +6,7 @@ MacroListUI::MacroListUI() { EnableItemMarkup(true); }
 
 MacroListUI::~MacroListUI() = default;
 
-MacroNode* MacroListUI::AddNode(MacroNode* parent, const kit::CWideString& text, int32_t eventType, int32_t value) {
+MacroNode* MacroListUI::AddNode(MacroNode* parent, const base::CWideString& text, int32_t eventType, int32_t value) {
   if (parent == nullptr) parent = &root_;
   auto node = std::make_unique<MacroNode>(parent->level + 1);
   node->parent = parent;

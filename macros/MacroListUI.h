@@ -14,14 +14,14 @@ class MacroListUI : public kit::CListUI {
   MacroListUI();
   ~MacroListUI() override;
 
-  kit::CWideString GetClassName() const override { return u"MacroListUI"; }
+  base::CWideString GetClassName() const override { return u"MacroListUI"; }
 
   MacroNode* GetRoot() { return &root_; }
 
   // A new node under `parent` (the root when none), one level below it, with
   // its row appended to the list and its text set as SetMacroNodeText does.
   // The list owns the node for as long as it lives or until RemoveAll.
-  MacroNode* AddNode(MacroNode* parent, const kit::CWideString& text, int32_t eventType, int32_t value);
+  MacroNode* AddNode(MacroNode* parent, const base::CWideString& text, int32_t eventType, int32_t value);
 
   // Rows and nodes go; the root is left without children.
   void RemoveAll() override;

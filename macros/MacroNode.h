@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kit/Combo.h"
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 class MacroNode {
  public:
@@ -23,6 +23,6 @@ class MacroNode {
   int level = -1;              // -1 the root, 0 a child of the root, one more per level below
   int32_t MacroEventType = 0;  // the row's macro event code
   int32_t rowValue = 0;        // key code or modifier bit, button, delay or coordinate
-  kit::CWideString text;       // without indentation
+  base::CWideString text;       // without indentation
   kit::CListLabelElementUI* listElement = nullptr;  // owned by the list
 };

@@ -67,19 +67,19 @@ void RemoveSurplusKeyPresses(int32_t key, int32_t n, MacroListUI* list) {
   });
 }
 
-void RemoveSurplusButtonRows(const kit::CWideString& buttonText, int32_t n, MacroListUI* list) {
+void RemoveSurplusButtonRows(const base::CWideString& buttonText, int32_t n, MacroListUI* list) {
   RemoveLastMatching(n, list, [&buttonText](const MacroNode& node) {
     return IsOneOf(kButtonPressEventTypes, node.MacroEventType) &&
            MacroMouseEventName(node.MacroEventType) == buttonText;
   });
 }
 
-void SetMacroNodeText(MacroNode* node, const kit::CWideString& text, int32_t value) {
+void SetMacroNodeText(MacroNode* node, const base::CWideString& text, int32_t value) {
   if (node == nullptr) return;
   node->text = text;
   node->rowValue = value;
   if (node->listElement == nullptr) return;
-  kit::CWideString row(u"<x 6>");
+  base::CWideString row(u"<x 6>");
   for (int i = 0; i < node->level; ++i) row += u"<x 24>";
   // Row texts are markup; the event text shows as it is.
   row += kit::EscapeMarkup(text).Str();
@@ -87,7 +87,7 @@ void SetMacroNodeText(MacroNode* node, const kit::CWideString& text, int32_t val
   node->listElement->Invalidate();
 }
 
-void AddTreeNode(kit::CTreeNodeUI* parent, const kit::CWideString& text, const kit::CWideString& folderAttr,
+void AddTreeNode(kit::CTreeNodeUI* parent, const base::CWideString& text, const base::CWideString& folderAttr,
                  kit::Color textColor, kit::Color hotTextColor, kit::Color selectedTextColor) {
   if (parent == nullptr) return;
   auto* node = new kit::CTreeNodeUI;
@@ -106,17 +106,17 @@ uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data) {
   return static_cast<uint8_t>((sum & 0xFF) ^ T2W_MACRO_CHECK_MASK);
 }
 
-bool MacroNameInList(const kit::CWideString& name, const MacroList& list) {
+bool MacroNameInList(const base::CWideString& name, const MacroList& list) {
   return std::any_of(list.begin(), list.end(), [&name](const MacroEntryPtr& e) { return e && e->name == name; });
 }
 
-void ShowReportRateIcon(int newRate, int previousRate, const kit::CWideString& suffix,
+void ShowReportRateIcon(int newRate, int previousRate, const base::CWideString& suffix,
                         kit::CPaintManagerUI* manager) {
   if (manager == nullptr) return;
   const auto icon = [&](int rate) -> kit::CButtonUI* {
     if (rate < 1 || rate > 4) return nullptr;
     return manager->FindControlAs<kit::CButtonUI>(
-        kit::CWideString::Format(u"result_report_icon_rate%d_%s", rate, suffix));
+        base::CWideString::Format(u"result_report_icon_rate%d_%s", rate, suffix));
   };
   const auto normalImage = [](int rate) { return ReportRateIcons[static_cast<size_t>(rate - 1) * 2]; };
   const auto selectedImage = [](int rate) { return ReportRateIcons[static_cast<size_t>(rate - 1) * 2 + 1]; };

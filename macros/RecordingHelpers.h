@@ -11,7 +11,7 @@
 #include "kit/PaintManager.h"
 #include "kit/TreeView.h"
 #include "kit/Types.h"
-#include "kit/WideString.h"
+#include "base/WideString.h"
 #include "macros/MacroListUI.h"
 
 // Event codes of the key press rows.
@@ -28,24 +28,24 @@ bool BalanceRecordedPresses(MacroListUI* list);
 void RemoveSurplusKeyPresses(int32_t key, int32_t n, MacroListUI* list);
 // Takes the last n button press rows whose button has that text out of the
 // root's children. Release rows stay, so no button is left held.
-void RemoveSurplusButtonRows(const kit::CWideString& buttonText, int32_t n, MacroListUI* list);
+void RemoveSurplusButtonRows(const base::CWideString& buttonText, int32_t n, MacroListUI* list);
 
 // Stores text and value in the node and shows the text in its row, indented
 // by "<x 6>" and one "<x 24>" per level.
-void SetMacroNodeText(MacroNode* node, const kit::CWideString& text, int32_t value);
+void SetMacroNodeText(MacroNode* node, const base::CWideString& text, int32_t value);
 
 // Appends a new tree node with that text and those colours to the parent.
-void AddTreeNode(kit::CTreeNodeUI* parent, const kit::CWideString& text, const kit::CWideString& folderAttr,
+void AddTreeNode(kit::CTreeNodeUI* parent, const base::CWideString& text, const base::CWideString& folderAttr,
                  kit::Color textColor, kit::Color hotTextColor, kit::Color selectedTextColor);
 
 // (Sum of bytes 1..last, modulo 256) XOR the T2W check mask.
 uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data);
 
 // Whether an entry of the list has exactly that name (case-sensitive).
-bool MacroNameInList(const kit::CWideString& name, const MacroList& list);
+bool MacroNameInList(const base::CWideString& name, const MacroList& list);
 
 // Restores the previous rate's icon (1-4) to its own images, then shows the
 // new rate's icon (1-4) selected by exchanging its images. 0 (or -1 for the
 // previous rate) means none.
-void ShowReportRateIcon(int newRate, int previousRate, const kit::CWideString& suffix,
+void ShowReportRateIcon(int newRate, int previousRate, const base::CWideString& suffix,
                         kit::CPaintManagerUI* manager);

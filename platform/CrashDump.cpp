@@ -28,7 +28,7 @@ constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS};
 // Everything the handler touches is fixed before a crash: no allocation,
 // no locks, no stdio once a signal arrives.
 std::mutex gInstallMutex;
-kit::CWideString gDumpPath;
+base::CWideString gDumpPath;
 char gNativePath[4096];
 volatile sig_atomic_t gHaveDump = 0;
 char* gAltStack = nullptr;
@@ -131,10 +131,10 @@ void InstallCrashDumpWriter() {
 
   gHaveDump = 0;
   gDumpPath.Empty();
-  const kit::CWideString temp = TempPath();
+  const base::CWideString temp = TempPath();
   std::error_code ec;
   if (!temp.IsEmpty() && std::filesystem::is_directory(NativePath(temp), ec)) {
-    const kit::CWideString path = JoinPath(temp, kDumpName);
+    const base::CWideString path = JoinPath(temp, kDumpName);
     const std::string native = NativePath(path).string();
     if (path.GetLength() <= kMaxPathChars && native.size() < sizeof gNativePath) {
       std::memcpy(gNativePath, native.c_str(), native.size() + 1);
@@ -168,7 +168,7 @@ void InstallCrashDumpWriter() {
   std::set_terminate(OnTerminate);
 }
 
-kit::CWideString CrashDumpPath() {
+base::CWideString CrashDumpPath() {
   std::lock_guard lock(gInstallMutex);
   return gDumpPath;
 }

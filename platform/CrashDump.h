@@ -3,7 +3,7 @@
 // (signal, faulting address, thread, backtrace) before the process ends with
 // the same signal.
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace platform {
 
@@ -14,6 +14,6 @@ namespace platform {
 void InstallCrashDumpWriter();
 
 // The path fixed by the last install; empty when no dump would be written.
-kit::CWideString CrashDumpPath();
+base::CWideString CrashDumpPath();
 
 }  // namespace platform

@@ -12,7 +12,7 @@ namespace {
 
 struct Ring {
   std::mutex mutex;
-  std::deque<kit::CWideString> lines;
+  std::deque<base::CWideString> lines;
 };
 
 Ring& R() {
@@ -27,7 +27,7 @@ bool EchoToStderr() {
 
 }  // namespace
 
-void OutputDebugString(const kit::CWideString& text) {
+void OutputDebugString(const base::CWideString& text) {
   const bool echo = EchoToStderr();
   std::lock_guard lock(R().mutex);
   R().lines.push_back(text);
@@ -40,7 +40,7 @@ void OutputDebugString(const kit::CWideString& text) {
   }
 }
 
-std::vector<kit::CWideString> DebugOutputEntries() {
+std::vector<base::CWideString> DebugOutputEntries() {
   std::lock_guard lock(R().mutex);
   return {R().lines.begin(), R().lines.end()};
 }

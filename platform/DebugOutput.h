@@ -5,16 +5,16 @@
 #include <cstddef>
 #include <vector>
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace platform {
 
 inline constexpr size_t kDebugOutputCapacity = 2000;
 
-void OutputDebugString(const kit::CWideString& text);
+void OutputDebugString(const base::CWideString& text);
 
 // The most recent lines, oldest first (at most kDebugOutputCapacity).
-std::vector<kit::CWideString> DebugOutputEntries();
+std::vector<base::CWideString> DebugOutputEntries();
 void ClearDebugOutput();
 
 }  // namespace platform

@@ -39,7 +39,7 @@ bool GlobNoCase(std::u16string_view name, std::u16string_view pattern) {
       starN = n;
     } else if (p < pattern.size() &&
                (pattern[p] == u'?' ||
-                kit::CWideString::FoldCase(pattern[p]) == kit::CWideString::FoldCase(name[n]))) {
+                base::CWideString::FoldCase(pattern[p]) == base::CWideString::FoldCase(name[n]))) {
       ++p;
       ++n;
     } else if (starP != std::u16string_view::npos) {
@@ -65,7 +65,7 @@ FileDialogBackend GetFileDialogBackend() {
   return Backend();
 }
 
-kit::CWideString ApplyDefaultExtension(const kit::CWideString& path, const kit::CWideString& extension) {
+base::CWideString ApplyDefaultExtension(const base::CWideString& path, const base::CWideString& extension) {
   std::u16string_view ext = extension;
   while (!ext.empty() && ext.front() == u'.') ext.remove_prefix(1);
   if (ext.empty() || path.IsEmpty()) return path;
@@ -74,9 +74,9 @@ kit::CWideString ApplyDefaultExtension(const kit::CWideString& path, const kit::
   return path + u"." + ext;
 }
 
-bool MatchesFilterPattern(const kit::CWideString& fileName, const kit::CWideString& pattern) {
-  for (const kit::CWideString& piece : pattern.Split(u";")) {
-    const kit::CWideString one = piece.Trimmed();
+bool MatchesFilterPattern(const base::CWideString& fileName, const base::CWideString& pattern) {
+  for (const base::CWideString& piece : pattern.Split(u";")) {
+    const base::CWideString one = piece.Trimmed();
     if (one.IsEmpty()) continue;
     // "*.*" has always meant every file, dotted or not.
     if (one == u"*.*" || GlobNoCase(fileName, one)) return true;
@@ -84,14 +84,14 @@ bool MatchesFilterPattern(const kit::CWideString& fileName, const kit::CWideStri
   return false;
 }
 
-kit::CWideString ShowFileDialog(const FileDialogRequest& request) {
+base::CWideString ShowFileDialog(const FileDialogRequest& request) {
   const FileDialogBackend backend = GetFileDialogBackend();
   if (!backend) return {};
 
   // A dialog may wander the folders; the program's relative paths must not.
   std::error_code ec;
   const fs::path workingFolder = fs::current_path(ec);
-  kit::CWideString chosen = backend(request);
+  base::CWideString chosen = backend(request);
   if (!ec) {
     std::error_code now;
     const fs::path after = fs::current_path(now);
@@ -126,7 +126,7 @@ ScriptedFileDialogs::~ScriptedFileDialogs() {
   Backend() = std::move(previous_);
 }
 
-void ScriptedFileDialogs::Answer(kit::CWideString path) {
+void ScriptedFileDialogs::Answer(base::CWideString path) {
   std::lock_guard lock(mutex_);
   answers_.push_back(std::move(path));
 }
@@ -138,14 +138,14 @@ size_t ScriptedFileDialogs::Pending() const {
   return answers_.size();
 }
 
-kit::CWideString ScriptedFileDialogs::Next(const FileDialogRequest& request) {
+base::CWideString ScriptedFileDialogs::Next(const FileDialogRequest& request) {
   std::lock_guard lock(mutex_);
   requests_.push_back(request);
   if (answers_.empty()) {
     ++unanswered_;
     return {};
   }
-  kit::CWideString answer = std::move(answers_.front());
+  base::CWideString answer = std::move(answers_.front());
   answers_.pop_front();
   return answer;
 }

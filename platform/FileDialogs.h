@@ -10,40 +10,40 @@
 #include <mutex>
 #include <vector>
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace platform {
 
 struct FileFilter {
-  kit::CWideString description;  // "Bin File"
-  kit::CWideString pattern;      // "*.bin"; several as "*.bin;*.hex"
+  base::CWideString description;  // "Bin File"
+  base::CWideString pattern;      // "*.bin"; several as "*.bin;*.hex"
 };
 
 struct FileDialogRequest {
   bool save = false;
-  kit::CWideString title = u"Please Seleted File";
+  base::CWideString title = u"Please Seleted File";
   std::vector<FileFilter> filters{{u"Bin File", u"*.bin"}};
-  kit::CWideString defaultExtension;  // save: "bin"
-  kit::CWideString initialFolder;     // empty: the user's home
+  base::CWideString defaultExtension;  // save: "bin"
+  base::CWideString initialFolder;     // empty: the user's home
 };
 
 // Returns the chosen path, or empty when the user cancelled.
-using FileDialogBackend = std::function<kit::CWideString(const FileDialogRequest&)>;
+using FileDialogBackend = std::function<base::CWideString(const FileDialogRequest&)>;
 
 void SetFileDialogBackend(FileDialogBackend backend);
 FileDialogBackend GetFileDialogBackend();
 
 // Asks the registered backend and checks its answer; empty for a cancel, an
 // answer that breaks the rules, or when no backend is registered.
-kit::CWideString ShowFileDialog(const FileDialogRequest& request);
+base::CWideString ShowFileDialog(const FileDialogRequest& request);
 
 // `path` with ".<extension>" appended when its file name has no extension
 // (a leading dot of `extension` is ignored; an empty extension adds nothing).
-kit::CWideString ApplyDefaultExtension(const kit::CWideString& path, const kit::CWideString& extension);
+base::CWideString ApplyDefaultExtension(const base::CWideString& path, const base::CWideString& extension);
 
 // Whether a file name matches a filter pattern such as "*.bin" or
 // "*.bin;*.hex", without regard to case ("*.*" matches every name).
-bool MatchesFilterPattern(const kit::CWideString& fileName, const kit::CWideString& pattern);
+bool MatchesFilterPattern(const base::CWideString& fileName, const base::CWideString& pattern);
 
 // Answers dialogs from a script, for tests. Installed as the backend while it
 // lives; the previous backend comes back when it goes.
@@ -55,7 +55,7 @@ class ScriptedFileDialogs {
   ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
 
   // Queues the path the next dialog answers.
-  void Answer(kit::CWideString path);
+  void Answer(base::CWideString path);
   // Queues a cancel.
   void Cancel();
 
@@ -66,10 +66,10 @@ class ScriptedFileDialogs {
   size_t Pending() const;
 
  private:
-  kit::CWideString Next(const FileDialogRequest& request);
+  base::CWideString Next(const FileDialogRequest& request);
 
   mutable std::mutex mutex_;
-  std::deque<kit::CWideString> answers_;
+  std::deque<base::CWideString> answers_;
   std::vector<FileDialogRequest> requests_;
   size_t unanswered_ = 0;
   FileDialogBackend previous_;

@@ -16,7 +16,7 @@
 namespace platform {
 namespace {
 
-std::string Native(const kit::CWideString& path) { return NativePath(path.Str()).string(); }
+std::string Native(const base::CWideString& path) { return NativePath(path.Str()).string(); }
 
 // Closes on every way out, so failure paths cannot leak descriptors.
 class Fd {
@@ -75,7 +75,7 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadFilePrefix(const kit::CWideString& path, size_t capacity) {
+std::optional<std::vector<uint8_t>> ReadFilePrefix(const base::CWideString& path, size_t capacity) {
   Fd fd(open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return std::nullopt;
   struct stat st {};
@@ -98,7 +98,7 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const kit::CWideString& path,
   return bytes;
 }
 
-bool WriteFileReplacing(const kit::CWideString& path, std::span<const uint8_t> bytes) {
+bool WriteFileReplacing(const base::CWideString& path, std::span<const uint8_t> bytes) {
   const std::string target = Native(path);
   if (target.empty() || target.back() == '/') return false;
   std::string temporary;
@@ -120,17 +120,17 @@ bool WriteFileReplacing(const kit::CWideString& path, std::span<const uint8_t> b
   return true;
 }
 
-bool FileExists(const kit::CWideString& path) {
+bool FileExists(const base::CWideString& path) {
   struct stat st {};
   return stat(Native(path).c_str(), &st) == 0;
 }
 
-bool IsDirectory(const kit::CWideString& path) {
+bool IsDirectory(const base::CWideString& path) {
   struct stat st {};
   return stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateDirectoryPath(const kit::CWideString& path) {
+bool CreateDirectoryPath(const base::CWideString& path) {
   const std::string native = Native(path);
   if (native.empty()) return false;
   // Each prefix ending before a separator is one level; failures on the way
@@ -143,7 +143,7 @@ bool CreateDirectoryPath(const kit::CWideString& path) {
   return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CopyFileNoReplace(const kit::CWideString& from, const kit::CWideString& to) {
+bool CopyFileNoReplace(const base::CWideString& from, const base::CWideString& to) {
   Fd source(open(Native(from).c_str(), O_RDONLY | O_CLOEXEC));
   if (!source.valid()) return false;
   struct stat st {};
@@ -173,7 +173,7 @@ bool CopyFileNoReplace(const kit::CWideString& from, const kit::CWideString& to)
   return true;
 }
 
-bool RenameNoReplace(const kit::CWideString& from, const kit::CWideString& to) {
+bool RenameNoReplace(const base::CWideString& from, const base::CWideString& to) {
   const std::string source = Native(from);
   const std::string target = Native(to);
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -187,10 +187,10 @@ bool RenameNoReplace(const kit::CWideString& from, const kit::CWideString& to) {
   return true;
 }
 
-bool DeleteFile(const kit::CWideString& path) { return unlink(Native(path).c_str()) == 0; }
+bool DeleteFile(const base::CWideString& path) { return unlink(Native(path).c_str()) == 0; }
 
-std::vector<kit::CWideString> EnumerateFiles(const kit::CWideString& folder, const kit::CWideString& extension) {
-  std::vector<kit::CWideString> names;
+std::vector<base::CWideString> EnumerateFiles(const base::CWideString& folder, const base::CWideString& extension) {
+  std::vector<base::CWideString> names;
   DIR* dir = opendir(Native(folder).c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = readdir(dir)) {
@@ -198,7 +198,7 @@ std::vector<kit::CWideString> EnumerateFiles(const kit::CWideString& folder, con
     if (name == "." || name == "..") continue;
     // Names the program could not spell back to this file are useless to it.
     if (name.find('\\') != std::string::npos) continue;
-    const kit::CWideString wide = kit::CWideString::FromUtf8(name);
+    const base::CWideString wide = base::CWideString::FromUtf8(name);
     if (wide.ToUtf8() != name) continue;
     if (!wide.EndsWithNoCase(extension)) continue;
     struct stat st {};
@@ -206,14 +206,14 @@ std::vector<kit::CWideString> EnumerateFiles(const kit::CWideString& folder, con
     names.push_back(wide);
   }
   closedir(dir);
-  std::sort(names.begin(), names.end(), [](const kit::CWideString& a, const kit::CWideString& b) {
+  std::sort(names.begin(), names.end(), [](const base::CWideString& a, const base::CWideString& b) {
     const int c = a.CompareNoCase(b);
     return c != 0 ? c < 0 : a < b;
   });
   return names;
 }
 
-kit::CWideString FileNamePart(const kit::CWideString& path) {
+base::CWideString FileNamePart(const base::CWideString& path) {
   const size_t last = path.Str().find_last_of(u"\\/");
   return last == std::u16string::npos ? path : path.Mid(last + 1);
 }

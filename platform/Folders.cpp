@@ -43,28 +43,28 @@ std::string BaseFolder(const char* variable, const char* underHome) {
   return base;
 }
 
-kit::CWideString CreatedFolder(const std::string& folder) {
-  const kit::CWideString path = kit::CWideString::FromUtf8(folder);
+base::CWideString CreatedFolder(const std::string& folder) {
+  const base::CWideString path = base::CWideString::FromUtf8(folder);
   CreateDirectoryPath(path);
   return path;
 }
 
 }  // namespace
 
-kit::CWideString TempPath() { return CreatedFolder(BaseFolder("XDG_DATA_HOME", ".local/share") + "/Temp/"); }
+base::CWideString TempPath() { return CreatedFolder(BaseFolder("XDG_DATA_HOME", ".local/share") + "/Temp/"); }
 
-kit::CWideString ConfigFolder() { return CreatedFolder(BaseFolder("XDG_CONFIG_HOME", ".config") + "/Kelvorin/"); }
+base::CWideString ConfigFolder() { return CreatedFolder(BaseFolder("XDG_CONFIG_HOME", ".config") + "/Kelvorin/"); }
 
-kit::CWideString ModuleFolder() {
+base::CWideString ModuleFolder() {
   char buffer[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
   if (n <= 0) return u"./";
   std::string path(buffer, static_cast<size_t>(n));
   path.erase(path.find_last_of('/') + 1);
-  return kit::CWideString::FromUtf8(path);
+  return base::CWideString::FromUtf8(path);
 }
 
-kit::CWideString ResolveBareName(const kit::CWideString& name) {
+base::CWideString ResolveBareName(const base::CWideString& name) {
   if (!name.IsEmpty() && (name[0] == u'/' || name[0] == u'\\')) return name;
   return JoinPath(ModuleFolder(), name);
 }

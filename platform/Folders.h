@@ -2,23 +2,23 @@
 // Where the program keeps things, and where it finds the files it ships with.
 // Paths returned here end with a separator.
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace platform {
 
 // ${XDG_DATA_HOME:-$HOME/.local/share}/Temp/, created on demand. The program
 // derives sibling folders by cutting "Temp/" off the end, so the result
 // always ends with exactly that.
-kit::CWideString TempPath();
+base::CWideString TempPath();
 
 // The folder of the running executable.
-kit::CWideString ModuleFolder();
+base::CWideString ModuleFolder();
 
 // Files the program opens by bare name live beside the executable, wherever
 // it was started from; absolute paths stay as they are.
-kit::CWideString ResolveBareName(const kit::CWideString& name);
+base::CWideString ResolveBareName(const base::CWideString& name);
 
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Kelvorin/, created on demand.
-kit::CWideString ConfigFolder();
+base::CWideString ConfigFolder();
 
 }  // namespace platform

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 // A bare name may not reach outside the program's folder.
-bool IsBareName(const kit::CWideString& name) {
+bool IsBareName(const base::CWideString& name) {
   if (name.IsEmpty() || name.Contains(u"..")) return false;
   for (char16_t ch : name.Str()) {
     if (ch == u'/' || ch == u'\\' || ch == u'\0') return false;
@@ -18,13 +18,13 @@ bool IsBareName(const kit::CWideString& name) {
 
 }  // namespace
 
-LibraryHandle LoadLibrary(const kit::CWideString& bareName) {
+LibraryHandle LoadLibrary(const base::CWideString& bareName) {
   if (!IsBareName(bareName)) return nullptr;
-  kit::CWideString fileName = bareName;
+  base::CWideString fileName = bareName;
   if (fileName.EndsWithNoCase(u".dll")) fileName = fileName.Left(fileName.GetLength() - 4) + u".so";
   // An absolute path keeps dlopen away from the current folder and its
   // search path; without a known program folder nothing is loaded.
-  const kit::CWideString folder = ModuleFolder();
+  const base::CWideString folder = ModuleFolder();
   if (folder.IsEmpty() || folder[0] != u'/') return nullptr;
   const std::string path = (folder + fileName).ToUtf8();
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

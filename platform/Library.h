@@ -3,7 +3,7 @@
 // name beside the executable is ever loaded, never one found through the
 // current folder or the loader's search path.
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace platform {
 
@@ -11,7 +11,7 @@ using LibraryHandle = void*;
 
 // "Name.dll" loads "<module folder>Name.so"; any other name is taken as it is.
 // Names with a separator or ".." are refused. Null on failure.
-LibraryHandle LoadLibrary(const kit::CWideString& bareName);
+LibraryHandle LoadLibrary(const base::CWideString& bareName);
 
 // Null when the library does not export that name.
 void* GetProcAddress(LibraryHandle library, const char* exportedName);

@@ -12,10 +12,10 @@ std::filesystem::path NativePath(std::u16string_view path) {
     if (c == u'/' && !mapped.empty() && mapped.back() == u'/') continue;
     mapped.push_back(c);
   }
-  return std::filesystem::path(kit::CWideString(mapped).ToUtf8());
+  return std::filesystem::path(base::CWideString(mapped).ToUtf8());
 }
 
-kit::CWideString JoinPath(const kit::CWideString& folder, const kit::CWideString& name) {
+base::CWideString JoinPath(const base::CWideString& folder, const base::CWideString& name) {
   if (folder.IsEmpty()) return name;
   const char16_t last = folder[folder.GetLength() - 1];
   const bool folderEnds = last == u'\\' || last == u'/';

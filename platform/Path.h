@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ namespace platform {
 std::filesystem::path NativePath(std::u16string_view path);
 
 // Joins two program paths with exactly one separator between them.
-kit::CWideString JoinPath(const kit::CWideString& folder, const kit::CWideString& name);
+base::CWideString JoinPath(const base::CWideString& folder, const base::CWideString& name);
 
 // Reads a whole file of at most `maxBytes`; none when it is missing,
 // unreadable or larger than that.

@@ -35,12 +35,12 @@ constexpr const char16_t* kDoubleClick = u"DoubleClickTime";
 constexpr const char16_t* kWheelLines = u"WheelScrollLines";
 
 struct Value {
-  kit::CWideString name;
-  kit::CWideString data;
+  base::CWideString name;
+  base::CWideString data;
 };
 
 struct Section {
-  kit::CWideString name;
+  base::CWideString name;
   std::vector<Value> values;
 };
 
@@ -58,8 +58,8 @@ Value* FindValue(Section& section, std::u16string_view name) {
   return nullptr;
 }
 
-void SetValue(Sections& sections, const kit::CWideString& key, const kit::CWideString& name,
-              const kit::CWideString& data) {
+void SetValue(Sections& sections, const base::CWideString& key, const base::CWideString& name,
+              const base::CWideString& data) {
   Section* section = FindSection(sections, key);
   if (section == nullptr) section = &sections.emplace_back(Section{key, {}});
   if (Value* v = FindValue(*section, name)) {
@@ -77,7 +77,7 @@ bool NeedsEscape(char16_t c) {
   return c < 0x20 || c == 0x7F || c == u'%' || c == u'=' || c == u'[' || c == u']';
 }
 
-std::string Escape(const kit::CWideString& text) {
+std::string Escape(const base::CWideString& text) {
   std::u16string out;
   for (char16_t c : text.Str()) {
     if (NeedsEscape(c)) {
@@ -89,7 +89,7 @@ std::string Escape(const kit::CWideString& text) {
       out += c;
     }
   }
-  return kit::CWideString(out).ToUtf8();
+  return base::CWideString(out).ToUtf8();
 }
 
 int HexDigit(char c) {
@@ -99,7 +99,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::optional<kit::CWideString> Unescape(std::string_view text) {
+std::optional<base::CWideString> Unescape(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
@@ -113,7 +113,7 @@ std::optional<kit::CWideString> Unescape(std::string_view text) {
     out += static_cast<char>(hi * 16 + lo);
     i += 2;
   }
-  return kit::CWideString::FromUtf8(out);
+  return base::CWideString::FromUtf8(out);
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -189,7 +189,7 @@ std::string Serialize(const Sections& sections) {
 // Temp file in the same folder, then rename: a reader sees the old file or
 // the new one, never half of one.
 bool WriteAtomically(const std::string& bytes) {
-  const kit::CWideString folder = ConfigFolder();
+  const base::CWideString folder = ConfigFolder();
   if (folder.IsEmpty()) return false;
   const std::string target = NativePath(JoinPath(folder, kFileName)).string();
   std::string temp = target + ".XXXXXX";
@@ -225,7 +225,7 @@ struct Store {
     loaded = true;
     sections.clear();
     if (inMemory) return;
-    const kit::CWideString folder = ConfigFolder();
+    const base::CWideString folder = ConfigFolder();
     if (folder.IsEmpty()) return;
     if (auto bytes = ReadWholeFile(JoinPath(folder, kFileName), kMaxFileBytes))
       sections = Parse(std::string_view(bytes->data(), bytes->size()));
@@ -250,9 +250,9 @@ Store& TheStore() {
   return store;
 }
 
-bool IsValidKey(const kit::CWideString& key) { return key.IsEmpty() || key[0] != u'\\'; }
+bool IsValidKey(const base::CWideString& key) { return key.IsEmpty() || key[0] != u'\\'; }
 
-kit::CWideString Number(long long n) { return kit::CWideString::Format(u"%d", n); }
+base::CWideString Number(long long n) { return base::CWideString::Format(u"%d", n); }
 
 // --- X server pointer control, loaded only when there is a display --------
 
@@ -390,7 +390,7 @@ void EnableDisplayPointerControl(bool enabled) {
   s.displayControl = enabled;
 }
 
-bool RegistryReadString(const kit::CWideString& key, const kit::CWideString& valueName, kit::CWideString& out) {
+bool RegistryReadString(const base::CWideString& key, const base::CWideString& valueName, base::CWideString& out) {
   auto& s = TheStore();
   std::lock_guard lock(s.mutex);
   if (s.failRead || !IsValidKey(key)) return false;
@@ -402,8 +402,8 @@ bool RegistryReadString(const kit::CWideString& key, const kit::CWideString& val
   return true;
 }
 
-bool RegistryWriteString(const kit::CWideString& key, const kit::CWideString& valueName,
-                         const kit::CWideString& text) {
+bool RegistryWriteString(const base::CWideString& key, const base::CWideString& valueName,
+                         const base::CWideString& text) {
   auto& s = TheStore();
   std::lock_guard lock(s.mutex);
   if (s.failWrite || !IsValidKey(key)) return false;
@@ -415,7 +415,7 @@ bool RegistryWriteString(const kit::CWideString& key, const kit::CWideString& va
   return false;
 }
 
-bool RegistryKeyExists(const kit::CWideString& key) {
+bool RegistryKeyExists(const base::CWideString& key) {
   auto& s = TheStore();
   std::lock_guard lock(s.mutex);
   if (s.failRead || !IsValidKey(key)) return false;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace platform {
 
@@ -42,10 +42,10 @@ void EnableDisplayPointerControl(bool enabled);
 
 // REG_SZ values under HKEY_CURRENT_USER. Key paths and value names compare
 // without case; a missing key or value reads as false.
-bool RegistryReadString(const kit::CWideString& key, const kit::CWideString& valueName, kit::CWideString& out);
-bool RegistryWriteString(const kit::CWideString& key, const kit::CWideString& valueName,
-                         const kit::CWideString& text);
-bool RegistryKeyExists(const kit::CWideString& key);
+bool RegistryReadString(const base::CWideString& key, const base::CWideString& valueName, base::CWideString& out);
+bool RegistryWriteString(const base::CWideString& key, const base::CWideString& valueName,
+                         const base::CWideString& text);
+bool RegistryKeyExists(const base::CWideString& key);
 
 // Test backend: keeps everything in memory, starting empty (all defaults).
 // Switching either way drops the current state.

@@ -18,7 +18,7 @@ namespace {
 
 struct State {
   std::mutex mutex;
-  std::function<bool(const kit::CWideString&)> backend;
+  std::function<bool(const base::CWideString&)> backend;
 };
 
 State& S() {
@@ -26,13 +26,13 @@ State& S() {
   return s;
 }
 
-bool StartsWithNoCase(const kit::CWideString& text, std::u16string_view prefix) {
+bool StartsWithNoCase(const base::CWideString& text, std::u16string_view prefix) {
   return text.GetLength() > prefix.size() && text.Left(prefix.size()).EqualsNoCase(prefix);
 }
 
 // Only web addresses, and only ones that cannot be taken for an option or
 // split by whoever reads them next.
-bool Acceptable(const kit::CWideString& url) {
+bool Acceptable(const base::CWideString& url) {
   if (!StartsWithNoCase(url, u"http://") && !StartsWithNoCase(url, u"https://")) return false;
   for (const char16_t ch : url.Str()) {
     if (ch <= 0x20 || ch == 0x7F || (ch >= 0x80 && ch <= 0x9F)) return false;
@@ -41,15 +41,15 @@ bool Acceptable(const kit::CWideString& url) {
 }
 
 // The refused text as it goes into the log: control characters would garble the terminal.
-kit::CWideString Printable(const kit::CWideString& url) {
+base::CWideString Printable(const base::CWideString& url) {
   std::u16string out = url.Str();
   for (char16_t& ch : out) {
     if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch <= 0x9F)) ch = u'?';
   }
-  return kit::CWideString(std::move(out));
+  return base::CWideString(std::move(out));
 }
 
-bool OpenWithXdg(const kit::CWideString& url) {
+bool OpenWithXdg(const base::CWideString& url) {
   const std::string utf8 = url.ToUtf8();
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(utf8.c_str()), nullptr};
@@ -66,12 +66,12 @@ bool OpenWithXdg(const kit::CWideString& url) {
 
 }  // namespace
 
-bool ShellOpen(const kit::CWideString& url) {
+bool ShellOpen(const base::CWideString& url) {
   if (!Acceptable(url)) {
     OutputDebugString(u"refused to open: " + Printable(url));
     return false;
   }
-  std::function<bool(const kit::CWideString&)> backend;
+  std::function<bool(const base::CWideString&)> backend;
   {
     std::lock_guard lock(S().mutex);
     backend = S().backend;
@@ -79,7 +79,7 @@ bool ShellOpen(const kit::CWideString& url) {
   return backend ? backend(url) : OpenWithXdg(url);
 }
 
-void SetShellOpenBackend(std::function<bool(const kit::CWideString& url)> backend) {
+void SetShellOpenBackend(std::function<bool(const base::CWideString& url)> backend) {
   std::lock_guard lock(S().mutex);
   S().backend = std::move(backend);
 }

@@ -40,8 +40,8 @@ int TryLock(const std::string& path, int& fdOut) {
 
 }  // namespace
 
-bool AcquireSingleInstance(const kit::CWideString& windowClass) {
-  kit::CWideString name = windowClass.Upper();
+bool AcquireSingleInstance(const base::CWideString& windowClass) {
+  base::CWideString name = windowClass.Upper();
   name.Replace(u"/", u"_");
   name.Replace(u"\\", u"_");
   const std::string key = name.ToUtf8();
@@ -57,11 +57,11 @@ bool AcquireSingleInstance(const kit::CWideString& windowClass) {
   // The runtime folder first; the temp folder when there is none or it
   // cannot hold the lock file.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    kit::CWideString folder;
+    base::CWideString folder;
     if (attempt == 0) {
       const char* runtime = std::getenv("XDG_RUNTIME_DIR");
       if (runtime == nullptr || runtime[0] != '/') continue;
-      folder = kit::CWideString::FromUtf8(std::string(runtime) + "/");
+      folder = base::CWideString::FromUtf8(std::string(runtime) + "/");
     } else {
       folder = TempPath();
     }

@@ -2,7 +2,7 @@
 // One running copy per user: the first process to ask for a window class
 // keeps a lock named after it until it exits.
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace platform {
 
@@ -11,6 +11,6 @@ namespace platform {
 // "<CLASS IN UPPER CASE>.lock" in $XDG_RUNTIME_DIR, or in TempPath() without
 // it, and is released only when the process ends. When no lock file can be
 // made at all, the answer is true: better two copies than none.
-bool AcquireSingleInstance(const kit::CWideString& windowClass);
+bool AcquireSingleInstance(const base::CWideString& windowClass);
 
 }  // namespace platform

@@ -41,7 +41,7 @@ void DecodeRecords(DeviceFamily family, std::span<const uint8_t> bytes, MacroLis
   const size_t count = record.CountIn(bytes.size());
   for (size_t i = 0; i < count; ++i) {
     const auto field = bytes.subspan(i * record.RecordSize(), record.RecordSize());
-    kit::CWideString name = MacroFileRecord::DecodeName(field.first(record.nameSize));
+    base::CWideString name = MacroFileRecord::DecodeName(field.first(record.nameSize));
     if (name.IsEmpty()) continue;
     auto entry = std::make_shared<MacroEntry>();
     entry->name = std::move(name);
@@ -52,9 +52,9 @@ void DecodeRecords(DeviceFamily family, std::span<const uint8_t> bytes, MacroLis
   }
 }
 
-bool IsBareName(const kit::CWideString& path) { return path.Str().find_first_of(u"\\/") == std::u16string::npos; }
+bool IsBareName(const base::CWideString& path) { return path.Str().find_first_of(u"\\/") == std::u16string::npos; }
 
-void RemoveTree(const kit::CWideString& path) {
+void RemoveTree(const base::CWideString& path) {
   std::error_code ec;
   std::filesystem::remove_all(platform::NativePath(path.Str()), ec);
 }
@@ -62,16 +62,16 @@ void RemoveTree(const kit::CWideString& path) {
 // Builds the user's copy of a family folder under a private name and gives
 // it the folder's name only once every seed file is in it, so the copy
 // never exists half seeded (nor empty because a seed was missing).
-void SeedUserFolder(const kit::CWideString& seedFolder, const kit::CWideString& folderName,
-                    const std::vector<kit::CWideString>& seeds) {
+void SeedUserFolder(const base::CWideString& seedFolder, const base::CWideString& folderName,
+                    const std::vector<base::CWideString>& seeds) {
   static std::atomic<unsigned> counter{0};
   if (!EnsureDirectory(UserMacroFolder)) return;
-  const kit::CWideString staging = platform::JoinPath(
-      UserMacroFolder, kit::CWideString::Format(u".%s.seeding-%d-%u", folderName, static_cast<long long>(getpid()),
+  const base::CWideString staging = platform::JoinPath(
+      UserMacroFolder, base::CWideString::Format(u".%s.seeding-%d-%u", folderName, static_cast<long long>(getpid()),
                                                 counter.fetch_add(1)));
   if (!platform::CreateDirectoryPath(staging)) return;
   bool copied = true;
-  for (const kit::CWideString& file : seeds) {
+  for (const base::CWideString& file : seeds) {
     copied = copied && platform::CopyFileNoReplace(platform::JoinPath(seedFolder, file), platform::JoinPath(staging, file));
   }
   if (!copied || !platform::RenameNoReplace(staging, platform::JoinPath(UserMacroFolder, folderName))) {
@@ -110,15 +110,15 @@ DataFileManager& DataFileManager::GetInstance(kit::CPaintManagerUI* manager) {
   return *instance;
 }
 
-void DataFileManager::LoadMacroList(DeviceFamily family, const kit::CWideString& fileName, bool pathAsGiven) {
+void DataFileManager::LoadMacroList(DeviceFamily family, const base::CWideString& fileName, bool pathAsGiven) {
   if (family == DeviceFamily::R4K) {
     LoadMacroList(fileName);
     return;
   }
-  kit::CWideString path = fileName;
+  base::CWideString path = fileName;
   if (!pathAsGiven) {
     if (!IsSafeStorageName(fileName)) return;
-    const kit::CWideString userCopy = platform::JoinPath(UserMacroFolder, fileName);
+    const base::CWideString userCopy = platform::JoinPath(UserMacroFolder, fileName);
     path = FileExists(userCopy) ? userCopy : platform::JoinPath(AppFolder, fileName);
   }
   const auto bytes = ReadWholeFile(path);
@@ -128,7 +128,7 @@ void DataFileManager::LoadMacroList(DeviceFamily family, const kit::CWideString&
   DecodeRecords(family, *bytes, list);
 }
 
-void DataFileManager::LoadMacroList(const kit::CWideString& path) {
+void DataFileManager::LoadMacroList(const base::CWideString& path) {
   if (path.IsEmpty()) return;
   const auto bytes = ReadWholeFile(IsBareName(path) ? platform::JoinPath(AppFolder, path) : path);
   if (!bytes) return;
@@ -136,25 +136,25 @@ void DataFileManager::LoadMacroList(const kit::CWideString& path) {
   DecodeRecords(DeviceFamily::R4K, *bytes, MacroList_R4K);
 }
 
-void DataFileManager::LoadMacroFolder(DeviceFamily family, const kit::CWideString& folderName) {
+void DataFileManager::LoadMacroFolder(DeviceFamily family, const base::CWideString& folderName) {
   MacroFolderMap* map = MacroFolderMapOf(family);
   if (map == nullptr || !IsSafeStorageName(folderName)) return;
   map->clear();
-  const kit::CWideString userFolder = platform::JoinPath(UserMacroFolder, folderName);
-  std::vector<kit::CWideString> files;
+  const base::CWideString userFolder = platform::JoinPath(UserMacroFolder, folderName);
+  std::vector<base::CWideString> files;
   if (FileExists(userFolder)) {
     EnumerateHexFiles(userFolder, files);
-    for (const kit::CWideString& file : files) LoadMacroFile(family, platform::JoinPath(userFolder, file), file);
+    for (const base::CWideString& file : files) LoadMacroFile(family, platform::JoinPath(userFolder, file), file);
     return;
   }
-  const kit::CWideString seedFolder = platform::JoinPath(AppFolder, folderName);
+  const base::CWideString seedFolder = platform::JoinPath(AppFolder, folderName);
   if (!platform::IsDirectory(seedFolder)) return;
   EnumerateHexFiles(seedFolder, files);
   SeedUserFolder(seedFolder, folderName, files);
-  for (const kit::CWideString& file : files) LoadMacroFile(family, platform::JoinPath(seedFolder, file), file);
+  for (const base::CWideString& file : files) LoadMacroFile(family, platform::JoinPath(seedFolder, file), file);
 }
 
-void DataFileManager::LoadMacroFile(DeviceFamily family, const kit::CWideString& path, const kit::CWideString& key) {
+void DataFileManager::LoadMacroFile(DeviceFamily family, const base::CWideString& path, const base::CWideString& key) {
   MacroFolderMap* map = MacroFolderMapOf(family);
   if (map == nullptr) return;
   MacroList& list = (*map)[key];

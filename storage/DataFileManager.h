@@ -9,7 +9,7 @@
 
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 namespace kit {
 class CPaintManagerUI;
@@ -39,17 +39,17 @@ class DataFileManager {
   // name is a full path (import). Otherwise the name must be a plain file
   // name, read from the user macro folder when a copy is there, else from
   // the program folder. R4K reads like the keyboard form.
-  void LoadMacroList(DeviceFamily family, const kit::CWideString& fileName, bool pathAsGiven);
+  void LoadMacroList(DeviceFamily family, const base::CWideString& fileName, bool pathAsGiven);
   // The keyboard's list: the path as given; a bare name is read from the
   // program folder.
-  void LoadMacroList(const kit::CWideString& path);
+  void LoadMacroList(const base::CWideString& path);
   // Refills the family's folder map from the user's copy of the folder. A
   // missing copy is first seeded from the program folder's folder of that
   // name, and appears only with its seed files in it.
-  void LoadMacroFolder(DeviceFamily family, const kit::CWideString& folderName);
+  void LoadMacroFolder(DeviceFamily family, const base::CWideString& folderName);
   // Appends the file's macros to the map's list under the key (an empty list
   // when the file cannot be read).
-  void LoadMacroFile(DeviceFamily family, const kit::CWideString& path, const kit::CWideString& key);
+  void LoadMacroFile(DeviceFamily family, const base::CWideString& path, const base::CWideString& key);
 
   // T2W byte code: keeps data[1] + 2 bytes when fewer than the data.
   static void TrimMacroByLength(MacroEntry& macro);
@@ -64,9 +64,9 @@ class DataFileManager {
   void LoadDefaultFnKeys();
   // The driver variant's four state bytes: the user's copy, else the
   // program folder's, else 01 02 FF 04.
-  void LoadDriverTempData(const kit::CWideString& fileName);
+  void LoadDriverTempData(const base::CWideString& fileName);
   // Writes them as the user's copy.
-  void SaveDriverTempData(const kit::CWideString& fileName);
+  void SaveDriverTempData(const base::CWideString& fileName);
 
  private:
   int DefaultKeyCount() const;

@@ -54,15 +54,15 @@ void DataFileManager::LoadDefaultFnKeys() {
   if (!ReadDefaultImage(image)) return;
   for (int profile = 0; profile < 2; ++profile) {
     for (size_t k = 0; k < FnKeyNames.size(); ++k) {
-      FnKeyMaps_R4K[profile][kit::CWideString(FnKeyNames[k])] = DefaultEntry(image[kDefaultFnOffset[profile] + k]);
+      FnKeyMaps_R4K[profile][base::CWideString(FnKeyNames[k])] = DefaultEntry(image[kDefaultFnOffset[profile] + k]);
     }
   }
 }
 
-void DataFileManager::LoadDriverTempData(const kit::CWideString& fileName) {
+void DataFileManager::LoadDriverTempData(const base::CWideString& fileName) {
   if (!IsSafeStorageName(fileName)) return;
-  const kit::CWideString userCopy = platform::JoinPath(UserMacroFolder, fileName);
-  const kit::CWideString path = FileExists(userCopy) ? userCopy : platform::JoinPath(AppFolder, fileName);
+  const base::CWideString userCopy = platform::JoinPath(UserMacroFolder, fileName);
+  const base::CWideString path = FileExists(userCopy) ? userCopy : platform::JoinPath(AppFolder, fileName);
   std::array<uint8_t, DriverTempData::kSize> bytes{};
   if (ReadWholeFile(path, bytes.data(), bytes.size()).opened) {
     DeviceState_T2W_Driver.tempData = *DriverTempData::FromBytes(bytes);
@@ -71,7 +71,7 @@ void DataFileManager::LoadDriverTempData(const kit::CWideString& fileName) {
   }
 }
 
-void DataFileManager::SaveDriverTempData(const kit::CWideString& fileName) {
+void DataFileManager::SaveDriverTempData(const base::CWideString& fileName) {
   if (!IsSafeStorageName(fileName)) return;
   EnsureDirectory(UserMacroFolder);
   const auto bytes = DeviceState_T2W_Driver.tempData.ToBytes();

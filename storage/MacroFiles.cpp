@@ -22,40 +22,40 @@ void MacroFileRecord::Append(const MacroEntry& entry, std::vector<uint8_t>& out)
   std::copy_n(entry.data.begin(), std::min(entry.data.size(), dataSize), out.begin() + static_cast<long>(start + nameSize));
 }
 
-kit::CWideString MacroFileRecord::DecodeName(std::span<const uint8_t> nameField) {
+base::CWideString MacroFileRecord::DecodeName(std::span<const uint8_t> nameField) {
   std::u16string name;
   for (size_t i = 0; i + 1 < nameField.size(); i += 2) {
     const auto unit = static_cast<char16_t>((nameField[i] << 8) | nameField[i + 1]);
     if (unit == 0) break;
     name.push_back(unit);
   }
-  return kit::CWideString(std::move(name));
+  return base::CWideString(std::move(name));
 }
 
 namespace {
 
 // UserMacroFolder + subFolder + name, or none when a part could leave the folder.
-std::optional<kit::CWideString> UserFolderPath(const kit::CWideString& subFolder, const kit::CWideString& name) {
+std::optional<base::CWideString> UserFolderPath(const base::CWideString& subFolder, const base::CWideString& name) {
   if (!IsSafeStorageName(name) || !IsSafeSubFolder(subFolder)) return std::nullopt;
   return platform::JoinPath(platform::JoinPath(UserMacroFolder, subFolder), name);
 }
 
-kit::CWideString FolderPart(const kit::CWideString& path) {
+base::CWideString FolderPart(const base::CWideString& path) {
   const size_t last = path.Str().find_last_of(u"\\/");
-  return last == std::u16string::npos ? kit::CWideString() : path.Left(last);
+  return last == std::u16string::npos ? base::CWideString() : path.Left(last);
 }
 
-kit::CWideString DefaultExtensionOf(const std::vector<platform::FileFilter>& filters) {
+base::CWideString DefaultExtensionOf(const std::vector<platform::FileFilter>& filters) {
   if (filters.empty()) return u"bin";
-  const kit::CWideString first = filters.front().pattern.Split(u";").front().Trimmed();
+  const base::CWideString first = filters.front().pattern.Split(u";").front().Trimmed();
   if (!first.StartsWith(u"*.")) return u"bin";
-  const kit::CWideString extension = first.Mid(2);
+  const base::CWideString extension = first.Mid(2);
   if (extension.IsEmpty() || extension.Str().find_first_of(u"*?./\\") != std::u16string::npos) return u"bin";
   return extension;
 }
 
-kit::CWideString ShowDialog(bool save, const std::vector<platform::FileFilter>& filters, const kit::CWideString& title,
-                            const kit::CWideString& initialFolder) {
+base::CWideString ShowDialog(bool save, const std::vector<platform::FileFilter>& filters, const base::CWideString& title,
+                            const base::CWideString& initialFolder) {
   platform::FileDialogRequest request;
   request.save = save;
   if (!filters.empty()) request.filters = filters;
@@ -67,10 +67,10 @@ kit::CWideString ShowDialog(bool save, const std::vector<platform::FileFilter>& 
 
 }  // namespace
 
-bool WriteMacroListFile(const MacroList* list, const kit::CWideString& fileName, bool inUserFolder,
-                        const kit::CWideString& subFolder, size_t dataSize, size_t nameSize) {
+bool WriteMacroListFile(const MacroList* list, const base::CWideString& fileName, bool inUserFolder,
+                        const base::CWideString& subFolder, size_t dataSize, size_t nameSize) {
   if (list == nullptr) return false;
-  kit::CWideString path = fileName;
+  base::CWideString path = fileName;
   if (inUserFolder) {
     const auto inside = UserFolderPath(subFolder, fileName);
     if (!inside) return false;
@@ -87,14 +87,14 @@ bool WriteMacroListFile(const MacroList* list, const kit::CWideString& fileName,
   return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
-bool WriteSingleMacroFile(const MacroEntry* entry, size_t dataSize, size_t nameSize, const kit::CWideString& path) {
+bool WriteSingleMacroFile(const MacroEntry* entry, size_t dataSize, size_t nameSize, const base::CWideString& path) {
   if (entry == nullptr) return false;
   std::vector<uint8_t> bytes;
   MacroFileRecord{nameSize, dataSize}.Append(*entry, bytes);
   return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
-void ReadSingleMacroFile(const kit::CWideString& path, MacroList& list, size_t dataSize, size_t nameSize,
+void ReadSingleMacroFile(const base::CWideString& path, MacroList& list, size_t dataSize, size_t nameSize,
                          int familyCode) {
   const MacroFileRecord record{nameSize, dataSize};
   const auto bytes = ReadWholeFile(path);
@@ -112,7 +112,7 @@ void ReadSingleMacroFile(const kit::CWideString& path, MacroList& list, size_t d
   list.push_back(std::move(entry));
 }
 
-WholeFileRead ReadWholeFile(const kit::CWideString& path, uint8_t* buffer, size_t capacity) {
+WholeFileRead ReadWholeFile(const base::CWideString& path, uint8_t* buffer, size_t capacity) {
   if (buffer != nullptr) std::fill_n(buffer, capacity, uint8_t{0});
   const auto bytes = platform::ReadFilePrefix(path, buffer == nullptr ? 0 : capacity);
   if (!bytes) return {};
@@ -120,7 +120,7 @@ WholeFileRead ReadWholeFile(const kit::CWideString& path, uint8_t* buffer, size_
   return {true, bytes->size()};
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const kit::CWideString& path) {
+std::optional<std::vector<uint8_t>> ReadWholeFile(const base::CWideString& path) {
   // Refused before reading, so a huge file costs nothing.
   std::error_code ec;
   const auto size = std::filesystem::file_size(platform::NativePath(path.Str()), ec);
@@ -130,22 +130,22 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const kit::CWideString& path) 
   return bytes;
 }
 
-bool WriteWholeFile(const kit::CWideString& path, const uint8_t* bytes, size_t length) {
+bool WriteWholeFile(const base::CWideString& path, const uint8_t* bytes, size_t length) {
   if (bytes == nullptr && length != 0) return false;
   return platform::WriteFileReplacing(path, std::span<const uint8_t>(bytes, length));
 }
 
-void EnumerateHexFiles(const kit::CWideString& folder, std::vector<kit::CWideString>& names) {
+void EnumerateHexFiles(const base::CWideString& folder, std::vector<base::CWideString>& names) {
   if (folder.IsEmpty()) return;
   for (auto& name : platform::EnumerateFiles(folder, u".hex")) names.push_back(std::move(name));
 }
 
-bool MacroFileExists(const kit::CWideString& name, const MacroFolderMap& map) {
+bool MacroFileExists(const base::CWideString& name, const MacroFolderMap& map) {
   return map.find(name + u".hex") != map.end();
 }
-bool MacroFileExists(const MacroFolderMap& map, const kit::CWideString& name) { return MacroFileExists(name, map); }
+bool MacroFileExists(const MacroFolderMap& map, const base::CWideString& name) { return MacroFileExists(name, map); }
 
-bool MacroNameExists(const kit::CWideString& name, const MacroFolderMap& map) {
+bool MacroNameExists(const base::CWideString& name, const MacroFolderMap& map) {
   for (const auto& [key, list] : map) {
     for (const MacroEntryPtr& entry : list) {
       if (entry && entry->name == name) return true;
@@ -153,38 +153,38 @@ bool MacroNameExists(const kit::CWideString& name, const MacroFolderMap& map) {
   }
   return false;
 }
-bool MacroNameExists(const MacroFolderMap& map, const kit::CWideString& name) { return MacroNameExists(name, map); }
+bool MacroNameExists(const MacroFolderMap& map, const base::CWideString& name) { return MacroNameExists(name, map); }
 
-bool FileExists(const kit::CWideString& path) { return !path.IsEmpty() && platform::FileExists(path); }
+bool FileExists(const base::CWideString& path) { return !path.IsEmpty() && platform::FileExists(path); }
 
-bool EnsureDirectory(const kit::CWideString& path) {
+bool EnsureDirectory(const base::CWideString& path) {
   return platform::IsDirectory(path) || CreateDirectoryPath(path);
 }
 
-bool CreateDirectoryPath(const kit::CWideString& path) {
+bool CreateDirectoryPath(const base::CWideString& path) {
   if (path.Str().find_first_of(u"\\/") == std::u16string::npos) return false;
   return platform::CreateDirectoryPath(path);
 }
 
-bool RenameMacroFile(const kit::CWideString& oldName, const kit::CWideString& newName,
-                     const kit::CWideString& subFolder) {
+bool RenameMacroFile(const base::CWideString& oldName, const base::CWideString& newName,
+                     const base::CWideString& subFolder) {
   const auto from = UserFolderPath(subFolder, oldName);
   const auto to = UserFolderPath(subFolder, newName);
   if (!from || !to) return false;
   return platform::RenameNoReplace(*from, *to);
 }
 
-bool DeleteMacroFile(const kit::CWideString& name, const kit::CWideString& subFolder) {
+bool DeleteMacroFile(const base::CWideString& name, const base::CWideString& subFolder) {
   const auto path = UserFolderPath(subFolder, name);
   return path && platform::DeleteFile(*path);
 }
 
-kit::CWideString SaveFileDialog(const std::vector<platform::FileFilter>& filters, const kit::CWideString& title,
-                                const kit::CWideString& initialFolder) {
+base::CWideString SaveFileDialog(const std::vector<platform::FileFilter>& filters, const base::CWideString& title,
+                                const base::CWideString& initialFolder) {
   return ShowDialog(true, filters, title, initialFolder);
 }
 
-kit::CWideString OpenFileDialog(const std::vector<platform::FileFilter>& filters, const kit::CWideString& title,
-                                const kit::CWideString& initialFolder) {
+base::CWideString OpenFileDialog(const std::vector<platform::FileFilter>& filters, const base::CWideString& title,
+                                const base::CWideString& initialFolder) {
   return ShowDialog(false, filters, title, initialFolder);
 }

@@ -12,7 +12,7 @@
 
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
-#include "kit/WideString.h"
+#include "base/WideString.h"
 #include "platform/FileDialogs.h"
 
 // One record: a name field of nameSize bytes (UTF-16, high byte first,
@@ -43,7 +43,7 @@ struct MacroFileRecord {
   // its field.
   void Append(const MacroEntry& entry, std::vector<uint8_t>& out) const;
   // The name of a name field: its units up to the first zero unit.
-  static kit::CWideString DecodeName(std::span<const uint8_t> nameField);
+  static base::CWideString DecodeName(std::span<const uint8_t> nameField);
 };
 
 // Files larger than this are refused by the whole-file reader (a list that
@@ -60,14 +60,14 @@ inline constexpr int kMacroKeepWhole = 5;  // T2W_Driver
 // inUserFolder (the folder is created when missing; an unsafe file name or
 // sub-folder writes nothing), else to fileName as a full path. No list
 // writes nothing; an empty list leaves an empty file. True when written.
-bool WriteMacroListFile(const MacroList* list, const kit::CWideString& fileName, bool inUserFolder,
-                        const kit::CWideString& subFolder, size_t dataSize, size_t nameSize);
+bool WriteMacroListFile(const MacroList* list, const base::CWideString& fileName, bool inUserFolder,
+                        const base::CWideString& subFolder, size_t dataSize, size_t nameSize);
 // One record for the entry at the full path; no entry writes nothing.
-bool WriteSingleMacroFile(const MacroEntry* entry, size_t dataSize, size_t nameSize, const kit::CWideString& path);
+bool WriteSingleMacroFile(const MacroEntry* entry, size_t dataSize, size_t nameSize, const base::CWideString& path);
 // Appends the file's first record to the list (an empty name becomes " ",
 // data trimmed by the family code, deviceIndex -1); a missing file or one
 // shorter than a record appends nothing.
-void ReadSingleMacroFile(const kit::CWideString& path, MacroList& list, size_t dataSize, size_t nameSize,
+void ReadSingleMacroFile(const base::CWideString& path, MacroList& list, size_t dataSize, size_t nameSize,
                          int familyCode);
 
 struct WholeFileRead {
@@ -76,38 +76,38 @@ struct WholeFileRead {
 };
 // Zero-fills the buffer up to its capacity, then reads the first
 // min(length, capacity) bytes of the file.
-WholeFileRead ReadWholeFile(const kit::CWideString& path, uint8_t* buffer, size_t capacity);
+WholeFileRead ReadWholeFile(const base::CWideString& path, uint8_t* buffer, size_t capacity);
 // The whole file, whatever its size up to kMaxStorageFileSize; none when it
 // cannot be read, is a folder or is larger.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const kit::CWideString& path);
+std::optional<std::vector<uint8_t>> ReadWholeFile(const base::CWideString& path);
 // Replaces the file with the bytes; on failure the old file stays as it was.
-bool WriteWholeFile(const kit::CWideString& path, const uint8_t* bytes, size_t length);
+bool WriteWholeFile(const base::CWideString& path, const uint8_t* bytes, size_t length);
 
 // Appends the names (with extension) of the folder's ".hex" files, the
 // extension compared without case; an empty folder path appends nothing.
-void EnumerateHexFiles(const kit::CWideString& folder, std::vector<kit::CWideString>& names);
+void EnumerateHexFiles(const base::CWideString& folder, std::vector<base::CWideString>& names);
 
 // Whether name + ".hex" is a key of the map (exact comparison). Both
 // argument orders are offered, as callers name them either way.
-bool MacroFileExists(const kit::CWideString& name, const MacroFolderMap& map);
-bool MacroFileExists(const MacroFolderMap& map, const kit::CWideString& name);
+bool MacroFileExists(const base::CWideString& name, const MacroFolderMap& map);
+bool MacroFileExists(const MacroFolderMap& map, const base::CWideString& name);
 // Whether any macro of any file of the map has exactly that name.
-bool MacroNameExists(const kit::CWideString& name, const MacroFolderMap& map);
-bool MacroNameExists(const MacroFolderMap& map, const kit::CWideString& name);
+bool MacroNameExists(const base::CWideString& name, const MacroFolderMap& map);
+bool MacroNameExists(const MacroFolderMap& map, const base::CWideString& name);
 
 // A file or a folder.
-bool FileExists(const kit::CWideString& path);
+bool FileExists(const base::CWideString& path);
 // True when the folder exists afterwards.
-bool EnsureDirectory(const kit::CWideString& path);
+bool EnsureDirectory(const base::CWideString& path);
 // Creates the folder and its missing parents. A path without any separator
 // gives false and creates nothing.
-bool CreateDirectoryPath(const kit::CWideString& path);
+bool CreateDirectoryPath(const base::CWideString& path);
 
 // Within UserMacroFolder + subFolder: renames without ever replacing an
 // existing target; deletes a file. Unsafe names change nothing.
-bool RenameMacroFile(const kit::CWideString& oldName, const kit::CWideString& newName,
-                     const kit::CWideString& subFolder);
-bool DeleteMacroFile(const kit::CWideString& name, const kit::CWideString& subFolder);
+bool RenameMacroFile(const base::CWideString& oldName, const base::CWideString& newName,
+                     const base::CWideString& subFolder);
+bool DeleteMacroFile(const base::CWideString& name, const base::CWideString& subFolder);
 
 // The filter the macro windows pass.
 inline const platform::FileFilter kHexFileFilter{u"Hex File", u"*.hex"};
@@ -116,7 +116,7 @@ inline const platform::FileFilter kHexFileFilter{u"Hex File", u"*.hex"};
 // title: "Please Seleted File"; no folder: the user's home. The save dialog's
 // default extension follows the first filter ("hex" for "*.hex", "bin" when
 // the pattern names no single extension). Empty when cancelled.
-kit::CWideString SaveFileDialog(const std::vector<platform::FileFilter>& filters = {},
-                                const kit::CWideString& title = {}, const kit::CWideString& initialFolder = {});
-kit::CWideString OpenFileDialog(const std::vector<platform::FileFilter>& filters = {},
-                                const kit::CWideString& title = {}, const kit::CWideString& initialFolder = {});
+base::CWideString SaveFileDialog(const std::vector<platform::FileFilter>& filters = {},
+                                const base::CWideString& title = {}, const base::CWideString& initialFolder = {});
+base::CWideString OpenFileDialog(const std::vector<platform::FileFilter>& filters = {},
+                                const base::CWideString& title = {}, const base::CWideString& initialFolder = {});

@@ -31,7 +31,7 @@ namespace apptest {
 inline constexpr DeviceFamily kAllFamilies[] = {DeviceFamily::R4K,  DeviceFamily::T2W,  DeviceFamily::T2W_Driver,
                                                 DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB};
 
-inline std::string Code(DeviceFamily family) { return kit::CWideString(FamilyCode(family)).ToUtf8(); }
+inline std::string Code(DeviceFamily family) { return base::CWideString(FamilyCode(family)).ToUtf8(); }
 
 // One temporary user tree for the whole run: the device libraries read it
 // once, at their first use.
@@ -159,10 +159,10 @@ class TestMainFrame : public app::MainFrame {
   TestMainFrame(std::set<DeviceFamily> families, EventLog& log, Gate& gate, bool threadFails = false)
       : families_(std::move(families)), log_(log), gate_(gate), threadFails_(threadFails) {}
   // A layout of its own (the XML itself) instead of the program's skin.
-  kit::CWideString skin;
+  base::CWideString skin;
 
  protected:
-  kit::CWideString GetSkinFileName() const override { return skin.IsEmpty() ? MainFrame::GetSkinFileName() : skin; }
+  base::CWideString GetSkinFileName() const override { return skin.IsEmpty() ? MainFrame::GetSkinFileName() : skin; }
   app::DevicePage* CreatePage(DeviceFamily family) override {
     return families_.contains(family) ? new FakePage(family, log_, gate_) : nullptr;
   }
@@ -226,7 +226,7 @@ class AppTest : public ::testing::Test {
   // Opens the main window as the program does; the read-all worker starts
   // at its first paint and is waited for.
   TestMainFrame* OpenFrame(std::set<DeviceFamily> families, bool waitForReadAll = true, bool threadFails = false,
-                           const kit::CWideString& skin = {}) {
+                           const base::CWideString& skin = {}) {
     frame_ = new TestMainFrame(std::move(families), log_, gate_, threadFails);
     frame_->skin = skin;
     handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,

@@ -43,7 +43,7 @@ class StartupTest : public ::testing::Test {
 // A stand-in for a running copy's main window.
 class OtherCopy : public kit::CWindowWnd {
  public:
-  kit::CWideString GetWindowClassName() const override { return u"Kelvorin"; }
+  base::CWideString GetWindowClassName() const override { return u"Kelvorin"; }
 };
 
 TEST_F(StartupTest, SecondStartWithTheMainWindowPresentEndsAtOnce) {

@@ -21,7 +21,7 @@ TEST_P(WarningTest, ButtonsGiveTheAnswerAndTheBoxSitsCentredOnItsOwner) {
   OpenFrame({});
   frame_->MoveWindow(300, 40);  // off the screen's centre
   kit::Rect boxRect;
-  kit::CWideString shown;
+  base::CWideString shown;
   ModalAnswers answers;
   answers.Add(u"MessageBox", [&](UiDriver& ui, kit::CWindowWnd& box) {
     boxRect = box.GetWindowRect();
@@ -40,7 +40,7 @@ TEST_P(WarningTest, ButtonsGiveTheAnswerAndTheBoxSitsCentredOnItsOwner) {
 INSTANTIATE_TEST_SUITE_P(Buttons, WarningTest,
                          ::testing::Values(std::pair{u"btn_ok", true}, std::pair{u"btn_cancel", false},
                                            std::pair{u"btn_colse", false}),
-                         [](const auto& info) { return kit::CWideString(info.param.first).ToUtf8(); });
+                         [](const auto& info) { return base::CWideString(info.param.first).ToUtf8(); });
 
 class WarningThreadTest : public AppTest {
  protected:
@@ -74,7 +74,7 @@ class LanguageTest : public AppTest {
     Write("a.xml", R"(<L><Text id="*200" value="Français"/><Text id="*300" value="A"/></L>)");
     Write("b.xml", R"(<L><text ID="*300"/><TEXT id="*301" Value="B"/></L>)");
     Write("bad.xml", R"(<L><Text id="*300" value="broken")");
-    kit::CPaintManagerUI::SetResourcePath(kit::CWideString::FromUtf8(root_.string() + "/"));
+    kit::CPaintManagerUI::SetResourcePath(base::CWideString::FromUtf8(root_.string() + "/"));
   }
   void Write(const char* name, const char* text) { std::ofstream(root_ / "Languages" / name) << text; }
   static std::string Text(const char16_t* id) { return kit::CTextResources::LookupText(id).ToUtf8(); }

@@ -252,8 +252,8 @@ TEST_P(RemovalTest, TwoFamiliesGonePostBothErrorsInTableOrderBeforeTheEnd) {
               ElementsAre(c.firstMessage, c.secondMessage, "msg:1002"));
   const auto notices = recorder_->Lines();
   ASSERT_GE(notices.size(), 3u);
-  EXPECT_EQ(notices[0], kit::CWideString(c.firstNotice).ToUtf8() + ":");
-  EXPECT_EQ(notices[1], kit::CWideString(c.secondNotice).ToUtf8() + ":");
+  EXPECT_EQ(notices[0], base::CWideString(c.firstNotice).ToUtf8() + ":");
+  EXPECT_EQ(notices[1], base::CWideString(c.secondNotice).ToUtf8() + ":");
   EXPECT_EQ(notices[2], "Update_Profile:");
 }
 

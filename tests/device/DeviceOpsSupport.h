@@ -91,7 +91,7 @@ class DeviceOpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (DeviceFamily family : kAllFamilies) {
-      ASSERT_TRUE(Dll().IsFamilyPresent(family)) << kit::CWideString(FamilyCode(family)).ToUtf8();
+      ASSERT_TRUE(Dll().IsFamilyPresent(family)) << base::CWideString(FamilyCode(family)).ToUtf8();
       EMU(family, emu_factory_reset)();
       EMU(family, emu_set_restart_ms)(5);
     }

@@ -34,7 +34,7 @@ constexpr DeviceFamily kFamilies[] = {DeviceFamily::R4K,  DeviceFamily::T2W,  De
                                       DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB};
 
 std::string Code(DeviceFamily family) {
-  return kit::CWideString(FamilyCode(family)).ToUtf8();
+  return base::CWideString(FamilyCode(family)).ToUtf8();
 }
 
 // The libraries and their threads live as long as the process, so the home
@@ -170,7 +170,7 @@ const char* OpenName(DeviceFamily family) { return kVendorOpenNames[static_cast<
 // the exports `hide` rejects.
 Loader FilteredLoader(std::function<bool(const std::string& bareName)> keep,
                       std::function<bool(const char* exportedName)> hide = {}) {
-  return Loader{[keep](const kit::CWideString& bareName) -> platform::LibraryHandle {
+  return Loader{[keep](const base::CWideString& bareName) -> platform::LibraryHandle {
                   return keep(bareName.ToUtf8()) ? platform::LoadLibrary(bareName) : nullptr;
                 },
                 [hide](platform::LibraryHandle library, const char* exportedName) -> void* {
@@ -213,7 +213,7 @@ TEST_F(Binding, LoadsTheSixLibrariesInOrderAndASecondGetLoadsNothing) {
   int resolved = 0;
   const Loader platformLoader = DLLFunctionManager::PlatformLoader();
   DLLFunctionManager::InstanceSlot slot(Loader{
-      [&](const kit::CWideString& bareName) {
+      [&](const base::CWideString& bareName) {
         loaded.push_back(bareName.ToUtf8());
         return platformLoader.load(bareName);
       },
@@ -327,7 +327,7 @@ TEST_F(Binding, ThreadsRacingOnTheFirstGetShareOneObjectLoadedOnce) {
   std::atomic<int> loads{0};
   const Loader platformLoader = DLLFunctionManager::PlatformLoader();
   DLLFunctionManager::InstanceSlot slot(Loader{
-      [&](const kit::CWideString& bareName) {
+      [&](const base::CWideString& bareName) {
         ++loads;
         return platformLoader.load(bareName);
       },

@@ -165,7 +165,7 @@ TEST_F(KeyboardOps, AFullLengthNameEndsWithItsField) {
   const std::u16string sixteen = u"ABCDEFGHIJKLMNOP";
   PutMacro(0, sixteen, 0);
   KeyAssignment key;
-  EXPECT_EQ(KeyboardMacroName(0xC0, key), kit::CWideString(sixteen));
+  EXPECT_EQ(KeyboardMacroName(0xC0, key), base::CWideString(sixteen));
 }
 
 TEST_F(KeyboardOps, AnFnKeySetBackToItsDefaultTakesTheDefault) {
@@ -210,7 +210,7 @@ TEST_F(KeyboardOps, ProfileWriteBuildsTheRecord) {
 TEST_F(KeyboardOps, OnlyAResultOfMinusOneStopsTheMacroWrite) {
   for (int i = 0; i < 3; ++i) {
     auto macro = std::make_shared<MacroEntry>();
-    macro->name = u"M" + kit::CWideString::Format(u"%d", i);
+    macro->name = u"M" + base::CWideString::Format(u"%d", i);
     DeviceMacroSlots_R4K.push_back(macro);
   }
   EMU(kR4K, emu_fail_call)("Device_WriteMacroData", 1);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 
 KeyAssignmentPtr KeyWithCode(int32_t code) {
   auto key = std::make_shared<KeyAssignment>();

@@ -9,7 +9,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 
 class SettingsBuffersTest : public ::testing::Test {
  protected:

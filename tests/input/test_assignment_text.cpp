@@ -19,7 +19,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 
 enum class Fam { N8PA, N8PC, N8RB, T2W, T2WD };
 
@@ -61,7 +61,7 @@ int32_t LastFireValue(Fam f) {
 
 MacroEntryPtr Macro(const char* name, int32_t deviceIndex) {
   auto m = std::make_shared<MacroEntry>();
-  m->name = kit::W(name);
+  m->name = base::W(name);
   m->deviceIndex = deviceIndex;
   return m;
 }

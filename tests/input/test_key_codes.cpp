@@ -18,7 +18,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 
 std::string U8(const CWideString& s) { return s.ToUtf8(); }
 

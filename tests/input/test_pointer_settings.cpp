@@ -14,7 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kit::CWideString;
+using base::CWideString;
 
 constexpr const char16_t* kMouse = u"Control Panel\\Mouse";
 constexpr const char16_t* kDesktop = u"Control Panel\\Desktop";
@@ -127,7 +127,7 @@ TEST_F(PointerSettingsTest, DoubleClickTextsReadAsLevelsAndAreWrittenBackRequant
   for (const Case& c : cases) {
     SetRegistry(kMouse, u"DoubleClickSpeed", c.text);
     ReadPointerSettings();
-    EXPECT_EQ(PointerSettings.doubleClickLevel, c.level) << kit::CWideString(c.text).ToUtf8();
+    EXPECT_EQ(PointerSettings.doubleClickLevel, c.level) << base::CWideString(c.text).ToUtf8();
     const auto log = WriteAndLog();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[2], c.system);
@@ -152,8 +152,8 @@ TEST_F(PointerSettingsTest, WheelLinesPageAndZero) {
   for (const Case& c : cases) {
     SetRegistry(kDesktop, u"WheelScrollLines", c.text);
     ReadPointerSettings();
-    EXPECT_EQ(PointerSettings.wheelScrollLines, c.lines) << kit::CWideString(c.text).ToUtf8();
-    EXPECT_EQ(PointerSettings.wheelScrollsPage, c.page) << kit::CWideString(c.text).ToUtf8();
+    EXPECT_EQ(PointerSettings.wheelScrollLines, c.lines) << base::CWideString(c.text).ToUtf8();
+    EXPECT_EQ(PointerSettings.wheelScrollsPage, c.page) << base::CWideString(c.text).ToUtf8();
     const auto log = WriteAndLog();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[3], c.system);

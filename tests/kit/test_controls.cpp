@@ -19,7 +19,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 using kit::Rect;
 using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;

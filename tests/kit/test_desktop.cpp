@@ -20,7 +20,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 using kit::UiLoop;
 
 class SampleWindow : public kit::WindowImplBase {

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kit::CFileDialogWnd;
-using kit::CWideString;
+using base::CWideString;
 using kit::CWindowWnd;
 using kit::UiLoop;
 using kit::testing::ModalAnswers;

@@ -18,7 +18,7 @@ namespace {
 
 using kit::CListLabelElementUI;
 using kit::CListUI;
-using kit::CWideString;
+using base::CWideString;
 using kit::MarkupRun;
 using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
@@ -188,7 +188,7 @@ TEST_F(Lists, ARowHiddenBeforeItIsAddedStaysHidden) {
 
 MarkupRun Text(const char* t) {
   MarkupRun r;
-  r.text = kit::W(t);
+  r.text = base::W(t);
   return r;
 }
 MarkupRun Space(int w) {
@@ -200,7 +200,7 @@ MarkupRun Space(int w) {
 MarkupRun Image(const char* file, int count, int index) {
   MarkupRun r;
   r.kind = MarkupRun::Kind::Image;
-  r.file = kit::W(file);
+  r.file = base::W(file);
   r.count = count;
   r.index = index;
   return r;
@@ -226,14 +226,14 @@ TEST(Markup, ParsesSpacesPicturesAndTextInBothDelimiters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(kit::ParseMarkup(kit::W(c.text)), c.runs);
+    EXPECT_EQ(kit::ParseMarkup(base::W(c.text)), c.runs);
   }
 }
 
 TEST(Markup, EscapedDataShowsLiterallyEvenWhenItLooksLikeMarkup) {
   for (const char* name : {"{x 9}", "<b>", "<x 6>", "{i a.png 2 1}", "a<<b{{c", "plain", "}>"}) {
     SCOPED_TRACE(name);
-    const CWideString escaped = kit::EscapeMarkup(kit::W(name));
+    const CWideString escaped = kit::EscapeMarkup(base::W(name));
     EXPECT_EQ(kit::ParseMarkup(escaped), (std::vector<MarkupRun>{Text(name)}));
     // Behind a row's indent, as a program row text puts it.
     const auto runs = kit::ParseMarkup(u"<x 6>" + escaped);

@@ -21,7 +21,7 @@ namespace {
 
 using kit::CControlUI;
 using kit::CPaintManagerUI;
-using kit::CWideString;
+using base::CWideString;
 using kit::CWindowWnd;
 using kit::TEventUI;
 using kit::TNotifyUI;

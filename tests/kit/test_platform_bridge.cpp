@@ -17,7 +17,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 using kit::CWindowWnd;
 using kit::UiLoop;
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 using kit::HWND;
 using kit::LPARAM;
 using kit::LRESULT;

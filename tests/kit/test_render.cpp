@@ -27,7 +27,7 @@
 namespace {
 
 using kit::Color;
-using kit::CWideString;
+using base::CWideString;
 using kit::Point;
 using kit::Rect;
 using kit::UiLoop;

@@ -24,8 +24,8 @@
 
 namespace {
 
-using kit::CWideString;
-using kit::W;
+using base::CWideString;
+using base::W;
 
 CWideString SkinFolder() { return platform::JoinPath(W(KIT_TEST_FIXTURES), u"skin"); }
 
@@ -383,18 +383,18 @@ class TextTableTest : public KitStateTest {};
 std::string Lookup(const char16_t* id) { return U8(kit::CTextResources::LookupText(id)); }
 
 TEST_F(TextTableTest, SwitchingLanguageKeepsTextsTheNewFileLacks) {
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\first.xml"));
   EXPECT_EQ(Lookup(u"*100"), "Save");
   EXPECT_EQ(Lookup(u"*200"), "Only in the first file");
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\second.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\second.xml"));
   EXPECT_EQ(Lookup(u"*100"), "Speichern");
   EXPECT_EQ(Lookup(u"*300"), "Neu");
   EXPECT_EQ(Lookup(u"*200"), "Only in the first file");
 }
 
 TEST_F(TextTableTest, EntriesWithoutValueOrIdAndOtherElementsChangeNothing) {
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
-  EXPECT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\incomplete.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\first.xml"));
+  EXPECT_TRUE(kit::LoadTextTable(u"Languages\\incomplete.xml"));
   EXPECT_EQ(Lookup(u"*100"), "Save");
   EXPECT_EQ(Lookup(u"*200"), "Only in the first file");
   EXPECT_EQ(Lookup(u""), "");
@@ -402,10 +402,10 @@ TEST_F(TextTableTest, EntriesWithoutValueOrIdAndOtherElementsChangeNothing) {
 
 TEST_F(TextTableTest, LoadingTheSameFileTwiceIsLikeLoadingItOnce) {
   const std::vector<const char16_t*> ids = {u"*100", u"*200", u"*300", u"*400"};
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\second.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\second.xml"));
   std::vector<std::string> once;
   for (const char16_t* id : ids) once.push_back(Lookup(id));
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\second.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\second.xml"));
   std::vector<std::string> twice;
   for (const char16_t* id : ids) twice.push_back(Lookup(id));
   EXPECT_EQ(twice, once);
@@ -413,7 +413,7 @@ TEST_F(TextTableTest, LoadingTheSameFileTwiceIsLikeLoadingItOnce) {
 }
 
 TEST_F(TextTableTest, ElementAndAttributeNamesIgnoreCase) {
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\upper.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\upper.xml"));
   EXPECT_EQ(Lookup(u"*100"), "Enregistrer");
   EXPECT_EQ(Lookup(u"*400"), "Fermer");
 }
@@ -421,7 +421,7 @@ TEST_F(TextTableTest, ElementAndAttributeNamesIgnoreCase) {
 TEST_F(TextTableTest, UnknownIdShowsItselfAndEmptyIdGivesEmpty) {
   EXPECT_EQ(Lookup(u"*999"), "*999");
   EXPECT_EQ(Lookup(u""), "");
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\first.xml"));
   EXPECT_EQ(Lookup(u"*999"), "*999");
   EXPECT_EQ(Lookup(u"Plain words"), "Plain words");
   EXPECT_EQ(Lookup(u""), "");
@@ -436,20 +436,20 @@ TEST_F(TextTableTest, ResourceTextControlShowsTheLookedUpText) {
   ASSERT_TRUE(localized->IsResourceText());
   EXPECT_EQ(U8(localized->GetDisplayText()), "*100");
 
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\first.xml"));
   EXPECT_EQ(U8(localized->GetDisplayText()), "Save");
   EXPECT_EQ(U8(localized->GetText()), "*100");
   EXPECT_EQ(U8(literal->GetDisplayText()), "*100");
 
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\second.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\second.xml"));
   EXPECT_EQ(U8(localized->GetDisplayText()), "Speichern");
 }
 
 class TextTableBadFileTest : public KitStateTest, public ::testing::WithParamInterface<const char16_t*> {};
 
 TEST_P(TextTableBadFileTest, ReturnsFalseAndChangesNothing) {
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
-  EXPECT_FALSE(kit::CTextResources::LoadTextTable(GetParam()));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\first.xml"));
+  EXPECT_FALSE(kit::LoadTextTable(GetParam()));
   EXPECT_EQ(Lookup(u"*100"), "Save");
   EXPECT_EQ(Lookup(u"*200"), "Only in the first file");
 }
@@ -463,7 +463,7 @@ class TextTableResourcePathTest : public KitStateTest, public ::testing::WithPar
 
 TEST_P(TextTableResourcePathTest, LoadsBelowTheResourcePath) {
   kit::CPaintManagerUI::SetResourcePath(W(KIT_TEST_FIXTURES) + u"/skin" + GetParam());
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\first.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\first.xml"));
   EXPECT_EQ(Lookup(u"*100"), "Save");
 }
 
@@ -505,7 +505,7 @@ TEST_P(TextTableSizeTest, OnlyTablesUpToFourMiBAreRead) {
 
   kit::CTextResources::SetText(u"*100", u"Before");
   kit::CPaintManagerUI::SetResourcePath(W(folder_.string()));
-  EXPECT_EQ(kit::CTextResources::LoadTextTable(u"big.xml"), GetParam().loads);
+  EXPECT_EQ(kit::LoadTextTable(u"big.xml"), GetParam().loads);
   EXPECT_EQ(Lookup(u"*100"), GetParam().loads ? "Big" : "Before");
 }
 
@@ -665,7 +665,7 @@ TEST_P(PathJoinTest, PutsExactlyOneSeparatorBetween) {
   EXPECT_EQ(joined.substr(0, 4), "/res") << joined;
   EXPECT_TRUE(joined[4] == '/' || joined[4] == '\\') << joined;
   EXPECT_EQ(joined.substr(5), "Lang.xml") << joined;
-  EXPECT_EQ(platform::NativePath(kit::CWideString::FromUtf8(joined).Str()).string(), "/res/Lang.xml");
+  EXPECT_EQ(platform::NativePath(base::CWideString::FromUtf8(joined).Str()).string(), "/res/Lang.xml");
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, PathJoinTest,

@@ -19,7 +19,7 @@ namespace {
 
 using kit::CTreeNodeUI;
 using kit::CTreeViewUI;
-using kit::CWideString;
+using base::CWideString;
 using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
 using Lines = std::vector<std::string>;
@@ -67,7 +67,7 @@ class Trees : public ::testing::Test {
 
   CTreeNodeUI* Node(const char* text) {
     auto* n = new CTreeNodeUI;
-    n->SetItemText(kit::W(text));
+    n->SetItemText(base::W(text));
     return n;
   }
   // The item texts of the tree in item order; hidden ones in brackets.
@@ -112,7 +112,7 @@ TEST_F(Trees, ChildrenGoAfterTheirParentsLastDescendantWhetherAddedBeforeOrAfter
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.text);
     auto* n = tree->GetItemAt(e.index)->As<CTreeNodeUI>();
-    EXPECT_EQ(n->GetItemText(), kit::W(e.text));
+    EXPECT_EQ(n->GetItemText(), base::W(e.text));
     EXPECT_EQ(n->GetIndexInTree(), e.index);
     EXPECT_EQ(n->GetIndex(), e.index);
     EXPECT_EQ(n->GetTreeLevel(), e.level);
@@ -219,10 +219,10 @@ TEST_F(Trees, ATreeRebuiltInsideItsOwnFolderHandlerIsFreedOnlyAfterTheMessage) {
     tree->RemoveAll();
     for (const char* name : {"F", "G"}) {
       auto* file = new CountedNode(&freed);
-      file->SetItemText(kit::W(std::string(name) + suffix));
+      file->SetItemText(base::W(std::string(name) + suffix));
       tree->AddNode(file);
       auto* macro = new CountedNode(&freed);
-      macro->SetItemText(kit::W(std::string("m") + name + suffix));
+      macro->SetItemText(base::W(std::string("m") + name + suffix));
       file->AddChildNode(macro);
     }
   };

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
-using kit::CWideString;
+using base::CWideString;
 
 TEST(WideString, ToLongFollowsTheRuntimeRules) {
   struct Case {

@@ -26,7 +26,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 
 // A row: event code and value. Key releases use 0x01 here; button releases
 // are the release codes 0x21...

@@ -27,7 +27,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 namespace fs = std::filesystem;
 
 uint64_t MonotonicMs() {

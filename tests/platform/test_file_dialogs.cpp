@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kit::CWideString;
+using base::CWideString;
 using platform::FileDialogRequest;
 using platform::ScriptedFileDialogs;
 using platform::ShowFileDialog;

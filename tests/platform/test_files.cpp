@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kit::CWideString;
-using kit::W;
+using base::CWideString;
+using base::W;
 
 // Every test gets its own home: HOME and the XDG folders point into a fresh
 // temporary folder and come back afterwards, as does the working folder.

@@ -10,7 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kit::CWideString;
+using base::CWideString;
 
 // Quindalix_TestLib.so is built beside platform_tests, where the program
 // keeps its vendor libraries.

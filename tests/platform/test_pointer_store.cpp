@@ -14,7 +14,7 @@
 #include "platform/PointerStore.h"
 
 namespace fs = std::filesystem;
-using kit::CWideString;
+using base::CWideString;
 
 namespace {
 

@@ -47,7 +47,7 @@ class SingleInstance : public ::testing::Test {
 
 TEST_F(SingleInstance, SecondProcessIsRefusedWhileTheFirstHoldsTheLock) {
   const std::string cls = UniqueClass("Kelvorin");
-  const kit::CWideString wide = kit::W(cls);
+  const base::CWideString wide = base::W(cls);
   ASSERT_TRUE(platform::AcquireSingleInstance(wide));
   EXPECT_TRUE(platform::AcquireSingleInstance(wide)) << "already ours";
   EXPECT_TRUE(fs::exists(folders_.Root() / "run" / (Upper(cls) + ".lock")));
@@ -55,12 +55,12 @@ TEST_F(SingleInstance, SecondProcessIsRefusedWhileTheFirstHoldsTheLock) {
   const std::string other = UniqueClass("Other");
   EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(wide) ? 1 : 0; }), 0);
   // Case does not matter: the lock is named after the upper-cased class.
-  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(kit::W(Upper(cls))) ? 1 : 0; }), 0);
-  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(kit::W(other)) ? 1 : 0; }), 1);
+  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(base::W(Upper(cls))) ? 1 : 0; }), 0);
+  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(base::W(other)) ? 1 : 0; }), 1);
 }
 
 TEST_F(SingleInstance, LockIsReleasedWhenItsProcessEnds) {
-  const kit::CWideString wide = kit::W(UniqueClass("Ends"));
+  const base::CWideString wide = base::W(UniqueClass("Ends"));
   int toParent[2];
   int toChild[2];
   ASSERT_EQ(::pipe(toParent), 0);
@@ -88,9 +88,9 @@ TEST_F(SingleInstance, LockIsReleasedWhenItsProcessEnds) {
 TEST_F(SingleInstance, WithoutRuntimeFolderTheLockLivesInTheTempFolder) {
   unsetenv("XDG_RUNTIME_DIR");
   const std::string cls = UniqueClass("NoRuntime");
-  ASSERT_TRUE(platform::AcquireSingleInstance(kit::W(cls)));
+  ASSERT_TRUE(platform::AcquireSingleInstance(base::W(cls)));
   EXPECT_TRUE(fs::exists(folders_.Root() / "data" / "Temp" / (Upper(cls) + ".lock")));
-  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(kit::W(cls)) ? 1 : 0; }), 0);
+  EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(base::W(cls)) ? 1 : 0; }), 0);
 }
 
 }  // namespace

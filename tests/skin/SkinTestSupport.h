@@ -33,13 +33,13 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 class SkinWindow : public kit::WindowImplBase {
  public:
   explicit SkinWindow(std::string file) : file_(std::move(file)) {}
-  kit::CWideString GetWindowClassName() const override { return u"SkinTestWindow"; }
-  kit::CControlUI* CreateCustomControl(const kit::CWideString&) override { return new kit::CContainerUI; }
+  base::CWideString GetWindowClassName() const override { return u"SkinTestWindow"; }
+  kit::CControlUI* CreateCustomControl(const base::CWideString&) override { return new kit::CContainerUI; }
   void Destroy() { DestroyWindow(); }
-  kit::CControlUI* Find(const char* name) { return paintManager_.FindControlByName(kit::CWideString::FromUtf8(name)); }
+  kit::CControlUI* Find(const char* name) { return paintManager_.FindControlByName(base::CWideString::FromUtf8(name)); }
 
  protected:
-  kit::CWideString GetSkinFileName() const override { return kit::CWideString::FromUtf8("XML\\" + file_); }
+  base::CWideString GetSkinFileName() const override { return base::CWideString::FromUtf8("XML\\" + file_); }
 
  private:
   std::string file_;
@@ -49,9 +49,9 @@ class SkinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetResourcePath(kit::CWideString::FromUtf8(BuiltSkin().string() + "/"));
+    kit::CPaintManagerUI::SetResourcePath(base::CWideString::FromUtf8(BuiltSkin().string() + "/"));
     kit::CTextResources::Clear();
-    ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\English.xml"));
+    ASSERT_TRUE(kit::LoadTextTable(u"Languages\\English.xml"));
   }
   void TearDown() override {
     for (auto& w : windows_) {

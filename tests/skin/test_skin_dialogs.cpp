@@ -15,7 +15,7 @@
 namespace skintest {
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 
 // Kinds by the kit's class names; "container" is any container, "any" any control.
 bool IsKind(kit::CControlUI* c, const std::string& kind) {

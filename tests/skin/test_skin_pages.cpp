@@ -30,7 +30,7 @@
 
 namespace {
 
-using kit::CWideString;
+using base::CWideString;
 
 CWideString W(const std::string& s) { return CWideString::FromUtf8(s); }
 
@@ -124,7 +124,7 @@ class SkinPagesTest : public ::testing::Test {
     kit::CPaintManagerUI::SetScaleForAll(100);
     kit::CPaintManagerUI::SetResourcePath(W(KELVORIN_SKIN_DIR));
     kit::CTextResources::Clear();
-    ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\English.xml"));
+    ASSERT_TRUE(kit::LoadTextTable(u"Languages\\English.xml"));
   }
   void TearDown() override {
     hosts_.clear();
@@ -781,7 +781,7 @@ TEST_F(SkinPagesTest, PagesDrawAtOneAndAHalfTimesTheSize) {
 
 // The French captions are longer: every page still lays out within the window.
 TEST_F(SkinPagesTest, PagesDrawInFrench) {
-  ASSERT_TRUE(kit::CTextResources::LoadTextTable(u"Languages\\French.xml"));
+  ASSERT_TRUE(kit::LoadTextTable(u"Languages\\French.xml"));
   for (const std::string file : {"KeyboardPage.xml", "MousePage_N8PA.xml", "MousePage_T2W.xml", "MousePage_N8RB.xml"}) {
     SCOPED_TRACE(file);
     PageHost& host = Open(file);

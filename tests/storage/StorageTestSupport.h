@@ -14,7 +14,7 @@
 
 #include "device/SettingsBuffers.h"
 #include "kit/UiLoop.h"
-#include "kit/WideString.h"
+#include "base/WideString.h"
 #include "tests/support/ScopedUserFolders.h"
 
 namespace storagetest {
@@ -22,7 +22,7 @@ namespace storagetest {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline kit::CWideString W(const fs::path& path) { return kit::CWideString::FromUtf8(path.string()); }
+inline base::CWideString W(const fs::path& path) { return base::CWideString::FromUtf8(path.string()); }
 
 inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
@@ -54,7 +54,7 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
 
 inline MacroEntryPtr Macro(std::u16string_view name, Bytes data) {
   auto entry = std::make_shared<MacroEntry>();
-  entry->name = kit::CWideString(name);
+  entry->name = base::CWideString(name);
   entry->data = std::move(data);
   return entry;
 }

@@ -165,7 +165,7 @@ struct FolderCase {
 
 class SeedingTest : public StorageTest, public ::testing::WithParamInterface<FolderCase> {
  protected:
-  fs::path Folder() const { return kit::CWideString(GetParam().folder).ToUtf8(); }
+  fs::path Folder() const { return base::CWideString(GetParam().folder).ToUtf8(); }
   Bytes File(std::u16string_view name) const {
     const MacroFileRecord record = MacroFileRecord::Of(GetParam().family);
     return Record(name, {0x00}, record.nameSize, record.dataSize);
@@ -179,7 +179,7 @@ TEST_P(SeedingTest, FirstStartSeedsLaterStartsReadTheUserCopy) {
   WriteBytes(appFolder_ / Folder() / "Second.HEX", File(u"S2"));
   WriteBytes(appFolder_ / Folder() / "readme.txt", {});
 
-  manager_.LoadMacroFolder(GetParam().family, kit::CWideString(GetParam().folder));
+  manager_.LoadMacroFolder(GetParam().family, base::CWideString(GetParam().folder));
   EXPECT_EQ(Keys(Map()), (std::vector<std::u16string>{u"Second.HEX", u"Shipped.hex"}));
   EXPECT_EQ(Names(Map()[u"Shipped.hex"]), std::vector<std::u16string>{u"S1"});
   const fs::path user = userFolder_ / Folder();
@@ -194,18 +194,18 @@ TEST_P(SeedingTest, FirstStartSeedsLaterStartsReadTheUserCopy) {
   WriteBytes(user / "Added.hex", File(u"U1"));
   WriteBytes(appFolder_ / Folder() / "Later.hex", File(u"L1"));
   Map()[u"Stale.hex"] = {};
-  manager_.LoadMacroFolder(GetParam().family, kit::CWideString(GetParam().folder));
+  manager_.LoadMacroFolder(GetParam().family, base::CWideString(GetParam().folder));
   EXPECT_EQ(Keys(Map()), (std::vector<std::u16string>{u"Added.hex", u"Shipped.hex"}));
   EXPECT_FALSE(fs::exists(user / "Later.hex"));
 }
 
 TEST_P(SeedingTest, WithoutShippedSeedsNoEmptyUserFolderIsLeft) {
-  manager_.LoadMacroFolder(GetParam().family, kit::CWideString(GetParam().folder));
+  manager_.LoadMacroFolder(GetParam().family, base::CWideString(GetParam().folder));
   EXPECT_TRUE(Map().empty());
   EXPECT_FALSE(fs::exists(userFolder_ / Folder()));
   // Once seeds ship, the next start still seeds.
   WriteBytes(appFolder_ / Folder() / "Shipped.hex", File(u"S1"));
-  manager_.LoadMacroFolder(GetParam().family, kit::CWideString(GetParam().folder));
+  manager_.LoadMacroFolder(GetParam().family, base::CWideString(GetParam().folder));
   EXPECT_EQ(Keys(Map()), std::vector<std::u16string>{u"Shipped.hex"});
   EXPECT_TRUE(fs::exists(userFolder_ / Folder() / "Shipped.hex"));
 }

@@ -170,7 +170,7 @@ TEST_F(MacroFileUtilsTest, EnumerateHexFilesListsHexFilesOfAnyCase) {
   WriteBytes(folder / "Old.HEX", {});
   WriteBytes(folder / "note.bin", {});
   fs::create_directories(folder / "dir.hex");
-  std::vector<kit::CWideString> names{u"kept"};
+  std::vector<base::CWideString> names{u"kept"};
   EnumerateHexFiles(W(folder), names);
   std::vector<std::u16string> got;
   for (const auto& name : names) got.push_back(name.Str());
@@ -269,9 +269,9 @@ class MacroNameCheckTest : public StorageTest {};
 TEST_F(MacroNameCheckTest, RefusesNamesThatCouldLeaveTheFolder) {
   const std::u16string refused[] = {u"",    u".",       u"..",    u"../x", u"..\\..\\x", u"a/b",
                                     u"a\\b", u"/abs",   u"x\u0001", u"tab\t", std::u16string(u"a\0b", 3), u"del\u007f"};
-  for (const auto& name : refused) EXPECT_FALSE(IsSafeStorageName(name)) << kit::CWideString(name).ToUtf8();
+  for (const auto& name : refused) EXPECT_FALSE(IsSafeStorageName(name)) << base::CWideString(name).ToUtf8();
   const std::u16string accepted[] = {u"Work.hex", u"My macro", u"..x", u"a.b.c", u"\u00e9t\u00e9"};
-  for (const auto& name : accepted) EXPECT_TRUE(IsSafeStorageName(name)) << kit::CWideString(name).ToUtf8();
+  for (const auto& name : accepted) EXPECT_TRUE(IsSafeStorageName(name)) << base::CWideString(name).ToUtf8();
 
   EXPECT_TRUE(IsSafeSubFolder(u"\\"));
   EXPECT_TRUE(IsSafeSubFolder(u""));
@@ -340,7 +340,7 @@ TEST_F(MacroStorageDecisionsTest, ListsAreReadWholeButHugeFilesAreRefused) {
   // 101 driver records: 206,848 bytes, beyond the old 204,800-byte buffer.
   Bytes file;
   for (int i = 0; i < 101; ++i) {
-    const Bytes record = Record(kit::CWideString::Format(u"M%d", i).Str(), {0x01}, 32, 2016);
+    const Bytes record = Record(base::CWideString::Format(u"M%d", i).Str(), {0x01}, 32, 2016);
     file.insert(file.end(), record.begin(), record.end());
   }
   WriteBytes(userFolder_ / "MacroMouseT2wDriverData.hex", file);
@@ -381,8 +381,8 @@ TEST_F(MacroStorageDecisionsTest, SaveDialogExtensionFollowsTheFilter) {
   platform::ScriptedFileDialogs dialogs;
   dialogs.Answer(W(folder / "mine"));
   dialogs.Answer(W(folder / "image"));
-  const kit::CWideString macroPath = SaveFileDialog({kHexFileFilter});
-  const kit::CWideString imagePath = SaveFileDialog();
+  const base::CWideString macroPath = SaveFileDialog({kHexFileFilter});
+  const base::CWideString imagePath = SaveFileDialog();
   EXPECT_EQ(macroPath, W(folder / "mine.hex"));
   EXPECT_EQ(imagePath, W(folder / "image.bin"));
   EXPECT_EQ(dialogs.Requests()[0].defaultExtension.Str(), u"hex");
@@ -391,7 +391,7 @@ TEST_F(MacroStorageDecisionsTest, SaveDialogExtensionFollowsTheFilter) {
   // The exported macro is what the import filter lists.
   const MacroEntryPtr entry = Macro(u"Mine", {0x01, 0x00});
   ASSERT_TRUE(WriteSingleMacroFile(entry.get(), 224, 32, macroPath));
-  std::vector<kit::CWideString> names;
+  std::vector<base::CWideString> names;
   EnumerateHexFiles(W(folder), names);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].Str(), u"mine.hex");

@@ -1,9 +1,9 @@
-#include "kit/WideString.h"
+#include "base/WideString.h"
 
 #include <algorithm>
 #include <climits>
 
-namespace kit {
+namespace base {
 
 CWideString::CWideString(const char16_t* text) : text_(text ? text : u"") {}
 CWideString::CWideString(const char16_t* text, size_t length) : text_(text ? std::u16string(text, length) : u"") {}
@@ -324,4 +324,4 @@ CWideString CWideString::FormatArgs(std::u16string_view format, std::initializer
   return CWideString(std::move(out));
 }
 
-}  // namespace kit
+}  // namespace base

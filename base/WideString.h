@@ -1,5 +1,5 @@
 #pragma once
-// The kit's text type: UTF-16 code units, as the devices, the macro files and
+// The program's text type: UTF-16 code units, as the devices, the macro files and
 // the skin all speak it. Ordering is by code unit (case-sensitive), so it can
 // key ordered maps exactly like the program expects.
 
@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace kit {
+namespace base {
 
 class CWideString {
  public:
@@ -122,9 +122,9 @@ long WideToLong(std::u16string_view text);
 // Convenience for UTF-8 literals at the edges.
 inline CWideString W(std::string_view utf8) { return CWideString::FromUtf8(utf8); }
 
-}  // namespace kit
+}  // namespace base
 
 template <>
-struct std::hash<kit::CWideString> {
-  size_t operator()(const kit::CWideString& s) const noexcept { return std::hash<std::u16string>{}(s.Str()); }
+struct std::hash<base::CWideString> {
+  size_t operator()(const base::CWideString& s) const noexcept { return std::hash<std::u16string>{}(s.Str()); }
 };
