@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/NamedCases.h"
 
 namespace apptest {
 namespace {
@@ -34,21 +35,26 @@ TEST_F(MainFrameTest, WindowReadySetsLanguageTitleFontsIdsAndFolders) {
   EXPECT_EQ(AppFolder, kit::CPaintManagerUI::GetModuleFolder());
 }
 
-class MainFrameScaleTest : public MainFrameTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+struct ScaleCase : testsupport::NamedCase {
+  int width;
+  int percent;
+};
+
+class MainFrameScaleTest : public MainFrameTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(MainFrameScaleTest, WideScreensScaleEveryWindowAbove2560Pixels) {
   kit::ScreenMetrics screen;
-  screen.fullScreenClientWidth = GetParam().first;
-  screen.workArea = {0, 0, GetParam().first, 1400};
+  screen.fullScreenClientWidth = GetParam().width;
+  screen.workArea = {0, 0, GetParam().width, 1400};
   kit::CPaintManagerUI::SetScreenMetrics(screen);
   OpenFrame({});
-  EXPECT_EQ(kit::CPaintManagerUI::GetScaleForAll(), GetParam().second);
-  EXPECT_EQ(frame_->GetPaintManager().GetScale(), GetParam().second);
+  EXPECT_EQ(kit::CPaintManagerUI::GetScaleForAll(), GetParam().percent);
+  EXPECT_EQ(frame_->GetPaintManager().GetScale(), GetParam().percent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, MainFrameScaleTest,
-                         ::testing::Values(std::pair{2560, 100}, std::pair{2561, 150}),
-                         [](const auto& info) { return "Width" + std::to_string(info.param.first); });
+                         ::testing::Values(ScaleCase{"Width2560", 2560, 100}, ScaleCase{"Width2561", 2561, 150}),
+                         testsupport::CaseName());
 
 TEST_F(MainFrameTest, LanguageLabelSwitchesTextsTitleFontsAndTellsThePages) {
   OpenFrame({});
@@ -85,8 +91,7 @@ TEST_F(MainFrameTest, LanguageComboLoadsOnlyTheTexts) {
   EXPECT_TRUE(recorder_->Lines(u"Change_Language_Profile").empty());
 }
 
-struct SkinCase {
-  const char* name;
+struct SkinCase : testsupport::NamedCase {
   const char16_t* skin;
   const char* title;
   DeviceId n8pa;
@@ -104,19 +109,21 @@ TEST_P(MainFrameSkinTest, MissingPiecesOfTheSkinKeepTheDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Skins, MainFrameSkinTest,
     ::testing::Values(
-        SkinCase{"NoLanguages", u"<Window size=\"100,100\"><VerticalLayout><Label name=\"vid_N8PA\" text=\"12\"/>"
-                                u"</VerticalLayout></Window>",
+        SkinCase{"NoLanguages",
+                 u"<Window size=\"100,100\"><VerticalLayout><Label name=\"vid_N8PA\" text=\"12\"/>"
+                 u"</VerticalLayout></Window>",
                  "Kelvorin", DeviceId{12, kBuiltInN8PxDeviceIds[0].productId}},
         SkinCase{"NoFirstLabel",
                  u"<Window><VerticalLayout><HorizontalLayout name=\"language_option\"><Label name=\"other\"/>"
                  u"</HorizontalLayout><Label name=\"pid_N8PA\" text=\"abc\"/></VerticalLayout></Window>",
                  "Kelvorin", DeviceId{kBuiltInN8PxDeviceIds[0].vendorId, 0}},
-        SkinCase{"LanguageLoaded",
-                 u"<Window><VerticalLayout><HorizontalLayout name=\"language_option\">"
-                 u"<Button name=\"language_1\" text=\"English\" userdata=\"English.xml\"/></HorizontalLayout>"
-                 u"<Label name=\"vid_N8PA\" text=\"7x\"/><Label name=\"pid_N8PA\" text=\"8\"/></VerticalLayout></Window>",
-                 "Kelvorin Device Center", DeviceId{7, 8}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        SkinCase{
+            "LanguageLoaded",
+            u"<Window><VerticalLayout><HorizontalLayout name=\"language_option\">"
+            u"<Button name=\"language_1\" text=\"English\" userdata=\"English.xml\"/></HorizontalLayout>"
+            u"<Label name=\"vid_N8PA\" text=\"7x\"/><Label name=\"pid_N8PA\" text=\"8\"/></VerticalLayout></Window>",
+            "Kelvorin Device Center", DeviceId{7, 8}}),
+    testsupport::CaseName());
 
 TEST_F(MainFrameTest, DeviceComboChoosesThePage) {
   OpenFrame(std::set<DeviceFamily>(std::begin(kAllFamilies), std::end(kAllFamilies)));

@@ -5,6 +5,7 @@
 #include "app/LanguageManager.h"
 #include "app/WarrningMessage.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/NamedCases.h"
 
 namespace apptest {
 namespace {
@@ -12,7 +13,12 @@ namespace {
 using kit::testing::ModalAnswers;
 using kit::testing::UiDriver;
 
-class WarningTest : public AppTest, public ::testing::WithParamInterface<std::pair<const char16_t*, bool>> {
+struct ButtonCase : testsupport::NamedCase {
+  const char16_t* button;
+  bool confirmed;
+};
+
+class WarningTest : public AppTest, public ::testing::WithParamInterface<ButtonCase> {
  protected:
   WarningTest() { needsDevices_ = false; }
 };
@@ -26,10 +32,10 @@ TEST_P(WarningTest, ButtonsGiveTheAnswerAndTheBoxSitsCentredOnItsOwner) {
   answers.Add(u"MessageBox", [&](UiDriver& ui, kit::CWindowWnd& box) {
     boxRect = box.GetWindowRect();
     shown = ui.Text(u"label_display");
-    ui.Click(GetParam().first);
+    ui.Click(GetParam().button);
   });
   const bool ok = (new app::WarrningMessage(frame_, u"Device not connected."))->Confirm();
-  EXPECT_EQ(ok, GetParam().second);
+  EXPECT_EQ(ok, GetParam().confirmed);
   EXPECT_EQ(shown.ToUtf8(), "Device not connected.");
   EXPECT_EQ(boxRect.left, 300 + (1310 - boxRect.Width()) / 2);
   EXPECT_EQ(boxRect.top, 40 + (749 - boxRect.Height()) / 2);
@@ -38,9 +44,10 @@ TEST_P(WarningTest, ButtonsGiveTheAnswerAndTheBoxSitsCentredOnItsOwner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, WarningTest,
-                         ::testing::Values(std::pair{u"btn_ok", true}, std::pair{u"btn_cancel", false},
-                                           std::pair{u"btn_colse", false}),
-                         [](const auto& info) { return base::CWideString(info.param.first).ToUtf8(); });
+                         ::testing::Values(ButtonCase{"btn_ok", u"btn_ok", true},
+                                           ButtonCase{"btn_cancel", u"btn_cancel", false},
+                                           ButtonCase{"btn_colse", u"btn_colse", false}),
+                         testsupport::CaseName());
 
 class WarningThreadTest : public AppTest {
  protected:

@@ -1,8 +1,8 @@
 // The device worker, its progress popup, and arrival and removal handling,
 // against the emulated devices.
-#include "tests/app/AppTestSupport.h"
-
 #include "platform/DeviceEvents.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/NamedCases.h"
 
 namespace apptest {
 namespace {
@@ -35,8 +35,7 @@ TEST_F(WorkerTest, ReadAllWithoutPagesPostsOnlyStartAndEnd) {
   EXPECT_EQ(kit::CWindowWnd::FindWindowByClass(u"ReadProgress"), 0u);
 }
 
-struct WriteCase {
-  const char* name;
+struct WriteCase : testsupport::NamedCase {
   const char16_t* type;
   DeviceFamily family;
   const char* applied;
@@ -61,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Families, WorkerWriteTest,
                                            WriteCase{"N8PA", u"write_n8padata", DeviceFamily::N8PA, "apply:N8PA:9"},
                                            WriteCase{"N8PC", u"WRITE_N8PCDATA", DeviceFamily::N8PC, "apply:N8PC:9"},
                                            WriteCase{"N8RB", u"WRITE_N8RBDATA", DeviceFamily::N8RB, "apply:N8RB:9"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(WorkerTest, WriteForAFamilyWithoutPageShowsThePopupAndChangesNothing) {
   OpenFrame({DeviceFamily::N8PA});
@@ -224,8 +223,7 @@ TEST_F(ArrivalTest, DeviceChangesWaitForTheRunningWorker) {
   EXPECT_THAT(Messages(), ElementsAre("msg:1001", "msg:1002:worker", "msg:1002"));
 }
 
-struct RemovalCase {
-  const char* name;
+struct RemovalCase : testsupport::NamedCase {
   DeviceFamily first;
   DeviceFamily second;
   const char* firstMessage;
@@ -257,15 +255,15 @@ TEST_P(RemovalTest, TwoFamiliesGonePostBothErrorsInTableOrderBeforeTheEnd) {
   EXPECT_EQ(notices[2], "Update_Profile:");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, RemovalTest,
-    ::testing::Values(RemovalCase{"T2W_N8RB", DeviceFamily::T2W, DeviceFamily::N8RB, "msg:2001", "msg:2004", u"T2W_Connet_Error",
-                                  u"N8RB_Connet_Error"},
-                      RemovalCase{"R4K_N8PA", DeviceFamily::R4K, DeviceFamily::N8PA, "msg:2000", "msg:2002", u"R4K_Connet_Error",
-                                  u"N8PA_Connet_Error"},
-                      RemovalCase{"T2WDriver_N8PC", DeviceFamily::T2W_Driver, DeviceFamily::N8PC, "msg:2005", "msg:2003",
-                                  u"T2W_DRIVER_Connet_Error", u"N8PC_Connet_Error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pairs, RemovalTest,
+                         ::testing::Values(RemovalCase{"T2W_N8RB", DeviceFamily::T2W, DeviceFamily::N8RB, "msg:2001",
+                                                       "msg:2004", u"T2W_Connet_Error", u"N8RB_Connet_Error"},
+                                           RemovalCase{"R4K_N8PA", DeviceFamily::R4K, DeviceFamily::N8PA, "msg:2000",
+                                                       "msg:2002", u"R4K_Connet_Error", u"N8PA_Connet_Error"},
+                                           RemovalCase{"T2WDriver_N8PC", DeviceFamily::T2W_Driver, DeviceFamily::N8PC,
+                                                       "msg:2005", "msg:2003", u"T2W_DRIVER_Connet_Error",
+                                                       u"N8PC_Connet_Error"}),
+                         testsupport::CaseName());
 
 TEST_F(WorkerTest, RemovalOfAnUnrelatedDevicePostsOnlyTheEnd) {
   OpenFrame(kEveryPage);

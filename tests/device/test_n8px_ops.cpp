@@ -3,21 +3,21 @@
 #include <array>
 
 #include "tests/device/DeviceOpsSupport.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
 using namespace deviceopstest;
 using F = DeviceFamily;
 
-struct Family {
+struct Family : testsupport::NamedCase {
   DeviceFamily family;
   const char* suffix;
   size_t fireBuffer;
 };
-void PrintTo(const Family& family, std::ostream* os) { *os << family.suffix; }
-const Family kN8PA{F::N8PA, "N8PA", 24};
-const Family kN8PC{F::N8PC, "N8PC", 32};
-const Family kN8RB{F::N8RB, "N8RB", 24};
+const Family kN8PA{"N8PA", F::N8PA, "N8PA", 24};
+const Family kN8PC{"N8PC", F::N8PC, "N8PC", 32};
+const Family kN8RB{"N8RB", F::N8RB, "N8RB", 24};
 
 std::string EntryName(const char* stem, const Family& f) { return std::string(stem) + f.suffix; }
 
@@ -61,8 +61,7 @@ class N8PxOps : public DeviceOpsTest, public ::testing::WithParamInterface<Famil
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Families, N8PxOps, ::testing::Values(kN8PA, kN8PC, kN8RB),
-                         [](const auto& info) { return std::string(info.param.suffix); });
+INSTANTIATE_TEST_SUITE_P(Families, N8PxOps, ::testing::Values(kN8PA, kN8PC, kN8RB), testsupport::CaseName());
 
 TEST_P(N8PxOps, KeyModeReportRateAndFireKeysRoundTrip) {
   const DeviceFamily f = GetParam().family;

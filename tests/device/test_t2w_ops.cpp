@@ -4,20 +4,20 @@
 
 #include "input/AssignmentText.h"
 #include "tests/device/DeviceOpsSupport.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
 using namespace deviceopstest;
 
-struct Form {
+struct Form : testsupport::NamedCase {
   DeviceFamily family;
   const char* suffix;
   int32_t first;
   int32_t capacity;
 };
-void PrintTo(const Form& form, std::ostream* os) { *os << form.suffix + 1; }
-const Form kT2W{DeviceFamily::T2W, "_T2W", 289, 1024};
-const Form kDriver{DeviceFamily::T2W_Driver, "_T2W_Driver", 288, 40448};
+const Form kT2W{"T2W", DeviceFamily::T2W, "_T2W", 289, 1024};
+const Form kDriver{"T2W_Driver", DeviceFamily::T2W_Driver, "_T2W_Driver", 288, 40448};
 
 std::string EntryName(const Form& form, const char* stem) { return std::string(stem) + form.suffix; }
 
@@ -75,8 +75,7 @@ class T2WOps : public DeviceOpsTest, public ::testing::WithParamInterface<Form> 
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, T2WOps, ::testing::Values(kT2W, kDriver),
-                         [](const auto& info) { return std::string(info.param.suffix + 1); });
+INSTANTIATE_TEST_SUITE_P(Forms, T2WOps, ::testing::Values(kT2W, kDriver), testsupport::CaseName());
 
 TEST_P(T2WOps, MacrosArePlacedBackToBack) {
   const Form form = GetParam();

@@ -15,6 +15,7 @@
 #include "kit/TextResources.h"
 #include "kit/UiLoop.h"
 #include "platform/Clock.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -45,12 +46,10 @@ class KeyCodeTest : public ::testing::Test {
 // ---------------------------------------------------------------------------
 // VirtualKeyToHidUsage
 
-struct VkCase {
+struct VkCase : testsupport::NamedCase {
   uint32_t vk;
   uint8_t code;
 };
-
-void PrintTo(const VkCase& c, std::ostream* os) { *os << "vk " << c.vk << " code " << int(c.code); }
 
 class KeyCodeVirtualKeys : public KeyCodeTest, public ::testing::WithParamInterface<VkCase> {};
 
@@ -60,24 +59,30 @@ TEST_P(KeyCodeVirtualKeys, GiveTheirDeviceCodeWithAzertyOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyCodeVirtualKeys,
-    ::testing::Values(VkCase{65, 0x04}, VkCase{77, 0x10}, VkCase{90, 0x1D}, VkCase{49, 0x1E}, VkCase{57, 0x26},
-                      VkCase{48, 0x27}, VkCase{112, 0x3A}, VkCase{123, 0x45}, VkCase{124, 0x68}, VkCase{135, 0x73},
-                      VkCase{97, 0x59}, VkCase{105, 0x61}, VkCase{96, 0x62}, VkCase{8, 0x2A}, VkCase{9, 0x2B},
-                      VkCase{12, 0x9C}, VkCase{13, 0x28}, VkCase{16, 0}, VkCase{17, 0x91}, VkCase{18, 0xE2},
-                      VkCase{19, 0x48}, VkCase{20, 0x39}, VkCase{27, 0x29}, VkCase{32, 0x2C}, VkCase{33, 0x4B},
-                      VkCase{34, 0x4E}, VkCase{35, 0x4D}, VkCase{36, 0x4A}, VkCase{37, 0x50}, VkCase{38, 0x52},
-                      VkCase{39, 0x4F}, VkCase{40, 0x51}, VkCase{41, 0x77}, VkCase{44, 0x46}, VkCase{45, 0x49},
-                      VkCase{46, 0x4C}, VkCase{47, 0x75}, VkCase{91, 0x88}, VkCase{92, 0x98}, VkCase{93, 0x65},
-                      VkCase{106, 0x55}, VkCase{107, 0x57}, VkCase{108, 0x58}, VkCase{109, 0x56}, VkCase{110, 0x63},
-                      VkCase{111, 0x54}, VkCase{144, 0x53}, VkCase{145, 0x47}, VkCase{160, 0x82}, VkCase{161, 0x92},
-                      VkCase{162, 0x81}, VkCase{163, 0x91}, VkCase{164, 0x84}, VkCase{165, 0x94}, VkCase{166, 0xCA},
-                      VkCase{167, 0xCB}, VkCase{168, 0xCD}, VkCase{169, 0xCC}, VkCase{170, 0xC8}, VkCase{171, 0xCE},
-                      VkCase{172, 0xC9}, VkCase{173, 0xC4}, VkCase{174, 0xC6}, VkCase{175, 0xC5}, VkCase{176, 0xC0},
-                      VkCase{177, 0xC1}, VkCase{178, 0xC2}, VkCase{179, 0xC3}, VkCase{180, 0xC7}, VkCase{181, 0xD1},
-                      VkCase{186, 0x33}, VkCase{187, 0x2E}, VkCase{188, 0x36}, VkCase{189, 0x2D}, VkCase{190, 0x37},
-                      VkCase{191, 0x38}, VkCase{192, 0x35}, VkCase{219, 0x2F}, VkCase{220, 0x31}, VkCase{221, 0x30},
-                      VkCase{222, 0x34}, VkCase{223, 0}, VkCase{0, 0}, VkCase{1, 0}, VkCase{255, 0},
-                      VkCase{0x10000 + 65, 0}));
+    ::testing::Values(
+        VkCase{"Vk65", 65, 0x04}, VkCase{"Vk77", 77, 0x10}, VkCase{"Vk90", 90, 0x1D}, VkCase{"Vk49", 49, 0x1E},
+        VkCase{"Vk57", 57, 0x26}, VkCase{"Vk48", 48, 0x27}, VkCase{"Vk112", 112, 0x3A}, VkCase{"Vk123", 123, 0x45},
+        VkCase{"Vk124", 124, 0x68}, VkCase{"Vk135", 135, 0x73}, VkCase{"Vk97", 97, 0x59}, VkCase{"Vk105", 105, 0x61},
+        VkCase{"Vk96", 96, 0x62}, VkCase{"Vk8", 8, 0x2A}, VkCase{"Vk9", 9, 0x2B}, VkCase{"Vk12", 12, 0x9C},
+        VkCase{"Vk13", 13, 0x28}, VkCase{"Vk16", 16, 0}, VkCase{"Vk17", 17, 0x91}, VkCase{"Vk18", 18, 0xE2},
+        VkCase{"Vk19", 19, 0x48}, VkCase{"Vk20", 20, 0x39}, VkCase{"Vk27", 27, 0x29}, VkCase{"Vk32", 32, 0x2C},
+        VkCase{"Vk33", 33, 0x4B}, VkCase{"Vk34", 34, 0x4E}, VkCase{"Vk35", 35, 0x4D}, VkCase{"Vk36", 36, 0x4A},
+        VkCase{"Vk37", 37, 0x50}, VkCase{"Vk38", 38, 0x52}, VkCase{"Vk39", 39, 0x4F}, VkCase{"Vk40", 40, 0x51},
+        VkCase{"Vk41", 41, 0x77}, VkCase{"Vk44", 44, 0x46}, VkCase{"Vk45", 45, 0x49}, VkCase{"Vk46", 46, 0x4C},
+        VkCase{"Vk47", 47, 0x75}, VkCase{"Vk91", 91, 0x88}, VkCase{"Vk92", 92, 0x98}, VkCase{"Vk93", 93, 0x65},
+        VkCase{"Vk106", 106, 0x55}, VkCase{"Vk107", 107, 0x57}, VkCase{"Vk108", 108, 0x58}, VkCase{"Vk109", 109, 0x56},
+        VkCase{"Vk110", 110, 0x63}, VkCase{"Vk111", 111, 0x54}, VkCase{"Vk144", 144, 0x53}, VkCase{"Vk145", 145, 0x47},
+        VkCase{"Vk160", 160, 0x82}, VkCase{"Vk161", 161, 0x92}, VkCase{"Vk162", 162, 0x81}, VkCase{"Vk163", 163, 0x91},
+        VkCase{"Vk164", 164, 0x84}, VkCase{"Vk165", 165, 0x94}, VkCase{"Vk166", 166, 0xCA}, VkCase{"Vk167", 167, 0xCB},
+        VkCase{"Vk168", 168, 0xCD}, VkCase{"Vk169", 169, 0xCC}, VkCase{"Vk170", 170, 0xC8}, VkCase{"Vk171", 171, 0xCE},
+        VkCase{"Vk172", 172, 0xC9}, VkCase{"Vk173", 173, 0xC4}, VkCase{"Vk174", 174, 0xC6}, VkCase{"Vk175", 175, 0xC5},
+        VkCase{"Vk176", 176, 0xC0}, VkCase{"Vk177", 177, 0xC1}, VkCase{"Vk178", 178, 0xC2}, VkCase{"Vk179", 179, 0xC3},
+        VkCase{"Vk180", 180, 0xC7}, VkCase{"Vk181", 181, 0xD1}, VkCase{"Vk186", 186, 0x33}, VkCase{"Vk187", 187, 0x2E},
+        VkCase{"Vk188", 188, 0x36}, VkCase{"Vk189", 189, 0x2D}, VkCase{"Vk190", 190, 0x37}, VkCase{"Vk191", 191, 0x38},
+        VkCase{"Vk192", 192, 0x35}, VkCase{"Vk219", 219, 0x2F}, VkCase{"Vk220", 220, 0x31}, VkCase{"Vk221", 221, 0x30},
+        VkCase{"Vk222", 222, 0x34}, VkCase{"Vk223", 223, 0}, VkCase{"Vk0", 0, 0}, VkCase{"Vk1", 1, 0},
+        VkCase{"Vk255", 255, 0}, VkCase{"Vk65601", 0x10000 + 65, 0}),
+    testsupport::CaseName());
 
 // Every code a key gives is a named key, apart from the generic Alt and the
 // media keys, which have no name of their own.
@@ -99,15 +104,11 @@ TEST_F(KeyCodeTest, ModifierKeysNameTheirOwnSide) {
   for (const auto& c : cases) EXPECT_EQ(U8(HidUsageName(VirtualKeyToHidUsage(c.vk))), c.name) << c.vk;
 }
 
-struct AzertyCase {
+struct AzertyCase : testsupport::NamedCase {
   uint32_t vk;
   uint8_t azertyCode;
   uint8_t plainCode;
 };
-
-void PrintTo(const AzertyCase& c, std::ostream* os) {
-  *os << "vk " << c.vk << " azerty " << int(c.azertyCode) << " plain " << int(c.plainCode);
-}
 
 class KeyCodeAzerty : public KeyCodeTest, public ::testing::WithParamInterface<AzertyCase> {};
 
@@ -119,12 +120,13 @@ TEST_P(KeyCodeAzerty, TenKeysSwitchWithTheLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyCodeAzerty,
-                         ::testing::Values(AzertyCase{65, 0x14, 0x04}, AzertyCase{81, 0x04, 0x14},
-                                           AzertyCase{87, 0x1D, 0x1A}, AzertyCase{90, 0x1A, 0x1D},
-                                           AzertyCase{77, 0x33, 0x10}, AzertyCase{188, 0x10, 0x36},
-                                           AzertyCase{190, 0x36, 0x37}, AzertyCase{191, 0x37, 0x38},
-                                           AzertyCase{192, 0x34, 0x35}, AzertyCase{223, 0x38, 0},
-                                           AzertyCase{66, 0x05, 0x05}));
+                         ::testing::Values(AzertyCase{"Vk65", 65, 0x14, 0x04}, AzertyCase{"Vk81", 81, 0x04, 0x14},
+                                           AzertyCase{"Vk87", 87, 0x1D, 0x1A}, AzertyCase{"Vk90", 90, 0x1A, 0x1D},
+                                           AzertyCase{"Vk77", 77, 0x33, 0x10}, AzertyCase{"Vk188", 188, 0x10, 0x36},
+                                           AzertyCase{"Vk190", 190, 0x36, 0x37}, AzertyCase{"Vk191", 191, 0x37, 0x38},
+                                           AzertyCase{"Vk192", 192, 0x34, 0x35}, AzertyCase{"Vk223", 223, 0x38, 0},
+                                           AzertyCase{"Vk66", 66, 0x05, 0x05}),
+                         testsupport::CaseName());
 
 TEST_F(KeyCodeTest, AzertySwitchNeedsANamedLanguageAndIsReadAtEachCall) {
   // No "*200" text: the id comes back as itself and never switches, not even
@@ -147,61 +149,70 @@ TEST_F(KeyCodeTest, AzertySwitchNeedsANamedLanguageAndIsReadAtEachCall) {
 // ---------------------------------------------------------------------------
 // HidUsageName
 
-struct NameCase {
+struct NameCase : testsupport::NamedCase {
   uint32_t code;
-  const char* name;
+  const char* keyName;
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) { *os << "code " << c.code << " \"" << c.name << "\""; }
 
 class KeyNames : public KeyCodeTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(KeyNames, NameOrEmptyWithAzertyOff) {
-  EXPECT_EQ(U8(HidUsageName(GetParam().code)), GetParam().name) << "code " << GetParam().code;
+  EXPECT_EQ(U8(HidUsageName(GetParam().code)), GetParam().keyName) << "code " << GetParam().code;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyNames,
     ::testing::Values(
-        NameCase{0x04, "A"}, NameCase{0x10, "M"}, NameCase{0x14, "Q"}, NameCase{0x1D, "Z"}, NameCase{0x1E, "1"},
-        NameCase{0x26, "9"}, NameCase{0x27, "0"}, NameCase{0x3A, "F1"}, NameCase{0x45, "F12"},
-        NameCase{0x68, "F13"}, NameCase{0x73, "F24"}, NameCase{0x59, "1 (numeric pad)"},
-        NameCase{0x61, "9 (numeric pad)"}, NameCase{0x62, "0 (numeric pad)"}, NameCase{0x28, "Enter"},
-        NameCase{0x29, "Esc"}, NameCase{0x2A, "Backspace"}, NameCase{0x2B, "Tab"}, NameCase{0x2C, "Space bar"},
-        NameCase{0x2D, "OEM_Minus"}, NameCase{0x2E, "OEM_Plus"}, NameCase{0x2F, "OEM_4"}, NameCase{0x30, "OEM_6"},
-        NameCase{0x31, "OEM_5"}, NameCase{0x33, "OEM_1"}, NameCase{0x34, "OEM_7"}, NameCase{0x35, "OEM_3"},
-        NameCase{0x36, "OEM_Comma"}, NameCase{0x37, "OEM_Period"}, NameCase{0x38, "OEM_2"},
-        NameCase{0x39, "Caps Lock"}, NameCase{0x46, "Print Screen"}, NameCase{0x47, "Scroll Lock"},
-        NameCase{0x48, "Pause"}, NameCase{0x49, "Insert"}, NameCase{0x4A, "Home"}, NameCase{0x4B, "Page Up"},
-        NameCase{0x4C, "Delete"}, NameCase{0x4D, "End"}, NameCase{0x4E, "Page Down"},
-        NameCase{0x4F, "Right Arrow"}, NameCase{0x50, "Left Arrow"}, NameCase{0x51, "Down Arrow"},
-        NameCase{0x52, "Up Arrow"}, NameCase{0x53, "Num Lock"}, NameCase{0x54, "Divide (numeric pad)"},
-        NameCase{0x55, "Multiply (numeric pad)"}, NameCase{0x56, "Subtract (numeric pad)"},
-        NameCase{0x57, "Add (numeric pad)"}, NameCase{0x58, "Separator (numeric pad)"},
-        NameCase{0x63, "Decimal (numeric pad)"}, NameCase{0x65, "Applications"}, NameCase{0x75, "Help"},
-        NameCase{0x77, "Select"}, NameCase{0x7E, "UKB_Fn"}, NameCase{0x7F, "UKB_LED"},
-        NameCase{0x81, "Left Ctrl"}, NameCase{0x82, "Left Shift"}, NameCase{0x84, "Left Alt"},
-        NameCase{0x88, "Win"}, NameCase{0x91, "Right Ctrl"}, NameCase{0x92, "Right Shift"},
-        NameCase{0x94, "Right Alt"}, NameCase{0x98, "Win"}, NameCase{0x9C, "Clear"},
+        NameCase{"Code04", 0x04, "A"}, NameCase{"Code10", 0x10, "M"}, NameCase{"Code14", 0x14, "Q"},
+        NameCase{"Code1D", 0x1D, "Z"}, NameCase{"Code1E", 0x1E, "1"}, NameCase{"Code26", 0x26, "9"},
+        NameCase{"Code27", 0x27, "0"}, NameCase{"Code3A", 0x3A, "F1"}, NameCase{"Code45", 0x45, "F12"},
+        NameCase{"Code68", 0x68, "F13"}, NameCase{"Code73", 0x73, "F24"}, NameCase{"Code59", 0x59, "1 (numeric pad)"},
+        NameCase{"Code61", 0x61, "9 (numeric pad)"}, NameCase{"Code62", 0x62, "0 (numeric pad)"},
+        NameCase{"Code28", 0x28, "Enter"}, NameCase{"Code29", 0x29, "Esc"}, NameCase{"Code2A", 0x2A, "Backspace"},
+        NameCase{"Code2B", 0x2B, "Tab"}, NameCase{"Code2C", 0x2C, "Space bar"}, NameCase{"Code2D", 0x2D, "OEM_Minus"},
+        NameCase{"Code2E", 0x2E, "OEM_Plus"}, NameCase{"Code2F", 0x2F, "OEM_4"}, NameCase{"Code30", 0x30, "OEM_6"},
+        NameCase{"Code31", 0x31, "OEM_5"}, NameCase{"Code33", 0x33, "OEM_1"}, NameCase{"Code34", 0x34, "OEM_7"},
+        NameCase{"Code35", 0x35, "OEM_3"}, NameCase{"Code36", 0x36, "OEM_Comma"},
+        NameCase{"Code37", 0x37, "OEM_Period"}, NameCase{"Code38", 0x38, "OEM_2"},
+        NameCase{"Code39", 0x39, "Caps Lock"}, NameCase{"Code46", 0x46, "Print Screen"},
+        NameCase{"Code47", 0x47, "Scroll Lock"}, NameCase{"Code48", 0x48, "Pause"}, NameCase{"Code49", 0x49, "Insert"},
+        NameCase{"Code4A", 0x4A, "Home"}, NameCase{"Code4B", 0x4B, "Page Up"}, NameCase{"Code4C", 0x4C, "Delete"},
+        NameCase{"Code4D", 0x4D, "End"}, NameCase{"Code4E", 0x4E, "Page Down"}, NameCase{"Code4F", 0x4F, "Right Arrow"},
+        NameCase{"Code50", 0x50, "Left Arrow"}, NameCase{"Code51", 0x51, "Down Arrow"},
+        NameCase{"Code52", 0x52, "Up Arrow"}, NameCase{"Code53", 0x53, "Num Lock"},
+        NameCase{"Code54", 0x54, "Divide (numeric pad)"}, NameCase{"Code55", 0x55, "Multiply (numeric pad)"},
+        NameCase{"Code56", 0x56, "Subtract (numeric pad)"}, NameCase{"Code57", 0x57, "Add (numeric pad)"},
+        NameCase{"Code58", 0x58, "Separator (numeric pad)"}, NameCase{"Code63", 0x63, "Decimal (numeric pad)"},
+        NameCase{"Code65", 0x65, "Applications"}, NameCase{"Code75", 0x75, "Help"}, NameCase{"Code77", 0x77, "Select"},
+        NameCase{"Code7E", 0x7E, "UKB_Fn"}, NameCase{"Code7F", 0x7F, "UKB_LED"}, NameCase{"Code81", 0x81, "Left Ctrl"},
+        NameCase{"Code82", 0x82, "Left Shift"}, NameCase{"Code84", 0x84, "Left Alt"}, NameCase{"Code88", 0x88, "Win"},
+        NameCase{"Code91", 0x91, "Right Ctrl"}, NameCase{"Code92", 0x92, "Right Shift"},
+        NameCase{"Code94", 0x94, "Right Alt"}, NameCase{"Code98", 0x98, "Win"}, NameCase{"Code9C", 0x9C, "Clear"},
         // Unnamed codes.
-        NameCase{0x00, ""}, NameCase{0x01, ""}, NameCase{0x03, ""}, NameCase{0x32, ""},
-        NameCase{0x64, ""}, NameCase{0x80, ""}, NameCase{0x83, ""}, NameCase{0x9D, ""}, NameCase{0xA0, ""},
-        NameCase{0xC0, ""}, NameCase{0xE2, ""}, NameCase{0xFF, ""}, NameCase{0x104, ""}));
+        NameCase{"Code00", 0x00, ""}, NameCase{"Code01", 0x01, ""}, NameCase{"Code03", 0x03, ""},
+        NameCase{"Code32", 0x32, ""}, NameCase{"Code64", 0x64, ""}, NameCase{"Code80", 0x80, ""},
+        NameCase{"Code83", 0x83, ""}, NameCase{"Code9D", 0x9D, ""}, NameCase{"CodeA0", 0xA0, ""},
+        NameCase{"CodeC0", 0xC0, ""}, NameCase{"CodeE2", 0xE2, ""}, NameCase{"CodeFF", 0xFF, ""},
+        NameCase{"Code104", 0x104, ""}),
+    testsupport::CaseName());
 
 class KeyNamesAzerty : public KeyCodeTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(KeyNamesAzerty, TenCodesRenamedWhileAzerty) {
   UseAzerty(true);
-  EXPECT_EQ(U8(HidUsageName(GetParam().code)), GetParam().name) << "code " << GetParam().code;
+  EXPECT_EQ(U8(HidUsageName(GetParam().code)), GetParam().keyName) << "code " << GetParam().code;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyNamesAzerty,
-                         ::testing::Values(NameCase{0x04, "Q"}, NameCase{0x14, "A"}, NameCase{0x1D, "W"},
-                                           NameCase{0x1A, "Z"}, NameCase{0x10, "OEM_COMMA"}, NameCase{0x33, "M"},
-                                           NameCase{0x36, "OEM_Period"}, NameCase{0x37, "OEM_2"},
-                                           NameCase{0x38, "OEM_8"}, NameCase{0x34, "OEM_3"},
+                         ::testing::Values(NameCase{"Code04", 0x04, "Q"}, NameCase{"Code14", 0x14, "A"},
+                                           NameCase{"Code1D", 0x1D, "W"}, NameCase{"Code1A", 0x1A, "Z"},
+                                           NameCase{"Code10", 0x10, "OEM_COMMA"}, NameCase{"Code33", 0x33, "M"},
+                                           NameCase{"Code36", 0x36, "OEM_Period"}, NameCase{"Code37", 0x37, "OEM_2"},
+                                           NameCase{"Code38", 0x38, "OEM_8"}, NameCase{"Code34", 0x34, "OEM_3"},
                                            // Not switched.
-                                           NameCase{0x05, "B"}, NameCase{0x2F, "OEM_4"}, NameCase{0x32, ""}));
+                                           NameCase{"Code05", 0x05, "B"}, NameCase{"Code2F", 0x2F, "OEM_4"},
+                                           NameCase{"Code32", 0x32, ""}),
+                         testsupport::CaseName());
 
 // ---------------------------------------------------------------------------
 // Mouse buttons and macro mouse events

@@ -19,6 +19,7 @@
 #include "kit/FileDialogWindow.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/FileDialogs.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -208,16 +209,12 @@ TEST_F(FileDialogWindow, StartsAtHomeWithoutAFolder) {
   EXPECT_EQ(shown, (std::vector<std::string>{"home.bin"}));
 }
 
-struct SaveCase {
+struct SaveCase : testsupport::NamedCase {
   const char* typed;
   bool confirmShown;
   const char16_t* confirmButton;  // when the question comes
   const char* expected;           // below the folder; "" for a cancel
 };
-
-void PrintTo(const SaveCase& c, std::ostream* os) {
-  *os << c.typed << " then " << CWideString(c.confirmButton).ToUtf8();
-}
 
 class SavingOver : public FileDialogWindow, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -251,13 +248,14 @@ TEST_P(SavingOver, AnExistingFileIsReplacedOnlyAfterYes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileDialogWindow, SavingOver,
-                         ::testing::Values(SaveCase{"a.bin", true, u"yesbtn", "a.bin"},
-                                           SaveCase{"a.bin", true, u"nobtn", ""},
+                         ::testing::Values(SaveCase{"ExistingThenYes", "a.bin", true, u"yesbtn", "a.bin"},
+                                           SaveCase{"ExistingThenNo", "a.bin", true, u"nobtn", ""},
                                            // The default extension names the existing file.
-                                           SaveCase{"a", true, u"yesbtn", "a.bin"},
-                                           SaveCase{"fresh", false, u"yesbtn", "fresh.bin"},
-                                           SaveCase{"fresh.hex", false, u"yesbtn", "fresh.hex"},
-                                           SaveCase{"nowhere/x.bin", false, u"yesbtn", ""}));
+                                           SaveCase{"ExistingByDefaultExtension", "a", true, u"yesbtn", "a.bin"},
+                                           SaveCase{"NewGetsDefaultExtension", "fresh", false, u"yesbtn", "fresh.bin"},
+                                           SaveCase{"NewWithOwnExtension", "fresh.hex", false, u"yesbtn", "fresh.hex"},
+                                           SaveCase{"MissingFolder", "nowhere/x.bin", false, u"yesbtn", ""}),
+                         testsupport::CaseName());
 
 TEST_F(FileDialogWindow, InstalledAsTheProgramsFileDialog) {
   kit::InstallKitFileDialogs();

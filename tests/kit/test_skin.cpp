@@ -21,6 +21,7 @@
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/Path.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -182,11 +183,10 @@ TEST_F(SkinBuilderTest, WindowElementSetsSizeCaptionAndFonts) {
   EXPECT_EQ(manager_.GetFontInfo(-1), verdana);
 }
 
-struct TagCase {
+struct TagCase : testsupport::NamedCase {
   const char* tag;
   const char* className;
 };
-void PrintTo(const TagCase& c, std::ostream* os) { *os << c.tag; }
 
 class SkinTagCaseTest : public KitStateTest, public ::testing::WithParamInterface<TagCase> {};
 
@@ -203,11 +203,14 @@ TEST_P(SkinTagCaseTest, KitTagsAreKnownWithoutCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, SkinTagCaseTest,
-                         ::testing::Values(TagCase{"button", "ButtonUI"}, TagCase{"Button", "ButtonUI"},
-                                           TagCase{"BUTTON", "ButtonUI"}, TagCase{"checkbox", "CheckBoxUI"},
-                                           TagCase{"verticalLAYOUT", "VerticalLayoutUI"},
-                                           TagCase{"listlabelelement", "ListLabelElementUI"},
-                                           TagCase{"combo", "ComboUI"}));
+                         ::testing::Values(TagCase{"button", "button", "ButtonUI"},
+                                           TagCase{"Button", "Button", "ButtonUI"},
+                                           TagCase{"BUTTON", "BUTTON", "ButtonUI"},
+                                           TagCase{"checkbox", "checkbox", "CheckBoxUI"},
+                                           TagCase{"verticalLAYOUT", "verticalLAYOUT", "VerticalLayoutUI"},
+                                           TagCase{"listlabelelement", "listlabelelement", "ListLabelElementUI"},
+                                           TagCase{"combo", "combo", "ComboUI"}),
+                         testsupport::CaseName());
 
 class SkinCustomTagTest : public KitStateTest {};
 
@@ -295,12 +298,11 @@ TEST_F(SkinErrorTest, SuccessfulBuildClearsTheLastError) {
   EXPECT_FALSE(builder.HasError());
 }
 
-struct MalformedCase {
+struct MalformedCase : testsupport::NamedCase {
   const char16_t* file;
   const char* fileName;
   int line;
 };
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.fileName << " line " << c.line; }
 
 class SkinMalformedTest : public KitStateTest, public ::testing::WithParamInterface<MalformedCase> {};
 
@@ -318,11 +320,12 @@ TEST_P(SkinMalformedTest, DescribeNamesTheFileAndTheLineOfTheFault) {
 INSTANTIATE_TEST_SUITE_P(Files, SkinMalformedTest,
                          ::testing::Values(
                              // A start tag never closed with '>' on line 3.
-                             MalformedCase{u"XML\\unclosed.xml", "unclosed.xml", 3},
+                             MalformedCase{"UnclosedTag", u"XML\\unclosed.xml", "unclosed.xml", 3},
                              // An attribute value without quotes on line 5.
-                             MalformedCase{u"XML\\unquoted.xml", "unquoted.xml", 5},
+                             MalformedCase{"UnquotedValue", u"XML\\unquoted.xml", "unquoted.xml", 5},
                              // An end tag that closes the wrong element on line 4.
-                             MalformedCase{u"XML\\mismatch.xml", "mismatch.xml", 4}));
+                             MalformedCase{"MismatchedEndTag", u"XML\\mismatch.xml", "mismatch.xml", 4}),
+                         testsupport::CaseName());
 
 // ---------------------------------------------------------------------------
 // Fonts
@@ -362,18 +365,25 @@ TEST_F(FontTest, SetDefaultFontChangesWhatUnnamedIndexesGet) {
   EXPECT_EQ(AllFonts(), before);
 }
 
-class FontReplaceOutOfRangeTest : public FontTest, public ::testing::WithParamInterface<int> {};
+struct FontIndexCase : testsupport::NamedCase {
+  int index;
+};
+
+class FontReplaceOutOfRangeTest : public FontTest, public ::testing::WithParamInterface<FontIndexCase> {};
 
 TEST_P(FontReplaceOutOfRangeTest, ChangesNothing) {
   const auto before = AllFonts();
   const kit::TFontInfo defaultBefore = manager_.GetDefaultFontInfo();
-  manager_.ReplaceFont(GetParam(), u"Nowhere", 99, true, true, true);
+  manager_.ReplaceFont(GetParam().index, u"Nowhere", 99, true, true, true);
   EXPECT_EQ(AllFonts(), before);
   EXPECT_EQ(manager_.GetDefaultFontInfo(), defaultBefore);
-  EXPECT_EQ(manager_.GetFontInfo(GetParam()), defaultBefore);
+  EXPECT_EQ(manager_.GetFontInfo(GetParam().index), defaultBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, FontReplaceOutOfRangeTest, ::testing::Values(-1, 3, 100));
+INSTANTIATE_TEST_SUITE_P(Indexes, FontReplaceOutOfRangeTest,
+                         ::testing::Values(FontIndexCase{"MinusOne", -1}, FontIndexCase{"OnePastTheLast", 3},
+                                           FontIndexCase{"Hundred", 100}),
+                         testsupport::CaseName());
 
 // ---------------------------------------------------------------------------
 // Text table
@@ -445,36 +455,49 @@ TEST_F(TextTableTest, ResourceTextControlShowsTheLookedUpText) {
   EXPECT_EQ(U8(localized->GetDisplayText()), "Speichern");
 }
 
-class TextTableBadFileTest : public KitStateTest, public ::testing::WithParamInterface<const char16_t*> {};
+struct BadFileCase : testsupport::NamedCase {
+  const char16_t* file;
+};
+
+class TextTableBadFileTest : public KitStateTest, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(TextTableBadFileTest, ReturnsFalseAndChangesNothing) {
   ASSERT_TRUE(kit::LoadTextTable(u"Languages\\first.xml"));
-  EXPECT_FALSE(kit::LoadTextTable(GetParam()));
+  EXPECT_FALSE(kit::LoadTextTable(GetParam().file));
   EXPECT_EQ(Lookup(u"*100"), "Save");
   EXPECT_EQ(Lookup(u"*200"), "Only in the first file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TextTableBadFileTest,
-                         ::testing::Values(u"Languages\\broken.xml", u"Languages\\missing.xml", u"Languages",
-                                           u"Languages\\..\\Languages\\none.xml"));
+                         ::testing::Values(BadFileCase{"Broken", u"Languages\\broken.xml"},
+                                           BadFileCase{"Missing", u"Languages\\missing.xml"},
+                                           BadFileCase{"Folder", u"Languages"},
+                                           BadFileCase{"MissingBehindDotDot", u"Languages\\..\\Languages\\none.xml"}),
+                         testsupport::CaseName());
 
 // The resource path may be given with or without a closing separator.
-class TextTableResourcePathTest : public KitStateTest, public ::testing::WithParamInterface<const char16_t*> {};
+struct SpellingCase : testsupport::NamedCase {
+  const char16_t* ending;
+};
+
+class TextTableResourcePathTest : public KitStateTest, public ::testing::WithParamInterface<SpellingCase> {};
 
 TEST_P(TextTableResourcePathTest, LoadsBelowTheResourcePath) {
-  kit::CPaintManagerUI::SetResourcePath(W(KIT_TEST_FIXTURES) + u"/skin" + GetParam());
+  kit::CPaintManagerUI::SetResourcePath(W(KIT_TEST_FIXTURES) + u"/skin" + GetParam().ending);
   ASSERT_TRUE(kit::LoadTextTable(u"Languages\\first.xml"));
   EXPECT_EQ(Lookup(u"*100"), "Save");
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, TextTableResourcePathTest, ::testing::Values(u"", u"/", u"\\", u"//"));
+INSTANTIATE_TEST_SUITE_P(Spellings, TextTableResourcePathTest,
+                         ::testing::Values(SpellingCase{"NoSeparator", u""}, SpellingCase{"Slash", u"/"},
+                                           SpellingCase{"Backslash", u"\\"}, SpellingCase{"DoubleSlash", u"//"}),
+                         testsupport::CaseName());
 
 // A table larger than 4 MiB is refused; exactly 4 MiB is read.
-struct SizeCase {
+struct SizeCase : testsupport::NamedCase {
   size_t bytes;
   bool loads;
 };
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes << " bytes " << (c.loads ? "read" : "refused"); }
 
 class TextTableSizeTest : public KitStateTest, public ::testing::WithParamInterface<SizeCase> {
  protected:
@@ -510,7 +533,9 @@ TEST_P(TextTableSizeTest, OnlyTablesUpToFourMiBAreRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TextTableSizeTest,
-                         ::testing::Values(SizeCase{4u * 1024 * 1024, true}, SizeCase{4u * 1024 * 1024 + 1, false}));
+                         ::testing::Values(SizeCase{"FourMiBIsRead", 4u * 1024 * 1024, true},
+                                           SizeCase{"OneByteMoreIsRefused", 4u * 1024 * 1024 + 1, false}),
+                         testsupport::CaseName());
 
 // ---------------------------------------------------------------------------
 // Scale
@@ -556,12 +581,11 @@ TEST_F(ScaleTest, SkinBuiltUnderScaleReportsScaledSizes) {
   EXPECT_EQ(manager.GetInitialSize(), (kit::Size{600, 450}));
 }
 
-struct WideScreenCase {
+struct WideScreenCase : testsupport::NamedCase {
   int width;
   bool scales;
   int percent;
 };
-void PrintTo(const WideScreenCase& c, std::ostream* os) { *os << c.width << " px gives " << c.percent << "%"; }
 
 class ScaleWideScreenTest : public KitStateTest, public ::testing::WithParamInterface<WideScreenCase> {};
 
@@ -578,20 +602,21 @@ TEST_P(ScaleWideScreenTest, OnlyScreensWiderThan2560GetOneHundredFifty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScaleWideScreenTest,
-                         ::testing::Values(WideScreenCase{1920, false, 100}, WideScreenCase{2560, false, 100},
-                                           WideScreenCase{2561, true, 150}, WideScreenCase{3840, true, 150}));
+                         ::testing::Values(WideScreenCase{"Width1920", 1920, false, 100},
+                                           WideScreenCase{"Width2560", 2560, false, 100},
+                                           WideScreenCase{"Width2561", 2561, true, 150},
+                                           WideScreenCase{"Width3840", 3840, true, 150}),
+                         testsupport::CaseName());
 
 // ---------------------------------------------------------------------------
 // Attribute lists
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-struct AttributeListCase {
-  const char* label;
+struct AttributeListCase : testsupport::NamedCase {
   const char16_t* list;
   Pairs expected;
 };
-void PrintTo(const AttributeListCase& c, std::ostream* os) { *os << c.label; }
 
 class AttributeListTest : public KitStateTest, public ::testing::WithParamInterface<AttributeListCase> {};
 
@@ -604,18 +629,20 @@ TEST_P(AttributeListTest, ParsesPairs) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, AttributeListTest,
     ::testing::Values(
-        AttributeListCase{"empty list", u"", {}},
-        AttributeListCase{"plain quotes", u"name=\"a\" text=\"two words\"", {{"name", "a"}, {"text", "two words"}}},
-        AttributeListCase{"entity delimiters", u"align=&quot;left&quot; text=&quot;x y&quot;", {{"align", "left"}, {"text", "x y"}}},
-        AttributeListCase{"mixed delimiters", u"a=\"1\" b=&quot;2&quot; c=\"3\"", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
-        AttributeListCase{"blanks around equals", u"  a = \"1\"   b=  \"2\"  ", {{"a", "1"}, {"b", "2"}}},
-        AttributeListCase{"tabs around equals", u"a\t=\t\"1\"\tb =\"2\"", {{"a", "1"}, {"b", "2"}}},
+        AttributeListCase{"EmptyList", u"", {}},
+        AttributeListCase{"PlainQuotes", u"name=\"a\" text=\"two words\"", {{"name", "a"}, {"text", "two words"}}},
+        AttributeListCase{
+            "EntityDelimiters", u"align=&quot;left&quot; text=&quot;x y&quot;", {{"align", "left"}, {"text", "x y"}}},
+        AttributeListCase{"MixedDelimiters", u"a=\"1\" b=&quot;2&quot; c=\"3\"", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        AttributeListCase{"BlanksAroundEquals", u"  a = \"1\"   b=  \"2\"  ", {{"a", "1"}, {"b", "2"}}},
+        AttributeListCase{"TabsAroundEquals", u"a\t=\t\"1\"\tb =\"2\"", {{"a", "1"}, {"b", "2"}}},
         // Inside plain quotes the entity is just text, and the other way round.
-        AttributeListCase{"entity inside plain quotes", u"text=\"say &quot;hi&quot;\"", {{"text", "say &quot;hi&quot;"}}},
-        AttributeListCase{"quotes inside entities", u"text=&quot;say \"hi\"&quot;", {{"text", "say \"hi\""}}},
-        AttributeListCase{"unterminated plain value", u"a=\"1\" b=\"never closed", {{"a", "1"}}},
-        AttributeListCase{"unterminated entity value", u"a=&quot;1&quot; b=&quot;never closed", {{"a", "1"}}},
-        AttributeListCase{"delimiters do not pair across kinds", u"a=\"1\" b=&quot;2\" c=\"3\"", {{"a", "1"}}}));
+        AttributeListCase{"EntityInsidePlainQuotes", u"text=\"say &quot;hi&quot;\"", {{"text", "say &quot;hi&quot;"}}},
+        AttributeListCase{"QuotesInsideEntities", u"text=&quot;say \"hi\"&quot;", {{"text", "say \"hi\""}}},
+        AttributeListCase{"UnterminatedPlainValue", u"a=\"1\" b=\"never closed", {{"a", "1"}}},
+        AttributeListCase{"UnterminatedEntityValue", u"a=&quot;1&quot; b=&quot;never closed", {{"a", "1"}}},
+        AttributeListCase{"DelimitersDoNotPairAcrossKinds", u"a=\"1\" b=&quot;2\" c=\"3\"", {{"a", "1"}}}),
+    testsupport::CaseName());
 
 class AttributeListApplyTest : public KitStateTest {};
 
@@ -631,11 +658,10 @@ TEST_F(AttributeListApplyTest, EachPairSetsItsAttribute) {
 // ---------------------------------------------------------------------------
 // Program paths
 
-struct NativeCase {
+struct NativeCase : testsupport::NamedCase {
   const char16_t* program;
   const char* native;
 };
-void PrintTo(const NativeCase& c, std::ostream* os) { *os << c.native; }
 
 class PathNativeTest : public KitStateTest, public ::testing::WithParamInterface<NativeCase> {};
 
@@ -645,22 +671,22 @@ TEST_P(PathNativeTest, MapsBackslashesAndFoldsDoubledSeparators) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathNativeTest,
-    ::testing::Values(NativeCase{u"Languages\\English.xml", "Languages/English.xml"},
-                      NativeCase{u"skin\\\\XML//Main_Frame.XML", "skin/XML/Main_Frame.XML"},
-                      NativeCase{u"/opt/Tool\\/Skin\\\\\\Pic.PNG", "/opt/Tool/Skin/Pic.PNG"},
-                      NativeCase{u"Macros\\My Macro (2).mcr", "Macros/My Macro (2).mcr"},
-                      NativeCase{u"plain", "plain"}));
+    ::testing::Values(NativeCase{"Backslashes", u"Languages\\English.xml", "Languages/English.xml"},
+                      NativeCase{"DoubledSeparators", u"skin\\\\XML//Main_Frame.XML", "skin/XML/Main_Frame.XML"},
+                      NativeCase{"MixedRuns", u"/opt/Tool\\/Skin\\\\\\Pic.PNG", "/opt/Tool/Skin/Pic.PNG"},
+                      NativeCase{"BlanksAndBrackets", u"Macros\\My Macro (2).mcr", "Macros/My Macro (2).mcr"},
+                      NativeCase{"Plain", u"plain", "plain"}),
+    testsupport::CaseName());
 
-struct JoinCase {
+struct JoinCase : testsupport::NamedCase {
   const char16_t* folder;
-  const char16_t* name;
+  const char16_t* file;
 };
-void PrintTo(const JoinCase& c, std::ostream* os) { *os << U8(c.folder) << " + " << U8(c.name); }
 
 class PathJoinTest : public KitStateTest, public ::testing::WithParamInterface<JoinCase> {};
 
 TEST_P(PathJoinTest, PutsExactlyOneSeparatorBetween) {
-  const std::string joined = U8(platform::JoinPath(GetParam().folder, GetParam().name));
+  const std::string joined = U8(platform::JoinPath(GetParam().folder, GetParam().file));
   ASSERT_EQ(joined.size(), std::string("/res").size() + 1 + std::string("Lang.xml").size()) << joined;
   EXPECT_EQ(joined.substr(0, 4), "/res") << joined;
   EXPECT_TRUE(joined[4] == '/' || joined[4] == '\\') << joined;
@@ -669,10 +695,15 @@ TEST_P(PathJoinTest, PutsExactlyOneSeparatorBetween) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, PathJoinTest,
-                         ::testing::Values(JoinCase{u"/res", u"Lang.xml"}, JoinCase{u"/res/", u"Lang.xml"},
-                                           JoinCase{u"/res\\", u"Lang.xml"}, JoinCase{u"/res", u"\\Lang.xml"},
-                                           JoinCase{u"/res", u"/Lang.xml"}, JoinCase{u"/res/", u"/Lang.xml"},
-                                           JoinCase{u"/res\\", u"\\Lang.xml"}, JoinCase{u"/res/", u"\\Lang.xml"}));
+                         ::testing::Values(JoinCase{"NoSeparator", u"/res", u"Lang.xml"},
+                                           JoinCase{"SlashOnFolder", u"/res/", u"Lang.xml"},
+                                           JoinCase{"BackslashOnFolder", u"/res\\", u"Lang.xml"},
+                                           JoinCase{"BackslashOnName", u"/res", u"\\Lang.xml"},
+                                           JoinCase{"SlashOnName", u"/res", u"/Lang.xml"},
+                                           JoinCase{"SlashOnBoth", u"/res/", u"/Lang.xml"},
+                                           JoinCase{"BackslashOnBoth", u"/res\\", u"\\Lang.xml"},
+                                           JoinCase{"SlashThenBackslash", u"/res/", u"\\Lang.xml"}),
+                         testsupport::CaseName());
 
 class PathJoinEmptyTest : public KitStateTest {};
 

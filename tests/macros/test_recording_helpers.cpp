@@ -22,6 +22,7 @@
 #include "kit/testing/UiDriver.h"
 #include "macros/MacroListUI.h"
 #include "macros/RecordingHelpers.h"
+#include "tests/support/NamedCases.h"
 #include "vendor/VendorApi.h"
 
 namespace {
@@ -69,16 +70,13 @@ class MacroRecordingTest : public ::testing::Test {
 // ---------------------------------------------------------------------------
 // Balancing
 
-struct BalanceCase {
-  const char* what;
+struct BalanceCase : testsupport::NamedCase {
   std::vector<Row> rows;
   std::map<int32_t, int32_t> keyPresses, keyReleases;
   std::map<CWideString, int32_t> buttonPresses, buttonReleases;
   bool balanced;
   std::vector<Row> remaining;
 };
-
-void PrintTo(const BalanceCase& c, std::ostream* os) { *os << c.what; }
 
 class MacroRecordBalance : public MacroRecordingTest, public ::testing::WithParamInterface<BalanceCase> {};
 
@@ -89,8 +87,8 @@ TEST_P(MacroRecordBalance, SurplusPressRowsGoFromTheEnd) {
   KeyReleaseCounts = c.keyReleases;
   ButtonPressCounts = c.buttonPresses;
   ButtonReleaseCounts = c.buttonReleases;
-  EXPECT_EQ(BalanceRecordedPresses(&list), c.balanced) << c.what;
-  EXPECT_EQ(Rows(), c.remaining) << c.what;
+  EXPECT_EQ(BalanceRecordedPresses(&list), c.balanced) << c.name;
+  EXPECT_EQ(Rows(), c.remaining) << c.name;
   // The counters stay, and the rows stay in the list control.
   EXPECT_EQ(KeyPressCounts, c.keyPresses);
   EXPECT_EQ(KeyReleaseCounts, c.keyReleases);
@@ -102,7 +100,7 @@ TEST_P(MacroRecordBalance, SurplusPressRowsGoFromTheEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MacroRecordBalance,
     ::testing::Values(
-        BalanceCase{"key 4 pressed twice, released once: the last press goes",
+        BalanceCase{"KeyPressedTwiceReleasedOnce_LastPressGoes",
                     {{0x81, 4}, {0x01, 4}, {0x81, 5}, {0x82, 4}, {0x01, 5}},
                     {{4, 2}, {5, 1}},
                     {{4, 1}, {5, 1}},
@@ -110,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     false,
                     {{0x81, 4}, {0x01, 4}, {0x81, 5}, {0x01, 5}}},
-        BalanceCase{"key released once more than pressed: nothing goes",
+        BalanceCase{"KeyReleasedMoreThanPressed_NothingGoes",
                     {{0x01, 4}, {0x81, 4}, {0x01, 4}},
                     {{4, 1}},
                     {{4, 2}},
@@ -118,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     false,
                     {{0x01, 4}, {0x81, 4}, {0x01, 4}}},
-        BalanceCase{"everything balanced",
+        BalanceCase{"EverythingBalanced",
                     {{0x81, 4}, {0x01, 4}, {0xA1, 0}, {0x21, 0}},
                     {{4, 1}},
                     {{4, 1}},
@@ -126,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{u"Left", 1}},
                     true,
                     {{0x81, 4}, {0x01, 4}, {0xA1, 0}, {0x21, 0}}},
-        BalanceCase{"key never released: two surplus presses, other keys untouched",
+        BalanceCase{"KeyNeverReleased_TwoSurplusPressesGo_OtherKeysStay",
                     {{0x81, 7}, {0x81, 4}, {0x81, 7}, {0x81, 7}, {0x01, 4}},
                     {{4, 1}, {7, 3}},
                     {{4, 1}, {7, 1}},
@@ -134,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     false,
                     {{0x81, 7}, {0x81, 4}, {0x01, 4}}},
-        BalanceCase{"button pressed, pressed, released: the last press goes, the release stays",
+        BalanceCase{"ButtonPressedTwiceReleasedOnce_LastPressGoes",
                     {{0xA1, 0}, {0xA1, 0}, {0x21, 0}},
                     {},
                     {},
@@ -142,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{u"Left", 1}},
                     false,
                     {{0xA1, 0}, {0x21, 0}}},
-        BalanceCase{"surplus press of one button leaves other buttons' rows",
+        BalanceCase{"SurplusButtonPress_OtherButtonsStay",
                     {{0xA2, 0}, {0xA1, 0}, {0x22, 0}, {0xA4, 0}, {0xB0, 0}},
                     {},
                     {},
@@ -150,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{u"Right", 1}},
                     false,
                     {{0xA2, 0}, {0xA1, 0}, {0x22, 0}}},
-        BalanceCase{"button released more than pressed: nothing goes",
+        BalanceCase{"ButtonReleasedMoreThanPressed_NothingGoes",
                     {{0x28, 0}, {0xA8, 0}, {0x28, 0}},
                     {},
                     {},
@@ -158,15 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {{u"Extra 1", 2}},
                     false,
                     {{0x28, 0}, {0xA8, 0}, {0x28, 0}}},
-        BalanceCase{"a release counted without any press is not looked at",
-                    {{0x01, 9}},
-                    {},
-                    {{9, 1}},
-                    {},
-                    {{u"Left", 1}},
-                    true,
-                    {{0x01, 9}}},
-        BalanceCase{"empty recording", {}, {}, {}, {}, {}, true, {}}));
+        BalanceCase{"ReleaseWithoutPress_IsIgnored", {{0x01, 9}}, {}, {{9, 1}}, {}, {{u"Left", 1}}, true, {{0x01, 9}}},
+        BalanceCase{"EmptyRecording", {}, {}, {}, {}, {}, true, {}}),
+    testsupport::CaseName());
 
 TEST_F(MacroRecordingTest, SurplusRemovalWithoutListOrCountDoesNothing) {
   Fill({{0x81, 4}, {0xA1, 0}});
@@ -342,14 +334,11 @@ TEST_F(MacroRecordingTest, AddTreeNodeAppendsAStyledChild) {
 // ---------------------------------------------------------------------------
 // Report-rate icons
 
-struct IconCase {
-  const char* what;
+struct IconCase : testsupport::NamedCase {
   std::vector<std::pair<int, int>> calls;  // (new, previous)
   std::array<const char*, 4> normal;
   std::array<const char*, 4> pushed;
 };
-
-void PrintTo(const IconCase& c, std::ostream* os) { *os << c.what; }
 
 class ReportRateIcon : public MacroRecordingTest, public ::testing::WithParamInterface<IconCase> {
  protected:
@@ -381,8 +370,8 @@ TEST_P(ReportRateIcon, SelectedIconShowsItsImagesExchanged) {
   for (const auto& [now, before] : c.calls) ShowReportRateIcon(now, before, u"N8PA", &pm);
   for (int r = 1; r <= 4; ++r) {
     ASSERT_NE(Icon(r), nullptr);
-    EXPECT_EQ(Icon(r)->GetNormalImage().ToUtf8(), c.normal[r - 1]) << c.what << " icon " << r;
-    EXPECT_EQ(Icon(r)->GetPushedImage().ToUtf8(), c.pushed[r - 1]) << c.what << " icon " << r;
+    EXPECT_EQ(Icon(r)->GetNormalImage().ToUtf8(), c.normal[r - 1]) << c.name << " icon " << r;
+    EXPECT_EQ(Icon(r)->GetPushedImage().ToUtf8(), c.pushed[r - 1]) << c.name << " icon " << r;
   }
   // Another family's icon of the same rate is never touched.
   EXPECT_EQ(Icon(2, u"N8PC")->GetNormalImage().ToUtf8(), "n2");
@@ -391,15 +380,17 @@ TEST_P(ReportRateIcon, SelectedIconShowsItsImagesExchanged) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ReportRateIcon,
     ::testing::Values(
-        IconCase{"nothing", {}, {"n1", "n2", "n3", "n4"}, {"s1", "s2", "s3", "s4"}},
-        IconCase{"2 after none", {{2, 0}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
-        IconCase{"2 after -1", {{2, -1}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
-        IconCase{"2 again after 2 stays selected", {{2, 0}, {2, 2}}, {"n1", "s2", "n3", "n4"},
-                 {"s1", "n2", "s3", "s4"}},
-        IconCase{"2 then 4", {{2, 0}, {4, 2}}, {"n1", "n2", "n3", "s4"}, {"s1", "s2", "s3", "n4"}},
-        IconCase{"none after 3 restores 3", {{3, 0}, {0, 3}}, {"n1", "n2", "n3", "n4"}, {"s1", "s2", "s3", "s4"}},
-        IconCase{"rates outside 1-4 are no icon", {{5, 0}, {1, 7}, {0, -1}}, {"s1", "n2", "n3", "n4"},
-                 {"n1", "s2", "s3", "s4"}}));
+        IconCase{"Nothing", {}, {"n1", "n2", "n3", "n4"}, {"s1", "s2", "s3", "s4"}},
+        IconCase{"Rate2AfterNone", {{2, 0}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
+        IconCase{"Rate2AfterMinus1", {{2, -1}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
+        IconCase{"Rate2AgainStaysSelected", {{2, 0}, {2, 2}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
+        IconCase{"Rate2Then4", {{2, 0}, {4, 2}}, {"n1", "n2", "n3", "s4"}, {"s1", "s2", "s3", "n4"}},
+        IconCase{"NoneAfter3Restores3", {{3, 0}, {0, 3}}, {"n1", "n2", "n3", "n4"}, {"s1", "s2", "s3", "s4"}},
+        IconCase{"RatesOutside1To4AreNoIcon",
+                 {{5, 0}, {1, 7}, {0, -1}},
+                 {"s1", "n2", "n3", "n4"},
+                 {"n1", "s2", "s3", "s4"}}),
+    testsupport::CaseName());
 
 TEST_F(MacroRecordingTest, ReportRateIconWithoutIconsOrManagerDoesNothing) {
   ShowReportRateIcon(2, 1, u"N8RB", nullptr);

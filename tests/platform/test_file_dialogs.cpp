@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/FileDialogs.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -70,15 +71,11 @@ TEST_F(FileDialogs, WithoutBackendEveryDialogIsCancelled) {
   EXPECT_TRUE(ShowFileDialog(FileDialogRequest{}).IsEmpty());
 }
 
-struct SaveCase {
+struct SaveCase : testsupport::NamedCase {
   const char* answer;         // below the temporary folder
   const char16_t* extension;  // the request's default extension
   const char* expected;       // below the temporary folder; "" for none
 };
-
-void PrintTo(const SaveCase& c, std::ostream* os) {
-  *os << c.answer << " ext '" << CWideString(c.extension).ToUtf8() << "'";
-}
 
 class SaveAnswers : public FileDialogs, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -94,18 +91,19 @@ TEST_P(SaveAnswers, GetTheDefaultExtensionOnlyWhenTheNameHasNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileDialogs, SaveAnswers,
-    ::testing::Values(SaveCase{"data/new", u"bin", "data/new.bin"},
-                      SaveCase{"data/new.bin", u"bin", "data/new.bin"},
-                      SaveCase{"data/new.hex", u"bin", "data/new.hex"},
-                      SaveCase{"data/NEW.BIN", u"bin", "data/NEW.BIN"},
-                      SaveCase{"data/new", u".bin", "data/new.bin"},
-                      SaveCase{"data/new", u"", "data/new"},
+    ::testing::Values(SaveCase{"NoExtension", "data/new", u"bin", "data/new.bin"},
+                      SaveCase{"SameExtension", "data/new.bin", u"bin", "data/new.bin"},
+                      SaveCase{"OtherExtension", "data/new.hex", u"bin", "data/new.hex"},
+                      SaveCase{"CapitalExtension", "data/NEW.BIN", u"bin", "data/NEW.BIN"},
+                      SaveCase{"DefaultWithDot", "data/new", u".bin", "data/new.bin"},
+                      SaveCase{"NoDefault", "data/new", u"", "data/new"},
                       // Dots in the folder part say nothing about the file name.
-                      SaveCase{"data/../data/new", u"bin", "data/../data/new.bin"},
-                      SaveCase{"data/profile.bin", u"bin", "data/profile.bin"},  // replacing is allowed
-                      SaveCase{"missing/new.bin", u"bin", ""},                   // folder must exist
-                      SaveCase{"missing/new", u"bin", ""},
-                      SaveCase{"data", u"", ""}));  // a folder is no file
+                      SaveCase{"DotsInFolder", "data/../data/new", u"bin", "data/../data/new.bin"},
+                      SaveCase{"ExistingFile", "data/profile.bin", u"bin", "data/profile.bin"},  // replacing is allowed
+                      SaveCase{"MissingFolder", "missing/new.bin", u"bin", ""},                  // folder must exist
+                      SaveCase{"MissingFolderNoExtension", "missing/new", u"bin", ""},
+                      SaveCase{"Folder", "data", u"", ""}),
+    testsupport::CaseName());  // a folder is no file
 
 TEST_F(FileDialogs, SaveLooksAtTheFileNameOfABackslashedPath) {
   fs::create_directories(root_ / "v1.2");

@@ -59,14 +59,6 @@ inline MacroEntryPtr Macro(std::u16string_view name, Bytes data) {
   return entry;
 }
 
-// Names parameterised cases by their position in the table.
-struct CaseName {
-  template <typename Info>
-  std::string operator()(const Info& info) const {
-    return "Case" + std::to_string(info.index);
-  }
-};
-
 // The user macro folder (not created) and the program folder (created, with
 // its trailing separator) under a private tree; the working folder is a
 // third folder, so nothing may depend on it.

@@ -9,6 +9,7 @@
 #include "storage/DataFileManager.h"
 #include "storage/MacroFiles.h"
 #include "tests/storage/StorageTestSupport.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(DataFileManagerTest, EmptyNamesAreDroppedAndFullNamesKeptExactly) {
   EXPECT_EQ(Names(MacroList_N8PA), (std::vector<std::u16string>{u"ABCDEFGH", u"Z"}));
 }
 
-struct TrimCase {
+struct TrimCase : testsupport::NamedCase {
   DeviceFamily family;
   Bytes data;
   size_t kept;
@@ -72,13 +73,14 @@ TEST_P(DataFileManagerTrims, EachFamilyKeepsItsShare) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, DataFileManagerTrims,
-    ::testing::Values(TrimCase{DeviceFamily::N8PA, {0xFD, 0x01, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}, 8},
-                      TrimCase{DeviceFamily::N8PC, {0x00, 0x05}, 1},
-                      TrimCase{DeviceFamily::N8RB, {0x01, 0x00, 0x04, 0x00, 0x00, 0xFF, 0x00}, 7},
-                      TrimCase{DeviceFamily::T2W, {0x01, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 12},
-                      TrimCase{DeviceFamily::T2W, {0x01, 0xFF}, 224},
-                      TrimCase{DeviceFamily::T2W_Driver, {0x01, 10}, 2016},
-                      TrimCase{DeviceFamily::R4K, {0x01, 10}, 144}), CaseName());
+    ::testing::Values(TrimCase{"N8PA", DeviceFamily::N8PA, {0xFD, 0x01, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}, 8},
+                      TrimCase{"N8PC", DeviceFamily::N8PC, {0x00, 0x05}, 1},
+                      TrimCase{"N8RB", DeviceFamily::N8RB, {0x01, 0x00, 0x04, 0x00, 0x00, 0xFF, 0x00}, 7},
+                      TrimCase{"T2W", DeviceFamily::T2W, {0x01, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 12},
+                      TrimCase{"T2W_StepPastTheEnd", DeviceFamily::T2W, {0x01, 0xFF}, 224},
+                      TrimCase{"T2W_Driver", DeviceFamily::T2W_Driver, {0x01, 10}, 2016},
+                      TrimCase{"R4K", DeviceFamily::R4K, {0x01, 10}, 144}),
+    testsupport::CaseName());
 
 TEST_F(DataFileManagerTest, OpcodeTrimStepsThroughEveryCodeRange) {
   // One byte of each step class, each followed by its operands, then the end.
@@ -158,7 +160,7 @@ TEST_F(DataFileManagerTest, GetInstanceKeepsTheFirstPaintManager) {
 
 // ---------------------------------------------------------------------------
 
-struct FolderCase {
+struct FolderCase : testsupport::NamedCase {
   DeviceFamily family;
   std::u16string_view folder;
 };
@@ -211,10 +213,11 @@ TEST_P(SeedingTest, WithoutShippedSeedsNoEmptyUserFolderIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SeedingTest,
-                         ::testing::Values(FolderCase{DeviceFamily::T2W, kMacroFolder_T2W},
-                                           FolderCase{DeviceFamily::T2W_Driver, kMacroFolder_T2W_Driver},
-                                           FolderCase{DeviceFamily::N8PA, kMacroFolder_N8PA},
-                                           FolderCase{DeviceFamily::N8PC, kMacroFolder_N8PC},
-                                           FolderCase{DeviceFamily::N8RB, kMacroFolder_N8RB}), CaseName());
+                         ::testing::Values(FolderCase{"T2W", DeviceFamily::T2W, kMacroFolder_T2W},
+                                           FolderCase{"T2W_Driver", DeviceFamily::T2W_Driver, kMacroFolder_T2W_Driver},
+                                           FolderCase{"N8PA", DeviceFamily::N8PA, kMacroFolder_N8PA},
+                                           FolderCase{"N8PC", DeviceFamily::N8PC, kMacroFolder_N8PC},
+                                           FolderCase{"N8RB", DeviceFamily::N8RB, kMacroFolder_N8RB}),
+                         testsupport::CaseName());
 
 }  // namespace

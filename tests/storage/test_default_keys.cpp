@@ -11,6 +11,7 @@
 #include "storage/DataFileManager.h"
 #include "storage/DefaultKeys.h"
 #include "tests/storage/StorageTestSupport.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(DefaultKeysTest, WithoutImageOrContainerTheMapsStay) {
 
 // ---------------------------------------------------------------------------
 
-struct TempCase {
+struct TempCase : testsupport::NamedCase {
   std::optional<Bytes> userCopy;
   std::optional<Bytes> programCopy;
   DriverTempData expected;
@@ -157,10 +158,12 @@ TEST_P(DriverTempDataTest, LoadsTheFirstReadableCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, DriverTempDataTest,
-    ::testing::Values(TempCase{std::nullopt, std::nullopt, DriverTempData{1, 2, 0xFF, 4}},
-                      TempCase{std::nullopt, Bytes{5, 6, 7, 8}, DriverTempData{5, 6, 7, 8}},
-                      TempCase{Bytes{0xA1, 0xA2, 0xA3, 0xA4, 0xA5}, Bytes{5, 6, 7, 8}, DriverTempData{0xA1, 0xA2, 0xA3, 0xA4}},
-                      TempCase{Bytes{3, 4}, std::nullopt, DriverTempData{3, 4, 0, 0}}), CaseName());
+    ::testing::Values(TempCase{"NoCopy", std::nullopt, std::nullopt, DriverTempData{1, 2, 0xFF, 4}},
+                      TempCase{"ProgramCopyOnly", std::nullopt, Bytes{5, 6, 7, 8}, DriverTempData{5, 6, 7, 8}},
+                      TempCase{"UserCopyFirst", Bytes{0xA1, 0xA2, 0xA3, 0xA4, 0xA5}, Bytes{5, 6, 7, 8},
+                               DriverTempData{0xA1, 0xA2, 0xA3, 0xA4}},
+                      TempCase{"ShortUserCopy", Bytes{3, 4}, std::nullopt, DriverTempData{3, 4, 0, 0}}),
+    testsupport::CaseName());
 
 class DriverTempDataSaveTest : public StorageTest {};
 

@@ -12,6 +12,7 @@
 #include "storage/MacroFiles.h"
 #include "storage/NameCheck.h"
 #include "tests/storage/StorageTestSupport.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(MacroFileRecordTest, NoListWritesNothingAndAnEmptyListLeavesAnEmptyFile) 
   EXPECT_EQ(fs::file_size(userFolder_ / "MacroMouseT2WData" / "empty.hex"), 0u);
 }
 
-struct NameCase {
+struct NameCase : testsupport::NamedCase {
   size_t nameSize;
   std::u16string written;
   std::u16string readBack;
@@ -63,13 +64,14 @@ TEST_P(MacroFileRecordNames, RoundTripCutsToTheField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, MacroFileRecordNames,
-                         ::testing::Values(NameCase{32, u"ABCDEFGHIJKLMNOP", u"ABCDEFGHIJKLMNOP"},
-                                           NameCase{32, u"ABCDEFGHIJKLMNOPQRST", u"ABCDEFGHIJKLMNOP"},
-                                           NameCase{16, u"12345678", u"12345678"},
-                                           NameCase{16, u"1234567890", u"12345678"},
-                                           NameCase{32, u"\u00e9t\u00e9", u"\u00e9t\u00e9"}), CaseName());
+                         ::testing::Values(NameCase{"Field32_Fits", 32, u"ABCDEFGHIJKLMNOP", u"ABCDEFGHIJKLMNOP"},
+                                           NameCase{"Field32_Cut", 32, u"ABCDEFGHIJKLMNOPQRST", u"ABCDEFGHIJKLMNOP"},
+                                           NameCase{"Field16_Fits", 16, u"12345678", u"12345678"},
+                                           NameCase{"Field16_Cut", 16, u"1234567890", u"12345678"},
+                                           NameCase{"Field32_Accents", 32, u"\u00e9t\u00e9", u"\u00e9t\u00e9"}),
+                         testsupport::CaseName());
 
-struct SingleReadCase {
+struct SingleReadCase : testsupport::NamedCase {
   size_t fileBytes;
   size_t expectedMacros;
 };
@@ -90,8 +92,9 @@ TEST_P(MacroFileRecordCounts, N8RBFileHoldsWholeRecordsOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MacroFileRecordCounts,
-                         ::testing::Values(SingleReadCase{1000, 1}, SingleReadCase{504, 1}, SingleReadCase{300, 0},
-                                           SingleReadCase{0, 0}), CaseName());
+                         ::testing::Values(SingleReadCase{"Bytes1000", 1000, 1}, SingleReadCase{"Bytes504", 504, 1},
+                                           SingleReadCase{"Bytes300", 300, 0}, SingleReadCase{"Empty", 0, 0}),
+                         testsupport::CaseName());
 
 TEST_F(MacroFileRecordTest, ZeroNameReadsAsBlankAndMissingFileAppendsNothing) {
   const fs::path path = folders_.Root() / "blank.hex";
@@ -104,7 +107,7 @@ TEST_F(MacroFileRecordTest, ZeroNameReadsAsBlankAndMissingFileAppendsNothing) {
   EXPECT_EQ(list[0]->data.size(), 224u);
 }
 
-struct TrimCodeCase {
+struct TrimCodeCase : testsupport::NamedCase {
   int code;
   size_t dataSize;
   Bytes data;
@@ -124,18 +127,19 @@ TEST_P(MacroFileRecordTrims, SingleReadTrimsByFamilyCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, MacroFileRecordTrims,
-                         ::testing::Values(TrimCodeCase{0, 224, {0x01, 10}, 12},
-                                           TrimCodeCase{1, 224, {0x04, 0, 0, 0x05, 0x00}, 5},
-                                           TrimCodeCase{2, 224, {0xFE, 1, 2, 0x00}, 4},
-                                           TrimCodeCase{3, 224, {0x00}, 1},
-                                           TrimCodeCase{5, 2016, {0x01, 10}, 2016},
-                                           TrimCodeCase{9, 224, {0x01, 10}, 224}), CaseName());
+                         ::testing::Values(TrimCodeCase{"Code0", 0, 224, {0x01, 10}, 12},
+                                           TrimCodeCase{"Code1", 1, 224, {0x04, 0, 0, 0x05, 0x00}, 5},
+                                           TrimCodeCase{"Code2", 2, 224, {0xFE, 1, 2, 0x00}, 4},
+                                           TrimCodeCase{"Code3", 3, 224, {0x00}, 1},
+                                           TrimCodeCase{"Code5", 5, 2016, {0x01, 10}, 2016},
+                                           TrimCodeCase{"Code9", 9, 224, {0x01, 10}, 224}),
+                         testsupport::CaseName());
 
 // ---------------------------------------------------------------------------
 
 class MacroFileUtilsTest : public StorageTest {};
 
-struct WholeReadCase {
+struct WholeReadCase : testsupport::NamedCase {
   Bytes file;
   Bytes expectedBuffer;
   size_t expectedCount;
@@ -154,8 +158,10 @@ TEST_P(MacroFileUtilsWholeRead, FillsTheBufferUpToItsCapacity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MacroFileUtilsWholeRead,
-                         ::testing::Values(WholeReadCase{{1, 2, 3, 4, 5}, {1, 2, 3, 4}, 4},
-                                           WholeReadCase{{7, 8}, {7, 8, 0, 0}, 2}, WholeReadCase{{}, {0, 0, 0, 0}, 0}), CaseName());
+                         ::testing::Values(WholeReadCase{"LongerThanTheBuffer", {1, 2, 3, 4, 5}, {1, 2, 3, 4}, 4},
+                                           WholeReadCase{"ShorterThanTheBuffer", {7, 8}, {7, 8, 0, 0}, 2},
+                                           WholeReadCase{"EmptyFile", {}, {0, 0, 0, 0}, 0}),
+                         testsupport::CaseName());
 
 TEST_F(MacroFileUtilsTest, ReadWholeFileReportsMissingFilesAndFolders) {
   Bytes buffer(4, 0xEE);
