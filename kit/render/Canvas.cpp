@@ -60,6 +60,15 @@ inline void Canvas::Blend(uint32_t& dst, Color src, int coverage) {
     return;
   }
   const uint32_t ia = 255 - a;
+  if (A(dst) != 255) {
+    // Over a (partly) transparent pixel: the colours weigh by their alpha.
+    const uint32_t db = (A(dst) * ia + 127) / 255;
+    const uint32_t oa = a + db;
+    if (oa == 0) return;
+    const auto mix = [&](uint32_t s, uint32_t d) { return (s * a + d * db + oa / 2) / oa; };
+    dst = (oa << 24) | (mix(R(src), R(dst)) << 16) | (mix(G(src), G(dst)) << 8) | mix(B(src), B(dst));
+    return;
+  }
   const uint32_t r = (R(src) * a + R(dst) * ia + 127) / 255;
   const uint32_t g = (G(src) * a + G(dst) * ia + 127) / 255;
   const uint32_t b = (B(src) * a + B(dst) * ia + 127) / 255;

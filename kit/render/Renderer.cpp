@@ -8,6 +8,7 @@
 #include "kit/Container.h"
 #include "kit/List.h"
 #include "kit/Markup.h"
+#include "kit/Window.h"
 #include "kit/render/Image.h"
 #include "kit/render/Painter.h"
 
@@ -231,7 +232,16 @@ Rect RenderWindow(CPaintManagerUI& manager) {
   if (area.IsEmpty()) return {};
   Canvas& canvas = surface.GetCanvas();
   canvas.SetClip(area);
-  canvas.FillRect(area, 0xFFFFFFFF);  // what shows where no control paints
+  // What shows where no control paints: white, or nothing on a layered window.
+  const CWindowWnd* window = manager.GetWindow();
+  if (window != nullptr && (window->GetExStyle() & WS_EX_LAYERED) != 0) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      std::fill_n(canvas.Pixels() + static_cast<size_t>(y) * static_cast<size_t>(canvas.Width()) + area.left,
+                  area.Width(), 0u);
+    }
+  } else {
+    canvas.FillRect(area, 0xFFFFFFFF);
+  }
   RenderContext ctx(canvas, manager);
   PaintTree(ctx, manager.GetRootControl(), area);
   PaintDropDowns(ctx, manager, area);

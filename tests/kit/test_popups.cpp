@@ -15,6 +15,7 @@
 #include "kit/SkinBuilder.h"
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
+#include "tests/kit/PopupFixtures.h"
 
 namespace {
 
@@ -28,163 +29,9 @@ using kit::WPARAM;
 using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
 using Lines = std::vector<std::string>;
-
-constexpr uint32_t kShadowTimer = 9000;
-
-// A layered window that redraws (transparently) on a 10 ms timer after a size change.
-class Shadow : public kit::CWindowWnd {
- public:
-  CWideString GetWindowClassName() const override { return u"UIShadow"; }
-  uint32_t GetClassStyle() const override { return 3; }
-  int ticks = 0;
-  int redraws = 0;
-
- protected:
-  LRESULT OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) override {
-    switch (msg) {
-      case kit::WM_CREATE:
-        SetTimer(kShadowTimer, 10);
-        break;
-      case kit::WM_SIZE:
-        needsRedraw_ = true;
-        break;
-      case kit::WM_CLOSE:
-        KillTimer(kShadowTimer);
-        break;
-      case kit::WM_TIMER:
-        if (wParam == kShadowTimer) {
-          ++ticks;
-          if (needsRedraw_) {
-            const kit::Size size = GetClientSize();
-            const Rect rc = GetWindowRect();
-            kit::UpdateLayeredWindow(GetWindowHandle(), {rc.left, rc.top}, size,
-                                     kit::LayeredBitmap::Cleared(size.cx, size.cy), {0, 0}, std::nullopt, {});
-            ++redraws;
-            needsRedraw_ = false;
-          }
-        }
-        break;
-      default:
-        break;
-    }
-    return DefaultWindowProc(msg, wParam, lParam);
-  }
-
- private:
-  bool needsRedraw_ = false;
-};
-
-constexpr char16_t kMenuSkin[] =
-    u"<Window size=\"120,90\"><List name=\"items\">"
-    u"<ListLabelElement name=\"menu_Content_Edit\" text=\"Edit\"/>"
-    u"<ListLabelElement name=\"other\" text=\"Other\"/>"
-    u"</List></Window>";
-
-// A context menu: own paint manager, placed inside the work area, region
-// inset by 8, followed by its shadow, closed on focus loss, ESC or a pick.
-class Menu : public kit::CWindowWnd, public kit::INotifyUI {
- public:
-  Menu(kit::CControlUI* owner, Point at) : owner_(owner), at_(at) {}
-  CWideString GetWindowClassName() const override { return u"MenuWnd"; }
-
-  void Open(HWND ownerWindow) {
-    shadow = std::make_unique<Shadow>();
-    shadow->Create(ownerWindow, u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_LAYERED | kit::WS_EX_TOOLWINDOW);
-    Create(ownerWindow, u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOOLWINDOW);
-    Show(true, true);
-  }
-  void OnNotify(kit::TNotifyUI& msg) override {
-    if (msg.type == kit::notify::kItemSelect) Close(1);
-    if (msg.type == kit::notify::kItemClick && msg.sender->GetName() == u"menu_Content_Edit") {
-      owner_->GetManager()->SendNotification(owner_, msg.sender->GetName(), 0, 0, true);
-    }
-  }
-
-  kit::CPaintManagerUI pm;
-  std::unique_ptr<Shadow> shadow;
-  std::vector<HWND> focusLosses;
-
- protected:
-  LRESULT OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) override {
-    const HWND self = GetWindowHandle();
-    switch (msg) {
-      case kit::WM_CREATE: {
-        kit::BindPaintManager(pm, *this);
-        kit::CSkinBuilder builder;
-        pm.AttachDialog(builder.Create(kMenuSkin, u"", nullptr, &pm));
-        pm.AddNotifyListener(this);
-        pm.SetRoundCorner(3, 3);
-        ResizeClient(pm.GetInitialSize());
-        const kit::Size size = GetClientSize();
-        const Rect fit = kit::FitIntoWorkArea({at_.x, at_.y, at_.x + size.cx, at_.y + size.cy},
-                                              kit::MonitorFromPoint(at_).workArea);
-        kit::SetWindowPos(self, kit::HWND_TOP, fit.left, fit.top, 0, 0,
-                          kit::SWP_NOSIZE | kit::SWP_NOZORDER | kit::SWP_NOACTIVATE);
-        return 0;
-      }
-      case kit::WM_MOVE:
-        if (shadow) {
-          const Point p = kit::PointFromParam(lParam);
-          kit::SetWindowPos(shadow->GetWindowHandle(), 0, p.x, p.y, 0, 0,
-                            kit::SWP_NOSIZE | kit::SWP_NOZORDER | kit::SWP_NOACTIVATE);
-        }
-        break;
-      case kit::WM_SIZE:
-        if (wParam != kit::SIZE_MINIMIZED) {
-          const kit::Size size = GetClientSize();
-          kit::SetWindowRegion(self, kit::WindowRegion{{8, 8, size.cx - 8, size.cy - 8}, {}});
-          if (shadow) {
-            kit::SetWindowPos(shadow->GetWindowHandle(), 0, 0, 0, size.cx, size.cy,
-                              kit::SWP_NOMOVE | kit::SWP_NOZORDER | kit::SWP_NOACTIVATE);
-          }
-        }
-        break;
-      case kit::WM_KILLFOCUS:
-        focusLosses.push_back(wParam);
-        if (shadow && wParam == shadow->GetWindowHandle()) {
-          kit::SetFocusWindow(self);
-        } else if (wParam != self) {
-          Close(0);
-        }
-        return 0;
-      case kit::WM_CLOSE:
-        if (shadow) shadow->Close(0);
-        break;
-      case kit::WM_KEYDOWN:
-        if (wParam == kit::VK_ESCAPE) Close(0);
-        return 0;
-      default:
-        break;
-    }
-    LRESULT result = 0;
-    if (kit::HandleManagerMessage(pm, msg, wParam, lParam, result)) return result;
-    return DefaultWindowProc(msg, wParam, lParam);
-  }
-
- private:
-  kit::CControlUI* owner_;
-  Point at_;
-};
-
-// The owner: a skin window with a list that sends "menu".
-class Owner : public kit::WindowImplBase {
- public:
-  CWideString GetWindowClassName() const override { return u"MacroManagerPage"; }
-  std::unique_ptr<Menu> menu;
-
- protected:
-  CWideString GetSkinFileName() const override {
-    return u"<Window size=\"300,200\"><VerticalLayout><List name=\"listex1\" menu=\"true\">"
-           u"<ListLabelElement name=\"r0\" text=\"A\"/><ListLabelElement name=\"r1\" text=\"B\"/>"
-           u"</List></VerticalLayout></Window>";
-  }
-  void OnNotify(kit::TNotifyUI& msg) override {
-    if (msg.type != kit::notify::kMenu) return;
-    const Rect rc = GetWindowRect();
-    menu = std::make_unique<Menu>(msg.sender, Point{rc.left + msg.mouse.x, rc.top + msg.mouse.y});
-    menu->Open(GetWindowHandle());
-  }
-};
+using popupfixtures::Menu;
+using popupfixtures::Owner;
+using popupfixtures::Shadow;
 
 class Popups : public ::testing::Test {
  protected:
