@@ -11,27 +11,13 @@
 
 namespace app {
 
-namespace {
-
-// The order every pass over the pages follows.
-std::array<DevicePage*, 6> PagesInOrder(const WorkerBlock& block) {
-  return {block.keyboardPage, block.t2wPage,  block.t2wDriverPage,
-          block.n8paPage,     block.n8pcPage, block.n8rbPage};
-}
-
-}  // namespace
-
 void MainFrame::StartDeviceWorker(int mode, WorkerProcedure procedure, int32_t operationCode) {
   auto block = std::make_unique<WorkerBlock>();
   block->window = GetWindowHandle();
   block->operationCode = operationCode;
-  const bool all = mode == kModeReadAll;
-  if (all || mode == kModeKeyboard) block->keyboardPage = Page(DeviceFamily::R4K);
-  if (all || mode == kModeT2W) block->t2wPage = Page(DeviceFamily::T2W);
-  if (all || mode == kModeT2W_Driver) block->t2wDriverPage = Page(DeviceFamily::T2W_Driver);
-  if (all || mode == kModeN8PA) block->n8paPage = Page(DeviceFamily::N8PA);
-  if (all || mode == kModeN8PC) block->n8pcPage = Page(DeviceFamily::N8PC);
-  if (all || mode == kModeN8RB) block->n8rbPage = Page(DeviceFamily::N8RB);
+  for (const FamilyInfo& info : kFamilies) {
+    if (mode == kWorkerModeReadAll || mode == info.workerMode) block->pages[static_cast<size_t>(info.family)] = Page(info.family);
+  }
   block->workerId = ++lastWorkerId_;
 
   if (progressPopup == nullptr) {
@@ -56,7 +42,7 @@ void MainFrame::StartDeviceWorker(int mode, WorkerProcedure procedure, int32_t o
 uint32_t ReadAllDevicesThread(WorkerBlock* block) {
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_STARTED, block->workerId, kStartedParam);
   ReadPointerSettings();
-  for (DevicePage* page : PagesInOrder(*block)) {
+  for (DevicePage* page : block->pages) {
     if (page != nullptr) page->ReadDeviceSettings();
   }
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_FINISHED, block->workerId, kFinishedParam);
@@ -65,9 +51,11 @@ uint32_t ReadAllDevicesThread(WorkerBlock* block) {
 
 uint32_t WriteDeviceThread(WorkerBlock* block) {
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_STARTED, block->workerId, kStartedParam);
-  for (DevicePage* page : PagesInOrder(*block)) {
+  for (const FamilyInfo& info : kFamilies) {
+    DevicePage* page = block->pages[static_cast<size_t>(info.family)];
     if (page == nullptr) continue;
-    page->ApplyDeviceOperation(page == block->keyboardPage ? 0 : block->operationCode);
+    // The keyboard page has a single operation.
+    page->ApplyDeviceOperation(info.family == DeviceFamily::R4K ? 0 : block->operationCode);
   }
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_FINISHED, block->workerId, kFinishedParam);
   return 0;
@@ -82,48 +70,21 @@ void MainFrame::OnDeviceArrival() {
 
 void MainFrame::OnDeviceRemoval() {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  auto connected = [this](DeviceFamily family) {
-    const DevicePage* page = Page(family);
-    return page != nullptr && page->connected == 1;
-  };
-  if (connected(DeviceFamily::R4K) &&
-      dll.Call_InitMCUDevice(kKeyboardDeviceId.vendorId, kKeyboardDeviceId.productId) != 0) {
-    PostMessage(WM_CONNECT_ERROR_R4K, 0, kConnectErrorParam_R4K);
-  }
-  if (connected(DeviceFamily::T2W) && dll.Call_InitMCUDevice_T2W(kT2WDeviceId.vendorId, kT2WDeviceId.productId) != 0) {
-    PostMessage(WM_CONNECT_ERROR_T2W, 0, kConnectErrorParam);
-  }
-  if (connected(DeviceFamily::T2W_Driver)) {
-    const DriverTempData& temp = DeviceState_T2W_Driver.tempData;
-    if (dll.Call_InitMCUDevice_T2W_Driver(kT2WDeviceId.vendorId, kT2WDeviceId.productId, temp.activeDpiLevel,
-                                          temp.ledModeBits, temp.ledByte2, temp.ledByte3) != 0) {
-      PostMessage(WM_CONNECT_ERROR_T2W_DRIVER, 0, kConnectErrorParam);
-    }
-  }
-  // The N8PA probe also runs while a reset is pending: its removal ends the reset.
-  if (connected(DeviceFamily::N8PA) || DeviceState_N8PA.resetting != 0) {
-    const DeviceId id = N8PxDeviceIds[0];
-    if (dll.Call_InitMCUDevice_N8PA(id.vendorId, id.productId, DeviceState_N8PA.fireTabVisible) != 0) {
+  for (const FamilyInfo& info : kFamilies) {
+    const DevicePage* page = Page(info.family);
+    const bool connected = page != nullptr && page->connected == 1;
+    // The N8PA probe also runs while a reset is pending: its removal ends the reset.
+    const bool resetting = info.family == DeviceFamily::N8PA && DeviceState_N8PA.resetting != 0;
+    if (!connected && !resetting) continue;
+    if (dll.OpenDevice(info.family)) continue;
+    if (resetting) {
       DeviceState_N8PA.resetting = 0;
       resettingSince_.reset();
       KillTimer(kResetTimer);
-      if (connected(DeviceFamily::N8PA)) {
-        platform::SleepMs(100);
-        PostMessage(WM_CONNECT_ERROR_N8PA, 0, kConnectErrorParam);
-      }
     }
-  }
-  if (connected(DeviceFamily::N8PC)) {
-    const DeviceId id = N8PxDeviceIds[1];
-    if (dll.Call_InitMCUDevice_N8PC(id.vendorId, id.productId, DeviceState_N8PC.fireTabVisible) != 0) {
-      PostMessage(WM_CONNECT_ERROR_N8PC, 0, kConnectErrorParam_N8PC);
-    }
-  }
-  if (connected(DeviceFamily::N8RB)) {
-    const DeviceId id = N8PxDeviceIds[2];
-    if (dll.Call_InitMCUDevice_N8RB(id.vendorId, id.productId, DeviceState_N8RB.fireTabVisible) != 0) {
-      PostMessage(WM_CONNECT_ERROR_N8RB, 0, kConnectErrorParam);
-    }
+    if (!connected) continue;
+    if (info.family == DeviceFamily::N8PA) platform::SleepMs(100);
+    PostMessage(info.connectErrorMessage, 0, static_cast<kit::LPARAM>(info.connectErrorParam));
   }
   PostMessage(WM_WORKER_FINISHED, 0, kFinishedParam);
 }

@@ -19,25 +19,6 @@ std::function<void(kit::HWND)>& MinimizeHandler() {
   return handler;
 }
 
-struct WriteRoute {
-  const char16_t* type;
-  int mode;
-};
-constexpr WriteRoute kWriteRoutes[] = {
-    {u"WRITE_R4KDATA", kModeKeyboard},     {u"WRITE_T2WDATA", kModeT2W},   {u"WRITE_T2W_DRIVER_DATA", kModeT2W_Driver},
-    {u"WRITE_N8PADATA", kModeN8PA},        {u"WRITE_N8PCDATA", kModeN8PC}, {u"WRITE_N8RBDATA", kModeN8RB},
-};
-
-struct ConnectErrorRoute {
-  uint32_t message;
-  const char16_t* type;
-};
-constexpr ConnectErrorRoute kConnectErrors[] = {
-    {WM_CONNECT_ERROR_R4K, u"R4K_Connet_Error"},   {WM_CONNECT_ERROR_T2W, u"T2W_Connet_Error"},
-    {WM_CONNECT_ERROR_N8PA, u"N8PA_Connet_Error"}, {WM_CONNECT_ERROR_N8PC, u"N8PC_Connet_Error"},
-    {WM_CONNECT_ERROR_N8RB, u"N8RB_Connet_Error"}, {WM_CONNECT_ERROR_T2W_DRIVER, u"T2W_DRIVER_Connet_Error"},
-};
-
 // "language_<n>" -> n; 0 for any other name.
 int LanguageLabelNumber(const base::CWideString& name) {
   constexpr std::u16string_view kPrefix = u"language_";
@@ -75,10 +56,10 @@ bool MainFrame::StartThread(std::function<void()> run) {
 }
 
 kit::CControlUI* MainFrame::CreateCustomControl(const base::CWideString& tag) {
-  for (const auto& [pageTag, family] : kPageTags) {
-    if (!tag.EqualsNoCase(pageTag)) continue;
-    DevicePage* page = CreatePage(family);
-    pages_[static_cast<size_t>(family)] = page;
+  for (const FamilyInfo& info : kFamilies) {
+    if (!tag.EqualsNoCase(info.pageTag)) continue;
+    DevicePage* page = CreatePage(info.family);
+    pages_[static_cast<size_t>(info.family)] = page;
     return page;
   }
   return nullptr;
@@ -109,14 +90,14 @@ void MainFrame::OnWindowReady() {
   CenterWindow();
   Show(true, true);
 
-  static constexpr const char16_t* kIdControls[3][2] = {
-      {u"vid_N8PA", u"pid_N8PA"}, {u"vid_N8PC", u"pid_N8PC"}, {u"vid_N8RB", u"pid_N8RB"}};
-  for (size_t i = 0; i < 3; ++i) {
-    if (kit::CControlUI* vid = paintManager_.FindControlByName(kIdControls[i][0])) {
-      N8PxDeviceIds[i].vendorId = static_cast<int32_t>(vid->GetText().ToLong());
+  for (const FamilyInfo& info : kFamilies) {
+    if (!info.idsFromSkin) continue;
+    DeviceId& id = DeviceIdOf(info.family);
+    if (kit::CControlUI* vid = paintManager_.FindControlByName(u"vid_" + base::CWideString(info.code))) {
+      id.vendorId = static_cast<int32_t>(vid->GetText().ToLong());
     }
-    if (kit::CControlUI* pid = paintManager_.FindControlByName(kIdControls[i][1])) {
-      N8PxDeviceIds[i].productId = static_cast<int32_t>(pid->GetText().ToLong());
+    if (kit::CControlUI* pid = paintManager_.FindControlByName(u"pid_" + base::CWideString(info.code))) {
+      id.productId = static_cast<int32_t>(pid->GetText().ToLong());
     }
   }
 
@@ -184,14 +165,14 @@ void MainFrame::OnNotify(kit::TNotifyUI& msg) {
     }
     return;
   }
-  for (const WriteRoute& route : kWriteRoutes) {
-    if (msg.type.EqualsNoCase(route.type)) {
-      RequestWrite(route.mode, static_cast<int32_t>(msg.lParam));
+  for (const FamilyInfo& info : kFamilies) {
+    if (msg.type.EqualsNoCase(info.writeNotification)) {
+      RequestWrite(info.workerMode, static_cast<int32_t>(msg.lParam));
       return;
     }
   }
   if (msg.type.EqualsNoCase(kit::notify::kWindowInit)) {
-    StartDeviceWorker(kModeReadAll, &ReadAllDevicesThread, static_cast<int32_t>(msg.lParam));
+    StartDeviceWorker(kWorkerModeReadAll, &ReadAllDevicesThread, static_cast<int32_t>(msg.lParam));
   }
 }
 
@@ -241,8 +222,8 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
       OnWorkerFinished(wParam);
       break;
     default:
-      for (const ConnectErrorRoute& route : kConnectErrors) {
-        if (msg == route.message) SendProgramNotification(route.type);
+      for (const FamilyInfo& info : kFamilies) {
+        if (msg == info.connectErrorMessage) SendProgramNotification(base::CWideString(info.connectErrorNotification));
       }
       break;
   }

@@ -13,6 +13,7 @@
 
 #include "app/AppMessages.h"
 #include "app/DevicePage.h"
+#include "device/Families.h"
 #include "device/Records.h"
 #include "kit/Window.h"
 #include "platform/DeviceEvents.h"
@@ -25,12 +26,8 @@ class ReadProgress;
 struct WorkerBlock {
   kit::HWND window = 0;
   int32_t operationCode = 0;
-  DevicePage* keyboardPage = nullptr;
-  DevicePage* t2wPage = nullptr;
-  DevicePage* n8paPage = nullptr;
-  DevicePage* n8pcPage = nullptr;
-  DevicePage* n8rbPage = nullptr;
-  DevicePage* t2wDriverPage = nullptr;
+  // The pages to work on, in family order; none for the families left out.
+  std::array<DevicePage*, kFamilyCount> pages{};
   // Tells this worker's 1001 and 1002 (wParam) apart from the 1002 of the
   // device-change handling (wParam 0).
   kit::WPARAM workerId = 0;
@@ -40,25 +37,6 @@ using WorkerProcedure = uint32_t (*)(WorkerBlock* block);
 
 uint32_t ReadAllDevicesThread(WorkerBlock* block);
 uint32_t WriteDeviceThread(WorkerBlock* block);
-
-// Worker modes: 0 reads every family; 1..6 write one family.
-enum WorkerMode : int {
-  kModeReadAll = 0,
-  kModeKeyboard = 1,
-  kModeT2W = 2,
-  kModeT2W_Driver = 3,
-  kModeN8PA = 4,
-  kModeN8PC = 5,
-  kModeN8RB = 6,
-};
-
-// The keyboard's and the T2W families' ids, handed to their open calls.
-struct BuiltInDeviceId {
-  int32_t vendorId;
-  int32_t productId;
-};
-inline constexpr BuiltInDeviceId kKeyboardDeviceId{0x3A5C, 0x4B01};
-inline constexpr BuiltInDeviceId kT2WDeviceId{0x3A5C, 0x7201};
 
 // How long an N8PA reset may keep arrivals away before the flag is dropped.
 inline constexpr uint64_t kResetTimeoutMs = 10000;
@@ -73,6 +51,7 @@ class MainFrame : public kit::WindowImplBase {
   void OnNotify(kit::TNotifyUI& msg) override;
 
   void ChangeLanguage(const base::CWideString& fileName);
+  // mode: kWorkerModeReadAll, or a family's workerMode (Families.h).
   void StartDeviceWorker(int mode, WorkerProcedure procedure, int32_t operationCode);
   void OnDeviceArrival();
   void OnDeviceRemoval();
@@ -86,16 +65,6 @@ class MainFrame : public kit::WindowImplBase {
 
   // What the minimise button does to the native window (the desktop sets it).
   static void SetMinimizeHandler(std::function<void(kit::HWND)> handler);
-
-  // The page tags of the skin, in page order.
-  static constexpr std::array<std::pair<const char16_t*, DeviceFamily>, 6> kPageTags = {{
-      {u"KeyboardPage", DeviceFamily::R4K},
-      {u"MousePageT2W", DeviceFamily::T2W},
-      {u"MousePageT2WDriver", DeviceFamily::T2W_Driver},
-      {u"MousePageN8PA", DeviceFamily::N8PA},
-      {u"MousePageN8PC", DeviceFamily::N8PC},
-      {u"MousePageN8RB", DeviceFamily::N8RB},
-  }};
 
  protected:
   base::CWideString GetSkinFileName() const override { return u"XML\\main_frame.xml"; }
@@ -125,7 +94,7 @@ class MainFrame : public kit::WindowImplBase {
   ReadProgress* progressPopup = nullptr;
   kit::HWND progressPopupHandle_ = 0;
   platform::DeviceNotifyHandle deviceNotification = 0;
-  std::array<DevicePage*, 6> pages_{};
+  std::array<DevicePage*, kFamilyCount> pages_{};
 
   kit::WPARAM runningWorkerId_ = 0;
   kit::WPARAM lastWorkerId_ = 0;

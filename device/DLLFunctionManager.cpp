@@ -6,12 +6,6 @@
 
 namespace {
 
-constexpr DeviceFamily kLoadOrder[] = {
-#define DLL_FUNCTION_MANAGER_FAMILY(family, file, list) DeviceFamily::family,
-    DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_FAMILY)
-#undef DLL_FUNCTION_MANAGER_FAMILY
-};
-
 // Emulated devices report plug and unplug through this hook; real device
 // libraries do not export the hook, and the system reports them instead.
 void ForwardDeviceEvent(uint32_t eventCode, uint32_t deviceType, void*) {
@@ -56,7 +50,8 @@ DLLFunctionManager::DLLFunctionManager(Loader loader) : loader_(std::move(loader
 void DLLFunctionManager::LoadAll() {
   // A library that failed is not tried again.
   std::call_once(loaded_, [this] {
-    for (const DeviceFamily family : kLoadOrder) {
+    for (const FamilyInfo& info : kFamilies) {
+      const DeviceFamily family = info.family;
       platform::LibraryHandle library = loader_.load ? loader_.load(LibraryName(family)) : nullptr;
       ModuleSlot(*this, family) = library;
       if (library) InstallDeviceEventHook(library);
@@ -71,7 +66,7 @@ void DLLFunctionManager::BindEntryPoints(DeviceFamily family) {
     return library && loader_.resolve ? loader_.resolve(library, name) : nullptr;
   };
 #define DLL_FUNCTION_MANAGER_BIND(name, params) name = reinterpret_cast<PFN_##name>(lookup(#name));
-#define DLL_FUNCTION_MANAGER_BIND_FAMILY(fam, file, list) \
+#define DLL_FUNCTION_MANAGER_BIND_FAMILY(fam, list) \
   case DeviceFamily::fam:                                 \
     list(DLL_FUNCTION_MANAGER_BIND) break;
   switch (family) { DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_BIND_FAMILY) }
@@ -97,11 +92,27 @@ platform::LibraryHandle DLLFunctionManager::Module(DeviceFamily family) const {
 }
 
 base::CWideString DLLFunctionManager::LibraryName(DeviceFamily family) {
-#define DLL_FUNCTION_MANAGER_NAME(fam, file, list) \
-  case DeviceFamily::fam: return base::CWideString(file);
-  switch (family) { DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_NAME) }
-#undef DLL_FUNCTION_MANAGER_NAME
-  return {};
+  return base::CWideString(Family(family).libraryName);
+}
+
+bool DLLFunctionManager::OpenDevice(DeviceFamily family) const {
+  const DeviceId id = DeviceIdOf(family);
+  switch (family) {
+    case DeviceFamily::R4K: return Call_InitMCUDevice(id.vendorId, id.productId) == 0;
+    case DeviceFamily::T2W: return Call_InitMCUDevice_T2W(id.vendorId, id.productId) == 0;
+    case DeviceFamily::T2W_Driver: {
+      const DriverTempData& temp = DeviceState_T2W_Driver.tempData;
+      return Call_InitMCUDevice_T2W_Driver(id.vendorId, id.productId, temp.activeDpiLevel, temp.ledModeBits,
+                                           temp.ledByte2, temp.ledByte3) == 0;
+    }
+    case DeviceFamily::N8PA:
+      return Call_InitMCUDevice_N8PA(id.vendorId, id.productId, DeviceState_N8PA.fireTabVisible) == 0;
+    case DeviceFamily::N8PC:
+      return Call_InitMCUDevice_N8PC(id.vendorId, id.productId, DeviceState_N8PC.fireTabVisible) == 0;
+    case DeviceFamily::N8RB:
+      return Call_InitMCUDevice_N8RB(id.vendorId, id.productId, DeviceState_N8RB.fireTabVisible) == 0;
+  }
+  return false;
 }
 
 void DLLFunctionManager::InstallDeviceEventHook(platform::LibraryHandle library) {

@@ -23,20 +23,22 @@
 #include <type_traits>
 #include <utility>
 
+#include "device/Families.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 #include "base/WideString.h"
 #include "platform/Library.h"
 #include "vendor/VendorApi.h"
 
-// Each library in load order: L(family, bare file name, entry-point list).
-#define DLL_FUNCTION_MANAGER_LIBRARIES(L)                                    \
-  L(R4K, u"Quindalix_R4K.dll", VENDOR_R4K_ENTRY_POINTS)                      \
-  L(T2W, u"Quindalix_T2w.dll", VENDOR_T2W_ENTRY_POINTS)                      \
-  L(T2W_Driver, u"Quindalix_T2w_Driver.dll", VENDOR_T2W_DRIVER_ENTRY_POINTS) \
-  L(N8PA, u"Quindalix_N8PA.dll", VENDOR_N8PA_ENTRY_POINTS)                   \
-  L(N8PC, u"Quindalix_N8PC.dll", VENDOR_N8PC_ENTRY_POINTS)                   \
-  L(N8RB, u"Quindalix_N8RB.dll", VENDOR_N8RB_ENTRY_POINTS)
+// Each library's entry points: L(family, entry-point list). The libraries'
+// file names and load order are those of the family table (Families.h).
+#define DLL_FUNCTION_MANAGER_LIBRARIES(L)            \
+  L(R4K, VENDOR_R4K_ENTRY_POINTS)                    \
+  L(T2W, VENDOR_T2W_ENTRY_POINTS)                    \
+  L(T2W_Driver, VENDOR_T2W_DRIVER_ENTRY_POINTS)      \
+  L(N8PA, VENDOR_N8PA_ENTRY_POINTS)                  \
+  L(N8PC, VENDOR_N8PC_ENTRY_POINTS)                  \
+  L(N8RB, VENDOR_N8RB_ENTRY_POINTS)
 
 class DLLFunctionManager {
  public:
@@ -89,6 +91,13 @@ class DLLFunctionManager {
   // The bare name the family's library is loaded by.
   static base::CWideString LibraryName(DeviceFamily family);
 
+  // Opens the family's device through its library's open call, with the
+  // family's ids (DeviceIdOf) and the state the call takes from the buffers
+  // (the driver variant's state bytes, the N8Px fire tab flag). This is also
+  // the presence test: true when the device answered. Page reads, removal
+  // handling and tests all open a device through here.
+  [[nodiscard]] bool OpenDevice(DeviceFamily family) const;
+
   // Module handles, in the order the program has always kept them.
   platform::LibraryHandle module_R4K = nullptr;
   platform::LibraryHandle module_T2W = nullptr;
@@ -99,7 +108,7 @@ class DLLFunctionManager {
 
   // One field per entry point, named as the export: PFN_<name> <name>.
 #define DLL_FUNCTION_MANAGER_FIELD(name, params) PFN_##name name = nullptr;
-#define DLL_FUNCTION_MANAGER_FIELDS(family, file, list) list(DLL_FUNCTION_MANAGER_FIELD)
+#define DLL_FUNCTION_MANAGER_FIELDS(family, list) list(DLL_FUNCTION_MANAGER_FIELD)
   DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_FIELDS)
 #undef DLL_FUNCTION_MANAGER_FIELDS
 #undef DLL_FUNCTION_MANAGER_FIELD
@@ -111,7 +120,7 @@ class DLLFunctionManager {
   int32_t Call_##name(Args&&... args) const {                  \
     return Invoke(name, std::forward<Args>(args)...);          \
   }
-#define DLL_FUNCTION_MANAGER_CALLS(family, file, list) list(DLL_FUNCTION_MANAGER_CALL)
+#define DLL_FUNCTION_MANAGER_CALLS(family, list) list(DLL_FUNCTION_MANAGER_CALL)
   DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_CALLS)
 #undef DLL_FUNCTION_MANAGER_CALLS
 #undef DLL_FUNCTION_MANAGER_CALL

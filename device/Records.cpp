@@ -1,22 +1,8 @@
 #include "device/Records.h"
 
-std::u16string_view FamilyCode(DeviceFamily family) {
-  switch (family) {
-    case DeviceFamily::R4K:
-      return u"R4K";
-    case DeviceFamily::T2W:
-      return u"T2W";
-    case DeviceFamily::T2W_Driver:
-      return u"T2W_Driver";
-    case DeviceFamily::N8PA:
-      return u"N8PA";
-    case DeviceFamily::N8PC:
-      return u"N8PC";
-    case DeviceFamily::N8RB:
-      return u"N8RB";
-  }
-  return u"";
-}
+#include "device/Families.h"
+
+std::u16string_view FamilyCode(DeviceFamily family) { return Family(family).code; }
 
 ButtonBinding MakeN8PxMacroBinding(int32_t slot, int32_t buttonIndex) {
   ButtonBinding binding;

@@ -238,12 +238,3 @@ struct DriverTempData {
 
   friend bool operator==(const DriverTempData&, const DriverTempData&) = default;
 };
-
-// ---------------------------------------------------------------------------
-// Device image files: exactly what a library's configuration image call returns.
-
-constexpr size_t kDeviceImageSize = 2048;
-constexpr size_t kDeviceImageSize_T2W_Driver = 40960;
-constexpr size_t DeviceImageSize(DeviceFamily family) {
-  return family == DeviceFamily::T2W_Driver ? kDeviceImageSize_T2W_Driver : kDeviceImageSize;
-}

@@ -66,7 +66,7 @@ base::CWideString& CurrentLanguageName = ProgramWide.currentLanguageName;
 std::array<base::CWideString, 5>& ModifierKeyTexts = ProgramWide.modifierKeyTexts;
 std::array<base::CWideString, 8>& ReportRateIcons = ProgramWide.reportRateIcons;
 PointerSettingsRecord& PointerSettings = ProgramWide.pointerSettings;
-std::array<DeviceId, 3>& N8PxDeviceIds = ProgramWide.n8pxDeviceIds;
+std::array<DeviceId, kFamilyCount>& DeviceIds = ProgramWide.deviceIds;
 std::array<uint8_t, 3>& FireKeepLeft = ProgramWide.fireKeepLeft;
 std::map<int, LabelFont>& LabelFontMap = ProgramWide.labelFontMap;
 std::map<int32_t, int32_t>& KeyPressCounts = ProgramWide.keyPressCounts;
@@ -75,12 +75,7 @@ std::map<base::CWideString, int32_t>& ButtonPressCounts = ProgramWide.buttonPres
 std::map<base::CWideString, int32_t>& ButtonReleaseCounts = ProgramWide.buttonReleaseCounts;
 
 void ResetAllSettingsBuffers() {
-  Buffers_R4K.Reset();
-  Buffers_T2W.Reset();
-  Buffers_T2W_Driver.Reset();
-  Buffers_N8PA.Reset();
-  Buffers_N8PC.Reset();
-  Buffers_N8RB.Reset();
+  ForEachFamily([](const FamilyInfo& info) { VisitBuffers(info.family, [](auto& buffers) { buffers.Reset(); }); });
   ProgramWide.Reset();
 }
 

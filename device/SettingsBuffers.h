@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/Families.h"
 #include "device/Records.h"
 #include "base/WideString.h"
 
@@ -207,6 +208,45 @@ extern SettingsBuffers_N8PA Buffers_N8PA;
 extern SettingsBuffers_N8PC Buffers_N8PC;
 extern SettingsBuffers_N8RB Buffers_N8RB;
 
+// A family's buffers by its family, checked at compile time:
+// BuffersOf<DeviceFamily::N8PA>() is Buffers_N8PA.
+template <DeviceFamily F>
+constexpr auto& BuffersOf() {
+  if constexpr (F == DeviceFamily::R4K) {
+    return Buffers_R4K;
+  } else if constexpr (F == DeviceFamily::T2W) {
+    return Buffers_T2W;
+  } else if constexpr (F == DeviceFamily::T2W_Driver) {
+    return Buffers_T2W_Driver;
+  } else if constexpr (F == DeviceFamily::N8PA) {
+    return Buffers_N8PA;
+  } else if constexpr (F == DeviceFamily::N8PC) {
+    return Buffers_N8PC;
+  } else {
+    static_assert(F == DeviceFamily::N8RB);
+    return Buffers_N8RB;
+  }
+}
+
+// Calls fn(BuffersOf<F>()) for the family known only at run time and returns
+// what it returns; fn must accept every family's buffers (a generic lambda).
+template <class Fn>
+decltype(auto) VisitBuffers(DeviceFamily family, Fn&& fn) {
+  switch (family) {
+    case DeviceFamily::R4K: return fn(BuffersOf<DeviceFamily::R4K>());
+    case DeviceFamily::T2W: return fn(BuffersOf<DeviceFamily::T2W>());
+    case DeviceFamily::T2W_Driver: return fn(BuffersOf<DeviceFamily::T2W_Driver>());
+    case DeviceFamily::N8PA: return fn(BuffersOf<DeviceFamily::N8PA>());
+    case DeviceFamily::N8PC: return fn(BuffersOf<DeviceFamily::N8PC>());
+    case DeviceFamily::N8RB: break;
+  }
+  return fn(BuffersOf<DeviceFamily::N8RB>());
+}
+
+// Whether the family's buffers hold a macro folder map (every mouse family).
+template <class Buffers>
+concept HasMacroFolderMap = requires(Buffers& b) { b.macroFolderMap; };
+
 // The buffers by their own names.
 extern DeviceStateRecord_R4K& DeviceState_R4K;
 extern std::array<KeyAssignmentMap, 2>& KeyMaps_R4K;
@@ -270,12 +310,6 @@ struct PointerSettingsRecord {
   friend bool operator==(const PointerSettingsRecord&, const PointerSettingsRecord&) = default;
 };
 
-struct DeviceId {
-  int32_t vendorId = 0;
-  int32_t productId = 0;
-  friend bool operator==(const DeviceId&, const DeviceId&) = default;
-};
-
 // The font a language label keeps when the rest of the skin changes face.
 struct LabelFont {
   base::CWideString face;
@@ -286,12 +320,12 @@ struct LabelFont {
   friend bool operator==(const LabelFont&, const LabelFont&) = default;
 };
 
-// Built-in ids the N8PA, N8PC and N8RB open calls use until the skin names others.
-inline constexpr std::array<DeviceId, 3> kBuiltInN8PxDeviceIds = {{
-    {0x3A5C, 0x8A01},  // N8PA
-    {0x3A5C, 0x8C01},  // N8PC
-    {0x3A5C, 0x8B01},  // N8RB
-}};
+// Every family's built-in ids, in family order.
+consteval std::array<DeviceId, kFamilyCount> BuiltInDeviceIds() {
+  std::array<DeviceId, kFamilyCount> ids{};
+  for (size_t i = 0; i < kFamilyCount; ++i) ids[i] = kFamilies[i].builtInId;
+  return ids;
+}
 
 struct ProgramValues {
   base::CWideString userMacroFolder;  // no trailing backslash
@@ -300,7 +334,7 @@ struct ProgramValues {
   std::array<base::CWideString, 5> modifierKeyTexts;  // "*015", "*016", "*017", "*195", "*196"
   std::array<base::CWideString, 8> reportRateIcons;   // normal, selected image of each of four icons
   PointerSettingsRecord pointerSettings;
-  std::array<DeviceId, 3> n8pxDeviceIds = kBuiltInN8PxDeviceIds;  // N8PA, N8PC, N8RB
+  std::array<DeviceId, kFamilyCount> deviceIds = BuiltInDeviceIds();  // the skin may change the N8Px ones
   std::array<uint8_t, 3> fireKeepLeft = {1, 1, 1};                // N8PA, N8PC, N8RB
   std::map<int, LabelFont> labelFontMap;  // font index -> font
 
@@ -321,13 +355,16 @@ extern base::CWideString& CurrentLanguageName;
 extern std::array<base::CWideString, 5>& ModifierKeyTexts;
 extern std::array<base::CWideString, 8>& ReportRateIcons;
 extern PointerSettingsRecord& PointerSettings;
-extern std::array<DeviceId, 3>& N8PxDeviceIds;
+extern std::array<DeviceId, kFamilyCount>& DeviceIds;
 extern std::array<uint8_t, 3>& FireKeepLeft;
 extern std::map<int, LabelFont>& LabelFontMap;
 extern std::map<int32_t, int32_t>& KeyPressCounts;
 extern std::map<int32_t, int32_t>& KeyReleaseCounts;
 extern std::map<base::CWideString, int32_t>& ButtonPressCounts;
 extern std::map<base::CWideString, int32_t>& ButtonReleaseCounts;
+
+// The ids the family's open call uses.
+inline DeviceId& DeviceIdOf(DeviceFamily family) { return DeviceIds[static_cast<size_t>(family)]; }
 
 // Every family and the program-wide values back to their start state.
 void ResetAllSettingsBuffers();
@@ -350,37 +387,10 @@ inline constexpr std::array<std::u16string_view, 24> MediaKeyNames = {
     u"WWW Forward",      u"WWW Stop",            u"WWW Refresh",   u"WWW Favorites",
 };
 
-// Notifications the pages send to the main window.
-inline constexpr std::u16string_view kNotifyWriteData_R4K = u"WRITE_R4KDATA";
-inline constexpr std::u16string_view kNotifyWriteData_T2W = u"WRITE_T2WDATA";
-inline constexpr std::u16string_view kNotifyWriteData_T2W_Driver = u"WRITE_T2W_DRIVER_DATA";
-inline constexpr std::u16string_view kNotifyWriteData_N8PA = u"WRITE_N8PADATA";
-inline constexpr std::u16string_view kNotifyWriteData_N8PC = u"WRITE_N8PCDATA";
-inline constexpr std::u16string_view kNotifyWriteData_N8RB = u"WRITE_N8RBDATA";
-inline constexpr std::u16string_view kNotifyConnectError_R4K = u"R4K_Connet_Error";
-inline constexpr std::u16string_view kNotifyConnectError_T2W = u"T2W_Connet_Error";
-inline constexpr std::u16string_view kNotifyConnectError_T2W_Driver = u"T2W_DRIVER_Connet_Error";
-inline constexpr std::u16string_view kNotifyConnectError_N8PA = u"N8PA_Connet_Error";
-inline constexpr std::u16string_view kNotifyConnectError_N8PC = u"N8PC_Connet_Error";
-inline constexpr std::u16string_view kNotifyConnectError_N8RB = u"N8RB_Connet_Error";
+// Notifications of the whole program (the families' own are in Families.h).
 inline constexpr std::u16string_view kNotifyChangeDpiColor_N8PA = u"Change_DPIColor_N8PA_Data";
 inline constexpr std::u16string_view kNotifyChangeLanguageProfile = u"Change_Language_Profile";
 inline constexpr std::u16string_view kNotifyUpdateProfile = u"Update_Profile";
-
-// Macro storage names. The list files spell the T2W family "T2w" (and the
-// keyboard's list carries "T2w" too); the folders spell it "T2W".
-inline constexpr std::u16string_view kMacroListFile_R4K = u"MacroKeyBoardData_T2w.hex";
-inline constexpr std::u16string_view kMacroListFile_T2W = u"MacroMouseT2wData.hex";
-inline constexpr std::u16string_view kMacroListFile_T2W_Driver = u"MacroMouseT2wDriverData.hex";
-inline constexpr std::u16string_view kMacroListFile_N8PA = u"MacroMouseN8PAData.hex";
-inline constexpr std::u16string_view kMacroListFile_N8PC = u"MacroMouseN8PCData.hex";
-inline constexpr std::u16string_view kMacroListFile_N8RB = u"MacroMouseN8RBData.hex";
-inline constexpr std::u16string_view kMacroFolder_T2W = u"MacroMouseT2WData";
-inline constexpr std::u16string_view kMacroFolder_T2W_Driver = u"MacroMouseT2WDriverData";
-inline constexpr std::u16string_view kMacroFolder_N8PA = u"MacroMouseN8PAData";
-inline constexpr std::u16string_view kMacroFolder_N8PC = u"MacroMouseN8PCData";
-inline constexpr std::u16string_view kMacroFolder_N8RB = u"MacroMouseN8RBData";
-inline constexpr std::u16string_view kDriverTempDataFile = u"DriverTempCPIAndLedData.bin";
 
 // ---------------------------------------------------------------------------
 // The keyboard's profile record from one profile's maps and the combination

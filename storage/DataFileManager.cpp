@@ -82,27 +82,17 @@ void SeedUserFolder(const base::CWideString& seedFolder, const base::CWideString
 }  // namespace
 
 MacroList& MacroListOf(DeviceFamily family) {
-  switch (family) {
-    case DeviceFamily::R4K: return MacroList_R4K;
-    case DeviceFamily::T2W: return MacroList_T2W;
-    case DeviceFamily::T2W_Driver: return MacroList_T2W_Driver;
-    case DeviceFamily::N8PA: return MacroList_N8PA;
-    case DeviceFamily::N8PC: return MacroList_N8PC;
-    case DeviceFamily::N8RB: return MacroList_N8RB;
-  }
-  return MacroList_R4K;
+  return VisitBuffers(family, [](auto& buffers) -> MacroList& { return buffers.macroList; });
 }
 
 MacroFolderMap* MacroFolderMapOf(DeviceFamily family) {
-  switch (family) {
-    case DeviceFamily::R4K: return nullptr;
-    case DeviceFamily::T2W: return &MacroFolderMap_T2W;
-    case DeviceFamily::T2W_Driver: return &MacroFolderMap_T2W_Driver;
-    case DeviceFamily::N8PA: return &MacroFolderMap_N8PA;
-    case DeviceFamily::N8PC: return &MacroFolderMap_N8PC;
-    case DeviceFamily::N8RB: return &MacroFolderMap_N8RB;
-  }
-  return nullptr;
+  return VisitBuffers(family, []<class Buffers>(Buffers& buffers) -> MacroFolderMap* {
+    if constexpr (HasMacroFolderMap<Buffers>) {
+      return &buffers.macroFolderMap;
+    } else {
+      return nullptr;
+    }
+  });
 }
 
 DataFileManager& DataFileManager::GetInstance(kit::CPaintManagerUI* manager) {

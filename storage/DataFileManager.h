@@ -15,9 +15,7 @@ namespace kit {
 class CPaintManagerUI;
 }
 
-// The keyboard's default device image, looked up beside the program.
-inline constexpr std::u16string_view kDefaultImageFile_R4K = u"DefaultData_1.bin";
-// Key codes of a profile's keys start here in that image (profile 1: + 224).
+// Key codes of the keyboard's default image (kDefaultImageFile_R4K): key codes of a profile's keys start here in that image (profile 1: + 224).
 inline constexpr size_t kDefaultKeyOffset[2] = {80, 304};
 // FN_1..FN_12 of a profile.
 inline constexpr size_t kDefaultFnOffset[2] = {264, 488};

@@ -13,7 +13,7 @@
 
 namespace {
 
-using DefaultImage = std::array<uint8_t, kDeviceImageSize>;
+using DefaultImage = std::array<uint8_t, Family(DeviceFamily::R4K).imageSize>;
 
 // The default image, read beside the program whatever the working folder is.
 bool ReadDefaultImage(DefaultImage& image) {

@@ -28,8 +28,7 @@
 
 namespace apptest {
 
-inline constexpr DeviceFamily kAllFamilies[] = {DeviceFamily::R4K,  DeviceFamily::T2W,  DeviceFamily::T2W_Driver,
-                                                DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB};
+inline constexpr const auto& kAllFamilies = kEveryFamily;
 
 inline std::string Code(DeviceFamily family) { return base::CWideString(FamilyCode(family)).ToUtf8(); }
 
@@ -113,24 +112,16 @@ class Gate {
   bool open_ = true;
 };
 
-// The open call the family's read uses.
-inline int32_t OpenDevice(DeviceFamily family) {
-  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  switch (family) {
-    case DeviceFamily::R4K:
-      return dll.Call_InitMCUDevice(app::kKeyboardDeviceId.vendorId, app::kKeyboardDeviceId.productId);
-    case DeviceFamily::T2W:
-      return dll.Call_InitMCUDevice_T2W(app::kT2WDeviceId.vendorId, app::kT2WDeviceId.productId);
-    case DeviceFamily::T2W_Driver:
-      return dll.Call_InitMCUDevice_T2W_Driver(app::kT2WDeviceId.vendorId, app::kT2WDeviceId.productId, 1, 2, 0xFF, 4);
-    case DeviceFamily::N8PA:
-      return dll.Call_InitMCUDevice_N8PA(N8PxDeviceIds[0].vendorId, N8PxDeviceIds[0].productId, 0);
-    case DeviceFamily::N8PC:
-      return dll.Call_InitMCUDevice_N8PC(N8PxDeviceIds[1].vendorId, N8PxDeviceIds[1].productId, 0);
-    case DeviceFamily::N8RB:
-      return dll.Call_InitMCUDevice_N8RB(N8PxDeviceIds[2].vendorId, N8PxDeviceIds[2].productId, 0);
+inline bool IsConnectErrorMessage(uint32_t msg) {
+  for (const FamilyInfo& info : kFamilies) {
+    if (msg == info.connectErrorMessage) return true;
   }
-  return -1;
+  return false;
+}
+
+// "msg:<n>" for the message that reports the family's device gone, as the log writes it.
+inline std::string ConnectErrorLine(DeviceFamily family) {
+  return "msg:" + std::to_string(Family(family).connectErrorMessage);
 }
 
 // Stands in for a family's page: reads by opening the emulated device.
@@ -139,7 +130,7 @@ class FakePage : public app::DevicePage {
   FakePage(DeviceFamily family, EventLog& log, Gate& gate) : family_(family), log_(log), gate_(gate) {}
   void ReadDeviceSettings() override {
     log_.Add("read:" + Code(family_) + (kit::UiLoop::Instance().IsUiThread() ? ":ui" : ":worker"));
-    connected = OpenDevice(family_) == 0 ? 1 : 0;
+    connected = DLLFunctionManager::GetInstance().OpenDevice(family_) ? 1 : 0;
   }
   void ApplyDeviceOperation(int32_t code) override {
     log_.Add("apply:" + Code(family_) + ":" + std::to_string(code));
@@ -170,7 +161,7 @@ class TestMainFrame : public app::MainFrame {
     return threadFails_ ? false : MainFrame::StartThread(std::move(run));
   }
   kit::LRESULT OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::LPARAM lParam) override {
-    if (msg == app::WM_WORKER_STARTED || (msg >= app::WM_CONNECT_ERROR_R4K && msg <= app::WM_CONNECT_ERROR_T2W_DRIVER)) {
+    if (msg == app::WM_WORKER_STARTED || IsConnectErrorMessage(msg)) {
       log_.Add("msg:" + std::to_string(msg));
     } else if (msg == app::WM_WORKER_FINISHED) {
       log_.Add(wParam != 0 ? "msg:1002:worker" : "msg:1002");

@@ -22,8 +22,8 @@ TEST_F(MainFrameTest, WindowReadySetsLanguageTitleFontsIdsAndFolders) {
   EXPECT_THAT(ModifierKeyTexts, ElementsAre(u"Control", u"Alt", u"Shift", u"LWin", u"RWin"));
   ASSERT_EQ(LabelFontMap.size(), 2u);
   EXPECT_TRUE(LabelFontMap.contains(5) && LabelFontMap.contains(6));
-  EXPECT_EQ(N8PxDeviceIds[0], (DeviceId{14940, 35329}));
-  EXPECT_EQ(N8PxDeviceIds[2], (DeviceId{14940, 35585}));
+  EXPECT_EQ(DeviceIdOf(DeviceFamily::N8PA), (DeviceId{14940, 35329}));
+  EXPECT_EQ(DeviceIdOf(DeviceFamily::N8RB), (DeviceId{14940, 35585}));
   EXPECT_NE(frame_->GetDeviceNotification(), 0u);
   EXPECT_TRUE(frame_->IsWindowVisible());
   const kit::Rect work = kit::CPaintManagerUI::GetScreenMetrics().workArea;
@@ -102,27 +102,25 @@ class MainFrameSkinTest : public MainFrameTest, public ::testing::WithParamInter
 TEST_P(MainFrameSkinTest, MissingPiecesOfTheSkinKeepTheDefaults) {
   OpenFrame({}, true, false, GetParam().skin);
   EXPECT_EQ(Title(), GetParam().title);
-  EXPECT_EQ(N8PxDeviceIds[0], GetParam().n8pa);
-  EXPECT_EQ(N8PxDeviceIds[1], kBuiltInN8PxDeviceIds[1]);
+  EXPECT_EQ(DeviceIdOf(DeviceFamily::N8PA), GetParam().n8pa);
+  EXPECT_EQ(DeviceIdOf(DeviceFamily::N8PC), Family(DeviceFamily::N8PC).builtInId);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Skins, MainFrameSkinTest,
     ::testing::Values(
-        SkinCase{"NoLanguages",
-                 u"<Window size=\"100,100\"><VerticalLayout><Label name=\"vid_N8PA\" text=\"12\"/>"
-                 u"</VerticalLayout></Window>",
-                 "Kelvorin", DeviceId{12, kBuiltInN8PxDeviceIds[0].productId}},
+        SkinCase{"NoLanguages", u"<Window size=\"100,100\"><VerticalLayout><Label name=\"vid_N8PA\" text=\"12\"/>"
+                                u"</VerticalLayout></Window>",
+                 "Kelvorin", DeviceId{12, Family(DeviceFamily::N8PA).builtInId.productId}},
         SkinCase{"NoFirstLabel",
                  u"<Window><VerticalLayout><HorizontalLayout name=\"language_option\"><Label name=\"other\"/>"
                  u"</HorizontalLayout><Label name=\"pid_N8PA\" text=\"abc\"/></VerticalLayout></Window>",
-                 "Kelvorin", DeviceId{kBuiltInN8PxDeviceIds[0].vendorId, 0}},
-        SkinCase{
-            "LanguageLoaded",
-            u"<Window><VerticalLayout><HorizontalLayout name=\"language_option\">"
-            u"<Button name=\"language_1\" text=\"English\" userdata=\"English.xml\"/></HorizontalLayout>"
-            u"<Label name=\"vid_N8PA\" text=\"7x\"/><Label name=\"pid_N8PA\" text=\"8\"/></VerticalLayout></Window>",
-            "Kelvorin Device Center", DeviceId{7, 8}}),
+                 "Kelvorin", DeviceId{Family(DeviceFamily::N8PA).builtInId.vendorId, 0}},
+        SkinCase{"LanguageLoaded",
+                 u"<Window><VerticalLayout><HorizontalLayout name=\"language_option\">"
+                 u"<Button name=\"language_1\" text=\"English\" userdata=\"English.xml\"/></HorizontalLayout>"
+                 u"<Label name=\"vid_N8PA\" text=\"7x\"/><Label name=\"pid_N8PA\" text=\"8\"/></VerticalLayout></Window>",
+                 "Kelvorin Device Center", DeviceId{7, 8}}),
     testsupport::CaseName());
 
 TEST_F(MainFrameTest, DeviceComboChoosesThePage) {

@@ -50,7 +50,7 @@ TEST_F(ScreenshotTest, MainWindowShowsTheSkinWithTheTitleOfItsLanguage) {
 TEST_F(ScreenshotTest, ProgressPopupIsDrawnWhileTheWorkerRuns) {
   OpenFrame({DeviceFamily::N8PA});
   gate_.Close();
-  frame_->GetPaintManager().SendNotification(nullptr, u"WRITE_N8PADATA", 0, 7, true);
+  frame_->GetPaintManager().SendNotification(nullptr, base::CWideString(Family(DeviceFamily::N8PA).writeNotification), 0, 7, true);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
   auto* popup = dynamic_cast<kit::WindowImplBase*>(
       kit::CWindowWnd::FromHandle(kit::CWindowWnd::FindWindowByClass(u"ReadProgress")));

@@ -14,8 +14,11 @@ const std::set<DeviceFamily> kEveryPage(std::begin(kAllFamilies), std::end(kAllF
 class WorkerTest : public AppTest {
  protected:
   // A page asks for a write, as the pages do: queued on the main window.
-  void RequestWrite(const char16_t* type, int32_t code) {
+  void RequestWrite(const base::CWideString& type, int32_t code) {
     frame_->GetPaintManager().SendNotification(nullptr, type, 0, code, true);
+  }
+  void RequestWrite(DeviceFamily family, int32_t code) {
+    RequestWrite(base::CWideString(Family(family).writeNotification), code);
   }
   std::vector<std::string> Messages() const { return log_.Lines("msg:"); }
 };
@@ -36,9 +39,9 @@ TEST_F(WorkerTest, ReadAllWithoutPagesPostsOnlyStartAndEnd) {
 }
 
 struct WriteCase : testsupport::NamedCase {
-  const char16_t* type;
   DeviceFamily family;
   const char* applied;
+  bool lowerCase = false;  // the notification spelled in lower case
 };
 
 class WorkerWriteTest : public WorkerTest, public ::testing::WithParamInterface<WriteCase> {};
@@ -46,26 +49,29 @@ class WorkerWriteTest : public WorkerTest, public ::testing::WithParamInterface<
 TEST_P(WorkerWriteTest, WriteAppliesOneOperationToItsFamilyOnly) {
   OpenFrame(kEveryPage);
   log_.Clear();
-  RequestWrite(GetParam().type, 9);
+  std::u16string type(Family(GetParam().family).writeNotification);
+  if (GetParam().lowerCase) {
+    for (char16_t& ch : type) ch = ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch - u'A' + u'a') : ch;
+  }
+  RequestWrite(base::CWideString(type), 9);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002:worker"); }));
   EXPECT_THAT(log_.Lines("apply:"), ElementsAre(GetParam().applied));
   EXPECT_THAT(Messages(), ElementsAre("msg:1001", "msg:1002:worker"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, WorkerWriteTest,
-                         ::testing::Values(WriteCase{"R4K", u"WRITE_R4KDATA", DeviceFamily::R4K, "apply:R4K:0"},
-                                           WriteCase{"T2W", u"WRITE_T2WDATA", DeviceFamily::T2W, "apply:T2W:9"},
-                                           WriteCase{"T2W_Driver", u"WRITE_T2W_DRIVER_DATA", DeviceFamily::T2W_Driver,
-                                                     "apply:T2W_Driver:9"},
-                                           WriteCase{"N8PA", u"write_n8padata", DeviceFamily::N8PA, "apply:N8PA:9"},
-                                           WriteCase{"N8PC", u"WRITE_N8PCDATA", DeviceFamily::N8PC, "apply:N8PC:9"},
-                                           WriteCase{"N8RB", u"WRITE_N8RBDATA", DeviceFamily::N8RB, "apply:N8RB:9"}),
+                         ::testing::Values(WriteCase{"R4K", DeviceFamily::R4K, "apply:R4K:0"},
+                                           WriteCase{"T2W", DeviceFamily::T2W, "apply:T2W:9"},
+                                           WriteCase{"T2W_Driver", DeviceFamily::T2W_Driver, "apply:T2W_Driver:9"},
+                                           WriteCase{"N8PA", DeviceFamily::N8PA, "apply:N8PA:9", true},
+                                           WriteCase{"N8PC", DeviceFamily::N8PC, "apply:N8PC:9"},
+                                           WriteCase{"N8RB", DeviceFamily::N8RB, "apply:N8RB:9"}),
                          testsupport::CaseName());
 
 TEST_F(WorkerTest, WriteForAFamilyWithoutPageShowsThePopupAndChangesNothing) {
   OpenFrame({DeviceFamily::N8PA});
   log_.Clear();
-  frame_->GetPaintManager().SendNotification(nullptr, u"WRITE_T2WDATA", 0, 3);
+  frame_->GetPaintManager().SendNotification(nullptr, base::CWideString(Family(DeviceFamily::T2W).writeNotification), 0, 3);
   EXPECT_NE(frame_->GetProgressPopup(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return frame_->GetProgressPopup() == nullptr; }));
   EXPECT_THAT(log_.Lines(), ElementsAre("msg:1001", "msg:1002:worker"));
@@ -75,11 +81,11 @@ TEST_F(WorkerTest, WritesWhileBusyRunLaterOnePerWorkerLatestCodeWins) {
   OpenFrame(kEveryPage);
   log_.Clear();
   gate_.Close();
-  RequestWrite(u"WRITE_N8PADATA", 7);
+  RequestWrite(DeviceFamily::N8PA, 7);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
-  RequestWrite(u"WRITE_N8PCDATA", 3);
-  RequestWrite(u"WRITE_N8PCDATA", 5);
-  RequestWrite(u"WRITE_N8PADATA", 2);
+  RequestWrite(DeviceFamily::N8PC, 3);
+  RequestWrite(DeviceFamily::N8PC, 5);
+  RequestWrite(DeviceFamily::N8PA, 2);
   PumpUntil([] { return false; });  // give a wrongly started worker every chance
   EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:7"));
 
@@ -99,7 +105,7 @@ TEST_F(WorkerTest, AnEndMessageOfNoWorkerSendsUpdateProfileAndLeavesThePopup) {
   EXPECT_EQ(recorder_->Lines(u"Update_Profile").size(), 1u);
 
   gate_.Close();
-  RequestWrite(u"WRITE_N8RBDATA", 1);
+  RequestWrite(DeviceFamily::N8RB, 1);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8RB:1"); }));
   frame_->PostMessage(app::WM_WORKER_FINISHED, 0, app::kFinishedParam);
   ASSERT_TRUE(PumpUntil([&] { return recorder_->Lines(u"Update_Profile").size() == 2; }));
@@ -123,7 +129,7 @@ TEST_F(ProgressTest, TopmostPopupCentredOnTheMainWindowWhileTheWorkerRuns) {
   OpenFrame(kEveryPage);
   frame_->MoveWindow(37, 11);
   gate_.Close();
-  RequestWrite(u"WRITE_N8PADATA", 7);
+  RequestWrite(DeviceFamily::N8PA, 7);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
   auto* popup = kit::CWindowWnd::FromHandle(kit::CWindowWnd::FindWindowByClass(u"ReadProgress"));
   ASSERT_NE(popup, nullptr);
@@ -204,14 +210,14 @@ TEST_F(ArrivalTest, RemovalOfTheN8PADeviceEndsItsReset) {
   DeviceState_N8PA.resetting = 1;
   Unplug(DeviceFamily::N8PA);
   EXPECT_EQ(DeviceState_N8PA.resetting, 0);
-  EXPECT_TRUE(PumpUntil([&] { return !recorder_->Lines(u"N8PA_Connet_Error").empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !recorder_->Lines(base::CWideString(Family(DeviceFamily::N8PA).connectErrorNotification)).empty(); }));
 }
 
 TEST_F(ArrivalTest, DeviceChangesWaitForTheRunningWorker) {
   OpenFrame(kEveryPage);
   log_.Clear();
   gate_.Close();
-  RequestWrite(u"WRITE_N8PADATA", 7);
+  RequestWrite(DeviceFamily::N8PA, 7);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
   platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
   PumpUntil([&] { return log_.Has("dev:removal"); });
@@ -224,12 +230,8 @@ TEST_F(ArrivalTest, DeviceChangesWaitForTheRunningWorker) {
 }
 
 struct RemovalCase : testsupport::NamedCase {
-  DeviceFamily first;
+  DeviceFamily first;  // first in table order
   DeviceFamily second;
-  const char* firstMessage;
-  const char* secondMessage;
-  const char16_t* firstNotice;
-  const char16_t* secondNotice;
 };
 
 class RemovalTest : public WorkerTest, public ::testing::WithParamInterface<RemovalCase> {};
@@ -247,23 +249,20 @@ TEST_P(RemovalTest, TwoFamiliesGonePostBothErrorsInTableOrderBeforeTheEnd) {
   const auto messages = Messages();
   ASSERT_GE(messages.size(), 3u);
   EXPECT_THAT(std::vector<std::string>(messages.begin(), messages.begin() + 3),
-              ElementsAre(c.firstMessage, c.secondMessage, "msg:1002"));
+              ElementsAre(ConnectErrorLine(c.first), ConnectErrorLine(c.second), "msg:1002"));
   const auto notices = recorder_->Lines();
   ASSERT_GE(notices.size(), 3u);
-  EXPECT_EQ(notices[0], base::CWideString(c.firstNotice).ToUtf8() + ":");
-  EXPECT_EQ(notices[1], base::CWideString(c.secondNotice).ToUtf8() + ":");
+  EXPECT_EQ(notices[0], base::CWideString(Family(c.first).connectErrorNotification).ToUtf8() + ":");
+  EXPECT_EQ(notices[1], base::CWideString(Family(c.second).connectErrorNotification).ToUtf8() + ":");
   EXPECT_EQ(notices[2], "Update_Profile:");
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, RemovalTest,
-                         ::testing::Values(RemovalCase{"T2W_N8RB", DeviceFamily::T2W, DeviceFamily::N8RB, "msg:2001",
-                                                       "msg:2004", u"T2W_Connet_Error", u"N8RB_Connet_Error"},
-                                           RemovalCase{"R4K_N8PA", DeviceFamily::R4K, DeviceFamily::N8PA, "msg:2000",
-                                                       "msg:2002", u"R4K_Connet_Error", u"N8PA_Connet_Error"},
-                                           RemovalCase{"T2WDriver_N8PC", DeviceFamily::T2W_Driver, DeviceFamily::N8PC,
-                                                       "msg:2005", "msg:2003", u"T2W_DRIVER_Connet_Error",
-                                                       u"N8PC_Connet_Error"}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RemovalTest,
+    ::testing::Values(RemovalCase{"T2W_N8RB", DeviceFamily::T2W, DeviceFamily::N8RB},
+                      RemovalCase{"R4K_N8PA", DeviceFamily::R4K, DeviceFamily::N8PA},
+                      RemovalCase{"T2WDriver_N8PC", DeviceFamily::T2W_Driver, DeviceFamily::N8PC}),
+    testsupport::CaseName());
 
 TEST_F(WorkerTest, RemovalOfAnUnrelatedDevicePostsOnlyTheEnd) {
   OpenFrame(kEveryPage);

@@ -30,8 +30,7 @@ namespace {
 
 using Loader = DLLFunctionManager::Loader;
 
-constexpr DeviceFamily kFamilies[] = {DeviceFamily::R4K,  DeviceFamily::T2W,  DeviceFamily::T2W_Driver,
-                                      DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB};
+
 
 std::string Code(DeviceFamily family) {
   return base::CWideString(FamilyCode(family)).ToUtf8();
@@ -123,7 +122,7 @@ struct EntryPoint {
   bool (*bound)(const DLLFunctionManager&);
 };
 #define BINDING_TEST_ENTRY(name, params) {#name, [](const DLLFunctionManager& d) { return d.name != nullptr; }},
-#define BINDING_TEST_FAMILY(family, file, list) {DeviceFamily::family, {list(BINDING_TEST_ENTRY)}},
+#define BINDING_TEST_FAMILY(family, list) {DeviceFamily::family, {list(BINDING_TEST_ENTRY)}},
 const std::vector<std::pair<DeviceFamily, std::vector<EntryPoint>>> kEntryPoints = {
     DLL_FUNCTION_MANAGER_LIBRARIES(BINDING_TEST_FAMILY)};
 #undef BINDING_TEST_FAMILY
@@ -151,17 +150,9 @@ std::vector<std::string> AllNames(DeviceFamily family) {
   return names;
 }
 
-// Each family's open call with harmless ids.
+// Each family's open call, as the program makes it; VENDOR_CALL_FAILED when it failed.
 int32_t Open(const DLLFunctionManager& d, DeviceFamily family) {
-  switch (family) {
-    case DeviceFamily::R4K: return d.Call_InitMCUDevice(1, 2);
-    case DeviceFamily::T2W: return d.Call_InitMCUDevice_T2W(1, 2);
-    case DeviceFamily::T2W_Driver: return d.Call_InitMCUDevice_T2W_Driver(1, 2, 0, 0, 0, 0);
-    case DeviceFamily::N8PA: return d.Call_InitMCUDevice_N8PA(1, 2, 1);
-    case DeviceFamily::N8PC: return d.Call_InitMCUDevice_N8PC(1, 2, 1);
-    case DeviceFamily::N8RB: return d.Call_InitMCUDevice_N8RB(1, 2, 1);
-  }
-  return 0;
+  return d.OpenDevice(family) ? 0 : VENDOR_CALL_FAILED;
 }
 
 const char* OpenName(DeviceFamily family) { return kVendorOpenNames[static_cast<int>(family)]; }
@@ -181,7 +172,7 @@ Loader FilteredLoader(std::function<bool(const std::string& bareName)> keep,
 class Binding : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (DeviceFamily family : kFamilies) {
+    for (DeviceFamily family : kEveryFamily) {
       ASSERT_NE(platform::LoadLibrary(DLLFunctionManager::LibraryName(family)), nullptr)
           << "the emulated " << Code(family) << " library must sit beside the test program";
       EMU(family, emu_factory_reset)();
@@ -223,8 +214,8 @@ TEST_F(Binding, LoadsTheSixLibrariesInOrderAndASecondGetLoadsNothing) {
       }});
 
   DLLFunctionManager& first = slot.Get();
-  const std::vector<std::string> kOrder = {"Quindalix_R4K.dll",  "Quindalix_T2w.dll",  "Quindalix_T2w_Driver.dll",
-                                           "Quindalix_N8PA.dll", "Quindalix_N8PC.dll", "Quindalix_N8RB.dll"};
+  std::vector<std::string> kOrder;
+  for (const FamilyInfo& info : kFamilies) kOrder.push_back(base::CWideString(info.libraryName).ToUtf8());
   EXPECT_EQ(loaded, kOrder);
   const int resolvedOnce = resolved;
   EXPECT_GE(resolvedOnce, 12 + 47 + 24 + 40 + 31 + 35);
@@ -238,7 +229,7 @@ TEST_F(Binding, LoadsTheSixLibrariesInOrderAndASecondGetLoadsNothing) {
 }
 
 TEST_F(Binding, WithOnlyTheN8paLibraryTheOtherFamiliesAreAbsentAndNeverCalled) {
-  DLLFunctionManager dll(FilteredLoader([](const std::string& name) { return name == "Quindalix_N8PA.dll"; }));
+  DLLFunctionManager dll(FilteredLoader([](const std::string& name) { return name == base::CWideString(Family(DeviceFamily::N8PA).libraryName).ToUtf8(); }));
   dll.LoadAll();
 
   int32_t value = 0;
@@ -304,13 +295,13 @@ TEST_F(Binding, ALibraryLackingOneEntryPointFailsOnlyThatCall) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.hidden);
-    for (DeviceFamily family : kFamilies) EMU(family, emu_clear_call_log)();
+    for (DeviceFamily family : kEveryFamily) EMU(family, emu_clear_call_log)();
     const std::string hidden = c.hidden;
     DLLFunctionManager dll(FilteredLoader([](const std::string&) { return true; },
                                           [hidden](const char* name) { return hidden == name; }));
     dll.LoadAll();
 
-    for (DeviceFamily family : kFamilies) {
+    for (DeviceFamily family : kEveryFamily) {
       SCOPED_TRACE(Code(family));
       EXPECT_NE(dll.Module(family), nullptr);
       EXPECT_EQ(Unbound(dll, family), family == c.family ? std::vector<std::string>{hidden} : std::vector<std::string>{});
@@ -429,7 +420,7 @@ TEST_F(Binding, UnpluggingAnEmulatedDeviceReachesARegisteredWindow) {
   ASSERT_NE(registration, 0u);
   const DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
 
-  for (DeviceFamily family : kFamilies) {
+  for (DeviceFamily family : kEveryFamily) {
     SCOPED_TRACE(Code(family));
     const auto unplug = reinterpret_cast<PFN_emu_unplug>(platform::GetProcAddress(dll.Module(family), "emu_unplug"));
     const auto plug = reinterpret_cast<PFN_emu_plug>(platform::GetProcAddress(dll.Module(family), "emu_plug"));

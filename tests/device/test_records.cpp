@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "device/Families.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 
@@ -170,7 +171,7 @@ TEST(Records, NewRecordsStartEmpty) {
 TEST(DriverTempDataRecord, DefaultsAndPlaceInTheDriverImage) {
   EXPECT_EQ(DriverTempData::Defaults().ToBytes(), (std::array<uint8_t, 4>{0x01, 0x02, 0xFF, 0x04}));
 
-  std::vector<uint8_t> image(kDeviceImageSize_T2W_Driver, 0);
+  std::vector<uint8_t> image(Family(DeviceFamily::T2W_Driver).imageSize, 0);
   image[159] = 0xEE;
   image[160] = 3;
   image[161] = 0x12;
@@ -186,17 +187,6 @@ TEST(DriverTempDataRecord, DefaultsAndPlaceInTheDriverImage) {
   EXPECT_FALSE(DriverTempData::FromDeviceImage(image).has_value());
   const std::array<uint8_t, 3> three = {1, 2, 3};
   EXPECT_FALSE(DriverTempData::FromBytes(three).has_value());
-}
-
-TEST(DeviceImageRecords, SizesPerFamily) {
-  EXPECT_EQ(DeviceImageSize(DeviceFamily::R4K), 2048u);
-  EXPECT_EQ(DeviceImageSize(DeviceFamily::T2W), 2048u);
-  EXPECT_EQ(DeviceImageSize(DeviceFamily::N8PA), 2048u);
-  EXPECT_EQ(DeviceImageSize(DeviceFamily::N8PC), 2048u);
-  EXPECT_EQ(DeviceImageSize(DeviceFamily::N8RB), 2048u);
-  EXPECT_EQ(DeviceImageSize(DeviceFamily::T2W_Driver), 40960u);
-  EXPECT_EQ(FamilyCode(DeviceFamily::T2W_Driver), u"T2W_Driver");
-  EXPECT_EQ(FamilyCode(DeviceFamily::N8RB), u"N8RB");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(SettingsBuffersTest, StartStateHasEmptyTablesAndTheBuiltInValues) {
   EXPECT_TRUE(KeyMaps_R4K[0].empty() && KeyMaps_R4K[1].empty());
 
   EXPECT_EQ(FireKeepLeft, (std::array<uint8_t, 3>{1, 1, 1}));
-  EXPECT_EQ(N8PxDeviceIds, kBuiltInN8PxDeviceIds);
+  for (const FamilyInfo& info : kFamilies) EXPECT_EQ(DeviceIdOf(info.family), info.builtInId);
   EXPECT_EQ(PointerSettings, PointerSettingsRecord{});
   EXPECT_EQ(PointerSettings.doubleClickLevel, 0);
   EXPECT_EQ(DeviceState_T2W_Driver.tempData, DriverTempData{});
@@ -142,19 +142,11 @@ TEST(SettingsConstants, FnKeyNamesInOrder) {
   }
 }
 
-TEST(SettingsConstants, StorageAndNotificationNamesAreSpelledExactly) {
+TEST(SettingsConstants, ProgramNotificationNamesAreSpelledExactly) {
   const std::pair<std::u16string_view, const char16_t*> names[] = {
-      {kMacroListFile_R4K, u"MacroKeyBoardData_T2w.hex"},
-      {kMacroListFile_T2W, u"MacroMouseT2wData.hex"},
-      {kMacroListFile_T2W_Driver, u"MacroMouseT2wDriverData.hex"},
-      {kMacroListFile_N8RB, u"MacroMouseN8RBData.hex"},
-      {kMacroFolder_T2W, u"MacroMouseT2WData"},
-      {kMacroFolder_T2W_Driver, u"MacroMouseT2WDriverData"},
-      {kDriverTempDataFile, u"DriverTempCPIAndLedData.bin"},
-      {kNotifyWriteData_T2W_Driver, u"WRITE_T2W_DRIVER_DATA"},
-      {kNotifyConnectError_T2W_Driver, u"T2W_DRIVER_Connet_Error"},
-      {kNotifyConnectError_N8PA, u"N8PA_Connet_Error"},
       {kNotifyChangeDpiColor_N8PA, u"Change_DPIColor_N8PA_Data"},
+      {kNotifyChangeLanguageProfile, u"Change_Language_Profile"},
+      {kNotifyUpdateProfile, u"Update_Profile"},
   };
   for (const auto& [constant, text] : names) EXPECT_EQ(constant, std::u16string_view(text));
 }

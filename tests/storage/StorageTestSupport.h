@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 inline base::CWideString W(const fs::path& path) { return base::CWideString::FromUtf8(path.string()); }
+// A file or folder name of the family table as a path part.
+inline fs::path P(std::u16string_view name) { return fs::path(base::CWideString(name).ToUtf8()); }
+
+// The family's list file and folder names, from the family table.
+inline std::u16string_view ListFile(DeviceFamily family) { return Family(family).macroListFile; }
+inline std::u16string_view Folder(DeviceFamily family) { return Family(family).macroFolder; }
 
 inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());

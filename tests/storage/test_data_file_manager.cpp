@@ -36,18 +36,18 @@ TEST_F(DataFileManagerTest, T2WListOf1000BytesHoldsThreeRecords) {
   Bytes file = Concat({Record(u"A", {0x01, 0x00}, 32, 224), Record(u"B", {0x01, 0x01, 0x07}, 32, 224),
                        Record(u"C", {}, 32, 224)});
   file.resize(1000, 0x44);
-  WriteBytes(userFolder_ / "MacroMouseT2wData.hex", file);
-  manager_.LoadMacroList(DeviceFamily::T2W, u"MacroMouseT2wData.hex", false);
+  WriteBytes(userFolder_ / P(ListFile(DeviceFamily::T2W)), file);
+  manager_.LoadMacroList(DeviceFamily::T2W, ListFile(DeviceFamily::T2W), false);
   EXPECT_EQ(Names(MacroList_T2W), (std::vector<std::u16string>{u"A", u"B", u"C"}));
   for (const auto& entry : MacroList_T2W) EXPECT_EQ(entry->deviceIndex, -1);
   EXPECT_EQ(MacroList_T2W[1]->data, (Bytes{0x01, 0x01, 0x07}));
 }
 
 TEST_F(DataFileManagerTest, EmptyNamesAreDroppedAndFullNamesKeptExactly) {
-  WriteBytes(userFolder_ / "MacroMouseN8PAData.hex",
+  WriteBytes(userFolder_ / P(ListFile(DeviceFamily::N8PA)),
              Concat({Record(u"", {0x05, 0x00}, 16, 224), Record(u"ABCDEFGH", {0x00}, 16, 224),
                      Record(u"Z", {0x00}, 16, 224)}));
-  manager_.LoadMacroList(DeviceFamily::N8PA, u"MacroMouseN8PAData.hex", false);
+  manager_.LoadMacroList(DeviceFamily::N8PA, ListFile(DeviceFamily::N8PA), false);
   EXPECT_EQ(Names(MacroList_N8PA), (std::vector<std::u16string>{u"ABCDEFGH", u"Z"}));
 }
 
@@ -95,12 +95,12 @@ TEST_F(DataFileManagerTest, OpcodeTrimStepsThroughEveryCodeRange) {
 }
 
 TEST_F(DataFileManagerTest, BareListNameLooksInTheUserFolderThenTheProgramFolder) {
-  WriteBytes(appFolder_ / "MacroMouseT2wData.hex", Record(u"Shipped", {0x01, 0x00}, 32, 224));
-  manager_.LoadMacroList(DeviceFamily::T2W, u"MacroMouseT2wData.hex", false);
+  WriteBytes(appFolder_ / P(ListFile(DeviceFamily::T2W)), Record(u"Shipped", {0x01, 0x00}, 32, 224));
+  manager_.LoadMacroList(DeviceFamily::T2W, ListFile(DeviceFamily::T2W), false);
   EXPECT_EQ(Names(MacroList_T2W), std::vector<std::u16string>{u"Shipped"});
 
-  WriteBytes(userFolder_ / "MacroMouseT2wData.hex", Record(u"Mine", {0x01, 0x00}, 32, 224));
-  manager_.LoadMacroList(DeviceFamily::T2W, u"MacroMouseT2wData.hex", false);
+  WriteBytes(userFolder_ / P(ListFile(DeviceFamily::T2W)), Record(u"Mine", {0x01, 0x00}, 32, 224));
+  manager_.LoadMacroList(DeviceFamily::T2W, ListFile(DeviceFamily::T2W), false);
   EXPECT_EQ(Names(MacroList_T2W), std::vector<std::u16string>{u"Mine"});
 
   // Neither file: the list keeps what it held.
@@ -112,8 +112,8 @@ TEST_F(DataFileManagerTest, BareListNameLooksInTheUserFolderThenTheProgramFolder
 
 TEST_F(DataFileManagerTest, LoadingOneFamilyLeavesTheOthersAlone) {
   MacroList_T2W = {Macro(u"T2W macro", {0x01, 0x00})};
-  WriteBytes(userFolder_ / "MacroMouseT2wDriverData.hex", Record(u"Driver", {0x01}, 32, 2016));
-  manager_.LoadMacroList(DeviceFamily::T2W_Driver, u"MacroMouseT2wDriverData.hex", false);
+  WriteBytes(userFolder_ / P(ListFile(DeviceFamily::T2W_Driver)), Record(u"Driver", {0x01}, 32, 2016));
+  manager_.LoadMacroList(DeviceFamily::T2W_Driver, ListFile(DeviceFamily::T2W_Driver), false);
   EXPECT_EQ(Names(MacroList_T2W_Driver), std::vector<std::u16string>{u"Driver"});
   EXPECT_EQ(Names(MacroList_T2W), std::vector<std::u16string>{u"T2W macro"});
 }
@@ -129,13 +129,13 @@ TEST_F(DataFileManagerTest, ImportReplacesTheListAndKeepsOldEntriesAlive) {
 }
 
 TEST_F(DataFileManagerTest, KeyboardListReadsBareNamesBesideTheProgram) {
-  WriteBytes(appFolder_ / "MacroKeyBoardData_T2w.hex", Record(u"Key", {0x01, 0x02}, 32, 144));
-  manager_.LoadMacroList(u"MacroKeyBoardData_T2w.hex");
+  WriteBytes(appFolder_ / P(ListFile(DeviceFamily::R4K)), Record(u"Key", {0x01, 0x02}, 32, 144));
+  manager_.LoadMacroList(ListFile(DeviceFamily::R4K));
   ASSERT_EQ(Names(MacroList_R4K), std::vector<std::u16string>{u"Key"});
   EXPECT_EQ(MacroList_R4K[0]->data.size(), 144u);
 
-  WriteBytes(userFolder_ / "MacroKeyBoardData_T2w.hex", Record(u"User", {0x01}, 32, 144));
-  manager_.LoadMacroList(W(userFolder_ / "MacroKeyBoardData_T2w.hex"));
+  WriteBytes(userFolder_ / P(ListFile(DeviceFamily::R4K)), Record(u"User", {0x01}, 32, 144));
+  manager_.LoadMacroList(W(userFolder_ / P(ListFile(DeviceFamily::R4K))));
   EXPECT_EQ(Names(MacroList_R4K), std::vector<std::u16string>{u"User"});
 }
 
@@ -213,11 +213,11 @@ TEST_P(SeedingTest, WithoutShippedSeedsNoEmptyUserFolderIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SeedingTest,
-                         ::testing::Values(FolderCase{"T2W", DeviceFamily::T2W, kMacroFolder_T2W},
-                                           FolderCase{"T2W_Driver", DeviceFamily::T2W_Driver, kMacroFolder_T2W_Driver},
-                                           FolderCase{"N8PA", DeviceFamily::N8PA, kMacroFolder_N8PA},
-                                           FolderCase{"N8PC", DeviceFamily::N8PC, kMacroFolder_N8PC},
-                                           FolderCase{"N8RB", DeviceFamily::N8RB, kMacroFolder_N8RB}),
+                         ::testing::Values(FolderCase{"T2W", DeviceFamily::T2W, Folder(DeviceFamily::T2W)},
+                                           FolderCase{"T2W_Driver", DeviceFamily::T2W_Driver, Folder(DeviceFamily::T2W_Driver)},
+                                           FolderCase{"N8PA", DeviceFamily::N8PA, Folder(DeviceFamily::N8PA)},
+                                           FolderCase{"N8PC", DeviceFamily::N8PC, Folder(DeviceFamily::N8PC)},
+                                           FolderCase{"N8RB", DeviceFamily::N8RB, Folder(DeviceFamily::N8RB)}),
                          testsupport::CaseName());
 
 }  // namespace

@@ -48,7 +48,7 @@ class DefaultKeysTest : public StorageTest {
 };
 
 TEST_F(DefaultKeysTest, TenChildrenGiveKB00ToKB09FromBothProfileAreas) {
-  WriteBytes(appFolder_ / "DefaultData_1.bin", Image());
+  WriteBytes(appFolder_ / P(kDefaultImageFile_R4K), Image());
   KeyboardPage page(10);
   DataFileManager manager(page.Manager());
   manager.LoadDefaultKeys(0);
@@ -75,7 +75,7 @@ TEST_F(DefaultKeysTest, CodesStayUnsignedAndTakeTheirNames) {
   image[304] = 0x2A;
   image[264] = 0x81;
   image[488 + 11] = 0x3A;
-  WriteBytes(appFolder_ / "DefaultData_1.bin", image);
+  WriteBytes(appFolder_ / P(kDefaultImageFile_R4K), image);
   KeyboardPage page(2);
   DataFileManager manager(page.Manager());
   manager.LoadDefaultKeys(0);
@@ -98,7 +98,7 @@ TEST_F(DefaultKeysTest, CodesStayUnsignedAndTakeTheirNames) {
 
 TEST_F(DefaultKeysTest, ShippedImageBesideTheProgramIsReadFromAnyWorkingFolder) {
   AppFolder = platform::ModuleFolder();
-  const Bytes image = ReadBytes(fs::path(AppFolder.ToUtf8()) / "DefaultData_1.bin");
+  const Bytes image = ReadBytes(fs::path(AppFolder.ToUtf8()) / P(kDefaultImageFile_R4K));
   ASSERT_EQ(image.size(), 2048u) << "the emulated devices' default image belongs beside the tests";
   KeyboardPage page(12);
   DataFileManager manager(page.Manager());
@@ -110,7 +110,7 @@ TEST_F(DefaultKeysTest, ShippedImageBesideTheProgramIsReadFromAnyWorkingFolder) 
 }
 
 TEST_F(DefaultKeysTest, KeyCountIsCappedAt152) {
-  WriteBytes(appFolder_ / "DefaultData_1.bin", Image());
+  WriteBytes(appFolder_ / P(kDefaultImageFile_R4K), Image());
   KeyboardPage page(160);
   DataFileManager manager(page.Manager());
   manager.LoadDefaultKeys(0);
@@ -128,7 +128,7 @@ TEST_F(DefaultKeysTest, WithoutImageOrContainerTheMapsStay) {
   EXPECT_EQ(KeyMaps_R4K[0].size(), 1u);
   EXPECT_TRUE(FnKeyMaps_R4K[0].empty());
 
-  WriteBytes(appFolder_ / "DefaultData_1.bin", Image());
+  WriteBytes(appFolder_ / P(kDefaultImageFile_R4K), Image());
   DataFileManager noPage(nullptr);
   noPage.LoadDefaultKeys(0);
   noPage.LoadDefaultKeys(2);
@@ -148,11 +148,11 @@ class DriverTempDataTest : public StorageTest, public ::testing::WithParamInterf
 
 TEST_P(DriverTempDataTest, LoadsTheFirstReadableCopy) {
   const TempCase& c = GetParam();
-  if (c.userCopy) WriteBytes(userFolder_ / "DriverTempCPIAndLedData.bin", *c.userCopy);
-  if (c.programCopy) WriteBytes(appFolder_ / "DriverTempCPIAndLedData.bin", *c.programCopy);
+  if (c.userCopy) WriteBytes(userFolder_ / P(kDriverTempDataFile), *c.userCopy);
+  if (c.programCopy) WriteBytes(appFolder_ / P(kDriverTempDataFile), *c.programCopy);
   DeviceState_T2W_Driver.tempData = DriverTempData{9, 9, 9, 9};
   DataFileManager manager(nullptr);
-  manager.LoadDriverTempData(u"DriverTempCPIAndLedData.bin");
+  manager.LoadDriverTempData(kDriverTempDataFile);
   EXPECT_EQ(DeviceState_T2W_Driver.tempData, c.expected);
 }
 
@@ -168,14 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
 class DriverTempDataSaveTest : public StorageTest {};
 
 TEST_F(DriverTempDataSaveTest, ProgramFolderCopyIsReadAndTheNextSaveMakesTheUserCopy) {
-  WriteBytes(appFolder_ / "DriverTempCPIAndLedData.bin", {5, 6, 7, 8});
+  WriteBytes(appFolder_ / P(kDriverTempDataFile), {5, 6, 7, 8});
   DataFileManager manager(nullptr);
-  manager.LoadDriverTempData(u"DriverTempCPIAndLedData.bin");
-  EXPECT_FALSE(fs::exists(userFolder_ / "DriverTempCPIAndLedData.bin"));
+  manager.LoadDriverTempData(kDriverTempDataFile);
+  EXPECT_FALSE(fs::exists(userFolder_ / P(kDriverTempDataFile)));
   DeviceState_T2W_Driver.tempData.activeDpiLevel = 3;
-  manager.SaveDriverTempData(u"DriverTempCPIAndLedData.bin");
-  EXPECT_EQ(ReadBytes(userFolder_ / "DriverTempCPIAndLedData.bin"), (Bytes{3, 6, 7, 8}));
-  EXPECT_EQ(ReadBytes(appFolder_ / "DriverTempCPIAndLedData.bin"), (Bytes{5, 6, 7, 8}));
+  manager.SaveDriverTempData(kDriverTempDataFile);
+  EXPECT_EQ(ReadBytes(userFolder_ / P(kDriverTempDataFile)), (Bytes{3, 6, 7, 8}));
+  EXPECT_EQ(ReadBytes(appFolder_ / P(kDriverTempDataFile)), (Bytes{5, 6, 7, 8}));
 
   // A name that would leave the folder is refused quietly.
   manager.SaveDriverTempData(u"../escaped.bin");

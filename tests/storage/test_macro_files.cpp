@@ -22,8 +22,8 @@ class MacroFileRecordTest : public StorageTest {};
 
 TEST_F(MacroFileRecordTest, TwoT2WMacrosGive512BytesWithBigEndianNames) {
   const MacroList list = {Macro(u"AB", {0x01, 0x02, 0x03}), Macro(u"CD", {0x09})};
-  ASSERT_TRUE(WriteMacroListFile(&list, u"MacroMouseT2wData.hex", true, u"\\", 224, 32));
-  const Bytes file = ReadBytes(userFolder_ / "MacroMouseT2wData.hex");
+  ASSERT_TRUE(WriteMacroListFile(&list, ListFile(DeviceFamily::T2W), true, u"\\", 224, 32));
+  const Bytes file = ReadBytes(userFolder_ / P(ListFile(DeviceFamily::T2W)));
   ASSERT_EQ(file.size(), 512u);
   Bytes expectedName(32, 0);
   expectedName[1] = 0x41;
@@ -37,8 +37,8 @@ TEST_F(MacroFileRecordTest, NoListWritesNothingAndAnEmptyListLeavesAnEmptyFile) 
   EXPECT_FALSE(WriteMacroListFile(nullptr, u"none.hex", true, u"\\", 224, 32));
   EXPECT_FALSE(fs::exists(userFolder_ / "none.hex"));
   const MacroList empty;
-  ASSERT_TRUE(WriteMacroListFile(&empty, u"empty.hex", true, u"\\MacroMouseT2WData\\", 224, 32));
-  EXPECT_EQ(fs::file_size(userFolder_ / "MacroMouseT2WData" / "empty.hex"), 0u);
+  ASSERT_TRUE(WriteMacroListFile(&empty, u"empty.hex", true, MacroSubFolder(DeviceFamily::T2W), 224, 32));
+  EXPECT_EQ(fs::file_size(userFolder_ / P(Folder(DeviceFamily::T2W)) / "empty.hex"), 0u);
 }
 
 struct NameCase : testsupport::NamedCase {
@@ -224,21 +224,21 @@ TEST_F(MacroFileUtilsTest, CreateDirectoryPathRefusesANameWithoutSeparator) {
 }
 
 TEST_F(MacroFileUtilsTest, RenameOntoAnExistingNameChangesNothing) {
-  const fs::path folder = userFolder_ / "MacroMouseT2WData";
+  const fs::path folder = userFolder_ / P(Folder(DeviceFamily::T2W));
   WriteBytes(folder / "a.hex", {1});
   WriteBytes(folder / "b.hex", {2});
-  EXPECT_FALSE(RenameMacroFile(u"a.hex", u"b.hex", u"\\MacroMouseT2WData\\"));
+  EXPECT_FALSE(RenameMacroFile(u"a.hex", u"b.hex", MacroSubFolder(DeviceFamily::T2W)));
   EXPECT_EQ(ReadBytes(folder / "a.hex"), Bytes{1});
   EXPECT_EQ(ReadBytes(folder / "b.hex"), Bytes{2});
-  EXPECT_FALSE(RenameMacroFile(u"missing.hex", u"c.hex", u"\\MacroMouseT2WData\\"));
+  EXPECT_FALSE(RenameMacroFile(u"missing.hex", u"c.hex", MacroSubFolder(DeviceFamily::T2W)));
   EXPECT_FALSE(fs::exists(folder / "c.hex"));
 
-  EXPECT_TRUE(RenameMacroFile(u"a.hex", u"A.hex", u"\\MacroMouseT2WData\\"));
+  EXPECT_TRUE(RenameMacroFile(u"a.hex", u"A.hex", MacroSubFolder(DeviceFamily::T2W)));
   EXPECT_EQ(ReadBytes(folder / "A.hex"), Bytes{1});
   EXPECT_FALSE(fs::exists(folder / "a.hex"));
-  EXPECT_TRUE(DeleteMacroFile(u"A.hex", u"\\MacroMouseT2WData\\"));
+  EXPECT_TRUE(DeleteMacroFile(u"A.hex", MacroSubFolder(DeviceFamily::T2W)));
   EXPECT_FALSE(fs::exists(folder / "A.hex"));
-  EXPECT_FALSE(DeleteMacroFile(u"A.hex", u"\\MacroMouseT2WData\\"));
+  EXPECT_FALSE(DeleteMacroFile(u"A.hex", MacroSubFolder(DeviceFamily::T2W)));
 }
 
 TEST_F(MacroFileUtilsTest, CancelledDialogsReturnEmptyWithTheDefaults) {
@@ -281,21 +281,21 @@ TEST_F(MacroNameCheckTest, RefusesNamesThatCouldLeaveTheFolder) {
 
   EXPECT_TRUE(IsSafeSubFolder(u"\\"));
   EXPECT_TRUE(IsSafeSubFolder(u""));
-  EXPECT_TRUE(IsSafeSubFolder(u"\\MacroMouseN8PAData\\"));
+  EXPECT_TRUE(IsSafeSubFolder(MacroSubFolder(DeviceFamily::N8PA)));
   EXPECT_FALSE(IsSafeSubFolder(u"\\..\\"));
-  EXPECT_FALSE(IsSafeSubFolder(u"/MacroMouseN8PAData/../../"));
+  EXPECT_FALSE(IsSafeSubFolder(u"/" + base::CWideString(Folder(DeviceFamily::N8PA)) + u"/../../"));
 }
 
 TEST_F(MacroNameCheckTest, RefusedNamesChangeNothingOnDisk) {
-  const fs::path folder = userFolder_ / "MacroMouseN8PAData";
+  const fs::path folder = userFolder_ / P(Folder(DeviceFamily::N8PA));
   WriteBytes(folder / "a.hex", {1});
   WriteBytes(userFolder_ / "victim.hex", {2});
   const MacroList list = {Macro(u"M", {0})};
 
-  EXPECT_FALSE(RenameMacroFile(u"a.hex", u"../x.hex", u"\\MacroMouseN8PAData\\"));
-  EXPECT_FALSE(DeleteMacroFile(u"../victim.hex", u"\\MacroMouseN8PAData\\"));
-  EXPECT_FALSE(DeleteMacroFile(u"victim.hex", u"\\MacroMouseN8PAData\\..\\"));
-  EXPECT_FALSE(WriteMacroListFile(&list, u"..\\..\\x", true, u"\\MacroMouseN8PAData\\", 224, 16));
+  EXPECT_FALSE(RenameMacroFile(u"a.hex", u"../x.hex", MacroSubFolder(DeviceFamily::N8PA)));
+  EXPECT_FALSE(DeleteMacroFile(u"../victim.hex", MacroSubFolder(DeviceFamily::N8PA)));
+  EXPECT_FALSE(DeleteMacroFile(u"victim.hex", MacroSubFolder(DeviceFamily::N8PA) + u"..\\"));
+  EXPECT_FALSE(WriteMacroListFile(&list, u"..\\..\\x", true, MacroSubFolder(DeviceFamily::N8PA), 224, 16));
   EXPECT_FALSE(WriteMacroListFile(&list, u"x.hex", true, u"\\..\\", 224, 16));
 
   EXPECT_EQ(ReadBytes(folder / "a.hex"), Bytes{1});
@@ -322,8 +322,8 @@ class MacroStorageDecisionsTest : public StorageTest {};
 // reaches the rename: the old list stays whole and nothing is left behind.
 TEST_F(MacroStorageDecisionsTest, InterruptedWriteLeavesTheOldFileIntact) {
   const MacroList before = {Macro(u"Old1", {1}), Macro(u"Old2", {2})};
-  ASSERT_TRUE(WriteMacroListFile(&before, u"MacroMouseT2wData.hex", true, u"\\", 224, 32));
-  const Bytes old = ReadBytes(userFolder_ / "MacroMouseT2wData.hex");
+  ASSERT_TRUE(WriteMacroListFile(&before, ListFile(DeviceFamily::T2W), true, u"\\", 224, 32));
+  const Bytes old = ReadBytes(userFolder_ / P(ListFile(DeviceFamily::T2W)));
   ASSERT_EQ(old.size(), 512u);
 
   const MacroList after = {Macro(u"New1", {3}), Macro(u"New2", {4}), Macro(u"New3", {5})};
@@ -333,12 +333,12 @@ TEST_F(MacroStorageDecisionsTest, InterruptedWriteLeavesTheOldFileIntact) {
   struct rlimit limited = saved;
   limited.rlim_cur = 600;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const bool written = WriteMacroListFile(&after, u"MacroMouseT2wData.hex", true, u"\\", 224, 32);
+  const bool written = WriteMacroListFile(&after, ListFile(DeviceFamily::T2W), true, u"\\", 224, 32);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previousHandler);
 
   EXPECT_FALSE(written);
-  EXPECT_EQ(ReadBytes(userFolder_ / "MacroMouseT2wData.hex"), old);
+  EXPECT_EQ(ReadBytes(userFolder_ / P(ListFile(DeviceFamily::T2W))), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(userFolder_), fs::directory_iterator()), 1);
 }
 
@@ -349,9 +349,9 @@ TEST_F(MacroStorageDecisionsTest, ListsAreReadWholeButHugeFilesAreRefused) {
     const Bytes record = Record(base::CWideString::Format(u"M%d", i).Str(), {0x01}, 32, 2016);
     file.insert(file.end(), record.begin(), record.end());
   }
-  WriteBytes(userFolder_ / "MacroMouseT2wDriverData.hex", file);
+  WriteBytes(userFolder_ / P(ListFile(DeviceFamily::T2W_Driver)), file);
   DataFileManager manager(nullptr);
-  manager.LoadMacroList(DeviceFamily::T2W_Driver, u"MacroMouseT2wDriverData.hex", false);
+  manager.LoadMacroList(DeviceFamily::T2W_Driver, ListFile(DeviceFamily::T2W_Driver), false);
   ASSERT_EQ(MacroList_T2W_Driver.size(), 101u);
   EXPECT_EQ(MacroList_T2W_Driver.back()->name.Str(), u"M100");
 
@@ -369,16 +369,16 @@ TEST_F(MacroStorageDecisionsTest, ListsAreReadWholeButHugeFilesAreRefused) {
 TEST_F(MacroStorageDecisionsTest, UnterminatedN8PxCodeKeepsItsBytesThroughASave) {
   Bytes code(224, 0x05);  // no closing 0 inside the field
   code[0] = 0x04;
-  WriteBytes(userFolder_ / "MacroMouseN8PCData.hex", Concat({Record(u"Raw", code, 16, 224), Record(u"Ok", {0x05, 0x00}, 16, 224)}));
+  WriteBytes(userFolder_ / P(ListFile(DeviceFamily::N8PC)), Concat({Record(u"Raw", code, 16, 224), Record(u"Ok", {0x05, 0x00}, 16, 224)}));
   DataFileManager manager(nullptr);
-  manager.LoadMacroList(DeviceFamily::N8PC, u"MacroMouseN8PCData.hex", false);
+  manager.LoadMacroList(DeviceFamily::N8PC, ListFile(DeviceFamily::N8PC), false);
   ASSERT_EQ(MacroList_N8PC.size(), 2u);
   EXPECT_EQ(MacroList_N8PC[0]->data, code);
   EXPECT_EQ(MacroList_N8PC[1]->data, (Bytes{0x05, 0x00}));
 
-  const Bytes before = ReadBytes(userFolder_ / "MacroMouseN8PCData.hex");
-  ASSERT_TRUE(WriteMacroListFile(&MacroList_N8PC, u"MacroMouseN8PCData.hex", true, u"\\", 224, 16));
-  EXPECT_EQ(ReadBytes(userFolder_ / "MacroMouseN8PCData.hex"), before);
+  const Bytes before = ReadBytes(userFolder_ / P(ListFile(DeviceFamily::N8PC)));
+  ASSERT_TRUE(WriteMacroListFile(&MacroList_N8PC, ListFile(DeviceFamily::N8PC), true, u"\\", 224, 16));
+  EXPECT_EQ(ReadBytes(userFolder_ / P(ListFile(DeviceFamily::N8PC))), before);
 }
 
 TEST_F(MacroStorageDecisionsTest, SaveDialogExtensionFollowsTheFilter) {
