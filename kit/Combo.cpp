@@ -13,6 +13,9 @@ Size CListLabelElementUI::EstimateSize(Size available) {
 }
 
 void CListLabelElementUI::OnControlEvent(TEventUI& event) {
+  if (event.type == UiEvent::MouseEnter) {
+    if (auto* combo = dynamic_cast<CComboUI*>(owner_)) combo->SetHighlight(index_);
+  }
   if (event.type == UiEvent::ButtonUp && owner_ != nullptr) {
     owner_->SelectItem(index_, true);
     return;
@@ -93,8 +96,58 @@ void CComboUI::ShowRows() {
 void CComboUI::SetDropDownOpen(bool open) {
   if (open_ == open) return;
   open_ = open;
+  highlight_ = open ? current_ : -1;
   ShowRows();
   Invalidate();
+}
+
+void CComboUI::SetHighlight(int index) {
+  if (index < -1 || index >= GetCount() || index == highlight_) return;
+  if (CControlUI* old = GetItemAt(highlight_)) old->Invalidate();
+  highlight_ = index;
+  if (CControlUI* row = GetItemAt(highlight_)) row->Invalidate();
+}
+
+bool CComboUI::OnKeyDown(char16_t key) {
+  if (!open_) {
+    if (key != vk::kReturn && key != vk::kSpace) return false;
+    SetDropDownOpen(true);
+    return true;
+  }
+  // Rows the program hid are passed over.
+  auto shown = [this](int i) { return GetItemAt(i) != nullptr && GetItemAt(i)->IsOwnVisible(); };
+  auto step = [&](int from, int direction) {
+    for (int i = from + direction; i >= 0 && i < GetCount(); i += direction) {
+      if (shown(i)) return i;
+    }
+    return highlight_;
+  };
+  switch (key) {
+    case vk::kUp:
+      SetHighlight(highlight_ < 0 ? step(GetCount(), -1) : step(highlight_, -1));
+      return true;
+    case vk::kDown:
+      SetHighlight(step(highlight_, 1));
+      return true;
+    case vk::kHome:
+      SetHighlight(step(-1, 1));
+      return true;
+    case vk::kEnd:
+      SetHighlight(step(GetCount(), -1));
+      return true;
+    case vk::kReturn:
+      if (highlight_ >= 0) {
+        SelectItem(highlight_);
+      } else {
+        SetDropDownOpen(false);
+      }
+      return true;
+    case vk::kEscape:
+      SetDropDownOpen(false);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CComboUI::SetVisible(bool visible) {
@@ -120,6 +173,7 @@ void CComboUI::OnControlEvent(TEventUI& event) {
     if (event.sender == nullptr || event.sender->GetParent() != this) SetDropDownOpen(false);
     return;
   }
+  if (event.type == UiEvent::KeyDown && OnKeyDown(event.key)) return;
   if (event.type == UiEvent::ScrollWheel) {
     const int next = current_ + ((event.wParam & 0xFFFF) == 0 ? -1 : 1);
     if (next >= 0 && next < GetCount()) SelectItem(next);

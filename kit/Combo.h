@@ -79,6 +79,12 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
 
   bool IsDropDownOpen() const { return open_; }
   void SetDropDownOpen(bool open);
+  bool IsTabStop() const override { return true; }
+  // The row the keyboard (or the pointer) marks in the open drop-down, −1
+  // for none. Up, Down, Home and End move it, Return selects it, Escape
+  // closes the drop-down unchanged; Return or Space opens a closed one.
+  int GetHighlight() const { return highlight_; }
+  void SetHighlight(int index);
 
   void SetVisible(bool visible) override;
   void SetInternalVisible(bool visible) override;
@@ -91,9 +97,11 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
 
  private:
   void ShowRows();
+  bool OnKeyDown(char16_t key);
 
   int current_ = -1;
   int initialSelection_ = -1;
+  int highlight_ = -1;
   bool open_ = false;
 };
 

@@ -66,6 +66,8 @@ class CControlUI {
 
   bool IsFocused() const { return focused_; }
   virtual void SetFocus();
+  // Whether Tab stops at this kind of control.
+  virtual bool IsTabStop() const { return false; }
 
   // Looks.
   Color GetBkColor() const { return bkColor_; }
@@ -139,6 +141,10 @@ class CControlUI {
   // the background colours or gradient, round corners, border and
   // background image; each kind adds its own looks.
   virtual void Paint(render::RenderContext& ctx);
+  // The mark of the keyboard focus, drawn over the control while the window
+  // shows it: a dotted frame inside the control ("focusbordercolor" when the
+  // skin gives one).
+  virtual void PaintFocusMark(render::RenderContext& ctx);
 
   // Events: delegates first (each returns true to let the event go on), then
   // the control's own handling.

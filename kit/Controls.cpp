@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "kit/Clipboard.h"
 #include "kit/PaintManager.h"
+#include "kit/render/Text.h"
 
 namespace kit {
 
@@ -83,6 +85,13 @@ void CButtonUI::OnControlEvent(TEventUI& event) {
         // A release outside the control is no click.
         if (GetPos().IsEmpty() || GetPos().Contains(event.mouse)) Activate();
       }
+      return;
+    case UiEvent::KeyDown:
+      if (event.key == vk::kSpace || event.key == vk::kReturn) {
+        Activate();
+        return;
+      }
+      CLabelUI::OnControlEvent(event);
       return;
     case UiEvent::MouseEnter:
       hot_ = true;
@@ -188,67 +197,279 @@ void CCheckBoxUI::SetAttribute(const CWideString& name, const CWideString& value
 
 // ---- CEditUI ----
 
+namespace {
+
+constexpr uint32_t kCaretTimer = 0xED17;
+constexpr uint32_t kCaretBlinkMs = 530;
+
+bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+// A position never splits a surrogate pair: it moves away from the pair's
+// middle in the direction given.
+int OnBoundary(const CWideString& text, int pos, int direction) {
+  if (pos > 0 && pos < static_cast<int>(text.GetLength()) && IsLowSurrogate(text[static_cast<size_t>(pos)])) {
+    pos += direction < 0 ? -1 : 1;
+  }
+  return pos;
+}
+
+}  // namespace
+
 void CEditUI::SetText(const CWideString& text) {
   if (!editing_) {
     CLabelUI::SetText(text);
+    caret_ = anchor_ = static_cast<int>(GetText().GetLength());
+    scroll_ = 0;
     return;
   }
-  ApplyUserChange(text);
+  ApplyUserChange(text, static_cast<int>(text.GetLength()));
 }
 
 bool CEditUI::AcceptsChar(char16_t ch) const {
-  if (ch < 0x20) return false;
+  if (ch < 0x20 || ch == 0x7F) return false;
   if (numberOnly_ && (ch < u'0' || ch > u'9')) return false;
   return true;
 }
 
-void CEditUI::ApplyUserChange(CWideString text) {
+void CEditUI::ApplyUserChange(CWideString text, int caret) {
   if (userNumberOnly_) {
     bool valid = !text.IsEmpty();
     for (size_t i = 0; i < text.GetLength() && valid; ++i) {
       const char16_t ch = text[i];
       valid = (ch >= u'0' && ch <= u'9') || (i == 0 && ch == u'-');
     }
-    if (!valid) text = u"0";
+    if (!valid) {
+      text = u"0";
+      caret = 1;
+    }
   }
-  if (text == GetText()) return;
+  caret = std::clamp(caret, 0, static_cast<int>(text.GetLength()));
+  if (text == GetText()) {
+    SetSel(caret, caret);
+    return;
+  }
   CLabelUI::SetText(text);
+  caret_ = anchor_ = caret;  // before the listeners hear of it: they may set the text again
+  RestartBlink();
   Notify(notify::kTextChanged);
+}
+
+CWideString CEditUI::GetSelectedText() const {
+  return GetText().Mid(static_cast<size_t>(GetSelStart()), static_cast<size_t>(GetSelEnd() - GetSelStart()));
+}
+
+void CEditUI::SetSel(int anchor, int caret) {
+  const CWideString text = GetText();
+  const int length = static_cast<int>(text.GetLength());
+  anchor = OnBoundary(text, std::clamp(anchor, 0, length), anchor < caret ? -1 : 1);
+  caret = OnBoundary(text, std::clamp(caret, 0, length), caret < anchor ? -1 : 1);
+  if (anchor == anchor_ && caret == caret_) return;
+  anchor_ = anchor;
+  caret_ = caret;
+  RestartBlink();
+  Invalidate();
+}
+
+void CEditUI::MoveCaret(int to, bool extend) { SetSel(extend ? anchor_ : to, to); }
+
+bool CEditUI::UserInsert(const CWideString& text) {
+  if (readOnly_ || !editing_) return false;
+  const CWideString current = GetText();
+  const int start = GetSelStart();
+  const int end = GetSelEnd();
+  // Room left once the selection is gone.
+  const int room = maxChar_ - (static_cast<int>(current.GetLength()) - (end - start));
+  CWideString accepted;
+  for (size_t i = 0; i < text.GetLength(); ++i) {
+    if (static_cast<int>(accepted.GetLength()) >= room) break;
+    const char16_t ch = text[i];
+    if (!AcceptsChar(ch)) continue;
+    // A pair that does not fit whole is left out whole.
+    if (ch >= 0xD800 && ch <= 0xDBFF) {
+      if (i + 1 >= text.GetLength() || !IsLowSurrogate(text[i + 1])) continue;
+      if (static_cast<int>(accepted.GetLength()) + 2 > room) break;
+      accepted += ch;
+      accepted += text[++i];
+      continue;
+    }
+    if (IsLowSurrogate(ch)) continue;
+    accepted += ch;
+  }
+  // Text the rules refuse whole changes nothing; only an empty insert deletes.
+  if (accepted.IsEmpty() && (!text.IsEmpty() || start == end)) return true;
+  const CWideString next = current.Left(static_cast<size_t>(start)) + accepted + current.Mid(static_cast<size_t>(end));
+  ApplyUserChange(next, start + static_cast<int>(accepted.GetLength()));
+  return true;
 }
 
 bool CEditUI::UserReplaceText(const CWideString& text) {
   if (readOnly_ || !editing_) return false;
-  CWideString accepted;
-  for (size_t i = 0; i < text.GetLength(); ++i) {
-    if (static_cast<int>(accepted.GetLength()) >= maxChar_) break;
-    if (AcceptsChar(text[i])) accepted += text[i];
+  SelectAll();
+  return UserInsert(text);
+}
+
+bool CEditUI::UserDeleteBackward() {
+  if (readOnly_ || !editing_) return false;
+  if (!HasSelection()) {
+    if (caret_ == 0) return true;
+    SetSel(caret_, OnBoundary(GetText(), caret_ - 1, -1));
   }
-  ApplyUserChange(accepted);
+  return UserInsert(u"");
+}
+
+bool CEditUI::UserDeleteForward() {
+  if (readOnly_ || !editing_) return false;
+  if (!HasSelection()) {
+    if (caret_ == static_cast<int>(GetText().GetLength())) return true;
+    SetSel(caret_, OnBoundary(GetText(), caret_ + 1, 1));
+  }
+  return UserInsert(u"");
+}
+
+bool CEditUI::Copy() const {
+  if (!HasSelection()) return false;
+  GetClipboard().SetText(GetSelectedText());
   return true;
+}
+
+bool CEditUI::Cut() {
+  if (readOnly_ || !editing_ || !Copy()) return false;
+  return UserInsert(u"");
+}
+
+bool CEditUI::Paste() { return UserInsert(GetClipboard().GetText()); }
+
+Rect CEditUI::TextBox() const {
+  const Rect pad = ParseRect(GetCustomAttribute(u"textpadding"));
+  const Rect& rc = GetPos();
+  Rect box{rc.left + Scale(pad.left), rc.top + Scale(pad.top), rc.right - Scale(pad.right),
+           rc.bottom - Scale(pad.bottom)};
+  if (GetCustomAttribute(u"textpadding").IsEmpty()) box.left += Scale(4);
+  return box;
+}
+
+int CEditUI::TextWidth(int count) const {
+  const CWideString text = GetText().Left(static_cast<size_t>(std::max(0, count)));
+  if (manager_ == nullptr) return static_cast<int>(text.GetLength()) * 8;
+  const TFontInfo& font = manager_->GetFontInfo(GetFont());
+  return render::TextRenderer::Instance().Advance(render::ToCodePoints(text), font, std::max(1, Scale(font.size)));
+}
+
+int CEditUI::CaretX(int index) const { return TextBox().left - scroll_ + TextWidth(index); }
+
+int CEditUI::CaretFromPoint(Point pt) const {
+  const int length = static_cast<int>(GetText().GetLength());
+  int before = CaretX(0);
+  for (int i = 1; i <= length; ++i) {
+    if (i < length && IsLowSurrogate(GetText()[static_cast<size_t>(i)])) continue;
+    const int after = CaretX(i);
+    // The nearer side of the character under the point.
+    if (pt.x < (before + after + 1) / 2) return OnBoundary(GetText(), i - 1, -1);
+    before = after;
+  }
+  return length;
+}
+
+void CEditUI::RestartBlink() {
+  if (!editing_ || readOnly_) return;
+  caretOn_ = true;
+  if (manager_ != nullptr) manager_->StartTimer(this, kCaretTimer, kCaretBlinkMs);
+  Invalidate();
+}
+
+bool CEditUI::OnKeyDown(const TEventUI& event) {
+  const bool shift = (event.keyState & kKeyShift) != 0;
+  const bool control = (event.keyState & kKeyControl) != 0;
+  const int length = static_cast<int>(GetText().GetLength());
+  switch (event.key) {
+    case vk::kLeft:
+      if (HasSelection() && !shift) {
+        MoveCaret(GetSelStart(), false);
+      } else {
+        MoveCaret(OnBoundary(GetText(), caret_ - 1, -1), shift);
+      }
+      return true;
+    case vk::kRight:
+      if (HasSelection() && !shift) {
+        MoveCaret(GetSelEnd(), false);
+      } else {
+        MoveCaret(OnBoundary(GetText(), caret_ + 1, 1), shift);
+      }
+      return true;
+    case vk::kHome:
+      MoveCaret(0, shift);
+      return true;
+    case vk::kEnd:
+      MoveCaret(length, shift);
+      return true;
+    case vk::kBack:
+      UserDeleteBackward();
+      return true;
+    case vk::kDelete:
+      UserDeleteForward();
+      return true;
+    default:
+      break;
+  }
+  if (!control) return false;
+  switch (event.key) {
+    case u'A':
+      SelectAll();
+      return true;
+    case u'C':
+      Copy();
+      return true;
+    case u'X':
+      Cut();
+      return true;
+    case u'V':
+      Paste();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CEditUI::OnControlEvent(TEventUI& event) {
   switch (event.type) {
     case UiEvent::SetFocus:
       editing_ = true;
+      caret_ = anchor_ = static_cast<int>(GetText().GetLength());
+      RestartBlink();
       Invalidate();
       return;
     case UiEvent::KillFocus:
       editing_ = false;
+      dragging_ = false;
+      anchor_ = caret_;
+      if (manager_ != nullptr) manager_->StopTimer(this, kCaretTimer);
       Invalidate();
       return;
-    case UiEvent::Char:
-      if (!editing_ || readOnly_) return;
-      if (event.key == u'\b') {
-        const CWideString text = GetText();
-        if (!text.IsEmpty()) ApplyUserChange(text.Left(text.GetLength() - 1));
-      } else if (AcceptsChar(event.key) && static_cast<int>(GetText().GetLength()) < maxChar_) {
-        ApplyUserChange(GetText() + CWideString(event.key, 1));
+    case UiEvent::Timer:
+      if (event.wParam == kCaretTimer) {
+        caretOn_ = !caretOn_;
+        Invalidate();
       }
       return;
+    case UiEvent::KeyDown:
+      if (editing_) OnKeyDown(event);
+      return;
+    case UiEvent::Char:
+      if (editing_ && AcceptsChar(event.key)) UserInsert(CWideString(event.key, 1));
+      return;
     case UiEvent::ButtonDown:
+    case UiEvent::DoubleClick:
+      // The window gave the focus on the press; the caret goes where the pointer is.
+      if (!editing_) return;
+      MoveCaret(CaretFromPoint(event.mouse), (event.keyState & kKeyShift) != 0);
+      dragging_ = true;
+      return;
+    case UiEvent::MouseMove:
+      if (dragging_) MoveCaret(CaretFromPoint(event.mouse), true);
+      return;
     case UiEvent::ButtonUp:
-      return;  // focus is taken by the window on button down
+      dragging_ = false;
+      return;
     default:
       CLabelUI::OnControlEvent(event);
   }

@@ -2,6 +2,8 @@
 // The simple controls: labels, buttons, options and check boxes, edits,
 // progress bars and sliders, animations.
 
+#include <algorithm>
+
 #include "kit/Control.h"
 
 namespace kit {
@@ -54,7 +56,9 @@ class CButtonUI : public CLabelUI {
   bool IsPushed() const { return pushed_; }
 
   // What a click does: "click", then whatever the kind of button adds.
+  // Space and Return do the same while the button has the focus.
   virtual bool Activate();
+  bool IsTabStop() const override { return true; }
   void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
 
@@ -112,16 +116,21 @@ class CCheckBoxUI : public COptionUI {
   void Paint(render::RenderContext& ctx) override;
 };
 
+// A one-line text field. The user moves a caret (arrows, Home, End, a
+// click), selects with Shift or by dragging, and edits at the caret; copy,
+// cut and paste go through the kit's clipboard. Every way text comes in
+// (typing, paste, replace) passes the number-only and length rules.
 class CEditUI : public CLabelUI {
  public:
   CWideString GetClassName() const override { return u"EditUI"; }
 
   // A program change while the user edits this edit counts as a change of
-  // the text ("textchanged" again); otherwise it is silent.
+  // the text ("textchanged" again); otherwise it is silent. The caret goes
+  // to the end.
   void SetText(const CWideString& text) override;
   int GetMaxChar() const { return maxChar_; }
   void SetMaxChar(int count) { maxChar_ = count; }
-  // Typed characters other than digits are refused.
+  // Characters other than digits are refused.
   void SetNumberOnly(bool on = true) { numberOnly_ = on; }
   bool IsNumberOnly() const { return numberOnly_; }
   // After each change, a text that is not an optional minus sign followed by
@@ -132,24 +141,65 @@ class CEditUI : public CLabelUI {
   void SetReadOnly(bool on) { readOnly_ = on; }
   // Whether the user is editing it now (it holds the focus).
   bool IsEditing() const { return editing_; }
+  bool IsTabStop() const override { return true; }
 
+  // Caret and selection, as positions between characters (0 to the length).
+  // The selection runs from the anchor to the caret.
+  int GetCaret() const { return caret_; }
+  int GetSelStart() const { return std::min(anchor_, caret_); }
+  int GetSelEnd() const { return std::max(anchor_, caret_); }
+  bool HasSelection() const { return anchor_ != caret_; }
+  CWideString GetSelectedText() const;
+  // Both clamped into the text; equal positions select nothing.
+  void SetSel(int anchor, int caret);
+  void SelectAll() { SetSel(0, static_cast<int>(GetText().GetLength())); }
+
+  // What the user does; each returns whether the edit took it (false when
+  // read-only or not being edited). A change raises one "textchanged".
+  // Replaces the selection with the characters of `text` the rules accept.
+  bool UserInsert(const CWideString& text);
   // The user replaces the whole text (select all, then type or paste).
   bool UserReplaceText(const CWideString& text);
+  bool UserDeleteBackward();
+  bool UserDeleteForward();
+  bool Copy() const;
+  bool Cut();
+  bool Paste();
+
+  // The caret position nearest to a point (client coordinates), and the x
+  // where the caret at `index` is drawn.
+  int CaretFromPoint(Point pt) const;
+  int CaretX(int index) const;
+  // Whether the blinking caret is in its visible phase.
+  bool IsCaretShown() const { return editing_ && !readOnly_ && caretOn_; }
+
   void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
+  void PaintFocusMark(render::RenderContext&) override {}  // the caret shows the focus
 
  protected:
   void OnControlEvent(TEventUI& event) override;
 
  private:
-  void ApplyUserChange(CWideString text);
+  void ApplyUserChange(CWideString text, int caret);
   bool AcceptsChar(char16_t ch) const;
+  bool OnKeyDown(const TEventUI& event);
+  void MoveCaret(int to, bool extend);
+  void RestartBlink();
+  // Where the text lies: the control less its text padding.
+  Rect TextBox() const;
+  int TextWidth(int count) const;
 
   int maxChar_ = 255;
   bool numberOnly_ = false;
   bool userNumberOnly_ = false;
   bool readOnly_ = false;
   bool editing_ = false;
+  bool dragging_ = false;
+  bool caretOn_ = true;
+  int caret_ = 0;
+  int anchor_ = 0;
+  int scroll_ = 0;  // how far long text is shifted left to keep the caret in sight
 };
 
 class CProgressUI : public CLabelUI {
@@ -187,6 +237,7 @@ class CSliderUI : public CProgressUI {
   // Ignored while the user drags this slider and for values outside the range.
   void SetValue(int value) override;
   bool IsDragging() const { return dragging_; }
+  bool IsTabStop() const override { return true; }
   int GetChangeStep() const { return step_; }
   const CWideString& GetThumbImage() const { return thumbImage_; }
   void SetAttribute(const CWideString& name, const CWideString& value) override;

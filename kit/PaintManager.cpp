@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "kit/Combo.h"
+#include "kit/Controls.h"
 #include "kit/TextResources.h"
 #include "kit/Window.h"
 #include "kit/desktop/Presenter.h"
@@ -175,6 +176,40 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
   }
 }
 
+std::vector<CControlUI*> CPaintManagerUI::GetTabStops() const {
+  return FindControls([](CControlUI* c) { return c->IsTabStop() && c->IsKeyboardEnabled() && c->IsUserReachable(); });
+}
+
+bool CPaintManagerUI::MoveFocus(bool backward) {
+  const auto stops = GetTabStops();
+  if (stops.empty()) return false;
+  const auto at = std::find(stops.begin(), stops.end(), focus_);
+  size_t i = 0;
+  if (at != stops.end()) {
+    i = static_cast<size_t>(at - stops.begin());
+    i = backward ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+  } else if (backward) {
+    i = stops.size() - 1;
+  }
+  focusMarkShown_ = true;
+  if (focus_ != nullptr) InvalidateControl(focus_);
+  SetFocus(stops[i]);
+  // Tabbing into an edit selects its text, ready to be typed over.
+  if (auto* edit = dynamic_cast<CEditUI*>(focus_)) edit->SelectAll();
+  if (focus_ != nullptr) InvalidateControl(focus_);
+  return focus_ == stops[i];
+}
+
+bool CPaintManagerUI::DeliverKey(TEventUI event) {
+  if (window_ != nullptr && !window_->IsWindowEnabled()) return false;
+  if (event.type == UiEvent::KeyDown && event.key == vk::kTab && (event.keyState & (kKeyControl | kKeyAlt)) == 0) {
+    return MoveFocus((event.keyState & kKeyShift) != 0);
+  }
+  if (focus_ == nullptr) return false;
+  event.mouse = focus_->GetPos().Center();
+  return DeliverUserEvent(focus_, event);
+}
+
 void CPaintManagerUI::SetHot(CControlUI* control) {
   if (control == hot_) return;
   if (hot_ != nullptr) {
@@ -207,7 +242,12 @@ bool CPaintManagerUI::DeliverUserEvent(CControlUI* target, TEventUI event) {
     case UiEvent::ButtonDown:
     case UiEvent::RightButtonDown:
       SetHot(target);
-      if (target->IsKeyboardEnabled()) SetFocus(target);
+      if (target->IsKeyboardEnabled()) {
+        // A click moves the focus without a mark.
+        if (focusMarkShown_ && focus_ != nullptr) InvalidateControl(focus_);
+        focusMarkShown_ = false;
+        SetFocus(target);
+      }
       if (event.type == UiEvent::ButtonDown) capture_ = target;
       target->Event(event);
       break;

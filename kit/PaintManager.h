@@ -77,11 +77,22 @@ class CPaintManagerUI {
   // Focus.
   CControlUI* GetFocus() const { return focus_; }
   void SetFocus(CControlUI* control);
+  // Tab order: the controls Tab stops at (tab stops that take the keyboard
+  // and that the user can reach), in tree order. Moves the focus to the next
+  // (or previous) one, round the end; false when there is none.
+  std::vector<CControlUI*> GetTabStops() const;
+  bool MoveFocus(bool backward);
+  // Whether the focused control shows its focus mark: after the keyboard
+  // moved the focus, not after a click.
+  bool IsFocusMarkShown() const { return focusMarkShown_; }
 
   // Input from the user, aimed at one control. Refused (false) when the
   // window is disabled or the control cannot be reached (hidden, or it or a
   // container above it disabled).
   bool DeliverUserEvent(CControlUI* target, TEventUI event);
+  // A key (KeyDown, KeyUp or Char) from the keyboard: Tab and Shift+Tab move
+  // the focus, anything else goes to the focused control. False when nothing took it.
+  bool DeliverKey(TEventUI event);
   // Hover tracking: the control under the pointer, if any.
   void SetHot(CControlUI* control);
   CControlUI* GetHot() const { return hot_; }
@@ -181,6 +192,7 @@ class CPaintManagerUI {
   CControlUI* focus_ = nullptr;
   CControlUI* hot_ = nullptr;
   CControlUI* capture_ = nullptr;
+  bool focusMarkShown_ = false;
   mutable std::unordered_map<CWideString, CControlUI*> nameCache_;
   mutable bool nameCacheValid_ = false;
 

@@ -85,12 +85,11 @@ bool HandleManagerMessage(CPaintManagerUI& manager, uint32_t msg, WPARAM wParam,
       manager.StopAllTimers();
       return false;
     case WM_KEYDOWN: {
-      CControlUI* focus = manager.GetFocus();
-      if (focus == nullptr) return false;
+      if (manager.GetFocus() == nullptr && wParam != vk::kTab) return false;
       TEventUI ev;
       ev.type = UiEvent::KeyDown;
       ev.key = static_cast<char16_t>(wParam);
-      manager.DeliverUserEvent(focus, ev);
+      manager.DeliverKey(ev);
       return true;
     }
     case WM_MOUSEWHEEL: {

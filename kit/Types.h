@@ -64,6 +64,27 @@ enum class UiEvent {
   Timer,
 };
 
+// Virtual-key codes the kit's controls act on (KeyDown and KeyUp carry them).
+namespace vk {
+inline constexpr char16_t kBack = 0x08;
+inline constexpr char16_t kTab = 0x09;
+inline constexpr char16_t kReturn = 0x0D;
+inline constexpr char16_t kEscape = 0x1B;
+inline constexpr char16_t kSpace = 0x20;
+inline constexpr char16_t kEnd = 0x23;
+inline constexpr char16_t kHome = 0x24;
+inline constexpr char16_t kLeft = 0x25;
+inline constexpr char16_t kUp = 0x26;
+inline constexpr char16_t kRight = 0x27;
+inline constexpr char16_t kDown = 0x28;
+inline constexpr char16_t kDelete = 0x2E;
+}  // namespace vk
+
+// Modifier flags of TEventUI::keyState, as the system's MK_ values.
+inline constexpr uint32_t kKeyShift = 0x04;
+inline constexpr uint32_t kKeyControl = 0x08;
+inline constexpr uint32_t kKeyAlt = 0x20;
+
 struct TEventUI {
   UiEvent type = UiEvent::MouseMove;
   CControlUI* sender = nullptr;

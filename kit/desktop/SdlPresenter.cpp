@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "kit/Clipboard.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/desktop/Desktop.h"
@@ -18,10 +19,6 @@ namespace kit::desktop {
 namespace {
 
 constexpr uint32_t kTickMs = 8;
-constexpr uint64_t kCaretBlinkMs = 530;
-constexpr uint32_t kShift = 0x04;  // keyState flags, as the system's MK_ values
-constexpr uint32_t kControl = 0x08;
-constexpr uint32_t kAlt = 0x20;
 
 struct Native {
   SDL_Window* window = nullptr;
@@ -45,6 +42,18 @@ bool TakesPress(CControlUI* c) {
 }
 
 CWideString FromUtf8(const char* s) { return CWideString::FromUtf8(s ? s : ""); }
+
+// The desktop's clipboard, as UTF-8 text.
+class SdlClipboard : public IClipboard {
+ public:
+  CWideString GetText() const override {
+    char* text = SDL_GetClipboardText();
+    CWideString result = FromUtf8(text);
+    SDL_free(text);
+    return result;
+  }
+  void SetText(const CWideString& text) override { SDL_SetClipboardText(text.ToUtf8().c_str()); }
+};
 
 class SdlPresenter : public IPresenter {
  public:
@@ -77,6 +86,7 @@ class SdlPresenter : public IPresenter {
       SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.ToUtf8().c_str(), text.ToUtf8().c_str(), nullptr);
     });
     SDL_StartTextInput();
+    SetClipboard(std::make_shared<SdlClipboard>());
     timer_ = UiLoop::Instance().AddTimer(kTickMs, [] {
       if (auto* p = Self()) p->Tick();
     });
@@ -90,6 +100,7 @@ class SdlPresenter : public IPresenter {
     natives_.clear();
     platform::SetDisplayBackend({});
     SetKitMessageSink(nullptr);
+    SetClipboard(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     started_ = false;
   }
@@ -109,14 +120,6 @@ class SdlPresenter : public IPresenter {
   void Tick() {
     Sync();
     Pump();
-    const uint64_t now = UiLoop::Instance().NowMs();
-    if (now - lastBlink_ >= kCaretBlinkMs) {
-      lastBlink_ = now;
-      render::SetCaretPhase(!render::GetCaretPhase());
-      ForEachManager([](CPaintManagerUI& pm) {
-        if (auto* edit = dynamic_cast<CEditUI*>(pm.GetFocus())) pm.InvalidateControl(edit);
-      });
-    }
   }
 
   Native* Find(HWND handle) {
@@ -229,13 +232,6 @@ class SdlPresenter : public IPresenter {
     SDL_RenderPresent(n.renderer);
   }
 
-  template <typename Fn>
-  void ForEachManager(Fn fn) {
-    for (auto& [handle, n] : natives_) {
-      if (auto* skin = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(handle))) fn(skin->GetPaintManager());
-    }
-  }
-
   // The kit window behind an SDL window id.
   std::pair<WindowImplBase*, Native*> ByWindowId(uint32_t id) {
     for (auto& [handle, n] : natives_) {
@@ -254,9 +250,9 @@ class SdlPresenter : public IPresenter {
   static uint32_t KeyState() {
     const SDL_Keymod mod = SDL_GetModState();
     uint32_t s = 0;
-    if ((mod & KMOD_SHIFT) != 0) s |= kShift;
-    if ((mod & KMOD_CTRL) != 0) s |= kControl;
-    if ((mod & KMOD_ALT) != 0) s |= kAlt;
+    if ((mod & KMOD_SHIFT) != 0) s |= kKeyShift;
+    if ((mod & KMOD_CTRL) != 0) s |= kKeyControl;
+    if ((mod & KMOD_ALT) != 0) s |= kKeyAlt;
     return s;
   }
 
@@ -403,7 +399,6 @@ class SdlPresenter : public IPresenter {
     CControlUI* hit = pm.FindControlAt(at);
     if (e.button == SDL_BUTTON_LEFT) {
       if (down) {
-        render::SetEditSelection(nullptr);
         const Rect cap = pm.GetCaptionRect();
         const Size client = pm.GetClientSize();
         const bool inCaption = at.x >= cap.left && at.x < client.cx - cap.right && at.y >= cap.top && at.y < cap.bottom;
@@ -459,19 +454,6 @@ class SdlPresenter : public IPresenter {
     }
   }
 
-  // Tab moves the focus to the next control that takes the keyboard.
-  static void MoveFocus(CPaintManagerUI& pm, bool back) {
-    auto stops = pm.FindControls([](CControlUI* c) {
-      return c->IsKeyboardEnabled() && c->IsUserReachable() && TakesPress(c) &&
-             dynamic_cast<IListItemUI*>(c) == nullptr;
-    });
-    if (stops.empty()) return;
-    const auto at = std::find(stops.begin(), stops.end(), pm.GetFocus());
-    size_t i = at == stops.end() ? 0 : static_cast<size_t>(at - stops.begin());
-    if (at != stops.end()) i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
-    pm.SetFocus(stops[i]);
-  }
-
   void OnKey(const SDL_KeyboardEvent& e) {
     const bool down = e.type == SDL_KEYDOWN;
     const uint32_t vk = VirtualKeyFromSdl(e.keysym.sym);
@@ -482,76 +464,26 @@ class SdlPresenter : public IPresenter {
                                       vk);
     }
     auto [w, n] = ByWindowId(e.windowID);
-    if (w == nullptr || !w->IsWindowEnabled()) return;
-    CPaintManagerUI& pm = w->GetPaintManager();
-    CControlUI* focus = pm.GetFocus();
-    if (down && vk == 0x09) {
-      MoveFocus(pm, (e.keysym.mod & KMOD_SHIFT) != 0);
-      return;
-    }
-    if (focus == nullptr) return;
-    TEventUI ev = MakeEvent(down ? UiEvent::KeyDown : UiEvent::KeyUp, focus->GetPos().Center());
+    if (w == nullptr || !w->IsWindowEnabled() || vk == 0) return;
+    TEventUI ev;
+    ev.type = down ? UiEvent::KeyDown : UiEvent::KeyUp;
     ev.key = static_cast<char16_t>(vk);
-    pm.DeliverUserEvent(focus, ev);
-    auto* edit = dynamic_cast<CEditUI*>(focus);
-    if (!down || edit == nullptr || !edit->IsEditing()) return;
-    const bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0;
-    if (ctrl && e.keysym.sym == SDLK_a) {
-      render::SetEditSelection(edit);
-      pm.InvalidateControl(edit);
-    } else if (ctrl && e.keysym.sym == SDLK_c) {
-      SDL_SetClipboardText(edit->GetText().ToUtf8().c_str());
-    } else if (ctrl && e.keysym.sym == SDLK_v) {
-      if (char* clip = SDL_GetClipboardText()) {
-        TypeInto(pm, *edit, FromUtf8(clip));
-        SDL_free(clip);
-      }
-    } else if (vk == 0x08 || vk == 0x2E) {
-      if (render::GetEditSelection() == edit) {
-        render::SetEditSelection(nullptr);
-        edit->UserReplaceText(u"");
-      } else if (vk == 0x08) {
-        TEventUI bs = MakeEvent(UiEvent::Char, focus->GetPos().Center());
-        bs.key = u'\b';
-        pm.DeliverUserEvent(edit, bs);
-      }
-    } else if (vk == 0x0D || vk == 0x1B || vk == 0x25 || vk == 0x27 || vk == 0x24 || vk == 0x23) {
-      if (render::GetEditSelection() == edit) {
-        render::SetEditSelection(nullptr);
-        pm.InvalidateControl(edit);
-      }
-    }
-  }
-
-  static void TypeInto(CPaintManagerUI& pm, CEditUI& edit, const CWideString& text) {
-    if (render::GetEditSelection() == &edit) {
-      // A selection is replaced as one change.
-      render::SetEditSelection(nullptr);
-      edit.UserReplaceText(text);
-      return;
-    }
-    for (size_t i = 0; i < text.GetLength(); ++i) {
-      TEventUI ev = MakeEvent(UiEvent::Char, edit.GetPos().Center());
-      ev.key = text[i];
-      pm.DeliverUserEvent(&edit, ev);
-    }
+    ev.keyState = 0;
+    if ((e.keysym.mod & KMOD_SHIFT) != 0) ev.keyState |= kKeyShift;
+    if ((e.keysym.mod & KMOD_CTRL) != 0) ev.keyState |= kKeyControl;
+    if (alt) ev.keyState |= kKeyAlt;
+    w->GetPaintManager().DeliverKey(ev);
   }
 
   void OnText(const SDL_TextInputEvent& e) {
     auto [w, n] = ByWindowId(e.windowID);
     if (w == nullptr || !w->IsWindowEnabled()) return;
     CPaintManagerUI& pm = w->GetPaintManager();
-    CControlUI* focus = pm.GetFocus();
-    if (focus == nullptr) return;
     const CWideString text = FromUtf8(e.text);
-    if (auto* edit = dynamic_cast<CEditUI*>(focus)) {
-      TypeInto(pm, *edit, text);
-      return;
-    }
     for (size_t i = 0; i < text.GetLength(); ++i) {
-      TEventUI ev = MakeEvent(UiEvent::Char, focus->GetPos().Center());
+      TEventUI ev = MakeEvent(UiEvent::Char, {});
       ev.key = text[i];
-      pm.DeliverUserEvent(focus, ev);
+      pm.DeliverKey(ev);
     }
   }
 
@@ -559,7 +491,6 @@ class SdlPresenter : public IPresenter {
   std::map<HWND, Native> natives_;
   UiLoop::TimerId timer_ = 0;
   bool started_ = false;
-  uint64_t lastBlink_ = 0;
 };
 
 PresenterKind gKind = PresenterKind::Headless;

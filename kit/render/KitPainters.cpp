@@ -53,6 +53,29 @@ bool FillState(render::RenderContext& ctx, const CControlUI& c, const char16_t* 
 
 void CControlUI::Paint(render::RenderContext& ctx) { ctx.DrawBackground(*this); }
 
+void CControlUI::PaintFocusMark(render::RenderContext& ctx) {
+  const int inset = std::max(1, ctx.Scale(2));
+  const Rect& pos = GetPos();
+  const Rect mark{pos.left + inset, pos.top + inset, pos.right - inset, pos.bottom - inset};
+  if (mark.IsEmpty()) return;
+  auto& canvas = ctx.GetCanvas();
+  const Color given = Attr(*this, u"focusbordercolor");
+  if (given != 0) {
+    canvas.DrawBorder(mark, 1, given);
+    return;
+  }
+  // Dots of black and white: seen on a dark skin as on a light one.
+  auto dot = [&](int x, int y, int i) { canvas.FillRect({x, y, x + 1, y + 1}, i % 2 == 0 ? 0xFFFFFFFF : 0xFF000000); };
+  for (int x = mark.left; x < mark.right; ++x) {
+    dot(x, mark.top, x - mark.left);
+    dot(x, mark.bottom - 1, x - mark.left + 1);
+  }
+  for (int y = mark.top + 1; y < mark.bottom - 1; ++y) {
+    dot(mark.left, y, y - mark.top);
+    dot(mark.right - 1, y, y - mark.top + 1);
+  }
+}
+
 void CLabelUI::Paint(render::RenderContext& ctx) {
   CControlUI::Paint(ctx);
   PaintLabelText(ctx, *this, TextArea(ctx, *this), LabelColor(*this));
@@ -76,11 +99,6 @@ void CButtonUI::Paint(render::RenderContext& ctx) {
     if (hotTextColor_ != 0) text = hotTextColor_;
   }
   ctx.DrawImage(*image, GetPos());
-  if (IsFocused() && IsKeyboardEnabled()) {
-    // A dotted focus line would need a pattern; a thin frame says the same.
-    const Color focus = Attr(*this, u"focusbordercolor");
-    if (focus != 0) ctx.GetCanvas().DrawBorder(GetPos(), 1, focus);
-  }
   PaintLabelText(ctx, *this, TextArea(ctx, *this), text);
 }
 
@@ -134,29 +152,35 @@ void CEditUI::Paint(render::RenderContext& ctx) {
     CControlUI::Paint(ctx);
     if (editing_) FillState(ctx, *this, u"focusbkcolor");
   }
-  Rect area = TextArea(ctx, *this);
-  if (GetCustomAttribute(u"textpadding").IsEmpty()) area.left += ctx.Scale(4);
+  const Rect area = TextBox();
   const CWideString text = GetText();
-  const int width = render::TextRenderer::Instance().Advance(render::ToCodePoints(text), ctx.Font(GetFont()),
-                                                             ctx.PixelSize(GetFont()));
+  const int width = TextWidth(static_cast<int>(text.GetLength()));
+  // Long text scrolls so the caret stays in sight.
+  const int caretAt = TextWidth(caret_);
+  const int room = std::max(0, area.Width() - ctx.Scale(2));
+  if (caretAt - scroll_ > room) scroll_ = caretAt - room;
+  if (caretAt < scroll_) scroll_ = caretAt;
+  scroll_ = std::clamp(scroll_, 0, std::max(0, width - room));
   const int lineHeight = render::TextRenderer::Instance().LineHeight(ctx.Font(GetFont()), ctx.PixelSize(GetFont()));
   const int top = area.top + (area.Height() - lineHeight) / 2;
-  // Long text scrolls so the caret at its end stays in sight.
-  const int shift = std::max(0, width + ctx.Scale(2) - area.Width());
-  const Rect textRect{area.left - shift, area.top, area.right, area.bottom};
-  const bool selected = editing_ && render::GetEditSelection() == this && !text.IsEmpty();
-  Color color = LabelColor(*this);
-  if (selected) {
-    canvas.FillRect({textRect.left, top, textRect.left + width, top + lineHeight}, 0xFF3399FF);
-    color = 0xFFFFFFFF;
-  }
+  const int left = area.left - scroll_;
   const Rect saved = canvas.GetClip();
   canvas.SetClip(render::Intersect(saved, area));
-  ctx.DrawText(text, {textRect.left, textRect.top, textRect.left + width + ctx.Scale(4), textRect.bottom}, GetFont(),
-               color, render::kAlignVCenter);
-  if (editing_ && !readOnly_ && render::GetCaretPhase()) {
-    const int x = textRect.left + width;
-    canvas.FillRect({x, top, x + 1, top + lineHeight}, LabelColor(*this));
+  const Color color = LabelColor(*this);
+  ctx.DrawText(text, {left, area.top, left + width + ctx.Scale(4), area.bottom}, GetFont(), color,
+               render::kAlignVCenter);
+  if (editing_ && HasSelection()) {
+    // The selected part again, light on the selection colour.
+    const Rect band{CaretX(GetSelStart()), top, CaretX(GetSelEnd()), top + lineHeight};
+    canvas.FillRect(band, 0xFF3399FF);
+    canvas.SetClip(render::Intersect(canvas.GetClip(), band));
+    ctx.DrawText(text, {left, area.top, left + width + ctx.Scale(4), area.bottom}, GetFont(), 0xFFFFFFFF,
+                 render::kAlignVCenter);
+    canvas.SetClip(render::Intersect(saved, area));
+  }
+  if (IsCaretShown()) {
+    const int x = CaretX(caret_);
+    canvas.FillRect({x, top, x + 1, top + lineHeight}, color);
   }
   canvas.SetClip(saved);
 }
@@ -223,7 +247,9 @@ void CSliderUI::Paint(render::RenderContext& ctx) {
 
 void CListLabelElementUI::Paint(render::RenderContext& ctx) {
   CControlUI::Paint(ctx);
-  const bool hot = GetManager() != nullptr && GetManager()->GetHot() == this;
+  const auto* combo = dynamic_cast<const CComboUI*>(owner_);
+  const bool hot = (GetManager() != nullptr && GetManager()->GetHot() == this) ||
+                   (combo != nullptr && combo->GetHighlight() == index_);
   // A list row takes the list's item looks; a combo row its own.
   const auto* list = dynamic_cast<const CListUI*>(owner_);
   Color text = LabelColor(*this);

@@ -76,13 +76,6 @@ bool SaveScreenshot(CPaintManagerUI& manager, const std::string& path);
 // The area a control covers on screen, its drop-down included.
 Rect PaintBounds(const CControlUI& control);
 
-// Edit looks the desktop presenter drives: the edit whose whole text is
-// selected (none for no selection) and whether carets are in their visible phase.
-void SetEditSelection(const CControlUI* edit);
-const CControlUI* GetEditSelection();
-void SetCaretPhase(bool visible);
-bool GetCaretPhase();
-
 // The skin's colour spellings ("#FFRRGGBB", "#RRGGBB", "0x..."); 0 for none.
 Color ParseColorText(const CWideString& text);
 // "l,t,r,b" as a rectangle.

@@ -16,9 +16,6 @@ namespace kit::render {
 
 namespace {
 
-std::atomic<const CControlUI*> gSelectedEdit{nullptr};
-std::atomic<bool> gCaretPhase{true};
-
 Rect Deflate(const Rect& rc, const Rect& by) {
   return {rc.left + by.left, rc.top + by.top, rc.right - by.right, rc.bottom - by.bottom};
 }
@@ -59,6 +56,7 @@ void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip) {
   } else {
     ctx.GetCanvas().SetClip(area);
     control->Paint(ctx);
+    if (control->IsFocused() && ctx.Manager().IsFocusMarkShown()) control->PaintFocusMark(ctx);
     // Rows that are whole layouts (tree nodes) show their selection under their children.
     auto* item = dynamic_cast<IListItemUI*>(control);
     if (item != nullptr && item->IsSelected() && dynamic_cast<CListLabelElementUI*>(control) == nullptr) {
@@ -263,9 +261,5 @@ bool SavePng(const Canvas& canvas, const std::string& path) {
 
 bool SaveScreenshot(CPaintManagerUI& manager, const std::string& path) { return SavePng(Snapshot(manager), path); }
 
-void SetEditSelection(const CControlUI* edit) { gSelectedEdit = edit; }
-const CControlUI* GetEditSelection() { return gSelectedEdit; }
-void SetCaretPhase(bool visible) { gCaretPhase = visible; }
-bool GetCaretPhase() { return gCaretPhase; }
 
 }  // namespace kit::render

@@ -76,14 +76,58 @@ bool UiDriver::Focus(const CWideString& name) {
 
 bool UiDriver::Type(const CWideString& name, const CWideString& text, bool leave) {
   auto* edit = dynamic_cast<CEditUI*>(Find(name));
-  if (edit == nullptr || !Focus(name)) return false;
-  for (size_t i = 0; i < text.GetLength(); ++i) {
-    TEventUI ev = MakeEvent(UiEvent::Char, edit->GetPos().Center());
-    ev.key = text[i];
-    if (!manager_->DeliverUserEvent(edit, ev)) return false;
-  }
+  if (edit == nullptr || !Focus(name) || !PressKey(vk::kEnd)) return false;
+  if (!TypeChars(text)) return false;
   if (leave) Blur();
   return true;
+}
+
+bool UiDriver::PressKey(char16_t key, uint32_t keyState) {
+  TEventUI ev = MakeEvent(UiEvent::KeyDown, {});
+  ev.key = key;
+  ev.keyState = keyState;
+  const bool taken = manager_->DeliverKey(ev);
+  ev.type = UiEvent::KeyUp;
+  manager_->DeliverKey(ev);
+  return taken;
+}
+
+bool UiDriver::TypeChars(const CWideString& text) {
+  for (size_t i = 0; i < text.GetLength(); ++i) {
+    TEventUI ev = MakeEvent(UiEvent::Char, {});
+    ev.key = text[i];
+    if (!manager_->DeliverKey(ev)) return false;
+  }
+  return true;
+}
+
+bool UiDriver::ClickAt(const CWideString& name, Point at, uint32_t keyState) { return Drag(name, at, at, keyState); }
+
+bool UiDriver::Drag(const CWideString& name, Point from, Point to) { return Drag(name, from, to, 0); }
+
+bool UiDriver::Drag(const CWideString& name, Point from, Point to, uint32_t keyState) {
+  CControlUI* control = Find(name);
+  if (control == nullptr) return false;
+  if (CWindowWnd* w = manager_->GetWindow(); w != nullptr && w->IsWindow()) SetFocusWindow(w->GetWindowHandle());
+  manager_->LayoutIfNeeded();
+  TEventUI ev = MakeEvent(UiEvent::ButtonDown, from);
+  ev.keyState = keyState;
+  if (!manager_->DeliverUserEvent(control, ev)) return false;
+  // The pointer is captured: the move and the release go to the control.
+  for (UiEvent type : {UiEvent::MouseMove, UiEvent::ButtonUp}) {
+    if (control->GetManager() != manager_) break;
+    ev = MakeEvent(type, to);
+    ev.keyState = keyState;
+    ev.sender = control;
+    control->Event(ev);
+  }
+  if (manager_->GetCapture() == control) manager_->SetCapture(nullptr);
+  return true;
+}
+
+CWideString UiDriver::FocusName() const {
+  CControlUI* focus = manager_->GetFocus();
+  return focus != nullptr ? focus->GetName() : CWideString();
 }
 
 bool UiDriver::Replace(const CWideString& name, const CWideString& text, bool leave) {
@@ -97,9 +141,7 @@ bool UiDriver::Replace(const CWideString& name, const CWideString& text, bool le
 bool UiDriver::Backspace(const CWideString& name) {
   auto* edit = dynamic_cast<CEditUI*>(Find(name));
   if (edit == nullptr || manager_->GetFocus() != edit) return false;
-  TEventUI ev = MakeEvent(UiEvent::Char, edit->GetPos().Center());
-  ev.key = u'\b';
-  return manager_->DeliverUserEvent(edit, ev);
+  return PressKey(vk::kBack);
 }
 
 bool UiDriver::Select(const CWideString& comboName, int index) {

@@ -47,12 +47,28 @@ class UiDriver {
   bool Leave(const CWideString& name);
   bool Wheel(const CWideString& name, bool down);
 
-  // Clicks into the edit, types each character (each change is one
-  // "textchanged"), then moves the focus away ("killfocus").
+  // Clicks into the edit, types each character at the end of its text (each
+  // change is one "textchanged"), then moves the focus away ("killfocus").
   bool Type(const CWideString& name, const CWideString& text, bool leave = true);
   // Clicks into the edit, selects all and types the new text as one change.
   bool Replace(const CWideString& name, const CWideString& text, bool leave = true);
+  // Backspace in the edit, which must hold the focus.
   bool Backspace(const CWideString& name);
+
+  // The keyboard, as the window gets it: key down and up of a virtual key
+  // (kit::vk) with modifier flags (kKeyShift, kKeyControl, kKeyAlt). Tab and
+  // Shift+Tab move the focus; other keys go to the focused control. False
+  // when nothing took the key.
+  bool PressKey(char16_t key, uint32_t keyState = 0);
+  // Characters typed into whatever holds the focus.
+  bool TypeChars(const CWideString& text);
+  // Press and release the left button at a point of the control (client
+  // coordinates), with modifier flags (Shift extends an edit's selection).
+  bool ClickAt(const CWideString& name, Point at, uint32_t keyState = 0);
+  // Press at `from`, move to `to` with the button held, release there.
+  bool Drag(const CWideString& name, Point from, Point to);
+  // The name of the control holding the focus (empty for none).
+  CWideString FocusName() const;
   bool Focus(const CWideString& name);
   // Moves the focus off whatever holds it.
   void Blur() { manager_->SetFocus(nullptr); }
@@ -94,6 +110,7 @@ class UiDriver {
 
  private:
   bool Press(CControlUI* control, UiEvent down, UiEvent up);
+  bool Drag(const CWideString& name, Point from, Point to, uint32_t keyState);
   CPaintManagerUI* manager_;
 };
 

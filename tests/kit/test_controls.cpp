@@ -16,6 +16,7 @@
 #include "kit/SkinBuilder.h"
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
+#include "tests/kit/SkinScreen.h"
 
 namespace {
 
@@ -23,34 +24,8 @@ using base::CWideString;
 using kit::Rect;
 using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
+using kit::testing::Screen;
 using Lines = std::vector<std::string>;
-
-// A window-less tree built from a skin body, with a driver and a recorder.
-// The first layout (and its "windowinit") has run and the recorder is empty.
-class Screen {
- public:
-  explicit Screen(std::u16string_view body) {
-    kit::CSkinBuilder builder;
-    const std::u16string xml = u"<Window size=\"400,300\">" + std::u16string(body) + u"</Window>";
-    root_ = builder.Create(CWideString(xml), u"", nullptr, &pm);
-    if (root_ == nullptr) ADD_FAILURE() << "skin did not build: " << builder.GetLastError().Describe().ToUtf8();
-    pm.AttachDialog(root_);
-    d.Pump();
-    rec.Clear();
-  }
-
-  template <typename T = kit::CControlUI>
-  T* Get(const CWideString& name) const {
-    return d.Get<T>(name);
-  }
-
-  kit::CPaintManagerUI pm;
-  UiDriver d{pm};
-  NotificationRecorder rec{pm};
-
- private:
-  kit::CControlUI* root_ = nullptr;
-};
 
 using Listener = kit::testing::ScopedListener;
 

@@ -15,6 +15,7 @@
 #include "kit/Window.h"
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/Presenter.h"
+#include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/Hooks.h"
 
@@ -178,6 +179,69 @@ TEST_F(DesktopXvfb, MouseAndKeyboardReachControlsAndHooks) {
   EXPECT_EQ(window_->GetPaintManager().GetHot()->GetName(), CWideString(u"closebtn"));
   platform::UnhookWindowsHookEx(kh);
   platform::UnhookWindowsHookEx(mh);
+}
+
+TEST_F(DesktopXvfb, TypingInTheMiddleOfAnEditInsertsThere) {
+  auto* edit = window_->GetPaintManager().FindControlAs<kit::CEditUI>(u"edit");
+  Click(u"edit");
+  ASSERT_TRUE(edit->IsEditing());
+  Key(SDLK_HOME);
+  Key(SDLK_RIGHT);
+  Key(SDLK_RIGHT);
+  Text("XY");
+  EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == u"EdXYit text"; })) << edit->GetText().ToUtf8();
+  Key(SDLK_DELETE);
+  EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == u"EdXYt text"; })) << edit->GetText().ToUtf8();
+
+  // A click puts the caret between two characters; typing goes there.
+  const kit::Point at{edit->CaretX(4), edit->GetPos().Center().y};
+  Mouse(SDL_MOUSEBUTTONDOWN, at);
+  Mouse(SDL_MOUSEBUTTONUP, at);
+  Text("-");
+  EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == u"EdXY-t text"; })) << edit->GetText().ToUtf8();
+
+  // Shift+Home selects back to the start; copy and paste go through the desktop's clipboard.
+  Key(SDLK_HOME, KMOD_LSHIFT);
+  Key(SDLK_c, KMOD_LCTRL);
+  PumpUntil([&] { return edit->GetSelStart() == 0 && edit->GetSelEnd() == 5; });
+  EXPECT_TRUE(PumpUntil([] { return SDL_HasClipboardText() == SDL_TRUE; }));
+  char* clip = SDL_GetClipboardText();
+  EXPECT_STREQ(clip, "EdXY-");
+  SDL_free(clip);
+  Key(SDLK_END);
+  Key(SDLK_v, KMOD_LCTRL);
+  EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == u"EdXY-t textEdXY-"; })) << edit->GetText().ToUtf8();
+}
+
+TEST_F(DesktopXvfb, FocusMarkMovesWithTab) {
+  kit::CPaintManagerUI& pm = window_->GetPaintManager();
+  // Dots along the top of the control's mark, as the frame sent to the window has them.
+  auto marked = [&](const char16_t* name) {
+    const kit::Rect rc = pm.FindControlByName(name)->GetPos();
+    const auto& canvas = pm.GetSurface().GetCanvas();
+    int flips = 0;
+    for (int x = rc.left + 3; x + 1 < rc.right - 3; ++x) {
+      flips += canvas.At(x, rc.top + 2) != canvas.At(x + 1, rc.top + 2) ? 1 : 0;
+    }
+    return flips > rc.Width() / 2;
+  };
+  Click(u"imgbtn");
+  ASSERT_EQ(pm.GetFocus()->GetName(), CWideString(u"imgbtn"));
+  EXPECT_FALSE(marked(u"imgbtn")) << "a click gives the focus without a mark";
+  Key(SDLK_TAB);
+  EXPECT_TRUE(PumpUntil([&] { return pm.GetFocus()->GetName() == u"roundbtn" && marked(u"roundbtn"); }));
+  EXPECT_FALSE(marked(u"imgbtn"));
+  Key(SDLK_TAB);
+  EXPECT_TRUE(PumpUntil([&] { return pm.GetFocus()->GetName() == u"opt_a" && marked(u"opt_a"); }));
+  EXPECT_FALSE(marked(u"roundbtn"));
+  Key(SDLK_TAB, KMOD_LSHIFT);
+  EXPECT_TRUE(PumpUntil([&] { return pm.GetFocus()->GetName() == u"roundbtn" && marked(u"roundbtn"); }));
+  EXPECT_FALSE(marked(u"opt_a"));
+  // Space presses the button that has the focus.
+  kit::testing::NotificationRecorder rec(pm);
+  Key(SDLK_SPACE);
+  EXPECT_TRUE(PumpUntil([&] { return rec.Lines(kit::notify::kClick).size() == 1; }));
+  EXPECT_EQ(rec.Lines(kit::notify::kClick), (std::vector<std::string>{"click:roundbtn"}));
 }
 
 TEST_F(DesktopXvfb, CaptionDragMovesTheWindowAndModalDisablesTheOwner) {

@@ -92,10 +92,7 @@ class RenderTest : public ::testing::Test {
     window_.Show(true, true);
     driver_.Pump();
   }
-  void TearDown() override {
-    kit::render::SetEditSelection(nullptr);
-    UiLoop::Instance().Rebind();
-  }
+  void TearDown() override { UiLoop::Instance().Rebind(); }
 
   kit::CPaintManagerUI& Pm() { return window_.GetPaintManager(); }
   const Canvas& Frame() { return kit::render::Snapshot(Pm()); }
@@ -262,12 +259,10 @@ TEST_F(RenderTest, EditShowsCaretAndSelection) {
   const Rect rc = PosOf(u"edit");
   const int idle = InkIn(Frame(), rc, 0xFFFFFFFF);
   ASSERT_TRUE(driver_.Focus(u"edit"));
-  kit::render::SetCaretPhase(true);
-  Pm().InvalidateControl(driver_.Get(u"edit"));
+  ASSERT_TRUE(driver_.Get<kit::CEditUI>(u"edit")->IsCaretShown());
   const int editing = InkIn(Frame(), rc, 0xFFFFFFFF);
   EXPECT_GT(editing, idle);  // focus frame and caret
-  kit::render::SetEditSelection(driver_.Get(u"edit"));
-  Pm().InvalidateControl(driver_.Get(u"edit"));
+  ASSERT_TRUE(driver_.PressKey(kit::vk::kHome, kit::kKeyShift));
   int selection = 0;
   for (int x = rc.left; x < rc.right; ++x) selection += Frame().At(x, rc.Center().y) == 0xFF3399FFu ? 1 : 0;
   EXPECT_GT(selection, 20);
