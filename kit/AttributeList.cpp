@@ -1,5 +1,7 @@
 #include "kit/AttributeList.h"
 
+#include <algorithm>
+
 namespace kit {
 
 std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideString& list) {
@@ -35,6 +37,18 @@ std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideS
     i = end + closer.size();
   }
   return out;
+}
+
+int ClampSkinNumber(long value) {
+  return static_cast<int>(std::clamp<long>(value, -kMaxSkinNumber, kMaxSkinNumber));
+}
+
+int ParseSkinNumber(const CWideString& text) { return ClampSkinNumber(text.ToLong()); }
+
+Rect ParseSkinRect(const CWideString& text) {
+  const auto parts = text.Split(u",");
+  auto at = [&parts](size_t i) { return i < parts.size() ? ParseSkinNumber(parts[i]) : 0; };
+  return {at(0), at(1), at(2), at(3)};
 }
 
 Color ParseColorValue(const CWideString& text) {

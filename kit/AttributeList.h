@@ -7,11 +7,19 @@
 #include <vector>
 
 #include "kit/Types.h"
-#include "kit/Types.h"
 
 namespace kit {
 
 std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideString& list);
+
+// Numbers a skin writes (sizes, positions, insets, paddings, counts) are held
+// within ±kMaxSkinNumber, so scaling them and taking differences of them
+// cannot overflow whatever a skin file says.
+inline constexpr int kMaxSkinNumber = 100000;
+int ClampSkinNumber(long value);
+int ParseSkinNumber(const CWideString& text);
+// "left,top,right,bottom", each part a skin number; missing parts are 0.
+Rect ParseSkinRect(const CWideString& text);
 
 // The skin's colour spellings ("#FFRRGGBB", "#RRGGBB" opaque, "0x..."); 0 for none.
 Color ParseColorValue(const CWideString& text);

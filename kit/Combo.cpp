@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/AttributeList.h"
 #include "kit/PaintManager.h"
 
 namespace kit {
@@ -196,7 +197,7 @@ void CComboUI::LayoutChildren(const Rect& inner) {
 void CComboUI::SetAttribute(const CWideString& name, const CWideString& value) {
   const CWideString n = name.Lower();
   if (n == u"selectedid") {
-    initialSelection_ = static_cast<int>(value.ToLong());
+    initialSelection_ = ParseSkinNumber(value);
     if (initialSelection_ < GetCount()) SelectItemAt(initialSelection_);
   } else if (n == u"itemfont" || n == u"itemtextcolor" || n == u"itemalign" || n == u"textpadding") {
     // Looks of the drop-down; rows draw themselves.

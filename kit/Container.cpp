@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/AttributeList.h"
 #include "kit/PaintManager.h"
 
 namespace kit {
@@ -157,7 +158,7 @@ void CContainerUI::SetAttribute(const CWideString& name, const CWideString& valu
   if (n == u"inset") {
     SetInset(ParseRect(value));
   } else if (n == u"childpadding") {
-    SetChildPadding(static_cast<int>(value.ToLong()));
+    SetChildPadding(ParseSkinNumber(value));
   } else {
     CControlUI::SetAttribute(name, value);
   }
@@ -281,7 +282,7 @@ bool CTabLayoutUI::SelectTab(int index) {
 
 void CTabLayoutUI::SetAttribute(const CWideString& name, const CWideString& value) {
   if (name.EqualsNoCase(u"selectedid")) {
-    initialSelection_ = static_cast<int>(value.ToLong());
+    initialSelection_ = ParseSkinNumber(value);
     if (GetCount() > initialSelection_) SelectTab(initialSelection_);
   } else {
     CContainerUI::SetAttribute(name, value);

@@ -173,9 +173,7 @@ bool CControlUI::ParseBool(const CWideString& value) { return value.EqualsNoCase
 Color CControlUI::ParseColor(const CWideString& value) { return ParseColorValue(value); }
 
 Rect CControlUI::ParseRect(const CWideString& value) {
-  const auto parts = value.Split(u",");
-  auto at = [&parts](size_t i) { return i < parts.size() ? static_cast<int>(parts[i].ToLong()) : 0; };
-  return {at(0), at(1), at(2), at(3)};
+  return ParseSkinRect(value);
 }
 
 Size CControlUI::ParseSize(const CWideString& value) {
@@ -214,17 +212,17 @@ void CControlUI::SetAttribute(const CWideString& name, const CWideString& value)
   } else if (n == u"padding") {
     SetPadding(ParseRect(value));
   } else if (n == u"width") {
-    SetFixedWidth(static_cast<int>(value.ToLong()));
+    SetFixedWidth(ParseSkinNumber(value));
   } else if (n == u"height") {
-    SetFixedHeight(static_cast<int>(value.ToLong()));
+    SetFixedHeight(ParseSkinNumber(value));
   } else if (n == u"minwidth") {
-    SetMinWidth(static_cast<int>(value.ToLong()));
+    SetMinWidth(ParseSkinNumber(value));
   } else if (n == u"maxwidth") {
-    SetMaxWidth(static_cast<int>(value.ToLong()));
+    SetMaxWidth(ParseSkinNumber(value));
   } else if (n == u"minheight") {
-    SetMinHeight(static_cast<int>(value.ToLong()));
+    SetMinHeight(ParseSkinNumber(value));
   } else if (n == u"maxheight") {
-    SetMaxHeight(static_cast<int>(value.ToLong()));
+    SetMaxHeight(ParseSkinNumber(value));
   } else if (n == u"bkcolor" || n == u"bkcolor1") {
     SetBkColor(ParseColor(value));
   } else if (n == u"bkcolor2") {
@@ -234,13 +232,13 @@ void CControlUI::SetAttribute(const CWideString& name, const CWideString& value)
   } else if (n == u"bordercolor") {
     SetBorderColor(ParseColor(value));
   } else if (n == u"bordersize") {
-    SetBorderSize(static_cast<int>(value.ToLong()));
+    SetBorderSize(ParseSkinNumber(value));
   } else if (n == u"borderround") {
     SetBorderRound(ParseSize(value));
   } else if (n == u"bkimage") {
     SetBkImage(value);
   } else if (n == u"style") {
-    if (manager_) ApplyAttributeList(manager_->LookupStyle(value));
+    if (manager_) manager_->ApplyStyle(this, value);
   } else {
     customAttributes_[n] = value;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/AttributeList.h"
 #include "kit/Clipboard.h"
 #include "kit/PaintManager.h"
 #include "kit/render/Text.h"
@@ -28,7 +29,7 @@ void CLabelUI::SetDisabledTextColor(Color c) {
 void CLabelUI::SetAttribute(const CWideString& name, const CWideString& value) {
   const CWideString n = name.Lower();
   if (n == u"font") {
-    SetFont(static_cast<int>(value.ToLong()));
+    SetFont(ParseSkinNumber(value));
   } else if (n == u"textcolor") {
     SetTextColor(ParseColor(value));
   } else if (n == u"disabledtextcolor") {
@@ -478,7 +479,7 @@ void CEditUI::OnControlEvent(TEventUI& event) {
 void CEditUI::SetAttribute(const CWideString& name, const CWideString& value) {
   const CWideString n = name.Lower();
   if (n == u"maxchar") {
-    SetMaxChar(static_cast<int>(value.ToLong()));
+    SetMaxChar(ParseSkinNumber(value));
   } else if (n == u"numberonly") {
     SetNumberOnly(ParseBool(value));
   } else if (n == u"readonly") {
@@ -505,11 +506,11 @@ void CProgressUI::SetValue(int value) { StoreValue(std::clamp(value, min_, std::
 void CProgressUI::SetAttribute(const CWideString& name, const CWideString& value) {
   const CWideString n = name.Lower();
   if (n == u"min") {
-    SetMinValue(static_cast<int>(value.ToLong()));
+    SetMinValue(ParseSkinNumber(value));
   } else if (n == u"max") {
-    SetMaxValue(static_cast<int>(value.ToLong()));
+    SetMaxValue(ParseSkinNumber(value));
   } else if (n == u"value") {
-    StoreValue(static_cast<int>(value.ToLong()));
+    StoreValue(ParseSkinNumber(value));
   } else if (n == u"hor") {
     horizontal_ = ParseBool(value);
   } else {
@@ -567,7 +568,7 @@ void CSliderUI::OnControlEvent(TEventUI& event) {
 void CSliderUI::SetAttribute(const CWideString& name, const CWideString& value) {
   const CWideString n = name.Lower();
   if (n == u"step") {
-    step_ = std::max(1, static_cast<int>(value.ToLong()));
+    step_ = std::max(1, ParseSkinNumber(value));
   } else if (n == u"thumbimage") {
     thumbImage_ = value;
   } else {

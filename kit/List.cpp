@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/AttributeList.h"
 #include "kit/PaintManager.h"
 
 namespace kit {
@@ -199,9 +200,9 @@ void CListUI::SetAttribute(const CWideString& name, const CWideString& value) {
   } else if (n == u"itemhotbkcolor") {
     hotItemBkColor_ = ParseColor(value);
   } else if (n == u"itemfont") {
-    itemFont_ = static_cast<int>(value.ToLong());
+    itemFont_ = ParseSkinNumber(value);
   } else if (n == u"scrollline") {
-    scrollLine_ = std::max(1, static_cast<int>(value.ToLong()));
+    scrollLine_ = std::max(1, ParseSkinNumber(value));
   } else {
     CVerticalLayoutUI::SetAttribute(name, value);
   }

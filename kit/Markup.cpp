@@ -1,6 +1,9 @@
 #include "kit/Markup.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "kit/AttributeList.h"
 
 namespace kit {
 
@@ -48,7 +51,7 @@ bool ReadTag(std::u16string_view body, MarkupRun& run, bool& visible) {
   if (name == u"x") {
     if (words.size() != 2 || !IsNumber(words[1])) return false;
     run.kind = MarkupRun::Kind::Space;
-    run.width = static_cast<int>(words[1].ToLong());
+    run.width = ParseSkinNumber(words[1]);
     visible = true;
     return true;
   }
@@ -67,9 +70,9 @@ bool ReadTag(std::u16string_view body, MarkupRun& run, bool& visible) {
     for (size_t k = 2; k <= fileWords; ++k) file += u" " + words[k];
     run.kind = MarkupRun::Kind::Image;
     run.file = file;
-    run.count = numbers >= 1 ? static_cast<int>(words[1 + fileWords].ToLong()) : 1;
-    run.index = numbers >= 2 ? static_cast<int>(words[2 + fileWords].ToLong()) : 0;
-    if (run.count < 1) run.count = 1;
+    run.count = numbers >= 1 ? std::max(1, ParseSkinNumber(words[1 + fileWords])) : 1;
+    // A picture past the strip's end shows the last one.
+    run.index = numbers >= 2 ? std::clamp(ParseSkinNumber(words[2 + fileWords]), 0, run.count - 1) : 0;
     visible = true;
     return true;
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "kit/Combo.h"
 #include "kit/Controls.h"
@@ -333,6 +334,31 @@ CWideString CPaintManagerUI::LookupStyle(const CWideString& name) const {
   const auto it = styles_.find(name);
   return it == styles_.end() ? CWideString() : it->second;
 }
+
+void CPaintManagerUI::ApplyStyle(CControlUI* control, const CWideString& name) {
+  constexpr int kMaxStyleSteps = 256;
+  if (control == nullptr) return;
+  if (activeStyles_.empty()) {
+    styleSteps_ = 0;
+  } else if (styleFault_) {
+    return;  // the expansion under way is already broken: stop it
+  }
+  if (std::find(activeStyles_.begin(), activeStyles_.end(), name) != activeStyles_.end()) {
+    CWideString chain;
+    for (const CWideString& s : activeStyles_) chain += u"\"" + s + u"\" -> ";
+    styleFault_ = u"style \"" + name + u"\" uses itself (" + chain + u"\"" + name + u"\")";
+    return;
+  }
+  if (++styleSteps_ > kMaxStyleSteps) {
+    styleFault_ = u"styles nest too deeply at style \"" + name + u"\"";
+    return;
+  }
+  activeStyles_.push_back(name);
+  control->ApplyAttributeList(LookupStyle(name));
+  activeStyles_.pop_back();
+}
+
+std::optional<CWideString> CPaintManagerUI::TakeStyleFault() { return std::exchange(styleFault_, std::nullopt); }
 
 void CPaintManagerUI::AddDefaultAttributeList(const CWideString& controlClass, const CWideString& attributes) {
   defaultAttributes_[controlClass.Lower()] = attributes;

@@ -119,6 +119,12 @@ class CPaintManagerUI {
   // Named styles and per-class default attributes of the skin.
   void AddStyle(const CWideString& name, const CWideString& attributes);
   CWideString LookupStyle(const CWideString& name) const;
+  // Applies the named style to `control`. A style that uses itself, directly
+  // or through other styles, is followed no further, nor is one nested beyond
+  // a few hundred steps; the fault is kept for the skin builder to report.
+  void ApplyStyle(CControlUI* control, const CWideString& name);
+  // The fault styles met since the last call, if any; clears it.
+  std::optional<CWideString> TakeStyleFault();
   void AddDefaultAttributeList(const CWideString& controlClass, const CWideString& attributes);
   CWideString GetDefaultAttributeList(const CWideString& controlClass) const;
 
@@ -210,6 +216,9 @@ class CPaintManagerUI {
   std::vector<TFontInfo> fonts_;
   TFontInfo defaultFont_;
   std::map<CWideString, CWideString> styles_;
+  std::vector<CWideString> activeStyles_;  // being applied, outermost first
+  int styleSteps_ = 0;
+  std::optional<CWideString> styleFault_;
   std::map<CWideString, CWideString> defaultAttributes_;  // keyed by lower-case class
   Size initialSize_;
   Rect caption_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "kit/AttributeList.h"
 #include "kit/Combo.h"
 #include "kit/Container.h"
 #include "kit/Controls.h"
@@ -17,6 +18,11 @@ namespace kit {
 namespace {
 
 constexpr size_t kMaxLayoutBytes = 16 * 1024 * 1024;
+// The skin numbers its fonts from 0 and uses a handful.
+constexpr int kMaxFontId = 63;
+constexpr int kMaxFontSize = 256;
+// Layouts nest a dozen levels; far deeper ones would exhaust the stack.
+constexpr int kMaxDepth = 100;
 
 CWideString U(const char* utf8) { return CWideString::FromUtf8(utf8); }
 
@@ -29,9 +35,11 @@ void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manage
     const CWideString name = U(a.name());
     const CWideString value = U(a.value());
     const auto parts = value.Split(u",");
-    auto at = [&parts](size_t i) { return i < parts.size() ? static_cast<int>(parts[i].ToLong()) : 0; };
+    auto at = [&parts](size_t i) { return i < parts.size() ? ParseSkinNumber(parts[i]) : 0; };
     if (name.EqualsNoCase(u"size")) {
-      manager->SetInitialSize({at(0), at(1)});
+      // No screen is larger; a bigger window would only exhaust memory.
+      constexpr int kMaxWindowSide = 8192;
+      manager->SetInitialSize({std::clamp(at(0), 0, kMaxWindowSide), std::clamp(at(1), 0, kMaxWindowSide)});
     } else if (name.EqualsNoCase(u"caption")) {
       manager->SetCaptionRect({at(0), at(1), at(2), at(3)});
     } else if (name.EqualsNoCase(u"roundcorner")) {
@@ -40,22 +48,30 @@ void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manage
   }
 }
 
-// Font, Default and Style entries of a Window element.
-bool ApplyResource(const pugi::xml_node& node, CPaintManagerUI* manager) {
+// Font, Default and Style entries of a Window element. A fault goes to `fault`.
+bool ApplyResource(const pugi::xml_node& node, CPaintManagerUI* manager, CWideString& fault) {
   if (Is(node, u"Font")) {
     TFontInfo font;
     int id = -1;
+    bool hasId = false;
     bool isDefault = false;
     for (const auto& a : node.attributes()) {
       const CWideString name = U(a.name());
       const CWideString value = U(a.value());
-      if (name.EqualsNoCase(u"id")) id = static_cast<int>(value.ToLong());
+      if (name.EqualsNoCase(u"id")) {
+        id = static_cast<int>(value.ToLong());  // within int; checked below
+        hasId = true;
+      }
       if (name.EqualsNoCase(u"name")) font.face = value;
-      if (name.EqualsNoCase(u"size")) font.size = static_cast<int>(value.ToLong());
+      if (name.EqualsNoCase(u"size")) font.size = std::clamp(ParseSkinNumber(value), 1, kMaxFontSize);
       if (name.EqualsNoCase(u"bold")) font.bold = ParseBoolText(value);
       if (name.EqualsNoCase(u"underline")) font.underline = ParseBoolText(value);
       if (name.EqualsNoCase(u"italic")) font.italic = ParseBoolText(value);
       if (name.EqualsNoCase(u"default")) isDefault = ParseBoolText(value);
+    }
+    if (hasId && (id < 0 || id > kMaxFontId)) {
+      fault = CWideString::Format(u"font id %d is out of range (0 to %d)", id, kMaxFontId);
+      return true;
     }
     if (manager) {
       if (id >= 0) {
@@ -176,12 +192,26 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
   pugi::xml_node top = doc.document_element();
   if (!top) return fail(1, u"the layout holds no element");
 
-  std::function<CControlUI*(const pugi::xml_node&, CControlUI*, bool)> build;
-  build = [&](const pugi::xml_node& node, CControlUI* into, bool windowLevel) -> CControlUI* {
+  if (manager) manager->TakeStyleFault();  // a fault left from elsewhere is not this file's
+  // The first fault stops the build; what was built is taken down again.
+  bool broken = false;
+  std::vector<CControlUI*> addedToParent;
+  std::function<CControlUI*(const pugi::xml_node&, CControlUI*, bool, int)> build;
+  build = [&](const pugi::xml_node& node, CControlUI* into, bool windowLevel, int depth) -> CControlUI* {
     CControlUI* first = nullptr;
     for (const pugi::xml_node& child : node.children()) {
       if (child.type() != pugi::node_element) continue;
-      if (windowLevel && ApplyResource(child, manager)) continue;
+      const int line = lineOf(child.offset_debug());
+      if (windowLevel) {
+        CWideString fault;
+        const bool resource = ApplyResource(child, manager, fault);
+        if (!fault.IsEmpty()) {
+          fail(line, fault);
+          broken = true;
+        }
+        if (broken) break;
+        if (resource) continue;
+      }
       const CWideString tag = U(child.name());
       CControlUI* control = CreateKitControl(tag);
       if (control == nullptr && callback != nullptr) control = callback->CreateCustomControl(tag);
@@ -192,10 +222,28 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
         if (!defaults.IsEmpty()) control->ApplyAttributeList(defaults);
       }
       for (const auto& a : child.attributes()) control->SetAttribute(U(a.name()), U(a.value()));
-      if (child.first_child()) {
-        if (dynamic_cast<IContainerUI*>(control) != nullptr) build(child, control, false);
+      if (manager) {
+        if (auto fault = manager->TakeStyleFault()) {
+          fail(line, *fault);
+          broken = true;
+        }
       }
-      if (auto* container = dynamic_cast<IContainerUI*>(into)) container->Add(control);
+      if (!broken && child.first_child() && dynamic_cast<IContainerUI*>(control) != nullptr) {
+        if (depth >= kMaxDepth) {
+          fail(line, CWideString::Format(u"controls nest deeper than %d levels", kMaxDepth));
+          broken = true;
+        } else {
+          build(child, control, false, depth + 1);
+        }
+      }
+      if (broken) {
+        delete control;
+        break;
+      }
+      if (auto* container = dynamic_cast<IContainerUI*>(into)) {
+        container->Add(control);
+        if (into == parent) addedToParent.push_back(control);
+      }
       if (first == nullptr) first = control;
       if (into == nullptr) {
         // Only the first top-level control is returned; keep no orphans.
@@ -205,12 +253,21 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
     return first;
   };
 
+  CControlUI* first = nullptr;
   if (Is(top, u"Window")) {
     if (manager) ApplyWindowAttributes(top, manager);
-    return build(top, parent, true);
+    first = build(top, parent, true, 1);
+  } else {
+    // A layout whose root is a control itself.
+    first = build(doc, parent, false, 0);
   }
-  // A layout whose root is a control itself.
-  return build(doc, parent, false);
+  if (!broken) return first;
+  if (auto* container = dynamic_cast<IContainerUI*>(parent)) {
+    for (CControlUI* c : addedToParent) container->Remove(c);
+  } else {
+    delete first;
+  }
+  return nullptr;
 }
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "kit/AttributeList.h"
 #include "kit/SkinFiles.h"
 #include "platform/Files.h"
 #include "platform/Path.h"
@@ -14,11 +15,10 @@ namespace kit::render {
 namespace {
 
 constexpr size_t kMaxImageBytes = 64 * 1024 * 1024;
+constexpr int kMaxImageSide = 8192;
 
 Rect ParseRectText(const CWideString& v) {
-  const auto parts = v.Split(u",");
-  auto at = [&parts](size_t i) { return i < parts.size() ? static_cast<int>(parts[i].Trimmed().ToLong()) : 0; };
-  return {at(0), at(1), at(2), at(3)};
+  return ParseSkinRect(v);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ ImageDescription ParseImageDescription(const CWideString& text) {
     } else if (name == u"dest") {
       d.dest = ParseRectText(value);
     } else if (name == u"fade") {
-      d.fade = static_cast<int>(value.ToLong());
+      d.fade = ParseSkinNumber(value);
     } else if (name == u"hole") {
       d.hole = value.EqualsNoCase(u"true");
     }
@@ -79,6 +79,14 @@ std::shared_ptr<const Image> ImageCache::Decode(const std::vector<char>& bytes) 
   int w = 0;
   int h = 0;
   int n = 0;
+  if (bytes.empty() || bytes.size() > kMaxImageBytes) return nullptr;
+  // A picture that says it is larger than any skin picture is refused before
+  // its pixels are allocated.
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
+                             &n) ||
+      w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+    return nullptr;
+  }
   stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                         &w, &h, &n, 4);
   if (data == nullptr) return nullptr;

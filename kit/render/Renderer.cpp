@@ -94,9 +94,7 @@ void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& cl
 Color ParseColorText(const CWideString& text) { return ParseColorValue(text); }
 
 Rect ParseRectText(const CWideString& text) {
-  const auto parts = text.Split(u",");
-  auto at = [&parts](size_t i) { return i < parts.size() ? static_cast<int>(parts[i].Trimmed().ToLong()) : 0; };
-  return {at(0), at(1), at(2), at(3)};
+  return ParseSkinRect(text);
 }
 
 Rect WindowSurface::Take(Size client) {
