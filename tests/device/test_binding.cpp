@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "platform/DeviceEvents.h"
 #include "platform/Library.h"
 #include "platform/UiBridge.h"
+#include "tests/support/ScopedEnv.h"
 #include "vendor/EmuControl.h"
 
 namespace {
@@ -43,45 +45,28 @@ std::string Code(DeviceFamily family) {
 class TempHome : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (std::getenv(kMarker) != nullptr) {
-      owner_ = false;
-      return;
-    }
-    char pattern[] = "/tmp/binding-tests-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    root_ = made;
+    if (std::getenv(kMarker) != nullptr) return;
+    root_ = std::make_unique<testsupport::ScopedTempFolder>("binding-tests");
+    ASSERT_FALSE(root_->Path().empty());
+    env_ = std::make_unique<testsupport::ScopedEnv>();
     for (const char* name : kNames) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      const std::string dir = root_ + "/" + name;
+      const std::filesystem::path dir = root_->Path() / name;
       std::filesystem::create_directories(dir);
-      setenv(name, dir.c_str(), 1);
+      env_->Set(name, dir.string());
     }
-    setenv(kMarker, root_.c_str(), 1);
-    owner_ = true;
+    env_->Set(kMarker, root_->Path().string());
   }
   void TearDown() override {
-    if (!owner_) return;
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    unsetenv(kMarker);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    env_.reset();
+    root_.reset();
   }
 
  private:
   static constexpr const char* kMarker = "BINDING_TESTS_ROOT";
   static constexpr const char* kNames[] = {"HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
                                            "XDG_RUNTIME_DIR"};
-  bool owner_ = false;
-  std::string root_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::unique_ptr<testsupport::ScopedTempFolder> root_;  // only in the process that made the folder
+  std::unique_ptr<testsupport::ScopedEnv> env_;
 };
 
 [[maybe_unused]] ::testing::Environment* const kTempHome =

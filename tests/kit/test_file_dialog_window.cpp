@@ -20,6 +20,7 @@
 #include "kit/testing/UiDriver.h"
 #include "platform/FileDialogs.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -45,16 +46,10 @@ class FileDialogWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     UiLoop::Instance().Rebind();
-    std::string templ = (fs::temp_directory_path() / "file_dialog_window_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    root_ = templ;
+    ASSERT_FALSE(root_.empty());
     home_ = root_ / "home";
     fs::create_directories(home_);
-    for (const char* name : kEnvNames) {
-      const char* old = std::getenv(name);
-      savedEnv_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-      setenv(name, home_.c_str(), 1);
-    }
+    for (const char* name : kEnvNames) env_.Set(name, home_.string());
     folder_ = root_ / "files";
     fs::create_directories(folder_ / "sub");
     fs::create_directories(folder_ / "Archive");
@@ -66,15 +61,6 @@ class FileDialogWindow : public ::testing::Test {
   void TearDown() override {
     platform::SetFileDialogBackend(nullptr);
     UiLoop::Instance().Rebind();
-    for (const auto& [name, value] : savedEnv_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   FileDialogRequest Request(bool save) const {
@@ -88,10 +74,11 @@ class FileDialogWindow : public ::testing::Test {
 
   static CWideString Path(const fs::path& p) { return CWideString::FromUtf8(p.string()); }
 
-  fs::path root_;
+  testsupport::ScopedTempFolder temp_{"file-dialog-window"};
+  const fs::path& root_ = temp_.Path();
   fs::path home_;
   fs::path folder_;
-  std::map<std::string, std::optional<std::string>> savedEnv_;
+  testsupport::ScopedEnv env_;
 };
 
 TEST_F(FileDialogWindow, ListsFoldersThenTheFilesOfTheFilter) {

@@ -23,6 +23,7 @@
 #include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/Path.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -414,10 +415,10 @@ TEST(PresenterTest, ChoiceFollowsTheDisplayAndTheHeadlessSwitch) {
     EXPECT_EQ(kit::desktop::ChoosePresenter(k.display, k.wayland, k.headless), k.expected)
         << (k.display ? k.display : "-") << " " << (k.headless ? k.headless : "-");
   }
-  setenv("KELVORIN_HEADLESS", "1", 1);
+  testsupport::ScopedEnv env;
+  env.Set("KELVORIN_HEADLESS", "1");
   EXPECT_EQ(kit::desktop::StartPresenter(), PresenterKind::Headless);
   EXPECT_EQ(kit::desktop::GetPresenter(), nullptr);
-  unsetenv("KELVORIN_HEADLESS");
 }
 
 TEST(DesktopKeyMapTest, SdlKeysBecomeVirtualKeys) {

@@ -22,6 +22,7 @@
 #include "kit/testing/UiDriver.h"
 #include "platform/Path.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -503,17 +504,11 @@ class TextTableSizeTest : public KitStateTest, public ::testing::WithParamInterf
  protected:
   void SetUp() override {
     KitStateTest::SetUp();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kit_text_table_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(folder_);
+    ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    KitStateTest::TearDown();
-  }
-  std::filesystem::path folder_;
+  // A folder of this process's own: the cases run in parallel processes.
+  testsupport::ScopedTempFolder temp_{"kit-text-table"};
+  const std::filesystem::path& folder_ = temp_.Path();
 };
 
 TEST_P(TextTableSizeTest, OnlyTablesUpToFourMiBAreRead) {

@@ -24,6 +24,7 @@
 #include "platform/Display.h"
 #include "platform/Shell.h"
 #include "platform/Threads.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -36,33 +37,7 @@ uint64_t MonotonicMs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
- public:
-  void Set(const char* name, const std::optional<std::string>& value) {
-    if (!saved_.contains(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using testsupport::ScopedEnv;
 
 // ---- Clock ----
 
@@ -221,9 +196,7 @@ TEST_F(DebugOutputTest, GoesToStandardErrorOnlyWhenAskedFor) {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kelvorin-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
       env_.Set(name, root_.string());
     }
@@ -237,12 +210,11 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     platform::SetShellOpenBackend(nullptr);
     platform::ClearDebugOutput();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
+  testsupport::ScopedTempFolder temp_{"kelvorin-shell"};
+  const fs::path& root_ = temp_.Path();
   ScopedEnv env_;
-  fs::path root_;
   std::vector<CWideString> opened_;
   bool backendAnswer_ = true;
 };

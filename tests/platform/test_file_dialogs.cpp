@@ -13,6 +13,7 @@
 
 #include "platform/FileDialogs.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -27,14 +28,8 @@ constexpr const char* kEnvNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
 class FileDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "file_dialogs_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    root_ = templ;
-    for (const char* name : kEnvNames) {
-      const char* old = std::getenv(name);
-      savedEnv_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-      setenv(name, root_.c_str(), 1);
-    }
+    ASSERT_FALSE(root_.empty());
+    for (const char* name : kEnvNames) env_.Set(name, root_.string());
     fs::create_directories(root_ / "data");
     std::ofstream(root_ / "data" / "profile.bin") << "x";
     std::ofstream(root_ / "data" / "noext") << "x";
@@ -42,15 +37,6 @@ class FileDialogs : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetFileDialogBackend(nullptr);
-    for (const auto& [name, value] : savedEnv_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   CWideString At(const std::string& relative) const { return CWideString::FromUtf8((root_ / relative).string()); }
@@ -62,8 +48,9 @@ class FileDialogs : public ::testing::Test {
     return request;
   }
 
-  fs::path root_;
-  std::map<std::string, std::optional<std::string>> savedEnv_;
+  testsupport::ScopedTempFolder temp_{"file-dialogs"};
+  const fs::path& root_ = temp_.Path();
+  testsupport::ScopedEnv env_;
 };
 
 TEST_F(FileDialogs, WithoutBackendEveryDialogIsCancelled) {

@@ -13,11 +13,13 @@
 #include <optional>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/ScopedEnv.h"
 #include "vendor/EmuControl.h"
 #include "vendor/VendorApi.h"
 
@@ -53,26 +55,17 @@ Fn Get(int family, const char* name) {
 class TempHomeEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/emu-tests-XXXXXX";
-    root_ = mkdtemp(pattern);
+    root_ = std::make_unique<testsupport::ScopedTempFolder>("emu-tests");
+    env_ = std::make_unique<testsupport::ScopedEnv>();
     for (const char* name : kNames) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      const std::string dir = root_ + "/" + name;
+      const std::filesystem::path dir = root_->Path() / name;
       std::filesystem::create_directories(dir);
-      setenv(name, dir.c_str(), 1);
+      env_->Set(name, dir.string());
     }
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    env_.reset();
+    root_.reset();
   }
   static std::string StateDir() {
     return std::string(std::getenv("XDG_STATE_HOME")) + "/Kelvorin/emulated-devices";
@@ -81,8 +74,8 @@ class TempHomeEnvironment : public ::testing::Environment {
  private:
   static constexpr const char* kNames[] = {"HOME", "XDG_STATE_HOME", "XDG_DATA_HOME",
                                            "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
-  std::string root_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::unique_ptr<testsupport::ScopedTempFolder> root_;
+  std::unique_ptr<testsupport::ScopedEnv> env_;
 };
 
 // Records device events and lets a test wait for them.
