@@ -23,6 +23,7 @@
 #include "kit/testing/UiDriver.h"
 #include "platform/Clock.h"
 #include "platform/Library.h"
+#include "tests/support/KitState.h"
 #include "tests/support/ScopedUserFolders.h"
 #include "vendor/EmuControl.h"
 
@@ -193,11 +194,8 @@ inline bool PumpUntil(const std::function<bool()>& done) {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetScaleForAll(100);
-    kit::CPaintManagerUI::SetScreenMetrics({});
-    kit::CPaintManagerUI::SetResourcePath(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
-    kit::CTextResources::Clear();
+    testsupport::ResetKitScreen(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
+    testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
     platform::UseVirtualClock(true);
     if (needsDevices_) {

@@ -16,6 +16,7 @@
 #include "input/AssignmentText.h"
 #include "kit/TextResources.h"
 #include "kit/UiLoop.h"
+#include "tests/support/KitState.h"
 #include "tests/support/NamedCases.h"
 
 namespace {
@@ -71,13 +72,13 @@ class AssignmentTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::UiLoop::Instance().Rebind();
-    kit::CTextResources::Clear();
+    testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
     SetMacroSlotFetcher(nullptr);
   }
   void TearDown() override {
     SetMacroSlotFetcher(nullptr);
-    kit::CTextResources::Clear();
+    testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
   }
 };

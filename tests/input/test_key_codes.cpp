@@ -15,6 +15,7 @@
 #include "kit/TextResources.h"
 #include "kit/UiLoop.h"
 #include "platform/Clock.h"
+#include "tests/support/KitState.h"
 #include "tests/support/NamedCases.h"
 
 namespace {
@@ -28,12 +29,12 @@ class KeyCodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::UiLoop::Instance().Rebind();
-    kit::CTextResources::Clear();
+    testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
     CurrentLanguageName = u"English";
   }
   void TearDown() override {
-    kit::CTextResources::Clear();
+    testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
   }
   // "*200" names French; the switch is on while French is chosen.

@@ -17,6 +17,7 @@
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
 #include "tests/kit/SkinScreen.h"
+#include "tests/support/KitState.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ std::string Name(const kit::TNotifyUI& msg) { return msg.sender ? msg.sender->Ge
 
 class KitControls : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetScaleForAll(100);
-  }
+  void SetUp() override { testsupport::ResetKitScreen(); }
   void TearDown() override { kit::UiLoop::Instance().Rebind(); }
 };
 

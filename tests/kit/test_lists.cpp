@@ -13,6 +13,7 @@
 #include "kit/SkinBuilder.h"
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
+#include "tests/support/KitState.h"
 
 namespace {
 
@@ -52,10 +53,7 @@ class ListScreen {
 
 class Lists : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetScaleForAll(100);
-  }
+  void SetUp() override { testsupport::ResetKitScreen(); }
   void TearDown() override { kit::UiLoop::Instance().Rebind(); }
 };
 

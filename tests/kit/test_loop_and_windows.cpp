@@ -16,6 +16,7 @@
 #include "kit/TextResources.h"
 #include "kit/Window.h"
 #include "kit/testing/UiDriver.h"
+#include "tests/support/KitState.h"
 
 namespace {
 
@@ -35,11 +36,8 @@ constexpr uint32_t kProgramMessage = 1001;
 
 // Puts the kit back into its start-up state so no test sees another's leftovers.
 void ResetKit() {
-  UiLoop::Instance().Rebind();
-  CPaintManagerUI::SetScaleForAll(100);
-  CPaintManagerUI::SetScreenMetrics({});
-  CPaintManagerUI::SetResourcePath(CWideString::FromUtf8(KIT_TEST_FIXTURES "/windows/"));
-  kit::CTextResources::Clear();
+  testsupport::ResetKitScreen(CWideString::FromUtf8(KIT_TEST_FIXTURES "/windows/"));
+  testsupport::ResetLanguage();
   kit::SetKitMessageSink(nullptr);
 }
 

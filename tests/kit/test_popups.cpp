@@ -16,6 +16,7 @@
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
 #include "tests/kit/PopupFixtures.h"
+#include "tests/support/KitState.h"
 
 namespace {
 
@@ -36,10 +37,8 @@ using popupfixtures::Shadow;
 class Popups : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
+    testsupport::ResetKitScreen();
     kit::UiLoop::Instance().UseManualClock(true);
-    kit::CPaintManagerUI::SetScaleForAll(100);
-    kit::CPaintManagerUI::SetScreenMetrics({});
     kit::SetMonitors({});
   }
   void TearDown() override {

@@ -23,6 +23,7 @@
 #include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/Path.h"
+#include "tests/support/KitState.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
@@ -86,9 +87,7 @@ std::pair<int, int> InkColumns(const Canvas& canvas, const Rect& rc, Color backg
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetScaleForAll(100);
-    kit::CPaintManagerUI::SetResourcePath(W(KIT_TEST_FIXTURES "/render/"));
+    testsupport::ResetKitScreen(W(KIT_TEST_FIXTURES "/render/"));
     window_.Create(0, u"Render sample", kit::WS_POPUP, 0);
     window_.Show(true, true);
     driver_.Pump();

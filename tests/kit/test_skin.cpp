@@ -21,6 +21,7 @@
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/Path.h"
+#include "tests/support/KitState.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -33,22 +34,15 @@ CWideString SkinFolder() { return platform::JoinPath(W(KIT_TEST_FIXTURES), u"ski
 
 std::string U8(const CWideString& s) { return s.ToUtf8(); }
 
-void ResetKitState() {
-  kit::CPaintManagerUI::SetScaleForAll(100);
-  kit::CPaintManagerUI::SetScreenMetrics(kit::ScreenMetrics{});
-  kit::CTextResources::Clear();
-  kit::CPaintManagerUI::SetResourcePath(SkinFolder());
-}
-
 class KitStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    ResetKitState();
+    testsupport::ResetKitScreen(SkinFolder());
+    testsupport::ResetLanguage();
   }
   void TearDown() override {
-    ResetKitState();
-    kit::CPaintManagerUI::SetResourcePath(u"");
+    testsupport::ResetKitScreen();
+    testsupport::ResetLanguage();
   }
 };
 

@@ -14,6 +14,7 @@
 #include "kit/TreeView.h"
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
+#include "tests/support/KitState.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ class CountedNode : public CTreeNodeUI {
 class Trees : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetScaleForAll(100);
+    testsupport::ResetKitScreen();
     kit::CSkinBuilder builder;
     kit::CControlUI* root = builder.Create(
         u"<Window size=\"200,400\"><VerticalLayout>"

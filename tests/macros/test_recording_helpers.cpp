@@ -22,6 +22,7 @@
 #include "kit/testing/UiDriver.h"
 #include "macros/MacroListUI.h"
 #include "macros/RecordingHelpers.h"
+#include "tests/support/KitState.h"
 #include "tests/support/NamedCases.h"
 #include "vendor/VendorApi.h"
 
@@ -42,15 +43,15 @@ std::ostream& operator<<(std::ostream& os, const Row& r) { return os << std::hex
 class MacroRecordingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    kit::CTextResources::Clear();
+    testsupport::ResetKitScreen();
+    testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
     const std::pair<const char16_t*, const char16_t*> texts[] = {
         {u"*054", u"Left"}, {u"*055", u"Right"}, {u"*056", u"Middle"}, {u"*078", u"Extra 1"}, {u"*079", u"Extra 2"}};
     for (const auto& [id, text] : texts) kit::CTextResources::SetText(id, text);
   }
   void TearDown() override {
-    kit::CTextResources::Clear();
+    testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
     kit::UiLoop::Instance().Rebind();
   }

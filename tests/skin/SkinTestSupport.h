@@ -16,6 +16,7 @@
 #include "kit/UiLoop.h"
 #include "kit/Window.h"
 #include "kit/render/Painter.h"
+#include "tests/support/KitState.h"
 
 namespace skintest {
 
@@ -48,18 +49,16 @@ class SkinWindow : public kit::WindowImplBase {
 class SkinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetResourcePath(base::CWideString::FromUtf8(BuiltSkin().string() + "/"));
-    kit::CTextResources::Clear();
-    ASSERT_TRUE(kit::LoadTextTable(u"Languages\\English.xml"));
+    testsupport::ResetKitScreen(base::CWideString::FromUtf8(BuiltSkin().string() + "/"));
+    ASSERT_TRUE(testsupport::ResetLanguage(u"Languages\\English.xml"));
   }
   void TearDown() override {
     for (auto& w : windows_) {
       if (w->IsWindow()) w->Destroy();
     }
     windows_.clear();
-    kit::CPaintManagerUI::SetScaleForAll(100);
-    kit::CTextResources::Clear();
+    testsupport::ResetKitScreen();
+    testsupport::ResetLanguage();
   }
   SkinWindow& Open(const std::string& file) {
     windows_.push_back(std::make_unique<SkinWindow>(file));

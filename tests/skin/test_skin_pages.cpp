@@ -27,6 +27,7 @@
 #include "kit/UiLoop.h"
 #include "kit/Window.h"
 #include "kit/render/Painter.h"
+#include "tests/support/KitState.h"
 
 namespace {
 
@@ -120,16 +121,13 @@ class PageHost : public kit::WindowImplBase {
 class SkinPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetScaleForAll(100);
-    kit::CPaintManagerUI::SetResourcePath(W(KELVORIN_SKIN_DIR));
-    kit::CTextResources::Clear();
-    ASSERT_TRUE(kit::LoadTextTable(u"Languages\\English.xml"));
+    testsupport::ResetKitScreen(W(KELVORIN_SKIN_DIR));
+    ASSERT_TRUE(testsupport::ResetLanguage(u"Languages\\English.xml"));
   }
   void TearDown() override {
     hosts_.clear();
-    kit::CTextResources::Clear();
-    kit::UiLoop::Instance().Rebind();
+    testsupport::ResetKitScreen();
+    testsupport::ResetLanguage();
   }
 
   PageHost& Open(const std::string& file) {

@@ -1,0 +1,33 @@
+#pragma once
+// The kit's process-wide state put back to how a fresh program starts it, so
+// no test sees another's leftovers. For tests that build controls and windows
+// without a display.
+
+#include "base/WideString.h"
+#include "kit/PaintManager.h"
+#include "kit/TextResources.h"
+#include "kit/UiLoop.h"
+
+namespace testsupport {
+
+// The window-less screen: the UI loop bound to this thread with nothing
+// queued, scale 100, the kit's default screen, and the given resource folder
+// (none by default).
+inline void ResetKitScreen(const base::CWideString& resourcePath = {}) {
+  kit::UiLoop::Instance().Rebind();
+  kit::CPaintManagerUI::SetScaleForAll(100);
+  kit::CPaintManagerUI::SetScreenMetrics({});
+  kit::CPaintManagerUI::SetResourcePath(resourcePath);
+}
+
+// The language: no texts at all, every id shows itself.
+inline void ResetLanguage() { kit::CTextResources::Clear(); }
+
+// No texts but those of the given language file, read from below the resource
+// folder. False when the file cannot be read.
+[[nodiscard]] inline bool ResetLanguage(const char16_t* languageFile) {
+  ResetLanguage();
+  return kit::LoadTextTable(languageFile);
+}
+
+}  // namespace testsupport
