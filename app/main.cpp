@@ -2,6 +2,8 @@
 // headless), then hands over to WinMain.
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -38,11 +40,24 @@ void WatchStandardInput() {
 }  // namespace
 
 int main() {
+  kit::desktop::UseUtf8Locale();
   kit::UiLoop::Instance();  // this thread is the UI thread
-  if (kit::desktop::StartPresenter() == kit::desktop::PresenterKind::Headless) {
+  const kit::desktop::PresenterKind presenter = kit::desktop::StartPresenter();
+  if (presenter == kit::desktop::PresenterKind::NoDisplay) {
+    // Before the single-instance lock: a copy that cannot show itself must not keep the next one out.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "kelvorin: cannot open the display \"%s\": %s\n",
+                 wayland != nullptr && *wayland != '\0' ? wayland : (display != nullptr ? display : ""),
+                 kit::desktop::PresenterError().c_str());
+    std::fprintf(stderr, "kelvorin: set KELVORIN_HEADLESS=1 to run without a display\n");
+    return 1;
+  }
+  if (presenter == kit::desktop::PresenterKind::Headless) {
     WatchStandardInput();
   } else {
     app::MainFrame::SetMinimizeHandler([](kit::HWND window) { kit::desktop::MinimizeWindow(window); });
+    kit::desktop::SetWindowIconImage(u"Image/kelvorin_icon.png");
   }
   const int code = app::WinMain(nullptr, nullptr, "", 0);
   kit::desktop::StopPresenter();

@@ -14,6 +14,7 @@ packages=(
   libpugixml-dev
   pkg-config
   libsdl2-dev
+  libx11-dev
   libfreetype-dev
   libfontconfig-dev
   libstb-dev

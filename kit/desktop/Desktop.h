@@ -11,16 +11,28 @@
 
 namespace kit::desktop {
 
-enum class PresenterKind { Headless, Sdl };
+// NoDisplay: a display was asked for (DISPLAY or WAYLAND_DISPLAY set) but
+// none answers; PresenterError() says why. The program must not go on
+// headless then, as if nobody were there to see its window.
+enum class PresenterKind { Headless, Sdl, NoDisplay };
 
 // The choice for an environment (values of DISPLAY, WAYLAND_DISPLAY and
 // KELVORIN_HEADLESS; null when unset).
 PresenterKind ChoosePresenter(const char* display, const char* waylandDisplay, const char* headless);
-// Picks from the process environment and installs it. Headless when SDL2
-// cannot open the display. Returns the kind in use.
+// Picks from the process environment and installs it. Returns the kind in
+// use, NoDisplay (and headless in effect) when SDL2 cannot open the display.
 PresenterKind StartPresenter();
+std::string PresenterError();
 void StopPresenter();
 PresenterKind CurrentPresenter();
+
+// Makes the C library's character type UTF-8 (the user's locale, or C.UTF-8
+// when that is not UTF-8; numbers keep their C spelling), so that window titles and clipboard text
+// reach the display unchanged. The program calls it first thing.
+void UseUtf8Locale();
+// The icon of the program's windows: a skin image file, below the resource
+// path. Windows that get their native window later get it too.
+void SetWindowIconImage(const CWideString& skinFile);
 
 // Native-window facts and actions (false / empty when headless or not shown).
 bool HasNativeWindow(HWND window);

@@ -1,4 +1,7 @@
 #include <SDL.h>
+#include <langinfo.h>
+
+#include <clocale>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/KeyMap.h"
 #include "kit/desktop/Presenter.h"
+#include "kit/render/Image.h"
 #include "kit/render/Painter.h"
 #include "platform/Display.h"
 #include "platform/Hooks.h"
@@ -19,6 +23,20 @@ namespace kit::desktop {
 namespace {
 
 constexpr uint32_t kTickMs = 8;
+
+CWideString gIconFile;  // the program's window icon, a skin image
+
+// Gives a native window the program's icon, when there is one.
+void ApplyIcon(SDL_Window* window) {
+  if (gIconFile.IsEmpty()) return;
+  const auto image = render::ImageCache::Instance().Get(gIconFile);
+  if (!image || image->width == 0) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image->pixels.data()), image->width,
+                                                         image->height, 32, image->width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 struct Native {
   SDL_Window* window = nullptr;
@@ -186,6 +204,7 @@ class SdlPresenter : public IPresenter {
     n.window = SDL_CreateWindow(n.title.c_str(), rc.left, rc.top, std::max(1, rc.Width()), std::max(1, rc.Height()),
                                 flags);
     if (n.window == nullptr) return nullptr;
+    if (dynamic_cast<WindowImplBase*>(&w) != nullptr) ApplyIcon(n.window);
     n.renderer = SDL_CreateRenderer(n.window, -1, 0);
     if (n.renderer == nullptr) n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
     n.kitRect = rc;
@@ -494,6 +513,7 @@ class SdlPresenter : public IPresenter {
 };
 
 PresenterKind gKind = PresenterKind::Headless;
+std::string gError;
 
 }  // namespace
 
@@ -505,15 +525,24 @@ PresenterKind ChoosePresenter(const char* display, const char* waylandDisplay, c
 
 PresenterKind StartPresenter() {
   StopPresenter();
+  gError.clear();
   if (ChoosePresenter(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("KELVORIN_HEADLESS")) ==
       PresenterKind::Headless) {
     return gKind;
   }
+  UseUtf8Locale();
+  // The display the environment names, not whatever else SDL could find (a console framebuffer).
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland != nullptr && *wayland != '\0' ? "wayland,x11" : "x11");
+  }
   auto sdl = std::make_shared<SdlPresenter>();
   SetPresenter(sdl);
   if (!sdl->Start()) {
+    gError = SDL_GetError();
+    if (gError.empty()) gError = "the display does not answer";
     SetPresenter(nullptr);
-    return gKind;
+    return PresenterKind::NoDisplay;
   }
   gKind = PresenterKind::Sdl;
   // Windows already open get their native window now.
@@ -528,6 +557,19 @@ void StopPresenter() {
 }
 
 PresenterKind CurrentPresenter() { return gKind; }
+
+std::string PresenterError() { return gError; }
+
+void UseUtf8Locale() {
+  // Only the character type: numbers keep the C spelling everywhere (files, skin, devices).
+  const char* now = std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (now != nullptr && codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return;
+  // The user's locale is not UTF-8 (or not installed): text is UTF-8 all the same.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void SetWindowIconImage(const CWideString& skinFile) { gIconFile = skinFile; }
 
 bool HasNativeWindow(HWND window) {
   auto* p = SdlPresenter::Self();

@@ -117,10 +117,16 @@ TEST_F(StartupTest, NoDumpWithoutTheInstallBitOrWithATooLongTempPath) {
   EXPECT_TRUE(std::filesystem::is_empty(deep / "Temp"));
 }
 
-// The program as a child process, headless, talking through its standard input.
+// The program as a child process, headless unless told otherwise, talking
+// through its standard input; its standard output and error go to `log`.
 class Program {
  public:
-  explicit Program(const std::filesystem::path& log) {
+  struct Options {
+    bool headless = true;
+    const char* display = nullptr;  // DISPLAY for it (and no WAYLAND_DISPLAY), when set
+  };
+  explicit Program(const std::filesystem::path& log) : Program(log, Options{}) {}
+  Program(const std::filesystem::path& log, Options options) {
     int in[2];
     if (pipe(in) != 0) return;
     pid_ = fork();
@@ -128,8 +134,17 @@ class Program {
       dup2(in[0], 0);
       const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
+      dup2(out, 2);
       close(in[1]);
-      setenv("KELVORIN_HEADLESS", "1", 1);
+      if (options.headless) {
+        setenv("KELVORIN_HEADLESS", "1", 1);
+      } else {
+        unsetenv("KELVORIN_HEADLESS");
+      }
+      if (options.display != nullptr) {
+        setenv("DISPLAY", options.display, 1);
+        unsetenv("WAYLAND_DISPLAY");
+      }
       execl(KELVORIN_PROGRAM, KELVORIN_PROGRAM, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -180,6 +195,37 @@ TEST_F(StartupTest, ProgramStartsHeadlessReadsTheDevicesAndEndsWithZeroWhenClose
 
   first.Say("close");
   EXPECT_EQ(first.WaitForExit(10), 0);
+}
+
+// A display number nobody serves.
+std::string UnservedDisplay() {
+  int n = 170;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+    ++n;
+  }
+  return ":" + std::to_string(n);
+}
+
+TEST_F(StartupTest, ADisplayThatDoesNotAnswerIsAnErrorAndLeavesNoLock) {
+  const std::string display = UnservedDisplay();
+  const auto log = folders_.Root() / "nodisplay.log";
+  Program program(log, {.headless = false, .display = display.c_str()});
+  EXPECT_EQ(program.WaitForExit(20), 1);
+  const std::string said = ReadAll(log);
+  EXPECT_NE(said.find("cannot open the display \"" + display + "\""), std::string::npos) << said;
+  EXPECT_TRUE(std::filesystem::is_empty(folders_.Root() / "run")) << "no single-instance lock was taken";
+
+  // Asking for headless on purpose still runs headless, with the same display set.
+  Program headless(folders_.Root() / "headless.log", {.headless = true, .display = display.c_str()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadAll(folders_.Root() / "headless.log").find("title=") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    headless.Say("status");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  headless.Say("close");
+  EXPECT_EQ(headless.WaitForExit(10), 0) << ReadAll(folders_.Root() / "headless.log");
 }
 
 }  // namespace

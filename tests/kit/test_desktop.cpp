@@ -15,8 +15,10 @@
 #include "kit/Window.h"
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/Presenter.h"
+#include "kit/render/Image.h"
 #include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
+#include "tests/kit/XProperty.h"
 #include "platform/Hooks.h"
 
 namespace {
@@ -136,6 +138,33 @@ TEST_F(DesktopXvfb, WindowAppearsWithItsTitle) {
   e.window.event = SDL_WINDOWEVENT_CLOSE;
   SDL_PushEvent(&e);
   EXPECT_TRUE(PumpUntil([&] { return !window_->IsWindow() && !kit::desktop::HasNativeWindow(handle); }));
+}
+
+TEST_F(DesktopXvfb, AFrenchTitleReachesTheWindowManagerAsUtf8AndTheWindowHasTheIcon) {
+  const std::string french = "Paramètres de la souris — Français";
+  window_->SetWindowText(CWideString::FromUtf8(french));
+  ASSERT_TRUE(PumpUntil([&] { return kit::desktop::NativeWindowTitle(window_->GetWindowHandle()) == french; }));
+  const xtest::XProperty netName = xtest::ReadXProperty(id_, "_NET_WM_NAME");
+  EXPECT_EQ(netName.type, "UTF8_STRING");
+  EXPECT_EQ(std::string(netName.bytes.begin(), netName.bytes.end()), french);
+  // The older property, read by window managers that know nothing else.
+  const xtest::XProperty name = xtest::ReadXProperty(id_, "WM_NAME");
+  EXPECT_EQ(std::string(name.bytes.begin(), name.bytes.end()), french) << name.type;
+
+  // Windows shown once the program named its icon carry it.
+  kit::desktop::SetWindowIconImage(u"button.png");
+  SampleWindow second;
+  second.Create(0, u"Second", kit::WS_POPUP, 0);
+  second.Show(true, false);
+  ASSERT_TRUE(PumpUntil([&] { return kit::desktop::HasNativeWindow(second.GetWindowHandle()); }));
+  const auto image = kit::render::ImageCache::Instance().Get(u"button.png");
+  ASSERT_NE(image, nullptr);
+  const xtest::XProperty icon = xtest::ReadXProperty(kit::desktop::NativeWindowId(second.GetWindowHandle()), "_NET_WM_ICON");
+  ASSERT_GE(icon.cardinals.size(), 2u);
+  EXPECT_EQ(icon.cardinals[0], image->width);
+  EXPECT_EQ(icon.cardinals[1], image->height);
+  EXPECT_EQ(icon.cardinals.size(), 2u + static_cast<size_t>(image->width * image->height));
+  kit::desktop::SetWindowIconImage(u"");
 }
 
 TEST_F(DesktopXvfb, MouseAndKeyboardReachControlsAndHooks) {
