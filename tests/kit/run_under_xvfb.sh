@@ -7,15 +7,18 @@ shift
 if ! command -v Xvfb >/dev/null 2>&1; then
   exec env -u DISPLAY -u WAYLAND_DISPLAY KIT_NO_XVFB=1 "$program" "$@"
 fi
-# The first display number with neither a lock nor a socket.
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to us once it
+# listens, so runs side by side never share or race for a display.
+numberfile="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null' EXIT
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X$n" ] && break
-  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start on :$n" >&2; exit 1; }
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$numberfile"' EXIT
+n=""
+for _ in $(seq 1 200); do
+  n="$(tr -dc '0-9' <"$numberfile")"
+  [ -n "$n" ] && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
   sleep 0.05
 done
+[ -n "$n" ] || { echo "Xvfb did not report its display" >&2; exit 1; }
 env -u WAYLAND_DISPLAY -u KELVORIN_HEADLESS DISPLAY=":$n" KIT_XVFB_DISPLAY=":$n" "$program" "$@"

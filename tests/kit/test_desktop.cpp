@@ -55,7 +55,7 @@ class DesktopXvfb : public ::testing::Test {
     if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
     UiLoop::Instance().Rebind();
     kit::CPaintManagerUI::SetResourcePath(CWideString::FromUtf8(KIT_TEST_FIXTURES "/render/"));
-    ASSERT_EQ(kit::desktop::StartPresenter(), kit::desktop::PresenterKind::Sdl);
+    ASSERT_EQ(kit::desktop::StartPresenter(), kit::desktop::PresenterKind::Sdl) << kit::desktop::PresenterError();
     window_ = std::make_unique<SampleWindow>();
     window_->Create(0, u"Kelvorin render sample", kit::WS_POPUP, 0);
     window_->CenterWindow();
