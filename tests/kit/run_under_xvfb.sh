@@ -8,9 +8,10 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exec env -u DISPLAY -u WAYLAND_DISPLAY KIT_NO_XVFB=1 "$program" "$@"
 fi
 # Xvfb picks a free display number itself and writes it to us once it
-# listens, so runs side by side never share or race for a display.
+# listens, so runs side by side never share or race for a display. It does
+# not reset when its last client goes (tests start and stop SDL in turn).
 numberfile="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$numberfile"' EXIT
 n=""
