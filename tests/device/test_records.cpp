@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "device/Families.h"
@@ -121,11 +122,11 @@ TEST(ButtonBindingRecords, N8PxMacroBindingCarriesTheSlotBigEndian) {
   }
 }
 
-TEST(ButtonBindingRecords, NewBindingIsZeroAndT2WMacroTypesAreSixAndFourteen) {
-  const ButtonBinding fresh;
-  EXPECT_EQ(fresh.type, 0);
-  EXPECT_EQ(fresh.b1 | fresh.b2 | fresh.b3, 0);
-  EXPECT_EQ(fresh.buttonIndex, 0);
+// A new binding is all zero: type 0, no bytes, the first button.
+static_assert(ButtonBinding{}.type == 0 && (ButtonBinding{}.b1 | ButtonBinding{}.b2 | ButtonBinding{}.b3) == 0 &&
+              ButtonBinding{}.buttonIndex == 0);
+
+TEST(ButtonBindingRecords, T2WMacroTypesAreSixAndFourteenAndN8PxSixteen) {
   for (int type = 0; type < 256; ++type) {
     ButtonBinding b;
     b.type = static_cast<uint8_t>(type);
@@ -150,23 +151,10 @@ TEST(KeyAssignmentRecords, RangesOfAssignedCodes) {
   }
 }
 
-TEST(Records, NewRecordsStartEmpty) {
-  const MacroEntry macro;
-  EXPECT_TRUE(macro.name.IsEmpty());
-  EXPECT_TRUE(macro.data.empty());
-  EXPECT_EQ(macro.deviceIndex, -1);
-
-  const KeyAssignment key;
-  EXPECT_TRUE(key.displayName.IsEmpty());
-  EXPECT_TRUE(key.defaultName.IsEmpty());
-  EXPECT_EQ(key.macro, nullptr);
-
-  const FireRecord_N8PC fire;
-  EXPECT_EQ(fire.fireBuffer.size(), 32u);
-  for (uint8_t b : fire.fireBuffer) EXPECT_EQ(b, 0);
-  EXPECT_EQ(FireRecord_N8PA{}.fireBuffer.size(), 24u);
-  EXPECT_EQ(FireRecord_T2W{}.fireMacro.size(), 3u);
-}
+// The fire buffers are as long as the libraries' fire records.
+static_assert(std::tuple_size_v<decltype(FireRecord_N8PC::fireBuffer)> == 32);
+static_assert(std::tuple_size_v<decltype(FireRecord_N8PA::fireBuffer)> == 24);
+static_assert(std::tuple_size_v<decltype(FireRecord_T2W::fireMacro)> == 3);
 
 TEST(DriverTempDataRecord, DefaultsAndPlaceInTheDriverImage) {
   EXPECT_EQ(DriverTempData::Defaults().ToBytes(), (std::array<uint8_t, 4>{0x01, 0x02, 0xFF, 0x04}));

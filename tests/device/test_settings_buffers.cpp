@@ -11,6 +11,15 @@ namespace {
 
 using base::CWideString;
 
+// The profile count of each family is part of its tables' type.
+template <class Tables>
+constexpr size_t kProfiles = std::tuple_size_v<std::remove_reference_t<Tables>>;
+static_assert(kProfiles<decltype(ButtonTables_T2W)> == 2);
+static_assert(kProfiles<decltype(ButtonTables_T2W_Driver)> == 2);
+static_assert(kProfiles<decltype(ButtonTables_N8PA)> == 3);
+static_assert(kProfiles<decltype(ButtonTables_N8PC)> == 3);
+static_assert(kProfiles<decltype(ButtonTables_N8RB)> == 2);
+
 class SettingsBuffersTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetAllSettingsBuffers(); }
@@ -42,14 +51,6 @@ TEST_F(SettingsBuffersTest, StartStateHasEmptyTablesAndTheBuiltInValues) {
   EXPECT_EQ(DeviceState_T2W_Driver.tempData, DriverTempData{});
   EXPECT_EQ(DeviceState_N8RB.randomTime, 0);
   EXPECT_TRUE(UserMacroFolder.IsEmpty());
-}
-
-TEST_F(SettingsBuffersTest, ProfileCountsPerFamily) {
-  EXPECT_EQ(std::tuple_size_v<std::remove_reference_t<decltype(ButtonTables_T2W)>>, 2u);
-  EXPECT_EQ(std::tuple_size_v<std::remove_reference_t<decltype(ButtonTables_T2W_Driver)>>, 2u);
-  EXPECT_EQ(std::tuple_size_v<std::remove_reference_t<decltype(ButtonTables_N8PA)>>, 3u);
-  EXPECT_EQ(std::tuple_size_v<std::remove_reference_t<decltype(ButtonTables_N8PC)>>, 3u);
-  EXPECT_EQ(std::tuple_size_v<std::remove_reference_t<decltype(ButtonTables_N8RB)>>, 2u);
 }
 
 TEST_F(SettingsBuffersTest, NamesAreTheFamilyStructuresMembers) {
