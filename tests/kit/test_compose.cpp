@@ -13,6 +13,7 @@
 #include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
 #include "tests/kit/PopupFixtures.h"
+#include "tests/support/KitState.h"
 
 namespace {
 
@@ -36,14 +37,11 @@ struct ScaleCase {
 class MenuShadowScreenshot : public ::testing::TestWithParam<ScaleCase> {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
+    testsupport::ResetKitScreen();
     kit::UiLoop::Instance().UseManualClock(true);
     kit::CPaintManagerUI::SetScaleForAll(GetParam().percent);
   }
-  void TearDown() override {
-    kit::CPaintManagerUI::SetScaleForAll(100);
-    kit::UiLoop::Instance().Rebind();
-  }
+  void TearDown() override { testsupport::ResetKitScreen(); }
 };
 
 TEST_P(MenuShadowScreenshot, MenuShowsInItsRegionOverItsOwnerWithATranslucentShadow) {

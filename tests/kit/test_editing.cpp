@@ -14,6 +14,7 @@
 #include "kit/UiLoop.h"
 #include "kit/render/Painter.h"
 #include "tests/kit/SkinScreen.h"
+#include "tests/support/KitState.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ namespace vk = kit::vk;
 class Editing : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetScaleForAll(100);
+    testsupport::ResetKitScreen();
     kit::SetClipboard(nullptr);
   }
   void TearDown() override {

@@ -6,6 +6,7 @@
 
 #include "platform/Folders.h"
 #include "platform/Library.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ TEST(LibraryTest, RefusesNamesThatAreNotBareOrDoNotExist) {
 }
 
 TEST(LibraryTest, NeverLoadsFromTheCurrentFolder) {
-  std::string pattern = (fs::temp_directory_path() / "platform-library-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const testsupport::ScopedTempFolder temp("platform-library");
+  const fs::path& folder = temp.Path();
+  ASSERT_FALSE(folder.empty());
   const fs::path original = fs::current_path();
   const fs::path built = fs::path(platform::ModuleFolder().ToUtf8()) / "Quindalix_TestLib.so";
   ASSERT_TRUE(fs::exists(built));
@@ -74,7 +75,6 @@ TEST(LibraryTest, NeverLoadsFromTheCurrentFolder) {
   if (library) platform::FreeLibrary(library);
 
   fs::current_path(original);
-  fs::remove_all(folder);
 }
 
 TEST(LibraryTest, NullHandlesAreHarmless) {
