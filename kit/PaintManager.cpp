@@ -12,6 +12,7 @@
 #include "kit/Window.h"
 #include "kit/desktop/Presenter.h"
 #include "kit/render/Painter.h"
+#include "kit/render/Text.h"
 #include "platform/Folders.h"
 
 namespace kit {
@@ -58,6 +59,7 @@ CPaintManagerUI::~CPaintManagerUI() {
   *self_ = nullptr;
   self_.reset();
   StopAllTimers();
+  if (toolTipTimer_ != 0) UiLoop::Instance().RemoveTimer(toolTipTimer_);
   listeners_.clear();
   focus_ = hot_ = capture_ = nullptr;
   root_.reset();
@@ -211,8 +213,51 @@ bool CPaintManagerUI::DeliverKey(TEventUI event) {
   return DeliverUserEvent(focus_, event);
 }
 
+void CPaintManagerUI::HideToolTip() {
+  if (toolTipTimer_ != 0) UiLoop::Instance().RemoveTimer(toolTipTimer_);
+  toolTipTimer_ = 0;
+  if (toolTip_.IsEmpty()) return;
+  toolTip_.Empty();
+  if (surface_) surface_->Invalidate(toolTipRect_);
+  toolTipRect_ = {};
+  PostPaint();
+}
+
+void CPaintManagerUI::ShowToolTip(CControlUI* control) {
+  toolTipTimer_ = 0;
+  if (control != hot_ || control == nullptr || !control->IsUserReachable()) return;
+  toolTip_ = CTextResources::LookupText(control->GetToolTip());
+  if (toolTip_.IsEmpty()) return;
+  // Below the pointer, moved inside the window when it would reach past an edge.
+  const TFontInfo& font = GetFontInfo(-1);
+  const int pixels = std::max(1, Scale(font.size));
+  auto& text = render::TextRenderer::Instance();
+  const int pad = Scale(4);
+  const int width = text.Advance(render::ToCodePoints(toolTip_), font, pixels) + 2 * pad;
+  const int height = text.LineHeight(font, pixels) + 2 * pad;
+  const Size client = GetClientSize();
+  int left = std::min(hoverPoint_.x, client.cx - width);
+  int top = hoverPoint_.y + Scale(20);
+  if (top + height > client.cy) top = hoverPoint_.y - Scale(4) - height;
+  left = std::max(0, left);
+  top = std::max(0, top);
+  toolTipRect_ = {left, top, left + width, top + height};
+  if (surface_) surface_->Invalidate(toolTipRect_);
+  PostPaint();
+}
+
 void CPaintManagerUI::SetHot(CControlUI* control) {
   if (control == hot_) return;
+  HideToolTip();
+  if (control != nullptr && !control->GetToolTip().IsEmpty() && self_) {
+    std::weak_ptr<CPaintManagerUI*> weak = self_;
+    toolTipTimer_ = UiLoop::Instance().AddTimer(kToolTipDelayMs, [weak, control] {
+      auto self = weak.lock();
+      if (!self || !*self) return;
+      UiLoop::Instance().RemoveTimer((*self)->toolTipTimer_);
+      (*self)->ShowToolTip(control);
+    });
+  }
   if (hot_ != nullptr) {
     CControlUI* old = hot_;
     hot_ = nullptr;
@@ -239,6 +284,10 @@ bool CPaintManagerUI::DeliverUserEvent(CControlUI* target, TEventUI event) {
   if (!mouse && focus_ != target) return false;
   event.sender = target;
   ++dispatchDepth_;
+  if (mouse) hoverPoint_ = event.mouse;
+  if (event.type != UiEvent::MouseMove && event.type != UiEvent::MouseLeave && event.type != UiEvent::ScrollWheel) {
+    HideToolTip();
+  }
   switch (event.type) {
     case UiEvent::ButtonDown:
     case UiEvent::RightButtonDown:
@@ -511,7 +560,10 @@ void CPaintManagerUI::FlushReleased() {
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == nullptr) return;
   if (focus_ && InSubtree(focus_, control)) focus_ = nullptr;
-  if (hot_ && InSubtree(hot_, control)) hot_ = nullptr;
+  if (hot_ && InSubtree(hot_, control)) {
+    hot_ = nullptr;
+    HideToolTip();
+  }
   if (capture_ && InSubtree(capture_, control)) capture_ = nullptr;
   for (auto it = timers_.begin(); it != timers_.end();) {
     if (InSubtree(it->first.control, control)) {
@@ -544,6 +596,7 @@ void CPaintManagerUI::ControlHidden(CControlUI* control) {
 void CPaintManagerUI::StopAllTimers() {
   for (auto& [key, id] : timers_) UiLoop::Instance().RemoveTimer(id);
   timers_.clear();
+  HideToolTip();
 }
 
 void CPaintManagerUI::SetResourcePath(const CWideString& path) {

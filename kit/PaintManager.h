@@ -96,6 +96,12 @@ class CPaintManagerUI {
   // Hover tracking: the control under the pointer, if any.
   void SetHot(CControlUI* control);
   CControlUI* GetHot() const { return hot_; }
+  // The tip of the control the pointer rests on: shown after a short hover
+  // (its text resolved through the text table), gone when the pointer moves
+  // to another control or a button or key is pressed. Empty when none shows.
+  static constexpr uint32_t kToolTipDelayMs = 500;
+  const CWideString& GetShownToolTip() const { return toolTip_; }
+  Rect GetToolTipRect() const { return toolTipRect_; }
   // The control that holds the mouse capture (a pressed button, a dragged slider).
   void SetCapture(CControlUI* control) { capture_ = control; }
   CControlUI* GetCapture() const { return capture_; }
@@ -191,6 +197,8 @@ class CPaintManagerUI {
   // Leaves a dispatch; the outermost one frees what was released meanwhile.
   void EndDispatch();
   void PostPaint();
+  void ShowToolTip(CControlUI* control);
+  void HideToolTip();
 
   CWindowWnd* window_ = nullptr;
   std::unique_ptr<CControlUI> root_;
@@ -199,6 +207,10 @@ class CPaintManagerUI {
   CControlUI* hot_ = nullptr;
   CControlUI* capture_ = nullptr;
   bool focusMarkShown_ = false;
+  Point hoverPoint_;
+  UiLoop::TimerId toolTipTimer_ = 0;
+  CWideString toolTip_;
+  Rect toolTipRect_;
   mutable std::unordered_map<CWideString, CControlUI*> nameCache_;
   mutable bool nameCacheValid_ = false;
 

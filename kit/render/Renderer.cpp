@@ -89,6 +89,19 @@ void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& cl
   }
 }
 
+void PaintToolTip(RenderContext& ctx, CPaintManagerUI& manager, const Rect& clip) {
+  const Rect box = manager.GetToolTipRect();
+  if (manager.GetShownToolTip().IsEmpty() || Intersect(box, clip).IsEmpty()) return;
+  Canvas& canvas = ctx.GetCanvas();
+  canvas.SetClip(Intersect(box, clip));
+  // Dark like the skin's pages, light text, a frame that sets it apart.
+  canvas.FillRect(box, 0xFF30353F);
+  canvas.DrawBorder(box, 1, 0xFF5A6272);
+  const int pad = ctx.Scale(4);
+  ctx.DrawText(manager.GetShownToolTip(), {box.left + pad, box.top, box.right - pad, box.bottom}, -1, 0xFFE6E9EF,
+               kAlignVCenter);
+}
+
 }  // namespace
 
 Color ParseColorText(const CWideString& text) { return ParseColorValue(text); }
@@ -241,6 +254,7 @@ Rect RenderWindow(CPaintManagerUI& manager) {
   RenderContext ctx(canvas, manager);
   PaintTree(ctx, manager.GetRootControl(), area);
   PaintDropDowns(ctx, manager, area);
+  PaintToolTip(ctx, manager, area);
   canvas.SetClip({0, 0, canvas.Width(), canvas.Height()});
   surface.Drawn(area);
   return area;

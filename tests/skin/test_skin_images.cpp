@@ -63,6 +63,7 @@ TEST(SkinImagesTest, ImagesTheProgramNamesAreBuiltWithTheirShape) {
       {"Image\\recbtn_nr.png", 128, 32},           {"Image\\recbtn_dn.png", 128, 32},
       {"Image\\MacroBtnS_01.png", 128, 32},        {"Image\\MacroBtnS_03.png", 128, 32},
       {"recbtn_nr.png", 128, 32},                 {"recbtn_dn.png", 128, 32},
+      {"recbtn_hot.png", 128, 32},                {"recbtn_pr.png", 128, 32},
       {"Image\\macroicons.png", 18 * 16, 16},      {"macroicons.png", 18 * 16, 16},
       {"menu_bk.png", 96, 48},                    {"Image\\color_field.png", 360, 200},
   };
