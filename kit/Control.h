@@ -83,6 +83,8 @@ class CControlUI {
   Size GetBorderRound() const { return borderRound_; }
   void SetBorderRound(Size s);
   const CWideString& GetBkImage() const { return bkImage_; }
+  // Which frame of an animated background picture shows.
+  virtual int GetBkImageFrame() const { return 0; }
   void SetBkImage(const CWideString& image);
 
   // Geometry. Fixed sizes are kept unscaled and reported scaled.

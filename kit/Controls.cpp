@@ -5,6 +5,7 @@
 #include "kit/AttributeList.h"
 #include "kit/Clipboard.h"
 #include "kit/PaintManager.h"
+#include "kit/render/Image.h"
 #include "kit/render/Text.h"
 
 namespace kit {
@@ -578,17 +579,83 @@ void CSliderUI::SetAttribute(const CWideString& name, const CWideString& value) 
 
 // ---- CGifAnimUI ----
 
+CGifAnimUI::~CGifAnimUI() {
+  if (ticking_ && manager_ != nullptr) manager_->StopTimer(this, kFrameTimer);
+}
+
+int CGifAnimUI::GetFrameCount() const {
+  const CWideString file = render::ParseImageDescription(GetBkImage()).file;
+  const auto image = render::ImageCache::Instance().Get(file);
+  return image ? image->FrameCount() : 0;
+}
+
 void CGifAnimUI::PlayGif() {
   playing_ = true;
+  UpdateTimer();
   Invalidate();
 }
 
-void CGifAnimUI::PauseGif() { playing_ = false; }
+void CGifAnimUI::PauseGif() {
+  playing_ = false;
+  UpdateTimer();
+}
 
 void CGifAnimUI::StopGif() {
   playing_ = false;
   frame_ = 0;
+  UpdateTimer();
   Invalidate();
+}
+
+void CGifAnimUI::UpdateTimer() {
+  const bool want = playing_ && manager_ != nullptr && IsVisible() && GetFrameCount() > 1;
+  if (want == ticking_) return;
+  ticking_ = want;
+  if (!want) {
+    if (manager_ != nullptr) manager_->StopTimer(this, kFrameTimer);
+    return;
+  }
+  const auto image = render::ImageCache::Instance().Get(render::ParseImageDescription(GetBkImage()).file);
+  manager_->StartTimer(this, kFrameTimer, static_cast<uint32_t>(image ? image->DelayMs(frame_) : 100));
+}
+
+void CGifAnimUI::OnControlEvent(TEventUI& event) {
+  if (event.type != UiEvent::Timer || event.wParam != kFrameTimer) {
+    CControlUI::OnControlEvent(event);
+    return;
+  }
+  const auto image = render::ImageCache::Instance().Get(render::ParseImageDescription(GetBkImage()).file);
+  if (!image || image->FrameCount() < 2 || manager_ == nullptr) {
+    ticking_ = false;
+    if (manager_ != nullptr) manager_->StopTimer(this, kFrameTimer);
+    return;
+  }
+  const int next = (frame_ + 1) % image->FrameCount();
+  // Frames may show for different times: the timer follows the frame.
+  if (image->DelayMs(next) != image->DelayMs(frame_)) {
+    manager_->StartTimer(this, kFrameTimer, static_cast<uint32_t>(image->DelayMs(next)));
+  }
+  frame_ = next;
+  Invalidate();
+}
+
+void CGifAnimUI::SetVisible(bool visible) {
+  CControlUI::SetVisible(visible);
+  UpdateTimer();
+}
+
+void CGifAnimUI::SetInternalVisible(bool visible) {
+  CControlUI::SetInternalVisible(visible);
+  UpdateTimer();
+}
+
+void CGifAnimUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_ && ticking_ && manager_ != nullptr) {
+    manager_->StopTimer(this, kFrameTimer);
+    ticking_ = false;
+  }
+  CControlUI::SetManager(manager, parent, init);
+  UpdateTimer();
 }
 
 void CGifAnimUI::SetAttribute(const CWideString& name, const CWideString& value) {
@@ -596,8 +663,13 @@ void CGifAnimUI::SetAttribute(const CWideString& name, const CWideString& value)
   if (n == u"autoplay") {
     autoPlay_ = ParseBool(value);
     playing_ = autoPlay_;
+    UpdateTimer();
   } else {
     CControlUI::SetAttribute(name, value);
+    if (n == u"bkimage") {
+      frame_ = 0;
+      UpdateTimer();
+    }
   }
 }
 

@@ -255,19 +255,37 @@ class CSliderUI : public CProgressUI {
   CWideString thumbImage_;
 };
 
+// Plays the animation of its background picture (a GIF of several frames) on
+// a control timer. The timer runs only while the control plays, is visible and
+// has more than one frame to show.
 class CGifAnimUI : public CControlUI {
  public:
+  ~CGifAnimUI() override;
   CWideString GetClassName() const override { return u"GifAnimUI"; }
   void PlayGif();
   void PauseGif();
   void StopGif();
   bool IsPlaying() const { return playing_; }
   int GetFrame() const { return frame_; }
+  int GetFrameCount() const;
+  // Whether the frame timer runs now.
+  bool IsTicking() const { return ticking_; }
+  int GetBkImageFrame() const override { return frame_; }
   void SetAttribute(const CWideString& name, const CWideString& value) override;
+  void SetVisible(bool visible) override;
+  void SetInternalVisible(bool visible) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
+
+ protected:
+  void OnControlEvent(TEventUI& event) override;
 
  private:
+  static constexpr uint32_t kFrameTimer = 1;
+  void UpdateTimer();
+
   bool playing_ = false;
   bool autoPlay_ = true;
+  bool ticking_ = false;
   int frame_ = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 #include <mutex>
 
 #include "kit/AttributeList.h"
@@ -75,6 +77,65 @@ ImageCache::Impl& ImageCache::I() {
   return *impl_;
 }
 
+const Image& Image::Frame(int index) const {
+  if (frames.empty()) return *this;
+  const int n = static_cast<int>(frames.size());
+  return frames[static_cast<size_t>(((index % n) + n) % n)];
+}
+
+int Image::DelayMs(int index) const {
+  if (delaysMs.empty()) return 100;
+  const int n = static_cast<int>(delaysMs.size());
+  const int d = delaysMs[static_cast<size_t>(((index % n) + n) % n)];
+  return d <= 0 ? 100 : std::max(20, d);
+}
+
+namespace {
+
+std::vector<uint32_t> ToArgb(const stbi_uc* rgba, size_t count) {
+  std::vector<uint32_t> out(count);
+  for (size_t i = 0; i < count; ++i) {
+    const stbi_uc* p = rgba + i * 4;
+    out[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  return out;
+}
+
+// Every frame of a GIF, or none when it has fewer than two (decoded as a still).
+std::shared_ptr<Image> DecodeGifFrames(const std::vector<char>& bytes) {
+  constexpr int kMaxFrames = 1000;
+  constexpr size_t kMaxAnimationPixels = 32 * 1024 * 1024;
+  int* delays = nullptr;
+  int w = 0;
+  int h = 0;
+  int z = 0;
+  int n = 0;
+  stbi_uc* data = stbi_load_gif_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                            static_cast<int>(bytes.size()), &delays, &w, &h, &z, &n, 4);
+  std::shared_ptr<Image> image;
+  const size_t framePixels = static_cast<size_t>(std::max(0, w)) * static_cast<size_t>(std::max(0, h));
+  if (data != nullptr && z >= 2 && z <= kMaxFrames && w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide &&
+      framePixels * static_cast<size_t>(z) <= kMaxAnimationPixels) {
+    image = std::make_shared<Image>();
+    image->width = w;
+    image->height = h;
+    for (int f = 0; f < z; ++f) {
+      Image frame;
+      frame.width = w;
+      frame.height = h;
+      frame.pixels = ToArgb(data + static_cast<size_t>(f) * framePixels * 4, framePixels);
+      image->frames.push_back(std::move(frame));
+      image->delaysMs.push_back(delays != nullptr ? delays[f] : 0);
+    }
+    image->pixels = image->frames.front().pixels;
+  }
+  stbi_image_free(data);
+  stbi_image_free(delays);
+  return image;
+}
+
+}  // namespace
+
 std::shared_ptr<const Image> ImageCache::Decode(const std::vector<char>& bytes) {
   int w = 0;
   int h = 0;
@@ -87,17 +148,16 @@ std::shared_ptr<const Image> ImageCache::Decode(const std::vector<char>& bytes) 
       w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
     return nullptr;
   }
+  if (bytes.size() >= 6 && (std::string_view(bytes.data(), 6) == "GIF87a" || std::string_view(bytes.data(), 6) == "GIF89a")) {
+    if (auto animation = DecodeGifFrames(bytes)) return animation;
+  }
   stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                         &w, &h, &n, 4);
   if (data == nullptr) return nullptr;
   auto image = std::make_shared<Image>();
   image->width = w;
   image->height = h;
-  image->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (size_t i = 0; i < image->pixels.size(); ++i) {
-    const stbi_uc* p = data + i * 4;
-    image->pixels[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-  }
+  image->pixels = ToArgb(data, static_cast<size_t>(w) * static_cast<size_t>(h));
   stbi_image_free(data);
   return image;
 }

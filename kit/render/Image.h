@@ -13,7 +13,17 @@ namespace kit::render {
 struct Image {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB; the first frame of an animation
+  // An animation (a GIF of several frames): every frame, the first included,
+  // and how long each shows. Empty for a still picture.
+  std::vector<Image> frames;
+  std::vector<int> delaysMs;
+
+  int FrameCount() const { return frames.empty() ? 1 : static_cast<int>(frames.size()); }
+  // The frame `index` (counted round), or the picture itself when it is still.
+  const Image& Frame(int index) const;
+  // How long frame `index` shows: at least 20 ms, 100 ms when the file says none.
+  int DelayMs(int index) const;
 };
 
 struct ImageDescription {
@@ -33,7 +43,7 @@ class ImageCache {
   // The image of a skin file (below the resource path, or absolute), or none
   // when it is missing or not an image. Failures are remembered too.
   std::shared_ptr<const Image> Get(const CWideString& file);
-  // Decodes PNG (or any stb_image format) bytes.
+  // Decodes PNG, GIF (every frame) or any other stb_image format.
   static std::shared_ptr<const Image> Decode(const std::vector<char>& bytes);
   void Clear();
   size_t Size() const;

@@ -50,7 +50,8 @@ class RenderContext {
   // background image.
   void DrawBackground(const CControlUI& control);
   // An image by the kit's description inside `rc`; false when there is none.
-  bool DrawImage(const CWideString& description, const Rect& rc);
+  // `frame` picks the frame of an animation.
+  bool DrawImage(const CWideString& description, const Rect& rc, int frame = 0);
   void DrawText(const CWideString& text, const Rect& rc, int font, Color color, uint32_t format);
   Size MeasureText(const CWideString& text, int font, uint32_t format, int maxWidth);
   // Text with the inline markup of rows ("<x N>", "{x N}", "{i file count

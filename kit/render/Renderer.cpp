@@ -142,17 +142,18 @@ void RenderContext::DrawBackground(const CControlUI& control) {
       canvas_.FillRect(rc, c1);
     }
   }
-  if (!control.GetBkImage().IsEmpty()) DrawImage(control.GetBkImage(), rc);
+  if (!control.GetBkImage().IsEmpty()) DrawImage(control.GetBkImage(), rc, control.GetBkImageFrame());
   if (control.GetBorderSize() > 0 && control.GetBorderColor() != 0) {
     canvas_.DrawBorder(rc, Scale(control.GetBorderSize()), control.GetBorderColor(), round);
   }
 }
 
-bool RenderContext::DrawImage(const CWideString& description, const Rect& rc) {
+bool RenderContext::DrawImage(const CWideString& description, const Rect& rc, int frame) {
   if (description.IsEmpty()) return false;
   const ImageDescription d = ParseImageDescription(description);
-  const auto image = ImageCache::Instance().Get(d.file);
-  if (!image) return false;
+  const auto animation = ImageCache::Instance().Get(d.file);
+  if (!animation) return false;
+  const Image* image = &animation->Frame(frame);
   Rect dst = rc;
   if (!d.dest.IsEmpty()) {
     dst = {rc.left + Scale(d.dest.left), rc.top + Scale(d.dest.top), rc.left + Scale(d.dest.right),
