@@ -139,10 +139,16 @@ TEST_F(SkinStatesTest, CaptionButtonsShowTheirTipsAfterAShortHover) {
     EXPECT_TRUE(tip.left >= 0 && tip.top >= 0 && tip.right <= client.cx && tip.bottom <= client.cy)
         << "inside the window";
     const auto shown = PixelsOf(pm, tip);
+    skintest::KeepIfAsked(pm, "tooltip_" + CWideString(c.button).ToUtf8() + ".png");
     pm.SetHot(nullptr);
     EXPECT_TRUE(pm.GetShownToolTip().IsEmpty()) << "the pointer left";
     EXPECT_GT(Differing(PixelsOf(pm, tip), shown), 0) << "the tip is drawn and taken away again";
   }
+  // Tab shows where the keyboard is.
+  d.PressKey(kit::vk::kTab);
+  d.PressKey(kit::vk::kTab);
+  skintest::KeepIfAsked(pm, "focus_mark.png");
+  pm.SetFocus(nullptr);
   // A press ends the tip at once.
   ASSERT_TRUE(d.Hover(u"minbtn"));
   kit::UiLoop::Instance().AdvanceClock(kit::CPaintManagerUI::kToolTipDelayMs);
