@@ -24,6 +24,8 @@ class CTreeFolderButtonUI : public CCheckBoxUI {
  public:
   explicit CTreeFolderButtonUI(CTreeNodeUI* node) : node_(node) {}
   CWideString GetClassName() const override { return u"TreeFolderButtonUI"; }
+  // A tree of many macros would make Tab walk every fold first.
+  bool IsTabStop() const override { return false; }
   void SetSelected(bool selected, bool notify) override;
   CTreeNodeUI* GetNode() const { return node_; }
 

@@ -121,6 +121,17 @@ TEST_F(Trees, ChildrenGoAfterTheirParentsLastDescendantWhetherAddedBeforeOrAfter
   EXPECT_FALSE(tree->AddNode(a2)) << "a child is no top-level node";
 }
 
+TEST_F(Trees, TabPassesOverTheFolderButtons) {
+  CTreeNodeUI* a = Node("A");
+  ASSERT_TRUE(tree->AddNode(a));
+  ASSERT_TRUE(a->AddChildNode(Node("a1")));
+  ASSERT_TRUE(tree->AddNode(Node("B")));
+  d.Pump();
+  ASSERT_TRUE(a->GetFolderButton()->IsUserReachable());
+  EXPECT_TRUE(pm.GetTabStops().empty());
+  EXPECT_FALSE(d.PressKey(kit::vk::kTab));
+}
+
 TEST_F(Trees, NestedNodesOfASkinKeepTheirOrder) {
   kit::CSkinBuilder builder;
   kit::CPaintManagerUI other;
