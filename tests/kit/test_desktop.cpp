@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/Controls.h"
+#include "kit/TextResources.h"
 #include "kit/UiLoop.h"
 #include "kit/Window.h"
 #include "kit/desktop/Desktop.h"
@@ -271,6 +272,24 @@ TEST_F(DesktopXvfb, FocusMarkMovesWithTab) {
   Key(SDLK_SPACE);
   EXPECT_TRUE(PumpUntil([&] { return rec.Lines(kit::notify::kClick).size() == 1; }));
   EXPECT_EQ(rec.Lines(kit::notify::kClick), (std::vector<std::string>{"click:roundbtn"}));
+}
+
+TEST_F(DesktopXvfb, TipShowsAfterAShortHoverAndGoesWithThePointer) {
+  kit::CPaintManagerUI& pm = window_->GetPaintManager();
+  kit::CTextResources::SetText(u"*211", u"Close the window");
+  pm.FindControlByName(u"closebtn")->SetToolTip(u"*211");
+  const auto started = std::chrono::steady_clock::now();
+  Mouse(SDL_MOUSEMOTION, Center(u"closebtn"));
+  ASSERT_TRUE(PumpUntil([&] { return !pm.GetShownToolTip().IsEmpty(); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kit::CPaintManagerUI::kToolTipDelayMs));
+  EXPECT_EQ(pm.GetShownToolTip(), CWideString(u"Close the window"));
+  // The tip is in the frame the window shows.
+  const kit::Rect tip = pm.GetToolTipRect();
+  EXPECT_TRUE(PumpUntil([&] { return pm.GetSurface().GetCanvas().At(tip.left + 2, tip.top + 2) == 0xFF30353Fu; }));
+  Mouse(SDL_MOUSEMOTION, Center(u"imgbtn"));
+  EXPECT_TRUE(PumpUntil([&] { return pm.GetShownToolTip().IsEmpty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return pm.GetSurface().GetCanvas().At(tip.left + 2, tip.top + 2) != 0xFF30353Fu; }));
+  kit::CTextResources::Clear();
 }
 
 TEST_F(DesktopXvfb, CaptionDragMovesTheWindowAndModalDisablesTheOwner) {
