@@ -194,12 +194,48 @@ void CComboUI::LayoutChildren(const Rect& inner) {
   }
 }
 
+CComboUI::DropLooks CComboUI::GetDropLooks() const {
+  auto given = [this](const char16_t* name) { return ParseColor(GetCustomAttribute(name)); };
+  auto mix = [](Color a, Color b, int percentOfB) {
+    auto channel = [&](int shift) {
+      const int x = static_cast<int>((a >> shift) & 0xFF);
+      const int y = static_cast<int>((b >> shift) & 0xFF);
+      return static_cast<Color>((x + (y - x) * percentOfB / 100) & 0xFF) << shift;
+    };
+    return 0xFF000000u | channel(16) | channel(8) | channel(0);
+  };
+  DropLooks looks;
+  const Color field = GetBkColor();
+  const Color back = given(u"dropbkcolor") != 0 ? given(u"dropbkcolor") : field;
+  const int luma = static_cast<int>((((back >> 16) & 0xFF) * 3 + ((back >> 8) & 0xFF) * 6 + (back & 0xFF)) / 10);
+  const bool dark = back != 0 && luma < 128;
+  looks.back = back != 0 ? back : 0xFFFFFFFF;
+  looks.border = given(u"dropbordercolor") != 0 ? given(u"dropbordercolor")
+                 : GetBorderColor() != 0       ? GetBorderColor()
+                 : dark                        ? mix(looks.back, 0xFFFFFFFF, 20)
+                                               : 0xFF9A9A9A;
+  looks.text = given(u"itemtextcolor") != 0 ? given(u"itemtextcolor")
+               : given(u"textcolor") != 0   ? given(u"textcolor")
+               : dark                       ? 0xFFE6E9EF
+                                            : 0xFF000000;
+  looks.hot = given(u"itemhotbkcolor") != 0 ? given(u"itemhotbkcolor")
+              : dark                        ? mix(looks.back, 0xFFFFFFFF, 10)
+                                            : 0xFFE5F1FB;
+  looks.selected = given(u"itemselectedbkcolor") != 0 ? given(u"itemselectedbkcolor")
+                   : dark                             ? 0xFF3D6FD9
+                                                      : 0xFFCCE4F7;
+  looks.selectedText = given(u"itemselectedtextcolor") != 0 ? given(u"itemselectedtextcolor")
+                       : dark                               ? 0xFFFFFFFF
+                                                            : looks.text;
+  return looks;
+}
+
 void CComboUI::SetAttribute(const CWideString& name, const CWideString& value) {
   const CWideString n = name.Lower();
   if (n == u"selectedid") {
     initialSelection_ = ParseSkinNumber(value);
     if (initialSelection_ < GetCount()) SelectItemAt(initialSelection_);
-  } else if (n == u"itemfont" || n == u"itemtextcolor" || n == u"itemalign" || n == u"textpadding") {
+  } else if (n == u"itemfont" || n == u"itemalign" || n == u"textpadding") {
     // Looks of the drop-down; rows draw themselves.
   } else {
     CContainerUI::SetAttribute(name, value);

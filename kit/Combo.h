@@ -86,6 +86,20 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   int GetHighlight() const { return highlight_; }
   void SetHighlight(int index);
 
+  // Colours of the open list. The skin may give them ("dropbkcolor",
+  // "dropbordercolor", "itemtextcolor", "itemhotbkcolor",
+  // "itemselectedbkcolor", "itemselectedtextcolor"); otherwise they follow the combo's own field, so
+  // a dark combo drops a dark list.
+  struct DropLooks {
+    Color back = 0;
+    Color border = 0;
+    Color text = 0;
+    Color hot = 0;
+    Color selected = 0;
+    Color selectedText = 0;
+  };
+  DropLooks GetDropLooks() const;
+
   void SetVisible(bool visible) override;
   void SetInternalVisible(bool visible) override;
   void SetAttribute(const CWideString& name, const CWideString& value) override;

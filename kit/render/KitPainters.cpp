@@ -258,7 +258,17 @@ void CListLabelElementUI::Paint(render::RenderContext& ctx) {
     if (selected_ && list->GetSelectedItemTextColor() != 0) text = list->GetSelectedItemTextColor();
     if (!selected_ && hot && list->GetHotItemTextColor() != 0) text = list->GetHotItemTextColor();
   }
-  if (selected_) {
+  if (combo != nullptr) {
+    // A combo row takes the open list's looks unless it has its own.
+    const CComboUI::DropLooks looks = combo->GetDropLooks();
+    if (GetTextColor() == 0 && IsEnabled()) text = looks.text;
+    if (selected_) {
+      if (!FillState(ctx, *this, u"selectedbkcolor")) ctx.GetCanvas().FillRect(GetPos(), looks.selected);
+      if (GetTextColor() == 0 && IsEnabled()) text = looks.selectedText;
+    } else if (hot) {
+      if (!FillState(ctx, *this, u"hotbkcolor")) ctx.GetCanvas().FillRect(GetPos(), looks.hot);
+    }
+  } else if (selected_) {
     if (list != nullptr && list->GetSelectedItemBkColor() != 0) {
       ctx.GetCanvas().FillRect(GetPos(), list->GetSelectedItemBkColor());
     } else if (!FillState(ctx, *this, u"selectedbkcolor")) {

@@ -82,10 +82,11 @@ void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& cl
     if (box.IsEmpty()) continue;
     Canvas& canvas = ctx.GetCanvas();
     canvas.SetClip(Intersect(box, clip));
-    canvas.FillRect(box, 0xFFFFFFFF);
+    const CComboUI::DropLooks looks = combo->GetDropLooks();
+    canvas.FillRect(box, looks.back);
     for (int i = 0; i < combo->GetCount(); ++i) PaintTree(ctx, combo->GetItemAt(i), Intersect(box, clip));
     canvas.SetClip(Intersect(box, clip));
-    canvas.DrawBorder(box, 1, 0xFF9A9A9A);
+    canvas.DrawBorder(box, 1, looks.border);
   }
 }
 

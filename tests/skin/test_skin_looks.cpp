@@ -1,0 +1,94 @@
+// Looks a person notices: a combo's drop-down list on the dark skin and the
+// message box with a long French text, at 100 and 150 per cent. With
+// KELVORIN_KEEP_SCREENSHOTS set the pictures are kept there.
+
+#include <string>
+
+#include "kit/Combo.h"
+#include "kit/Controls.h"
+#include "tests/skin/SkinTestSupport.h"
+
+namespace skintest {
+namespace {
+
+struct ScaleCase {
+  const char* name;
+  int percent;
+};
+std::string ScaleName(const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; }
+
+// Brightness 0..255 of a colour.
+int Luma(kit::Color c) { return static_cast<int>((((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10); }
+
+class SkinLooksTest : public SkinTest, public ::testing::WithParamInterface<ScaleCase> {
+ protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    kit::CPaintManagerUI::SetScaleForAll(GetParam().percent);
+  }
+  std::string Shot(const char* what) const { return std::string(what) + "_" + GetParam().name + ".png"; }
+};
+
+TEST_P(SkinLooksTest, ComboDropDownIsDarkAndTheComboFillsItsBody) {
+  SkinWindow& w = Open("main_frame.xml");
+  auto& pm = w.GetPaintManager();
+  auto* combo = dynamic_cast<kit::CComboUI*>(w.Find("device_combo"));
+  ASSERT_NE(combo, nullptr);
+  combo->SetDropDownOpen(true);
+  combo->SetHighlight(1);
+  const kit::render::Canvas& canvas = kit::render::Snapshot(pm);
+  KeepIfAsked(pm, Shot("combo_list"));
+  ASSERT_GE(combo->GetCount(), 3);
+  const kit::Rect row = combo->GetItemAt(2)->GetPos();
+  EXPECT_LT(Luma(canvas.At(row.right - 3, row.top + 2)), 96) << "a row of the list lies on a dark ground";
+  const kit::Rect hot = combo->GetItemAt(1)->GetPos();
+  EXPECT_NE(canvas.At(hot.right - 3, hot.top + 2), canvas.At(row.right - 3, row.top + 2)) << "the marked row shows";
+}
+
+TEST_P(SkinLooksTest, MessageBoxWrapsALongTextAndCentresItsCaptions) {
+  ASSERT_TRUE(testsupport::ResetLanguage(u"Languages\\French.xml"));
+  SkinWindow& w = Open("MessageBox.xml");
+  auto& pm = w.GetPaintManager();
+  auto* text = dynamic_cast<kit::CLabelUI*>(w.Find("label_display"));
+  ASSERT_NE(text, nullptr);
+  text->SetText(
+      u"Les réglages de la souris n'ont pas pu être enregistrés. Débranchez la souris, rebranchez-la, "
+      u"puis réessayez avant de fermer le programme.");
+  const kit::render::Canvas& canvas = kit::render::Snapshot(pm);
+  KeepIfAsked(pm, Shot("message_box"));
+  const kit::Rect rc = text->GetPos();
+  const kit::Color ground = canvas.At(rc.left + 2, rc.top + 2);
+  // Rows of the text area that hold ink: a wrapped text covers several lines.
+  int inkRows = 0;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    for (int x = rc.left; x < rc.right; ++x) {
+      if (canvas.At(x, y) != ground) {
+        ++inkRows;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(inkRows, pm.Scale(13) * 2) << "the text takes more than one line";
+  for (const char* name : {"btn_ok", "btn_cancel"}) {
+    const kit::Rect b = w.Find(name)->GetPos();
+    const kit::Color face = canvas.At(b.left + 2, b.top + 2);
+    int left = b.right;
+    int right = b.left;
+    for (int y = b.top; y < b.bottom; ++y) {
+      for (int x = b.left; x < b.right; ++x) {
+        if (canvas.At(x, y) != face) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    ASSERT_LT(left, right) << name << " shows its caption";
+    EXPECT_NEAR((left + right) / 2, (b.left + b.right) / 2, pm.Scale(3)) << name << "'s caption is centred";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SkinLooksTest,
+                         ::testing::Values(ScaleCase{"at100", 100}, ScaleCase{"at150", 150}), ScaleName);
+
+}  // namespace
+}  // namespace skintest
