@@ -3,6 +3,7 @@
 #include "app/LanguageManager.h"
 #include "app/ReadProgress.h"
 #include "device/SettingsBuffers.h"
+#include "kit/AttributeList.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/TextResources.h"
@@ -77,6 +78,7 @@ void MainFrame::OnWindowReady() {
   kit::CControlUI* first = paintManager_.FindControlByName(u"language_1");
   if (languages != 0 && first != nullptr) {
     ChangeLanguage(first->GetUserData());
+    ShowLanguage(first->GetUserData());
     CurrentLanguageName = kit::CTextResources::LookupText(first->GetText());
     SetWindowText(kit::CTextResources::LookupText(u"*088"));
   }
@@ -112,8 +114,27 @@ void MainFrame::ChangeLanguage(const base::CWideString& fileName) {
   if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();
 }
 
+void MainFrame::ShowLanguage(const base::CWideString& fileName) {
+  for (int i = 1; i <= LanguageCount(); ++i) {
+    auto* label = paintManager_.FindControlAs<kit::CLabelUI>(base::CWideString::Format(u"language_%d", i));
+    if (label == nullptr) continue;
+    auto own = languageLabelLooks_.try_emplace(label, label->GetTextColor(), label->GetBkColor()).first->second;
+    const bool active = label->GetUserData() == fileName;
+    const kit::Color text = kit::ParseColorValue(label->GetCustomAttribute(u"activetextcolor"));
+    const kit::Color back = kit::ParseColorValue(label->GetCustomAttribute(u"activebkcolor"));
+    label->SetTextColor(active && text != 0 ? text : own.first);
+    label->SetBkColor(active && back != 0 ? back : own.second);
+  }
+  if (auto* combo = paintManager_.FindControlAs<kit::CComboUI>(u"language_combo")) {
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      if (combo->GetItemAt(i)->GetUserData() == fileName && combo->GetCurrentSelection() != i) combo->SelectItemAt(i);
+    }
+  }
+}
+
 void MainFrame::SwitchLanguageByLabel(kit::CControlUI* label) {
   ChangeLanguage(label->GetUserData());
+  ShowLanguage(label->GetUserData());
   CurrentLanguageName = kit::CTextResources::LookupText(label->GetText());
 
   auto* asLabel = dynamic_cast<kit::CLabelUI*>(label);
@@ -135,6 +156,7 @@ void MainFrame::SwitchLanguageByCombo() {
   kit::CControlUI* item = combo->GetItemAt(combo->GetCurrentSelection());
   if (item == nullptr) return;
   LanguageManager::GetInstance(item->GetUserData()).Load(item->GetUserData());
+  ShowLanguage(item->GetUserData());
   CurrentLanguageName = item->GetText();
   if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();
 }

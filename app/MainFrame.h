@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -83,6 +84,9 @@ class MainFrame : public kit::WindowImplBase {
 
   void SwitchLanguageByLabel(kit::CControlUI* label);
   void SwitchLanguageByCombo();
+  // Marks the language in use on the caption's labels (their "activetextcolor"
+  // and "activebkcolor") and selects it, silently, in the language combo.
+  void ShowLanguage(const base::CWideString& fileName);
   int LanguageCount() const;
   void RequestWrite(int mode, int32_t operationCode);
   void OnWorkerFinished(kit::WPARAM wParam);
@@ -104,6 +108,8 @@ class MainFrame : public kit::WindowImplBase {
   // order the modes first asked.
   std::vector<std::pair<int, int32_t>> pendingWrites_;
   std::optional<uint64_t> resettingSince_;
+  // The language labels' own text and background colours, kept while another shows as active.
+  std::map<kit::CControlUI*, std::pair<kit::Color, kit::Color>> languageLabelLooks_;
 };
 
 }  // namespace app

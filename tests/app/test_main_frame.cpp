@@ -1,6 +1,7 @@
 // The main window: window-ready steps, languages, buttons, device choice.
 #include <filesystem>
 
+#include "kit/AttributeList.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/NamedCases.h"
 
@@ -74,6 +75,33 @@ TEST_F(MainFrameTest, LanguageLabelSwitchesTextsTitleFontsAndTellsThePages) {
   EXPECT_EQ(pm.GetFontInfo(3), (kit::TFontInfo{u"Test Serif", tabFont.size, tabFont.bold, false, false}));
   EXPECT_EQ(pm.GetFontInfo(5), englishLabel);
   EXPECT_THAT(recorder_->Lines(u"Change_Language_Profile"), ElementsAre("Change_Language_Profile:"));
+}
+
+TEST_F(MainFrameTest, TheActiveLanguageShowsOnItsLabelAndInTheCombo) {
+  OpenFrame({});
+  auto& pm = frame_->GetPaintManager();
+  auto* english = pm.FindControlAs<kit::CLabelUI>(u"language_1");
+  auto* french = pm.FindControlAs<kit::CLabelUI>(u"language_2");
+  auto* combo = pm.FindControlAs<kit::CComboUI>(u"language_combo");
+  ASSERT_TRUE(english && french && combo);
+  const kit::Color active = kit::ParseColorValue(english->GetCustomAttribute(u"activebkcolor"));
+  ASSERT_NE(active, 0u);
+  EXPECT_EQ(english->GetBkColor(), active);
+  const kit::Color own = french->GetBkColor();
+  EXPECT_NE(own, active);
+
+  recorder_->Clear();
+  ASSERT_TRUE(driver_->Click(u"language_2"));
+  driver_->Pump();
+  EXPECT_EQ(french->GetBkColor(), active);
+  EXPECT_EQ(english->GetBkColor(), own);
+  EXPECT_EQ(combo->GetCurrentSelection(), 1) << "the combo shows the language in use";
+  EXPECT_TRUE(recorder_->Lines(u"itemselect").empty()) << "selected silently";
+
+  ASSERT_TRUE(driver_->Select(u"language_combo", 0));
+  driver_->Pump();
+  EXPECT_EQ(english->GetBkColor(), active);
+  EXPECT_EQ(french->GetBkColor(), own);
 }
 
 TEST_F(MainFrameTest, LanguageComboLoadsOnlyTheTexts) {
