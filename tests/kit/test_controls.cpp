@@ -16,7 +16,7 @@
 #include "kit/SkinBuilder.h"
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
-#include "tests/kit/SkinScreen.h"
+#include "tests/support/KitScreen.h"
 #include "tests/support/KitState.h"
 
 namespace {

@@ -13,8 +13,9 @@
 #include "kit/Controls.h"
 #include "kit/UiLoop.h"
 #include "kit/render/Painter.h"
-#include "tests/kit/SkinScreen.h"
+#include "tests/support/KitScreen.h"
 #include "tests/support/KitState.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ Action Chars(const char16_t* text) {
   return [text](UiDriver& d) { d.TypeChars(text); };
 }
 
-struct EditCase {
-  const char* name;
+struct EditCase : testsupport::NamedCase {
   const char16_t* attributes;  // of the edit, which starts as "hello" with the caret at the end
   std::vector<Action> actions;
   const char16_t* text;
@@ -60,8 +60,6 @@ struct EditCase {
   int selEnd;
   size_t changes;  // "textchanged" raised
 };
-
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditModel : public Editing, public ::testing::WithParamInterface<EditCase> {};
 
@@ -115,10 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ReadOnlyMovesAndSelectsButDoesNotChange", kReadOnly, {Keys({vk::kHome}), Keys({vk::kRight},
                  kKeyShift), Keys({vk::kDelete, vk::kBack}), Keys({u'X'}, kKeyControl), Chars(u"zz")}, u"hello", 1, 0,
                  1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
-struct PasteCase {
-  const char* name;
+struct PasteCase : testsupport::NamedCase {
   const char16_t* attributes;
   const char16_t* start;
   int anchor;  // the selection before the paste
@@ -127,8 +124,6 @@ struct PasteCase {
   const char16_t* text;
   size_t changes;
 };
-
-void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
 
 class PasteRules : public Editing, public ::testing::WithParamInterface<PasteCase> {};
 
@@ -156,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"LineBreaksAreLeftOut", u"", u"", 0, 0, u"a\r\nb", u"ab", 1},
         PasteCase{"APairThatDoesNotFitIsLeftOutWhole", u"maxchar=\"3\"", u"ab", 2, 2, u"\U0001F600", u"ab", 0},
         PasteCase{"APairThatFitsComesInWhole", u"maxchar=\"4\"", u"ab", 1, 1, u"\U0001F600", u"a\U0001F600b", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(Editing, UserNumberOnlyTurnsABadPasteIntoZero) {
   Screen s(u"<Edit name=\"e\" text=\"12\"/>");
