@@ -18,6 +18,7 @@
 #include "kit/UiLoop.h"
 #include "kit/render/Image.h"
 #include "tests/fuzz/SkinFuzzEntries.h"
+#include "tests/support/KitState.h"
 
 namespace {
 
@@ -47,13 +48,9 @@ std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
 class KitState : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::UiLoop::Instance().Rebind();
-    kit::CPaintManagerUI::SetResourcePath(CWideString::FromUtf8((kInputs / "skin_layout").string()));
+    testsupport::ResetKitScreen(CWideString::FromUtf8((kInputs / "skin_layout").string()));
   }
-  void TearDown() override {
-    kit::CPaintManagerUI::SetResourcePath(u"");
-    kit::CPaintManagerUI::SetScaleForAll(100);
-  }
+  void TearDown() override { testsupport::ResetKitScreen(); }
 };
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "kit/testing/UiDriver.h"
 #include "tests/kit/PopupFixtures.h"
 #include "tests/support/KitState.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ uint32_t Alpha(Color c) { return c >> 24; }
 // Brightness: the sum of the three channels.
 int Light(Color c) { return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)); }
 
-struct ScaleCase {
-  const char* name;
+struct ScaleCase : testsupport::NamedCase {
   int percent;
 };
 
@@ -95,7 +95,7 @@ TEST_P(MenuShadowScreenshot, MenuShowsInItsRegionOverItsOwnerWithATranslucentSha
 
 INSTANTIATE_TEST_SUITE_P(Scales, MenuShadowScreenshot,
                          ::testing::Values(ScaleCase{"At100Percent", 100}, ScaleCase{"At150Percent", 150}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(WindowRegion, RoundCornersCutTheCornersOnly) {
   const kit::WindowRegion region{{10, 10, 50, 40}, {12, 12}};

@@ -25,7 +25,7 @@ using base::CWideString;
 using kit::Rect;
 using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
-using kit::testing::Screen;
+using testsupport::Screen;
 using Lines = std::vector<std::string>;
 
 using Listener = kit::testing::ScopedListener;

@@ -23,7 +23,7 @@ using base::CWideString;
 using kit::CEditUI;
 using kit::kKeyControl;
 using kit::kKeyShift;
-using kit::testing::Screen;
+using testsupport::Screen;
 using kit::testing::UiDriver;
 namespace vk = kit::vk;
 

@@ -13,6 +13,7 @@
 #include "kit/SkinBuilder.h"
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
+#include "tests/support/KitScreen.h"
 #include "tests/support/KitState.h"
 
 namespace {
@@ -25,30 +26,23 @@ using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
 using Lines = std::vector<std::string>;
 
-// A window-less tree holding the list "rows" with `count` rows r0, r1, ...
-class ListScreen {
- public:
-  explicit ListScreen(int count, std::u16string_view listAttributes = u"") {
-    kit::CSkinBuilder builder;
-    std::u16string xml = u"<Window size=\"200,100\"><VerticalLayout><List name=\"rows\" ";
-    xml += listAttributes;
-    xml += u">";
-    for (int i = 0; i < count; ++i) {
-      xml += CWideString::Format(u"<ListLabelElement name=\"r%d\" text=\"row %d\"/>", i, i).Str();
-    }
-    xml += u"</List></VerticalLayout></Window>";
-    kit::CControlUI* root = builder.Create(CWideString(xml), u"", nullptr, &pm);
-    if (root == nullptr) ADD_FAILURE() << builder.GetLastError().Describe().ToUtf8();
-    pm.AttachDialog(root);
-    d.Pump();
-    rec.Clear();
-    list = d.Get<CListUI>(u"rows");
+// The window-less screen holding the list "rows" with `count` rows r0, r1, ...
+std::u16string ListBody(int count, std::u16string_view listAttributes) {
+  std::u16string body = u"<VerticalLayout><List name=\"rows\" ";
+  body += listAttributes;
+  body += u">";
+  for (int i = 0; i < count; ++i) {
+    body += CWideString::Format(u"<ListLabelElement name=\"r%d\" text=\"row %d\"/>", i, i).Str();
   }
+  return body + u"</List></VerticalLayout>";
+}
 
-  kit::CPaintManagerUI pm;
-  UiDriver d{pm};
-  NotificationRecorder rec{pm};
-  CListUI* list = nullptr;
+class ListScreen : public testsupport::Screen {
+ public:
+  explicit ListScreen(int count, std::u16string_view listAttributes = u"")
+      : Screen(ListBody(count, listAttributes), 200, 100) {}
+
+  CListUI* list = d.Get<CListUI>(u"rows");
 };
 
 class Lists : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "kit/TextResources.h"
 #include "kit/Window.h"
 #include "kit/testing/UiDriver.h"
+#include "tests/support/KitScreen.h"
 #include "tests/support/KitState.h"
 
 namespace {
@@ -84,17 +85,10 @@ class TrackingCallback : public kit::IDialogBuilderCallback {
   std::vector<std::string>* freed_;
 };
 
-// A control tree on a manager without a window, built from inline XML.
-struct Tree {
-  explicit Tree(const char16_t* xml, kit::IDialogBuilderCallback* callback = nullptr) {
-    kit::CSkinBuilder builder;
-    CControlUI* root = builder.Create(xml, u"", callback, &pm);
-    if (root == nullptr) throw std::runtime_error(builder.GetLastError().Describe().ToUtf8());
-    pm.AttachDialog(root);
-    UiLoop::Instance().PumpUntilIdle();  // first layout ("windowinit") out of the way
-  }
-  CPaintManagerUI pm;
-  UiDriver driver{pm};
+// The window-less screen built from a whole inline skin.
+struct Tree : testsupport::Screen {
+  explicit Tree(const char16_t* xml, kit::IDialogBuilderCallback* callback = nullptr) : Screen(xml, callback) {}
+  UiDriver& driver = d;
 };
 
 // A skin window whose class and layout are chosen by the test.
