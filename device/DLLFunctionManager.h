@@ -128,66 +128,71 @@ class DLLFunctionManager {
   // ---- Operations between the devices and the settings buffers ----
   // Operations shared by several families take the family first; a family
   // the operation does not exist for gives false without a call. Results
-  // are true when every library call made returned 0, unless noted.
+  // are true when every library call made returned 0, unless noted; a
+  // caller must look at them (a result that is always true is not marked).
 
   // Keyboard (profile 0, anything else = 1).
-  bool ReadKeyboardLed(int32_t profile);
+  [[nodiscard]] bool ReadKeyboardLed(int32_t profile);
   // Always true: the device's answer is not used.
   bool WriteKeyboardLed(int32_t profile);
-  bool ReadKeyboardProfile(int32_t profile);
+  [[nodiscard]] bool ReadKeyboardProfile(int32_t profile);
   void DecodeKeyboardProfile(int32_t profile, const KeyProfileRecord_R4K& record);
-  bool WriteKeyboardProfile(int32_t profile);
+  [[nodiscard]] bool WriteKeyboardProfile(int32_t profile);
   // Position n of DeviceMacroSlots_R4K goes to slot n; empty positions are
   // skipped. Only a result of -1 is a failure.
-  bool WriteKeyboardMacros();
+  [[nodiscard]] bool WriteKeyboardMacros();
 
   // T2W and T2W_Driver.
-  bool CommitDeviceSettings(DeviceFamily family);
-  bool ReadFireCountTime(DeviceFamily family);
-  bool WriteFireCountTime(DeviceFamily family);
-  bool ReadPressTypes(DeviceFamily family);   // driver: nothing to read, true
-  bool WritePressTypes(DeviceFamily family);  // driver: nothing to send, true
-  bool WriteButtonBindings(DeviceFamily family, int32_t count);
-  bool WriteCpiSettings(DeviceFamily family);
+  [[nodiscard]] bool CommitDeviceSettings(DeviceFamily family);
+  [[nodiscard]] bool ReadFireCountTime(DeviceFamily family);
+  [[nodiscard]] bool WriteFireCountTime(DeviceFamily family);
+  [[nodiscard]] bool ReadPressTypes(DeviceFamily family);   // driver: nothing to read, true
+  [[nodiscard]] bool WritePressTypes(DeviceFamily family);  // driver: nothing to send, true
+  [[nodiscard]] bool WriteButtonBindings(DeviceFamily family, int32_t count);
+  [[nodiscard]] bool WriteCpiSettings(DeviceFamily family);
   // Brings the macro at the address into the family's map; true when it is there.
-  bool FetchMacroSlot(DeviceFamily family, int32_t address);
+  [[nodiscard]] bool FetchMacroSlot(DeviceFamily family, int32_t address);
   void WriteMacroSlot(DeviceFamily family, int32_t address);
-  bool ReadLedState();   // T2W only
-  bool WriteLedState();  // T2W only
-  bool WriteLedCpiData();  // driver only
-  bool ReadFireRecord(int32_t slot);   // T2W only, appends to FireRecords_T2W
-  bool WriteFireRecord(int32_t slot);  // T2W only
+  [[nodiscard]] bool ReadLedState();   // T2W only
+  [[nodiscard]] bool WriteLedState();  // T2W only
+  [[nodiscard]] bool WriteLedCpiData();  // driver only
+  // T2W only: FireRecords_T2W[slot] (0..9), kept even when part of the read failed.
+  [[nodiscard]] bool ReadFireRecord(int32_t slot);
+  [[nodiscard]] bool WriteFireRecord(int32_t slot);  // T2W only
 
   // T2W families and N8Px families.
-  bool ReadKeyMode(DeviceFamily family);
-  bool WriteKeyMode(DeviceFamily family);
+  [[nodiscard]] bool ReadKeyMode(DeviceFamily family);
+  [[nodiscard]] bool WriteKeyMode(DeviceFamily family);
   // T2W: profile 0 or 1; N8Px: key mode (N8RB: 0 first table, else second).
-  bool ReadButtonBindings(DeviceFamily family, int32_t profile, int32_t count);
-  bool ReadCpiSettings(DeviceFamily family);
+  [[nodiscard]] bool ReadButtonBindings(DeviceFamily family, int32_t profile, int32_t count);
+  [[nodiscard]] bool ReadCpiSettings(DeviceFamily family);
 
   // N8PA, N8PC, N8RB.
-  bool ReadReportRate(DeviceFamily family);
-  bool WriteReportRate(DeviceFamily family);
-  bool ReadFireKeyData(DeviceFamily family);
-  bool WriteFireKeyData(DeviceFamily family, int32_t key);
-  bool WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index);
+  [[nodiscard]] bool ReadReportRate(DeviceFamily family);
+  [[nodiscard]] bool WriteReportRate(DeviceFamily family);
+  [[nodiscard]] bool ReadFireKeyData(DeviceFamily family);
+  [[nodiscard]] bool WriteFireKeyData(DeviceFamily family, int32_t key);
+  [[nodiscard]] bool WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index);
   // Always true: the list ends at the first position the device refuses.
   bool ReadDeviceMacros(DeviceFamily family);
   // index -1 appends; (index, null, null, 0) deletes. The 16-byte name is
   // sent swapped; the caller's buffer is left as it is.
-  bool SetMacroData(DeviceFamily family, int32_t index, const uint8_t* name, const uint8_t* data, int32_t length);
-  bool ReadFireMacro(DeviceFamily family, int32_t slot);  // appends to the family's fire list
-  bool WriteFireMacro(DeviceFamily family, int32_t slot);
+  [[nodiscard]] bool SetMacroData(DeviceFamily family, int32_t index, const uint8_t* name, const uint8_t* data, int32_t length);
+  // The family's fire record at position slot (0..9); a refused read leaves it.
+  [[nodiscard]] bool ReadFireMacro(DeviceFamily family, int32_t slot);
+  [[nodiscard]] bool WriteFireMacro(DeviceFamily family, int32_t slot);
   // level 1..7 sends that level as well; -1 only the active level and the count.
-  bool WriteCpiLevel(DeviceFamily family, int32_t level);
+  [[nodiscard]] bool WriteCpiLevel(DeviceFamily family, int32_t level);
   // N8PC and N8RB; the effect name matters to N8RB only ("RGB", any case).
-  bool ReadLedBreath(DeviceFamily family, std::u16string_view effectName = {});
+  [[nodiscard]] bool ReadLedBreath(DeviceFamily family, std::u16string_view effectName = {});
   // N8PA, N8PC and N8RB.
-  bool WriteLedBreath(DeviceFamily family, std::u16string_view effectName = {});
-  bool ReadLedSettings();  // N8PA only; a failed read keeps the old values
-  bool WriteUartLedZone(int32_t zone);  // N8PA only
-  bool ReadComboKeys();   // N8RB only
-  bool WriteComboKeys();  // N8RB only
+  [[nodiscard]] bool WriteLedBreath(DeviceFamily family, std::u16string_view effectName = {});
+  // N8PA only; a failed read keeps the old values. The LED-strip variant's
+  // zone table is read anew (32 entries).
+  [[nodiscard]] bool ReadLedSettings();
+  [[nodiscard]] bool WriteUartLedZone(int32_t zone);  // N8PA only
+  [[nodiscard]] bool ReadComboKeys();   // N8RB only
+  [[nodiscard]] bool WriteComboKeys();  // N8RB only
 
  private:
   // The arguments convert to the prototype's own parameter types.
@@ -230,27 +235,31 @@ void CompactDeviceMacros(DeviceFamily family, int32_t removedAddress);
 // Lays the map out again and places the macro behind the others when it
 // fits; true and its address when it got one. A refused macro gets
 // deviceIndex -1 and the bindings that used it are cleared.
-bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_t& address);
+[[nodiscard]] bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_t& address);
 
-// N8Px families: writes a binding back to the device (key mode, button index).
-using ButtonBindingWriter = void (*)(int32_t keyMode, int32_t buttonIndex);
-// Writes binding index of the family's table for the key mode; nothing when absent.
-void PushButtonBinding(DeviceFamily family, int32_t keyMode, int32_t buttonIndex);
+// N8Px families: writes a binding back to the device (key mode, button
+// index); true when the device took it.
+using ButtonBindingWriter = bool (*)(int32_t keyMode, int32_t buttonIndex);
+// Writes binding index of the family's table for the key mode; false (and
+// nothing written) when absent.
+[[nodiscard]] bool PushButtonBinding(DeviceFamily family, int32_t keyMode, int32_t buttonIndex);
 // The family's PushButtonBinding as a writer; null for other families.
 ButtonBindingWriter PushButtonBindingWriter(DeviceFamily family);
 // Points a type-16 binding at the first new-list macro whose name equals,
 // exactly, the name of the first old-list macro at its slot, and writes it.
 // A slot no old macro had, or a name no new macro has, leaves it alone.
-void RebindMacroButton(const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
+// These three are false when a write was refused (the binding is changed in
+// memory all the same); true when every write was taken or none was needed.
+[[nodiscard]] bool RebindMacroButton(const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
                        ButtonBindingWriter writer, int32_t keyMode);
 // RebindMacroButton for every type-16 binding of the given tables (key modes
 // 0, 1, 2; null tables are skipped) except the edited one.
-void RebindMacroButtons(const ButtonBinding* edited, const MacroList& oldList, const MacroList& newList,
+[[nodiscard]] bool RebindMacroButtons(const ButtonBinding* edited, const MacroList& oldList, const MacroList& newList,
                         ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
                         ButtonTable* third);
 // Resets and writes the type-16 bindings at the deleted slot (key mode 0:
 // 00 00 00 00, modes 1 and 2: 00 01 01 00) and rebinds the other type-16 ones.
-void UnbindDeletedMacro(int32_t slot, const MacroList& oldList, const MacroList& newList,
+[[nodiscard]] bool UnbindDeletedMacro(int32_t slot, const MacroList& oldList, const MacroList& newList,
                         ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
                         ButtonTable* third);
 // Destination = new entries holding only the source's names and deviceIndex.

@@ -1,6 +1,6 @@
 // The N8PA, N8PC and N8RB mice: settings moved between the device libraries
-// and the buffers, and the macro button bookkeeping. One implementation; an
-// Api names the family's entry points and sizes.
+// and the buffers, and the macro button bookkeeping. One implementation; a
+// Form names the family's entry points and sizes.
 #include <array>
 #include <cstring>
 #include <type_traits>
@@ -15,7 +15,8 @@ using deviceops::CallEntry;
 
 namespace {
 
-struct Api {
+// What the three families call: the entry points they share (same parameters).
+struct N8PxCalls {
   int32_t (*getKeyMode)(int32_t*);
   int32_t (*setKeyMode)(int32_t);
   int32_t (*getRate)(int32_t*);
@@ -38,47 +39,84 @@ struct Api {
   int32_t (*setColor)(int32_t, int32_t, int32_t, int32_t);
   int32_t (*getBreathMode)(int32_t*);
   int32_t (*setBreathMode)(int32_t);
+};
+
+// The family's macro name and data buffers.
+struct N8PxSizes {
   size_t nameSwapBytes;  // the part of the name buffer the library fills swapped
   size_t macroDataBuffer;
 };
 
+// One family: what it calls and its sizes; its buffers come beside it
+// (WithForm), as for the T2W forms.
+struct Form {
+  DeviceFamily family;
+  N8PxCalls call;
+  N8PxSizes size;
+};
+
 constexpr size_t kMacroNameBuffer = 32;
 
-#define N8PX_API(dll, F)                                                                             \
-  Api {                                                                                              \
-    dll.Devcie_Get_Key_Mode_##F, dll.Devcie_Set_Key_Mode_##F, dll.Devcie_Get_Report_Rate_##F,        \
-        dll.Devcie_Set_Report_Rate_##F, dll.Device_Get_Fire_Key_Data_##F,                            \
-        dll.Device_Set_Fire_Key_Data_##F, dll.Devcie_Get_Macro_Key_##F, dll.Devcie_Set_Macro_Key_##F, \
-        dll.Device_Get_Macro_Data_##F, dll.Device_Set_Macro_Data_##F,                                \
-        dll.Device_Get_Fire_Macro_Data_##F, dll.Device_Set_Fire_Macro_Data_##F,                      \
-        dll.Device_Get_Current_CPI_Gear_##F, dll.Device_Set_Current_CPI_Gear_##F,                    \
-        dll.Device_Get_Number_CPI_##F, dll.Device_Set_Number_CPI_##F, dll.Device_Get_CPI_Value_##F,  \
-        dll.Device_Set_CPI_Value_##F, dll.Device_Get_CPI_Color_##F, dll.Device_Set_CPI_Color_##F,    \
-        dll.Device_Get_LED_Breath_Mode_##F, dll.Device_Set_LED_Breath_Mode_##F
-#define N8PX_API_END(swap, data) \
-  , swap, data                   \
+#define N8PX_FORM_CALLS(dll, F) \
+  N8PxCalls { \
+    .getKeyMode = dll.Devcie_Get_Key_Mode_##F, \
+    .setKeyMode = dll.Devcie_Set_Key_Mode_##F, \
+    .getRate = dll.Devcie_Get_Report_Rate_##F, \
+    .setRate = dll.Devcie_Set_Report_Rate_##F, \
+    .getFireKey = dll.Device_Get_Fire_Key_Data_##F, \
+    .setFireKey = dll.Device_Set_Fire_Key_Data_##F, \
+    .getBinding = dll.Devcie_Get_Macro_Key_##F, \
+    .setBinding = dll.Devcie_Set_Macro_Key_##F, \
+    .getMacro = dll.Device_Get_Macro_Data_##F, \
+    .setMacro = dll.Device_Set_Macro_Data_##F, \
+    .getFireMacro = dll.Device_Get_Fire_Macro_Data_##F, \
+    .setFireMacro = dll.Device_Set_Fire_Macro_Data_##F, \
+    .getGear = dll.Device_Get_Current_CPI_Gear_##F, \
+    .setGear = dll.Device_Set_Current_CPI_Gear_##F, \
+    .getCount = dll.Device_Get_Number_CPI_##F, \
+    .setCount = dll.Device_Set_Number_CPI_##F, \
+    .getValue = dll.Device_Get_CPI_Value_##F, \
+    .setValue = dll.Device_Set_CPI_Value_##F, \
+    .getColor = dll.Device_Get_CPI_Color_##F, \
+    .setColor = dll.Device_Set_CPI_Color_##F, \
+    .getBreathMode = dll.Device_Get_LED_Breath_Mode_##F, \
+    .setBreathMode = dll.Device_Set_LED_Breath_Mode_##F, \
   }
+
+template <DeviceFamily F>
+Form FormOf(const DLLFunctionManager& dll) {
+  if constexpr (F == DeviceFamily::N8PA) {
+    return {.family = F,
+            .call = N8PX_FORM_CALLS(dll, N8PA),
+            .size = {.nameSwapBytes = 18, .macroDataBuffer = N8PX_MACRO_DATA_BUFFER_SIZE}};
+  } else if constexpr (F == DeviceFamily::N8PC) {
+    return {.family = F,
+            .call = N8PX_FORM_CALLS(dll, N8PC),
+            .size = {.nameSwapBytes = 18, .macroDataBuffer = N8PX_MACRO_DATA_BUFFER_SIZE}};
+  } else {
+    static_assert(F == DeviceFamily::N8RB);
+    return {.family = F,
+            .call = N8PX_FORM_CALLS(dll, N8RB),
+            .size = {.nameSwapBytes = 16, .macroDataBuffer = N8RB_MACRO_DATA_FIELD_SIZE}};
+  }
+}
+#undef N8PX_FORM_CALLS
 
 bool IsN8Px(DeviceFamily family) {
   return family == DeviceFamily::N8PA || family == DeviceFamily::N8PC || family == DeviceFamily::N8RB;
 }
 
-// Runs fn(buffers, api) for an N8Px family; false for any other.
-template <class Fn>
-bool WithFamily(DLLFunctionManager& dll, DeviceFamily family, Fn&& fn) {
+// Runs fn(buffers, form) for an N8Px family and returns its result; `absent`
+// for any other family.
+template <class R, class Fn>
+R WithForm(const DLLFunctionManager& dll, DeviceFamily family, R absent, Fn&& fn) {
   switch (family) {
-    case DeviceFamily::N8PA:
-      return fn(Buffers_N8PA, N8PX_API(dll, N8PA) N8PX_API_END(18, N8PX_MACRO_DATA_BUFFER_SIZE));
-    case DeviceFamily::N8PC:
-      return fn(Buffers_N8PC, N8PX_API(dll, N8PC) N8PX_API_END(18, N8PX_MACRO_DATA_BUFFER_SIZE));
-    case DeviceFamily::N8RB:
-      return fn(Buffers_N8RB, N8PX_API(dll, N8RB) N8PX_API_END(16, N8RB_MACRO_DATA_FIELD_SIZE));
-    default:
-      return false;
+    case DeviceFamily::N8PA: return fn(BuffersOf<DeviceFamily::N8PA>(), FormOf<DeviceFamily::N8PA>(dll));
+    case DeviceFamily::N8PC: return fn(BuffersOf<DeviceFamily::N8PC>(), FormOf<DeviceFamily::N8PC>(dll));
+    case DeviceFamily::N8RB: return fn(BuffersOf<DeviceFamily::N8RB>(), FormOf<DeviceFamily::N8RB>(dll));
+    default: return absent;
   }
 }
-#undef N8PX_API
-#undef N8PX_API_END
 
 // The key mode's table: three families of three key modes; with two tables
 // key mode 0 is the first and any other the second.
@@ -98,9 +136,9 @@ ButtonTable* TableFor(std::array<ButtonTable, N>& tables, int32_t keyMode) {
 
 bool DLLFunctionManager::ReadKeyMode(DeviceFamily family) {
   if (!IsN8Px(family)) return t2wops::ReadKeyMode(*this, family);
-  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
     int32_t mode = 0;
-    if (CallEntry(api.getKeyMode, &mode) != 0) return false;
+    if (CallEntry(form.call.getKeyMode, &mode) != 0) return false;
     buffers.deviceState.profile = mode;
     return true;
   });
@@ -108,20 +146,20 @@ bool DLLFunctionManager::ReadKeyMode(DeviceFamily family) {
 
 bool DLLFunctionManager::WriteKeyMode(DeviceFamily family) {
   if (!IsN8Px(family)) return t2wops::WriteKeyMode(*this, family);
-  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
-    return CallEntry(api.setKeyMode, buffers.deviceState.profile) == 0;
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
+    return CallEntry(form.call.setKeyMode, buffers.deviceState.profile) == 0;
   });
 }
 
 bool DLLFunctionManager::ReadButtonBindings(DeviceFamily family, int32_t profile, int32_t count) {
   if (!IsN8Px(family)) return t2wops::ReadBindings(*this, family, profile, count);
-  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
     ButtonTable* table = TableFor(buffers.buttonTables, profile);
     if (!table) return false;
     table->clear();
     for (int32_t i = 0; i < count; ++i) {
       auto binding = std::make_shared<ButtonBinding>();
-      if (CallEntry(api.getBinding, profile + 1, i + 1, &binding->type, &binding->b1, &binding->b2, &binding->b3) !=
+      if (CallEntry(form.call.getBinding, profile + 1, i + 1, &binding->type, &binding->b1, &binding->b2, &binding->b3) !=
           0) {
         return false;
       }
@@ -134,16 +172,16 @@ bool DLLFunctionManager::ReadButtonBindings(DeviceFamily family, int32_t profile
 
 bool DLLFunctionManager::ReadCpiSettings(DeviceFamily family) {
   if (!IsN8Px(family)) return t2wops::ReadCpi(*this, family);
-  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
     auto& state = buffers.deviceState;
-    bool ok = CallEntry(api.getGear, &state.currentDpi) == 0;
-    ok = CallEntry(api.getCount, &state.dpiCount) == 0 && ok;
+    bool ok = CallEntry(form.call.getGear, &state.currentDpi) == 0;
+    ok = CallEntry(form.call.getCount, &state.dpiCount) == 0 && ok;
     buffers.dpiTable.clear();
     for (int32_t i = 0; i < static_cast<int32_t>(kDpiLevelCount); ++i) {
       auto dpi = std::make_shared<DpiLevel_N8Px>();
-      if (CallEntry(api.getValue, i, &dpi->value) != 0) return false;
+      if (CallEntry(form.call.getValue, i, &dpi->value) != 0) return false;
       uint8_t red = 0, green = 0, blue = 0;
-      if (CallEntry(api.getColor, i, &red, &green, &blue) != 0) return false;
+      if (CallEntry(form.call.getColor, i, &red, &green, &blue) != 0) return false;
       dpi->red = red;
       dpi->green = green;
       dpi->blue = blue;
@@ -157,22 +195,22 @@ bool DLLFunctionManager::ReadCpiSettings(DeviceFamily family) {
 // N8Px only
 
 bool DLLFunctionManager::ReadReportRate(DeviceFamily family) {
-  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
-    return CallEntry(api.getRate, &buffers.deviceState.reportRate) == 0;
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
+    return CallEntry(form.call.getRate, &buffers.deviceState.reportRate) == 0;
   });
 }
 
 bool DLLFunctionManager::WriteReportRate(DeviceFamily family) {
-  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
-    return CallEntry(api.setRate, buffers.deviceState.reportRate) == 0;
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
+    return CallEntry(form.call.setRate, buffers.deviceState.reportRate) == 0;
   });
 }
 
 bool DLLFunctionManager::ReadFireKeyData(DeviceFamily family) {
-  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
     for (int32_t k = 0; k < N8PX_FIRE_KEY_COUNT; ++k) {
       int32_t count = 0, time = 0;
-      if (CallEntry(api.getFireKey, k, &count, &time) != 0) return false;
+      if (CallEntry(form.call.getFireKey, k, &count, &time) != 0) return false;
       buffers.deviceState.fireKeys[static_cast<size_t>(k)].count = count;
       buffers.deviceState.fireKeys[static_cast<size_t>(k)].time = time;
     }
@@ -181,35 +219,35 @@ bool DLLFunctionManager::ReadFireKeyData(DeviceFamily family) {
 }
 
 bool DLLFunctionManager::WriteFireKeyData(DeviceFamily family, int32_t key) {
-  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
     if (key < 0 || key >= N8PX_FIRE_KEY_COUNT) return false;
     const FireKeySetting& fire = buffers.deviceState.fireKeys[static_cast<size_t>(key)];
-    return CallEntry(api.setFireKey, key, fire.count, fire.time) == 0;
+    return CallEntry(form.call.setFireKey, key, fire.count, fire.time) == 0;
   });
 }
 
 bool DLLFunctionManager::WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index) {
-  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
     const ButtonTable* table = TableFor(buffers.buttonTables, keyMode);
     if (!table || index < 0 || static_cast<size_t>(index) >= table->size() || !(*table)[static_cast<size_t>(index)]) {
       return false;
     }
     const ButtonBinding& b = *(*table)[static_cast<size_t>(index)];
-    return CallEntry(api.setBinding, keyMode + 1, index + 1, b.type, b.b1, b.b2, b.b3) == 0;
+    return CallEntry(form.call.setBinding, keyMode + 1, index + 1, b.type, b.b1, b.b2, b.b3) == 0;
   });
 }
 
 bool DLLFunctionManager::ReadDeviceMacros(DeviceFamily family) {
-  return WithFamily(*this, family, [](auto& buffers, const Api& api) {
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
     buffers.deviceMacroSlots.clear();
     for (int32_t i = 0;; ++i) {
       std::array<uint8_t, kMacroNameBuffer> name{};
-      std::vector<uint8_t> data(api.macroDataBuffer, 0);
+      std::vector<uint8_t> data(form.size.macroDataBuffer, 0);
       int32_t slot = 0, length = 0;
-      if (CallEntry(api.getMacro, i, name.data(), data.data(), &slot, &length) != 0) break;
+      if (CallEntry(form.call.getMacro, i, name.data(), data.data(), &slot, &length) != 0) break;
       auto macro = std::make_shared<MacroEntry>();
       macro->deviceIndex = slot;
-      SwapBytePairs(name.data(), static_cast<int64_t>(api.nameSwapBytes));
+      SwapBytePairs(name.data(), static_cast<int64_t>(form.size.nameSwapBytes));
       // A name that fills the buffer ends with it.
       macro->name = deviceops::NameFromLittleEndian(name.data(), name.size());
       data.resize(std::min(data.size(), static_cast<size_t>(std::max(length, 0))));
@@ -222,52 +260,53 @@ bool DLLFunctionManager::ReadDeviceMacros(DeviceFamily family) {
 
 bool DLLFunctionManager::SetMacroData(DeviceFamily family, int32_t index, const uint8_t* name, const uint8_t* data,
                                       int32_t length) {
-  return WithFamily(*this, family, [&](auto&, const Api& api) {
+  return WithForm(*this, family, false, [&](auto&, const Form& form) {
     // A copy is swapped, so a caller may send the same buffer again.
     std::array<uint8_t, N8PX_MACRO_NAME_FIELD_SIZE> field{};
     if (name) {
       std::memcpy(field.data(), name, field.size());
       SwapBytePairs(field.data(), static_cast<int64_t>(field.size()));
     }
-    return CallEntry(api.setMacro, index, name ? field.data() : nullptr, data, length) == 0;
+    return CallEntry(form.call.setMacro, index, name ? field.data() : nullptr, data, length) == 0;
   });
 }
 
 bool DLLFunctionManager::ReadFireMacro(DeviceFamily family, int32_t slot) {
-  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
     using Record = typename std::decay_t<decltype(buffers.fireRecords)>::value_type::element_type;
+    if (slot < 0 || slot >= N8PX_FIRE_SLOT_COUNT) return false;
     auto record = std::make_shared<Record>();
-    if (CallEntry(api.getFireMacro, slot, record->fireBuffer.data(), &record->xAdjust, &record->yAdjust,
+    if (CallEntry(form.call.getFireMacro, slot, record->fireBuffer.data(), &record->xAdjust, &record->yAdjust,
                   &record->red, &record->green, &record->blue) != 0) {
       return false;
     }
-    buffers.fireRecords.push_back(std::move(record));
+    deviceops::PlaceAt(buffers.fireRecords, slot, std::move(record));
     return true;
   });
 }
 
 bool DLLFunctionManager::WriteFireMacro(DeviceFamily family, int32_t slot) {
-  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
     if (slot < 0 || static_cast<size_t>(slot) >= buffers.fireRecords.size() ||
         !buffers.fireRecords[static_cast<size_t>(slot)]) {
       return false;
     }
     const auto& r = *buffers.fireRecords[static_cast<size_t>(slot)];
-    return CallEntry(api.setFireMacro, slot, r.fireBuffer.data(), r.xAdjust, r.yAdjust, r.red, r.green, r.blue) == 0;
+    return CallEntry(form.call.setFireMacro, slot, r.fireBuffer.data(), r.xAdjust, r.yAdjust, r.red, r.green, r.blue) == 0;
   });
 }
 
 bool DLLFunctionManager::WriteCpiLevel(DeviceFamily family, int32_t level) {
-  return WithFamily(*this, family, [&](auto& buffers, const Api& api) {
-    bool ok = CallEntry(api.setGear, buffers.deviceState.currentDpi) == 0;
-    ok = CallEntry(api.setCount, buffers.deviceState.dpiCount) == 0 && ok;
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
+    bool ok = CallEntry(form.call.setGear, buffers.deviceState.currentDpi) == 0;
+    ok = CallEntry(form.call.setCount, buffers.deviceState.dpiCount) == 0 && ok;
     if (level == -1) return ok;
     if (level < 1 || static_cast<size_t>(level) > buffers.dpiTable.size() || !buffers.dpiTable[level - 1]) {
       return false;
     }
     const DpiLevel_N8Px& dpi = *buffers.dpiTable[static_cast<size_t>(level - 1)];
-    ok = CallEntry(api.setValue, level - 1, dpi.value) == 0 && ok;
-    ok = CallEntry(api.setColor, level - 1, dpi.red, dpi.green, dpi.blue) == 0 && ok;
+    ok = CallEntry(form.call.setValue, level - 1, dpi.value) == 0 && ok;
+    ok = CallEntry(form.call.setColor, level - 1, dpi.red, dpi.green, dpi.blue) == 0 && ok;
     return ok;
   });
 }
@@ -287,6 +326,8 @@ bool DLLFunctionManager::ReadLedSettings() {
     ok = false;
   }
   if (state.uartLedVariant != 0) {
+    // The table is read anew, one entry per zone, whatever it held before.
+    std::vector<UartLedEntryPtr> zones;
     for (int32_t zone = 0; zone < N8PA_LED_ZONE_COUNT; ++zone) {
       auto entry = std::make_shared<UartLedEntry>();
       entry->present = 1;
@@ -298,8 +339,9 @@ bool DLLFunctionManager::ReadLedSettings() {
       } else {
         ok = false;
       }
-      UartLedTable_N8PA.push_back(std::move(entry));
+      zones.push_back(std::move(entry));
     }
+    UartLedTable_N8PA = std::move(zones);
     int32_t power = 0;
     if (CallEntry(Devcie_Get_LED_Power_N8PA, &power) == 0) {
       state.ledPower = power == 0 ? 1 : 0;  // the device keeps it inverted
@@ -389,8 +431,8 @@ bool DLLFunctionManager::WriteComboKeys() {
 namespace {
 
 template <DeviceFamily F>
-void PushButtonBindingOf(int32_t keyMode, int32_t buttonIndex) {
-  PushButtonBinding(F, keyMode, buttonIndex);
+bool PushButtonBindingOf(int32_t keyMode, int32_t buttonIndex) {
+  return PushButtonBinding(F, keyMode, buttonIndex);
 }
 
 // Tables in key-mode order; null ones are skipped.
@@ -407,8 +449,8 @@ void ForEachMacroBinding(ButtonTable* first, ButtonTable* second, ButtonTable* t
 
 }  // namespace
 
-void PushButtonBinding(DeviceFamily family, int32_t keyMode, int32_t buttonIndex) {
-  DLLFunctionManager::GetInstance().WriteButtonBinding(family, keyMode, buttonIndex);
+bool PushButtonBinding(DeviceFamily family, int32_t keyMode, int32_t buttonIndex) {
+  return DLLFunctionManager::GetInstance().WriteButtonBinding(family, keyMode, buttonIndex);
 }
 
 ButtonBindingWriter PushButtonBindingWriter(DeviceFamily family) {
@@ -420,7 +462,7 @@ ButtonBindingWriter PushButtonBindingWriter(DeviceFamily family) {
   }
 }
 
-void RebindMacroButton(const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
+bool RebindMacroButton(const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
                        ButtonBindingWriter writer, int32_t keyMode) {
   const int32_t slot = BindingMacroAddress(binding);
   const MacroEntry* previous = nullptr;
@@ -431,29 +473,32 @@ void RebindMacroButton(const MacroList& oldList, const MacroList& newList, Butto
     }
   }
   // A slot no known macro had is not this bookkeeping's to change.
-  if (!previous) return;
+  if (!previous) return true;
   for (const MacroEntryPtr& entry : newList) {
     // Exact names: two macros whose names differ only in case are two macros.
     if (!entry || entry->name != previous->name) continue;
     SetBindingMacroAddress(binding, entry->deviceIndex);
     binding.b3 = 0;
-    if (writer) writer(keyMode, binding.buttonIndex);
-    return;
+    return writer == nullptr || writer(keyMode, binding.buttonIndex);
   }
+  return true;
 }
 
-void RebindMacroButtons(const ButtonBinding* edited, const MacroList& oldList, const MacroList& newList,
+bool RebindMacroButtons(const ButtonBinding* edited, const MacroList& oldList, const MacroList& newList,
                         ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second, ButtonTable* third) {
+  bool allTaken = true;
   ForEachMacroBinding(first, second, third, [&](ButtonBinding& binding, int32_t mode) {
-    if (&binding != edited) RebindMacroButton(oldList, newList, binding, writer, mode);
+    if (&binding != edited) allTaken = RebindMacroButton(oldList, newList, binding, writer, mode) && allTaken;
   });
+  return allTaken;
 }
 
-void UnbindDeletedMacro(int32_t slot, const MacroList& oldList, const MacroList& newList, ButtonBindingWriter writer,
+bool UnbindDeletedMacro(int32_t slot, const MacroList& oldList, const MacroList& newList, ButtonBindingWriter writer,
                         ButtonTable* first, ButtonTable* second, ButtonTable* third) {
+  bool allTaken = true;
   ForEachMacroBinding(first, second, third, [&](ButtonBinding& binding, int32_t mode) {
     if (BindingMacroAddress(binding) != slot) {
-      RebindMacroButton(oldList, newList, binding, writer, mode);
+      allTaken = RebindMacroButton(oldList, newList, binding, writer, mode) && allTaken;
       return;
     }
     const uint8_t reset = mode == 0 ? 0 : 1;
@@ -461,8 +506,9 @@ void UnbindDeletedMacro(int32_t slot, const MacroList& oldList, const MacroList&
     binding.b1 = reset;
     binding.b2 = reset;
     binding.b3 = 0;
-    if (writer) writer(mode, binding.buttonIndex);
+    if (writer != nullptr) allTaken = writer(mode, binding.buttonIndex) && allTaken;
   });
+  return allTaken;
 }
 
 void CopyMacroNames(MacroList* destination, const MacroList* source) {

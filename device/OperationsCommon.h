@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/WideString.h"
@@ -42,6 +43,16 @@ inline base::CWideString NameFromLittleEndian(const uint8_t* buffer, size_t byte
     text.push_back(unit);
   }
   return base::CWideString(std::move(text));
+}
+
+// Puts the record at position slot of a table kept in slot order: a read of
+// one slot replaces that slot's record, so reading again never grows the
+// table; slots below it that were never read get empty records.
+template <class Record>
+void PlaceAt(std::vector<std::shared_ptr<Record>>& table, int32_t slot, std::shared_ptr<Record> record) {
+  const auto at = static_cast<size_t>(slot);
+  while (table.size() <= at) table.push_back(std::make_shared<Record>());
+  table[at] = std::move(record);
 }
 
 }  // namespace deviceops

@@ -16,9 +16,8 @@ using deviceops::CallEntry;
 
 namespace {
 
-// The entry points both forms have (same parameters), and the form's sizes.
-struct Form {
-  DeviceFamily family;
+// What both forms call: the entry points they share (same parameters).
+struct T2WCalls {
   int32_t (*commit)(void);
   int32_t (*getKeyMode)(int32_t*);
   int32_t (*setKeyMode)(int32_t);
@@ -38,52 +37,74 @@ struct Form {
   int32_t (*setCpiRgb)(int32_t, int32_t, int32_t, int32_t);
   int32_t (*getMacro)(int32_t, uint8_t*, uint8_t*);
   int32_t (*setMacro)(int32_t, const uint8_t*, const uint8_t*);
+};
+
+// The form's macro buffer.
+struct T2WSizes {
   size_t macroFetchBuffer;  // data buffer a fetch hands over
   size_t macroDataField;    // data field a write sends
   int32_t firstAddress;     // where the first macro starts
   int32_t capacity;         // size + next - 224 may not exceed this
-  // Buffers.
-  std::array<ButtonTable, 2>* tables;
-  std::vector<DpiLevelPtr_T2W>* dpiTable;
-  DeviceMacroMap* map;
-  int32_t* profile;
-  int32_t* dpiCount;
-  int32_t* fireCount;
-  int32_t* fireTime;
-  int32_t buttonCount;
 };
 
-#define T2W_FORM_ENTRY_POINTS(dll, S)                                                         \
-  dll.WriteMCUDevice##S, dll.Device_Get_Key_Mode##S, dll.Device_Set_Key_Mode##S,             \
-      dll.Device_Get_Fire_Count##S, dll.Device_Set_Fire_Count##S, dll.Device_Get_Fire_Time##S, \
-      dll.Device_Set_Fire_Time##S, dll.Device_Get_Pro_File_Data##S,                           \
-      dll.Device_Set_Pro_File_Data##S, dll.Device_Get_CPI_Step##S, dll.Device_Set_CPI_Step##S, \
-      dll.Device_Get_Current_CPI##S, dll.Device_Set_Current_CPI##S,                           \
-      dll.Device_Get_CPI_Value##S, dll.Device_Set_CPI_Value##S, dll.Device_Get_CPI_RGB##S,    \
-      dll.Device_Set_CPI_RGB##S, dll.Device_Get_Macro_Buffer##S, dll.Device_Set_Macro_Buffer##S
+// One form: what it calls and its sizes. Its buffers come beside it
+// (WithForm), as for the N8Px families.
+struct Form {
+  DeviceFamily family;
+  T2WCalls call;
+  T2WSizes size;
+};
 
-std::optional<Form> FormOf(DLLFunctionManager& dll, DeviceFamily family) {
-  if (family == DeviceFamily::T2W) {
-    auto& state = DeviceState_T2W;
-    return Form{family, T2W_FORM_ENTRY_POINTS(dll, _T2W), T2W_MACRO_DATA_BUFFER_SIZE,
-                T2W_MACRO_DATA_FIELD_SIZE, T2W_MACRO_FIRST_ADDRESS, T2W_MACRO_CAPACITY,
-                &ButtonTables_T2W, &DpiTable_T2W, &DeviceMacroSlots_T2W, &state.profile,
-                &state.dpiCount, &state.fireCount, &state.fireTime, state.buttonCount};
+#define T2W_FORM_CALLS(dll, S)                                                                         \
+  T2WCalls {                                                                                           \
+    .commit = dll.WriteMCUDevice##S, .getKeyMode = dll.Device_Get_Key_Mode##S,                         \
+    .setKeyMode = dll.Device_Set_Key_Mode##S, .getFireCount = dll.Device_Get_Fire_Count##S,            \
+    .setFireCount = dll.Device_Set_Fire_Count##S, .getFireTime = dll.Device_Get_Fire_Time##S,          \
+    .setFireTime = dll.Device_Set_Fire_Time##S, .getBinding = dll.Device_Get_Pro_File_Data##S,         \
+    .setBinding = dll.Device_Set_Pro_File_Data##S, .getCpiStep = dll.Device_Get_CPI_Step##S,           \
+    .setCpiStep = dll.Device_Set_CPI_Step##S, .getCurrentCpi = dll.Device_Get_Current_CPI##S,          \
+    .setCurrentCpi = dll.Device_Set_Current_CPI##S, .getCpiValue = dll.Device_Get_CPI_Value##S,        \
+    .setCpiValue = dll.Device_Set_CPI_Value##S, .getCpiRgb = dll.Device_Get_CPI_RGB##S,                \
+    .setCpiRgb = dll.Device_Set_CPI_RGB##S, .getMacro = dll.Device_Get_Macro_Buffer##S,                \
+    .setMacro = dll.Device_Set_Macro_Buffer##S,                                                        \
   }
-  if (family == DeviceFamily::T2W_Driver) {
-    auto& state = DeviceState_T2W_Driver;
-    return Form{family, T2W_FORM_ENTRY_POINTS(dll, _T2W_Driver), T2W_DRIVER_MACRO_DATA_SIZE,
-                T2W_DRIVER_MACRO_DATA_SIZE, T2W_DRIVER_MACRO_FIRST_ADDRESS, T2W_DRIVER_MACRO_CAPACITY,
-                &ButtonTables_T2W_Driver, &DpiTable_T2W_Driver, &DeviceMacroSlots_T2W_Driver,
-                &state.profile, &state.dpiCount, &state.fireCount, &state.fireTime, state.buttonCount};
+
+template <DeviceFamily F>
+Form FormOf(const DLLFunctionManager& dll) {
+  if constexpr (F == DeviceFamily::T2W) {
+    return {.family = F,
+            .call = T2W_FORM_CALLS(dll, _T2W),
+            .size = {.macroFetchBuffer = T2W_MACRO_DATA_BUFFER_SIZE,
+                     .macroDataField = T2W_MACRO_DATA_FIELD_SIZE,
+                     .firstAddress = T2W_MACRO_FIRST_ADDRESS,
+                     .capacity = T2W_MACRO_CAPACITY}};
+  } else {
+    static_assert(F == DeviceFamily::T2W_Driver);
+    return {.family = F,
+            .call = T2W_FORM_CALLS(dll, _T2W_Driver),
+            .size = {.macroFetchBuffer = T2W_DRIVER_MACRO_DATA_SIZE,
+                     .macroDataField = T2W_DRIVER_MACRO_DATA_SIZE,
+                     .firstAddress = T2W_DRIVER_MACRO_FIRST_ADDRESS,
+                     .capacity = T2W_DRIVER_MACRO_CAPACITY}};
   }
-  return std::nullopt;
 }
-#undef T2W_FORM_ENTRY_POINTS
+#undef T2W_FORM_CALLS
+
+// Runs fn(buffers, form) for a T2W family and returns its result; `absent`
+// for any other family.
+template <class R, class Fn>
+R WithForm(const DLLFunctionManager& dll, DeviceFamily family, R absent, Fn&& fn) {
+  switch (family) {
+    case DeviceFamily::T2W: return fn(BuffersOf<DeviceFamily::T2W>(), FormOf<DeviceFamily::T2W>(dll));
+    case DeviceFamily::T2W_Driver:
+      return fn(BuffersOf<DeviceFamily::T2W_Driver>(), FormOf<DeviceFamily::T2W_Driver>(dll));
+    default: return absent;
+  }
+}
 
 // Sends one binding as it stands in memory.
 bool SendBinding(const Form& form, int32_t profile, int32_t button, const ButtonBinding& binding) {
-  return CallEntry(form.setBinding, profile, button, binding.type, binding.b1, binding.b2) == 0;
+  return CallEntry(form.call.setBinding, profile, button, binding.type, binding.b1, binding.b2) == 0;
 }
 
 // A macro binding of one profile's table, with its position there.
@@ -94,10 +115,10 @@ struct BindingRef {
 };
 
 // Every macro binding of both profiles, each table walked to its own end.
-std::vector<BindingRef> MacroBindings(const Form& form) {
+std::vector<BindingRef> MacroBindings(const auto& buffers) {
   std::vector<BindingRef> found;
   for (int32_t p = 0; p < 2; ++p) {
-    const ButtonTable& table = (*form.tables)[static_cast<size_t>(p)];
+    const ButtonTable& table = buffers.buttonTables[static_cast<size_t>(p)];
     for (size_t i = 0; i < table.size(); ++i) {
       if (table[i] && IsT2WMacroBinding(*table[i])) found.push_back({p, static_cast<int32_t>(i), table[i]});
     }
@@ -108,23 +129,23 @@ std::vector<BindingRef> MacroBindings(const Form& form) {
 // Lays the map's macros out again back to back in their old address order;
 // each takes its new address as deviceIndex. Returns the next free "next"
 // (256 + the room the placed macros take).
-int32_t Relayout(const Form& form) {
+int32_t Relayout(const Form& form, DeviceMacroMap& map) {
   std::vector<MacroEntryPtr> macros;
-  for (auto& [address, macro] : *form.map) macros.push_back(macro);
-  form.map->clear();
+  for (auto& [address, macro] : map) macros.push_back(macro);
+  map.clear();
   int32_t used = 0;
   for (const MacroEntryPtr& macro : macros) {
-    const int32_t address = form.firstAddress + used;
+    const int32_t address = form.size.firstAddress + used;
     if (macro) macro->deviceIndex = address;
-    (*form.map)[address] = macro;
+    map[address] = macro;
     used += static_cast<int32_t>(macro ? macro->data.size() : 0) + T2W_MACRO_GAP;
   }
   return 256 + used;
 }
 
-void SendAllMacros(DLLFunctionManager& dll, const Form& form) {
+void SendAllMacros(DLLFunctionManager& dll, const Form& form, const DeviceMacroMap& map) {
   std::vector<int32_t> addresses;
-  for (const auto& [address, macro] : *form.map) addresses.push_back(address);
+  for (const auto& [address, macro] : map) addresses.push_back(address);
   for (int32_t address : addresses) dll.WriteMacroSlot(form.family, address);
 }
 
@@ -134,28 +155,27 @@ void SendAllMacros(DLLFunctionManager& dll, const Form& form) {
 // Scalars
 
 bool DLLFunctionManager::CommitDeviceSettings(DeviceFamily family) {
-  const auto form = FormOf(*this, family);
-  return form && CallEntry(form->commit) == 0;
+  return WithForm(*this, family, false, [](auto&, const Form& form) { return CallEntry(form.call.commit) == 0; });
 }
 
 bool DLLFunctionManager::ReadFireCountTime(DeviceFamily family) {
-  const auto form = FormOf(*this, family);
-  if (!form) return false;
-  int32_t count = 0;
-  int32_t time = 0;
-  const bool countRead = CallEntry(form->getFireCount, &count) == 0;
-  if (countRead) *form->fireCount = count;
-  const bool timeRead = CallEntry(form->getFireTime, &time) == 0;
-  if (timeRead) *form->fireTime = time;
-  return countRead && timeRead;
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
+    int32_t count = 0;
+    int32_t time = 0;
+    const bool countRead = CallEntry(form.call.getFireCount, &count) == 0;
+    if (countRead) buffers.deviceState.fireCount = count;
+    const bool timeRead = CallEntry(form.call.getFireTime, &time) == 0;
+    if (timeRead) buffers.deviceState.fireTime = time;
+    return countRead && timeRead;
+  });
 }
 
 bool DLLFunctionManager::WriteFireCountTime(DeviceFamily family) {
-  const auto form = FormOf(*this, family);
-  if (!form) return false;
-  const bool countSent = CallEntry(form->setFireCount, *form->fireCount) == 0;
-  const bool timeSent = CallEntry(form->setFireTime, *form->fireTime) == 0;
-  return countSent && timeSent;
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
+    const bool countSent = CallEntry(form.call.setFireCount, buffers.deviceState.fireCount) == 0;
+    const bool timeSent = CallEntry(form.call.setFireTime, buffers.deviceState.fireTime) == 0;
+    return countSent && timeSent;
+  });
 }
 
 bool DLLFunctionManager::ReadLedState() {
@@ -213,71 +233,75 @@ bool DLLFunctionManager::WriteLedCpiData() {
 namespace t2wops {
 
 bool ReadBindings(DLLFunctionManager& dll, DeviceFamily family, int32_t profile, int32_t count) {
-  const auto form = FormOf(dll, family);
-  if (!form) return false;
-  ButtonTable& table = (*form->tables)[profile == 0 ? 0 : 1];
-  table.clear();
-  for (int32_t i = 0; i < count; ++i) {
-    auto binding = std::make_shared<ButtonBinding>();
-    if (CallEntry(form->getBinding, profile, i, &binding->type, &binding->b1, &binding->b2) != 0) return false;
-    binding->buttonIndex = i;
-    table.push_back(std::move(binding));
-  }
-  return true;
+  return WithForm(dll, family, false, [&](auto& buffers, const Form& form) {
+    ButtonTable& table = buffers.buttonTables[profile == 0 ? 0 : 1];
+    table.clear();
+    for (int32_t i = 0; i < count; ++i) {
+      auto binding = std::make_shared<ButtonBinding>();
+      if (CallEntry(form.call.getBinding, profile, i, &binding->type, &binding->b1, &binding->b2) != 0) return false;
+      binding->buttonIndex = i;
+      table.push_back(std::move(binding));
+    }
+    return true;
+  });
 }
 
 bool ReadKeyMode(DLLFunctionManager& dll, DeviceFamily family) {
-  const auto form = FormOf(dll, family);
-  return form && CallEntry(form->getKeyMode, form->profile) == 0;
+  return WithForm(dll, family, false, [](auto& buffers, const Form& form) {
+    return CallEntry(form.call.getKeyMode, &buffers.deviceState.profile) == 0;
+  });
 }
 
 bool WriteKeyMode(DLLFunctionManager& dll, DeviceFamily family) {
-  const auto form = FormOf(dll, family);
-  return form && CallEntry(form->setKeyMode, *form->profile) == 0;
+  return WithForm(dll, family, false, [](auto& buffers, const Form& form) {
+    return CallEntry(form.call.setKeyMode, buffers.deviceState.profile) == 0;
+  });
 }
 
 bool ReadCpi(DLLFunctionManager& dll, DeviceFamily family) {
-  const auto form = FormOf(dll, family);
-  if (!form) return false;
-  // The driver's active level lives in its four state bytes; its report is dropped.
-  int32_t discarded = 0;
-  int32_t* level = family == DeviceFamily::T2W ? &DeviceState_T2W.currentDpi : &discarded;
-  bool ok = CallEntry(form->getCpiStep, form->dpiCount) == 0;
-  ok = CallEntry(form->getCurrentCpi, level) == 0 && ok;
-  form->dpiTable->clear();
-  for (int32_t i = 0; i < static_cast<int32_t>(kDpiLevelCount); ++i) {
-    auto dpi = std::make_shared<DpiLevel_T2W>();
-    if (CallEntry(form->getCpiValue, &dpi->value, i) != 0) return false;
-    if (CallEntry(form->getCpiRgb, &dpi->red, &dpi->green, &dpi->blue, i + 1) != 0) return false;
-    form->dpiTable->push_back(std::move(dpi));
-  }
-  return ok;
+  return WithForm(dll, family, false, [](auto& buffers, const Form& form) {
+    // The driver's active level lives in its four state bytes; its report is dropped.
+    int32_t discarded = 0;
+    int32_t* level = &discarded;
+    if constexpr (requires { buffers.deviceState.currentDpi; }) level = &buffers.deviceState.currentDpi;
+    bool ok = CallEntry(form.call.getCpiStep, &buffers.deviceState.dpiCount) == 0;
+    ok = CallEntry(form.call.getCurrentCpi, level) == 0 && ok;
+    buffers.dpiTable.clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(kDpiLevelCount); ++i) {
+      auto dpi = std::make_shared<DpiLevel_T2W>();
+      if (CallEntry(form.call.getCpiValue, &dpi->value, i) != 0) return false;
+      if (CallEntry(form.call.getCpiRgb, &dpi->red, &dpi->green, &dpi->blue, i + 1) != 0) return false;
+      buffers.dpiTable.push_back(std::move(dpi));
+    }
+    return ok;
+  });
 }
 
 }  // namespace t2wops
 
 bool DLLFunctionManager::WriteButtonBindings(DeviceFamily family, int32_t count) {
-  const auto form = FormOf(*this, family);
-  if (!form) return false;
-  bool ok = true;
-  for (int32_t i = 0; i < count; ++i) {
-    for (int32_t p = 0; p < 2; ++p) {
-      const ButtonTable& table = (*form->tables)[static_cast<size_t>(p)];
-      // A table a failed read left short has nothing to send for this button.
-      if (static_cast<size_t>(i) >= table.size() || !table[static_cast<size_t>(i)]) {
-        ok = false;
-        continue;
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
+    bool ok = true;
+    for (int32_t i = 0; i < count; ++i) {
+      for (int32_t p = 0; p < 2; ++p) {
+        const ButtonTable& table = buffers.buttonTables[static_cast<size_t>(p)];
+        // A table a failed read left short has nothing to send for this button.
+        if (static_cast<size_t>(i) >= table.size() || !table[static_cast<size_t>(i)]) {
+          ok = false;
+          continue;
+        }
+        ok = SendBinding(form, p, i, *table[static_cast<size_t>(i)]) && ok;
       }
-      ok = SendBinding(*form, p, i, *table[static_cast<size_t>(i)]) && ok;
     }
-  }
-  return ok;
+    return ok;
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Fire records (T2W only)
 
 bool DLLFunctionManager::ReadFireRecord(int32_t slot) {
+  if (slot < 0 || slot >= T2W_FIRE_SLOT_COUNT) return false;
   auto record = std::make_shared<FireRecord_T2W>();
   bool ok = CallEntry(Device_Get_Fire_Macro_Data_T2W, slot, &record->fireMacro[0], &record->fireMacro[1],
                       &record->fireMacro[2]) == 0;
@@ -286,7 +310,7 @@ bool DLLFunctionManager::ReadFireRecord(int32_t slot) {
   ok = CallEntry(Device_Get_Fire_Buffer_T2W, slot, record->fireBuffer.data(),
                  static_cast<int32_t>(record->fireBuffer.size())) == 0 &&
        ok;
-  FireRecords_T2W.push_back(std::move(record));
+  deviceops::PlaceAt(FireRecords_T2W, slot, std::move(record));
   return ok;
 }
 
@@ -303,128 +327,138 @@ bool DLLFunctionManager::WriteFireRecord(int32_t slot) {
 // DPI
 
 bool DLLFunctionManager::WriteCpiSettings(DeviceFamily family) {
-  const auto form = FormOf(*this, family);
-  if (!form) return false;
-  const int32_t active = family == DeviceFamily::T2W ? DeviceState_T2W.currentDpi
-                                                     : DeviceState_T2W_Driver.tempData.activeDpiLevel;
-  bool ok = CallEntry(form->setCpiStep, *form->dpiCount) == 0;
-  ok = CallEntry(form->setCurrentCpi, active) == 0 && ok;
-  for (int32_t i = 0; i < static_cast<int32_t>(kDpiLevelCount); ++i) {
-    // A table a failed read left short stops here.
-    if (static_cast<size_t>(i) >= form->dpiTable->size() || !(*form->dpiTable)[static_cast<size_t>(i)]) {
-      return false;
+  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
+    const auto& state = buffers.deviceState;
+    int32_t active = 0;
+    if constexpr (requires { state.currentDpi; }) {
+      active = state.currentDpi;
+    } else {
+      active = state.tempData.activeDpiLevel;
     }
-    const DpiLevel_T2W& dpi = *(*form->dpiTable)[static_cast<size_t>(i)];
-    if (CallEntry(form->setCpiValue, dpi.value, i) != 0) return false;
-    if (CallEntry(form->setCpiRgb, dpi.red, dpi.green, dpi.blue, i + 1) != 0) return false;
-  }
-  return ok;
+    bool ok = CallEntry(form.call.setCpiStep, state.dpiCount) == 0;
+    ok = CallEntry(form.call.setCurrentCpi, active) == 0 && ok;
+    for (int32_t i = 0; i < static_cast<int32_t>(kDpiLevelCount); ++i) {
+      // A table a failed read left short stops here.
+      if (static_cast<size_t>(i) >= buffers.dpiTable.size() || !buffers.dpiTable[static_cast<size_t>(i)]) {
+        return false;
+      }
+      const DpiLevel_T2W& dpi = *buffers.dpiTable[static_cast<size_t>(i)];
+      if (CallEntry(form.call.setCpiValue, dpi.value, i) != 0) return false;
+      if (CallEntry(form.call.setCpiRgb, dpi.red, dpi.green, dpi.blue, i + 1) != 0) return false;
+    }
+    return ok;
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Macro buffer
 
 bool DLLFunctionManager::FetchMacroSlot(DeviceFamily family, int32_t address) {
-  const auto form = FormOf(*this, family);
-  if (!form) return false;
-  if (form->map->contains(address)) return true;
-  std::array<uint8_t, T2W_MACRO_NAME_BUFFER_SIZE> name{};
-  std::vector<uint8_t> data(form->macroFetchBuffer, 0);
-  if (CallEntry(form->getMacro, address, name.data(), data.data()) != 0) return false;
-  SwapBytePairs(name.data(), static_cast<int64_t>(name.size()));
-  auto macro = std::make_shared<MacroEntry>();
-  macro->name = deviceops::NameFromLittleEndian(name.data(), name.size());
-  if (family == DeviceFamily::T2W) {
-    data.resize(std::min(data.size(), static_cast<size_t>(data[1]) + 2));
-  }
-  macro->data = std::move(data);
-  macro->deviceIndex = address;
-  (*form->map)[address] = std::move(macro);
-  return true;
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
+    DeviceMacroMap& map = buffers.deviceMacroSlots;
+    if (map.contains(address)) return true;
+    std::array<uint8_t, T2W_MACRO_NAME_BUFFER_SIZE> name{};
+    std::vector<uint8_t> data(form.size.macroFetchBuffer, 0);
+    if (CallEntry(form.call.getMacro, address, name.data(), data.data()) != 0) return false;
+    SwapBytePairs(name.data(), static_cast<int64_t>(name.size()));
+    auto macro = std::make_shared<MacroEntry>();
+    macro->name = deviceops::NameFromLittleEndian(name.data(), name.size());
+    if (form.family == DeviceFamily::T2W) {
+      data.resize(std::min(data.size(), static_cast<size_t>(data[1]) + 2));
+    }
+    macro->data = std::move(data);
+    macro->deviceIndex = address;
+    map[address] = std::move(macro);
+    return true;
+  });
 }
 
 void DLLFunctionManager::WriteMacroSlot(DeviceFamily family, int32_t address) {
-  const auto form = FormOf(*this, family);
-  if (!form) return;
-  const auto found = form->map->find(address);
-  if (found == form->map->end() || !found->second) return;
-  const MacroEntry& macro = *found->second;
-  const std::vector<uint8_t> name = deviceops::SwappedNameField(macro.name, T2W_MACRO_NAME_FIELD_SIZE);
-  std::vector<uint8_t> data(form->macroDataField, 0);
-  std::memcpy(data.data(), macro.data.data(), std::min(macro.data.size(), data.size()));
-  CallEntry(form->setMacro, address, name.data(), data.data());
+  WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
+    const auto found = buffers.deviceMacroSlots.find(address);
+    if (found == buffers.deviceMacroSlots.end() || !found->second) return false;
+    const MacroEntry& macro = *found->second;
+    const std::vector<uint8_t> name = deviceops::SwappedNameField(macro.name, T2W_MACRO_NAME_FIELD_SIZE);
+    std::vector<uint8_t> data(form.size.macroDataField, 0);
+    std::memcpy(data.data(), macro.data.data(), std::min(macro.data.size(), data.size()));
+    return CallEntry(form.call.setMacro, address, name.data(), data.data()) == 0;
+  });
 }
 
 void CompactDeviceMacros(DeviceFamily family, int32_t removedAddress) {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  const auto form = FormOf(dll, family);
-  if (!form) return;
-  // Which macro each binding plays, before the addresses change.
-  std::vector<std::pair<BindingRef, MacroEntryPtr>> remembered;
-  std::vector<BindingRef> orphans;
-  for (BindingRef& ref : MacroBindings(*form)) {
-    const auto found = form->map->find(BindingMacroAddress(*ref.binding));
-    if (found != form->map->end()) {
-      remembered.emplace_back(ref, found->second);
-    } else if (BindingMacroAddress(*ref.binding) == removedAddress) {
-      orphans.push_back(ref);
+  WithForm(dll, family, false, [&](auto& buffers, const Form& form) {
+    DeviceMacroMap& map = buffers.deviceMacroSlots;
+    // Which macro each binding plays, before the addresses change.
+    std::vector<std::pair<BindingRef, MacroEntryPtr>> remembered;
+    std::vector<BindingRef> orphans;
+    for (BindingRef& ref : MacroBindings(buffers)) {
+      const auto found = map.find(BindingMacroAddress(*ref.binding));
+      if (found != map.end()) {
+        remembered.emplace_back(ref, found->second);
+      } else if (BindingMacroAddress(*ref.binding) == removedAddress) {
+        orphans.push_back(ref);
+      }
     }
-  }
-  Relayout(*form);
-  for (BindingRef& ref : orphans) {
-    *ref.binding = ButtonBinding{0, 0, 0, 0, ref.binding->buttonIndex};
-    SendBinding(*form, ref.profile, ref.button, *ref.binding);
-  }
-  // The moved macros' buttons follow them on the device as well.
-  for (auto& [ref, macro] : remembered) {
-    SetBindingMacroAddress(*ref.binding, macro->deviceIndex);
-    SendBinding(*form, ref.profile, ref.button, *ref.binding);
-  }
-  SendAllMacros(dll, *form);
+    Relayout(form, map);
+    for (BindingRef& ref : orphans) {
+      *ref.binding = ButtonBinding{0, 0, 0, 0, ref.binding->buttonIndex};
+      SendBinding(form, ref.profile, ref.button, *ref.binding);
+    }
+    // The moved macros' buttons follow them on the device as well.
+    for (auto& [ref, macro] : remembered) {
+      SetBindingMacroAddress(*ref.binding, macro->deviceIndex);
+      SendBinding(form, ref.profile, ref.button, *ref.binding);
+    }
+    SendAllMacros(dll, form, map);
+    return true;
+  });
 }
 
 bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_t& address) {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  const auto form = FormOf(dll, family);
-  if (!form || !macro) return false;
-  std::vector<std::pair<BindingRef, MacroEntryPtr>> remembered;
-  for (BindingRef& ref : MacroBindings(*form)) {
-    const int32_t bound = BindingMacroAddress(*ref.binding);
-    if (const auto found = form->map->find(bound); found != form->map->end()) {
-      remembered.emplace_back(ref, found->second);
-    } else if (bound == macro->deviceIndex) {
-      remembered.emplace_back(ref, macro);
+  if (!macro) return false;
+  return WithForm(dll, family, false, [&](auto& buffers, const Form& form) {
+    DeviceMacroMap& map = buffers.deviceMacroSlots;
+    std::vector<std::pair<BindingRef, MacroEntryPtr>> remembered;
+    for (BindingRef& ref : MacroBindings(buffers)) {
+      const int32_t bound = BindingMacroAddress(*ref.binding);
+      if (const auto found = map.find(bound); found != map.end()) {
+        remembered.emplace_back(ref, found->second);
+      } else if (bound == macro->deviceIndex) {
+        remembered.emplace_back(ref, macro);
+      }
     }
-  }
-  const int32_t next = Relayout(*form);
-  bool placed = false;
-  for (const auto& [at, held] : *form->map) {
-    if (held == macro) {
-      address = at;
-      placed = true;
+    const int32_t next = Relayout(form, map);
+    bool placed = false;
+    for (const auto& [at, held] : map) {
+      if (held == macro) {
+        address = at;
+        placed = true;
+      }
     }
-  }
-  if (!placed) {
-    const auto size = static_cast<int32_t>(macro->data.size());
-    if (size + next - T2W_MACRO_DATA_FIELD_SIZE <= form->capacity) {
-      const int32_t at = next + (form->firstAddress - 256);
-      (*form->map)[at] = macro;
-      macro->deviceIndex = at;
-      address = at;
-      placed = true;
-    } else {
-      macro->deviceIndex = -1;  // no stale address for later writes to hit
+    if (!placed) {
+      const auto size = static_cast<int32_t>(macro->data.size());
+      if (size + next - T2W_MACRO_DATA_FIELD_SIZE <= form.size.capacity) {
+        const int32_t at = next + (form.size.firstAddress - 256);
+        map[at] = macro;
+        macro->deviceIndex = at;
+        address = at;
+        placed = true;
+      } else {
+        macro->deviceIndex = -1;  // no stale address for later writes to hit
+      }
     }
-  }
-  for (auto& [ref, target] : remembered) {
-    if (target->deviceIndex >= 0) {
-      SetBindingMacroAddress(*ref.binding, target->deviceIndex);
-    } else {
-      // Its macro did not fit: the button plays nothing rather than another macro.
-      *ref.binding = ButtonBinding{0, 0, 0, 0, ref.binding->buttonIndex};
+    for (auto& [ref, target] : remembered) {
+      if (target->deviceIndex >= 0) {
+        SetBindingMacroAddress(*ref.binding, target->deviceIndex);
+      } else {
+        // Its macro did not fit: the button plays nothing rather than another macro.
+        *ref.binding = ButtonBinding{0, 0, 0, 0, ref.binding->buttonIndex};
+      }
     }
-  }
-  dll.WriteButtonBindings(family, form->buttonCount);
-  SendAllMacros(dll, *form);
-  return placed;
+    (void)dll.WriteButtonBindings(family, buffers.deviceState.buttonCount);
+    SendAllMacros(dll, form, map);
+    return placed;
+  });
 }

@@ -51,7 +51,15 @@ std::vector<std::pair<int32_t, int32_t>>& Written() {
   static std::vector<std::pair<int32_t, int32_t>> writes;
   return writes;
 }
-void Record(int32_t mode, int32_t index) { Written().emplace_back(mode, index); }
+bool Record(int32_t mode, int32_t index) {
+  Written().emplace_back(mode, index);
+  return true;
+}
+// A device that refuses every binding write.
+bool Refuse(int32_t mode, int32_t index) {
+  Written().emplace_back(mode, index);
+  return false;
+}
 
 class N8PxOps : public DeviceOpsTest, public ::testing::WithParamInterface<Family> {
  protected:
@@ -200,10 +208,13 @@ TEST_P(N8PxOps, FireMacrosAndDpiLevels) {
   });
   ASSERT_TRUE(Dll().WriteFireMacro(f, 1));
   EXPECT_FALSE(Dll().WriteFireMacro(f, 2));
-  Buffers(f, [](auto& b) { b.fireRecords.clear(); });
+  // Reading again replaces each slot's record: the table does not grow.
+  Buffers(f, [](auto& b) { b.fireRecords[1]->xAdjust = 0; });
   ASSERT_TRUE(Dll().ReadFireMacro(f, 0));
   ASSERT_TRUE(Dll().ReadFireMacro(f, 1));
+  EXPECT_FALSE(Dll().ReadFireMacro(f, -1));
   Buffers(f, [](auto& b) {
+    ASSERT_EQ(b.fireRecords.size(), 2u);
     EXPECT_EQ(b.fireRecords[1]->xAdjust, -3);
     EXPECT_EQ(b.fireRecords[1]->fireBuffer.back(), 9);
   });
@@ -256,6 +267,7 @@ TEST_F(DeviceOpsTest, N8PxOps_LedStripSettingsAndAFailedReadKeepsTheOldValues) {
   EMU(F::N8PA, emu_set_n8pa_variant)(1);
   DeviceState_N8PA.uartLedVariant = 1;
   ASSERT_TRUE(Dll().ReadLedSettings());
+  ASSERT_TRUE(Dll().ReadLedSettings());  // read anew, not appended
   EXPECT_EQ(UartLedTable_N8PA.size(), 32u);
   EXPECT_EQ(DeviceState_N8PA.ledPower, 1);  // device value 0
   UartLedTable_N8PA[31]->data2 = 0x3C;
@@ -306,7 +318,7 @@ TEST_F(N8PxOps_Rebind, ABindingFollowsItsMacroByExactNameFirstMatchWinning) {
   const MacroList oldList = {Entry(u"Fire", 0x4400), Entry(u"Jump", 0x4420)};
   const MacroList newList = {Entry(u"fire", 0x4410), Entry(u"Fire", 0x4430), Entry(u"Fire", 0x4440)};
   auto binding = Binding(16, 0x4400, 3);
-  RebindMacroButton(oldList, newList, *binding, &Record, 1);
+  EXPECT_TRUE(RebindMacroButton(oldList, newList, *binding, &Record, 1));
   EXPECT_EQ(BindingMacroAddress(*binding), 0x4430);
   EXPECT_EQ(Written(), (std::vector<std::pair<int32_t, int32_t>>{{1, 3}}));
 }
@@ -315,7 +327,7 @@ TEST_F(N8PxOps_Rebind, ABindingOfASlotNoOldMacroHadIsLeftAlone) {
   const MacroList oldList = {Entry(u"Fire", 0x4400)};
   const MacroList newList = {Entry(u"", 0x4410)};
   auto binding = Binding(16, 0x4477, 0, 5);
-  RebindMacroButton(oldList, newList, *binding, &Record, 0);
+  EXPECT_TRUE(RebindMacroButton(oldList, newList, *binding, &Record, 0));
   EXPECT_EQ(Bytes(*binding), (std::array<int, 4>{16, 0x44, 0x77, 5}));
   EXPECT_TRUE(Written().empty());
 }
@@ -326,7 +338,7 @@ TEST_F(N8PxOps_Rebind, UnbindingResetsOnlyMacroBindingsOfTheDeletedSlot) {
   ButtonTable first = {Binding(16, 0x4400, 0), Binding(1, 0x4400, 1), Binding(16, 0x4420, 2)};
   ButtonTable second = {Binding(16, 0x4400, 0, 9)};
   ButtonTable third = {Binding(16, 0x4400, 4)};
-  UnbindDeletedMacro(0x4400, oldList, newList, &Record, &first, &second, &third);
+  EXPECT_TRUE(UnbindDeletedMacro(0x4400, oldList, newList, &Record, &first, &second, &third));
   EXPECT_EQ(Bytes(*first[0]), (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_EQ(Bytes(*first[1]), (std::array<int, 4>{1, 0x44, 0x00, 0}));  // not a macro binding
   EXPECT_EQ(Bytes(*first[2]), (std::array<int, 4>{16, 0x44, 0x00, 0}));  // B moved down
@@ -340,10 +352,27 @@ TEST_F(N8PxOps_Rebind, RebindingSkipsTheEditedBindingAndMissingTables) {
   const MacroList newList = {Entry(u"A", 0x4410)};
   ButtonTable first = {Binding(16, 0x4400, 0), Binding(16, 0x4400, 1)};
   ButtonTable second = {Binding(16, 0x4400, 6)};
-  RebindMacroButtons(first[0].get(), oldList, newList, &Record, &first, &second, nullptr);
+  EXPECT_TRUE(RebindMacroButtons(first[0].get(), oldList, newList, &Record, &first, &second, nullptr));
   EXPECT_EQ(BindingMacroAddress(*first[0]), 0x4400);
   EXPECT_EQ(BindingMacroAddress(*first[1]), 0x4410);
   EXPECT_EQ(Written(), (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 6}}));
+}
+
+TEST_F(N8PxOps_Rebind, ARefusedWriteIsReportedAndTheOtherBindingsAreStillWritten) {
+  const MacroList oldList = {Entry(u"A", 0x4400), Entry(u"B", 0x4420)};
+  const MacroList newList = {Entry(u"B", 0x4400)};
+  ButtonTable first = {Binding(16, 0x4400, 0), Binding(16, 0x4420, 1)};
+  ButtonTable second = {Binding(16, 0x4420, 2)};
+  EXPECT_FALSE(UnbindDeletedMacro(0x4400, oldList, newList, &Refuse, &first, &second, nullptr));
+  EXPECT_EQ(Bytes(*first[0]), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(BindingMacroAddress(*first[1]), 0x4400);
+  EXPECT_EQ(Written(), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1}, {1, 2}}));
+
+  Written().clear();
+  EXPECT_FALSE(RebindMacroButtons(nullptr, newList, oldList, &Refuse, &first, &second, nullptr));
+  EXPECT_EQ(Written().size(), 2u);
+  auto unknown = Binding(16, 0x4477, 0);
+  EXPECT_TRUE(RebindMacroButton(oldList, newList, *unknown, &Refuse, 0));  // nothing to write
 }
 
 TEST_F(N8PxOps_Rebind, CopiedNamesCarryNoData) {
@@ -364,8 +393,8 @@ TEST_F(N8PxOps_Rebind, PushButtonBindingWritesTheFamilysTable) {
   ButtonTables_N8PC[1] = {Binding(16, 0x4410, 0)};
   const ButtonBindingWriter writer = PushButtonBindingWriter(F::N8PC);
   ASSERT_NE(writer, nullptr);
-  writer(1, 0);
-  writer(1, 5);  // nothing there: nothing written
+  EXPECT_TRUE(writer(1, 0));
+  EXPECT_FALSE(writer(1, 5));  // nothing there: nothing written
   EXPECT_EQ(CountCalls(F::N8PC, "Devcie_Set_Macro_Key_N8PC"), 1u);
   EXPECT_EQ(PushButtonBindingWriter(F::T2W), nullptr);
 }

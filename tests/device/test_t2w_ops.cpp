@@ -300,13 +300,19 @@ TEST_F(T2WOnly, T2WOps_PressTypesLedStateAndFireRecordsRoundTrip) {
   FireRecords_T2W[1]->fireBuffer[23] = 0x5A;
   ASSERT_TRUE(Dll().WriteFireRecord(1));
   EXPECT_TRUE(Dll().WriteFireRecord(5));  // nothing there: nothing sent
-  FireRecords_T2W.clear();
+  // Reading again replaces each slot's record: the table does not grow.
+  FireRecords_T2W[1]->red = 0;
   ASSERT_TRUE(Dll().ReadFireRecord(0));
   ASSERT_TRUE(Dll().ReadFireRecord(1));
+  EXPECT_EQ(FireRecords_T2W.size(), 2u);
   EXPECT_EQ(FireRecords_T2W[1]->red, 12);
   EXPECT_EQ(FireRecords_T2W[1]->fireBuffer[23], 0x5A);
-  EXPECT_FALSE(Dll().ReadFireRecord(10));  // a zero record is kept all the same
-  EXPECT_EQ(FireRecords_T2W.size(), 3u);
+  EXPECT_FALSE(Dll().ReadFireRecord(10));  // there are ten slots
+  EXPECT_FALSE(Dll().ReadFireRecord(-1));
+  EXPECT_EQ(FireRecords_T2W.size(), 2u);
+  ASSERT_TRUE(Dll().ReadFireRecord(4));
+  ASSERT_EQ(FireRecords_T2W.size(), 5u);
+  EXPECT_NE(FireRecords_T2W[3], nullptr);
 }
 
 TEST_F(T2WOnly, T2WOps_DriverStateBytesAreSentInOrder) {
