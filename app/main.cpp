@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -37,11 +38,25 @@ void WatchStandardInput() {
   }).detach();
 }
 
+// KELVORIN_FIRST_FRAME=print writes "first-frame" on the standard output
+// when the first window is on the screen; =exit then also ends the program
+// (start-up measurements).
+void WatchFirstFrame() {
+  const char* mode = std::getenv("KELVORIN_FIRST_FRAME");
+  if (mode == nullptr) return;
+  const bool exitAfter = std::strcmp(mode, "exit") == 0;
+  kit::desktop::OnFirstFrame([exitAfter] {
+    std::cout << "first-frame" << std::endl;
+    if (exitAfter) _exit(0);
+  });
+}
+
 }  // namespace
 
 int main() {
   kit::desktop::UseUtf8Locale();
   kit::UiLoop::Instance();  // this thread is the UI thread
+  WatchFirstFrame();
   const kit::desktop::PresenterKind presenter = kit::desktop::StartPresenter();
   if (presenter == kit::desktop::PresenterKind::NoDisplay) {
     // Before the single-instance lock: a copy that cannot show itself must not keep the next one out.

@@ -42,12 +42,27 @@ bool UiLoop::IsUiThread() const {
   return std::this_thread::get_id() == uiThread_;
 }
 
+std::shared_ptr<UiLoop::IWaiter> UiLoop::TakeSleeperLocked() {
+  if (!sleepingInWaiter_) return nullptr;
+  sleepingInWaiter_ = false;  // one wake ends the sleep
+  return waiter_;
+}
+
+void UiLoop::SetWaiter(std::shared_ptr<IWaiter> waiter) {
+  std::lock_guard lock(mutex_);
+  waiter_ = std::move(waiter);
+  sleepingInWaiter_ = false;
+}
+
 void UiLoop::Post(Task task) {
+  std::shared_ptr<IWaiter> sleeper;
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+    sleeper = TakeSleeperLocked();
   }
   wake_.notify_all();
+  if (sleeper) sleeper->Wake();
 }
 
 void UiLoop::RunSync(const Task& fn) {
@@ -77,12 +92,15 @@ void UiLoop::RunAsync(Task fn) {
 }
 
 void UiLoop::Quit(int code) {
+  std::shared_ptr<IWaiter> sleeper;
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
     quitCode_ = code;
+    sleeper = TakeSleeperLocked();
   }
   wake_.notify_all();
+  if (sleeper) sleeper->Wake();
 }
 
 bool UiLoop::QuitRequested() const {
@@ -129,10 +147,16 @@ void UiLoop::AdvanceClock(uint64_t ms) {
 
 UiLoop::TimerId UiLoop::AddTimer(uint32_t periodMs, Task tick) {
   const uint64_t now = NowMs();
-  std::lock_guard lock(mutex_);
-  const TimerId id = nextTimer_++;
-  timers_[id] = Timer{now + periodMs, periodMs == 0 ? 1u : periodMs, std::move(tick)};
+  std::shared_ptr<IWaiter> sleeper;
+  TimerId id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = nextTimer_++;
+    timers_[id] = Timer{now + periodMs, periodMs == 0 ? 1u : periodMs, std::move(tick)};
+    sleeper = TakeSleeperLocked();
+  }
   wake_.notify_all();
+  if (sleeper) sleeper->Wake();
   return id;
 }
 
@@ -173,6 +197,25 @@ bool UiLoop::RunOneDueTimer() {
 void UiLoop::WaitForWork() {
   std::unique_lock lock(mutex_);
   if (!tasks_.empty() || quit_) return;
+  if (waiter_) {
+    // Sleep in the waiter until input, a post or the next due timer.
+    int timeoutMs = -1;
+    if (!timers_.empty() && !manualClock_) {
+      uint64_t next = UINT64_MAX;
+      for (const auto& [id, t] : timers_) next = std::min(next, t.due);
+      const auto now = static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+      if (next <= now) return;
+      timeoutMs = static_cast<int>(std::min<uint64_t>(next - now, INT32_MAX));
+    }
+    std::shared_ptr<IWaiter> waiter = waiter_;
+    sleepingInWaiter_ = true;
+    lock.unlock();
+    waiter->Wait(timeoutMs);
+    lock.lock();
+    sleepingInWaiter_ = false;
+    return;
+  }
   if (timers_.empty() || manualClock_) {
     wake_.wait(lock, [this] { return !tasks_.empty() || quit_ || (!timers_.empty() && !manualClock_); });
     return;
@@ -188,9 +231,19 @@ bool UiLoop::RunUntil(const std::function<bool()>& done) {
     if (QuitRequested()) return false;
     if (RunOneReady()) continue;
     if (RunOneDueTimer()) continue;
+    if (DispatchWaiter()) continue;
     WaitForWork();
   }
   return true;
+}
+
+bool UiLoop::DispatchWaiter() {
+  std::shared_ptr<IWaiter> waiter;
+  {
+    std::lock_guard lock(mutex_);
+    waiter = waiter_;
+  }
+  return waiter && waiter->Dispatch();
 }
 
 int UiLoop::Run() {

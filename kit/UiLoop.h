@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -51,6 +52,22 @@ class UiLoop {
   TimerId AddTimer(uint32_t periodMs, Task tick);
   void RemoveTimer(TimerId id);
 
+  // What the loop sleeps on besides its tasks and timers: a desktop
+  // presenter's display connection. Installed and removed on the UI thread.
+  class IWaiter {
+   public:
+    virtual ~IWaiter() = default;
+    // UI thread, when no task or timer is ready: handles what has arrived
+    // (display events); true when it handled anything.
+    virtual bool Dispatch() = 0;
+    // UI thread: sleeps until input arrives, Wake is called or `timeoutMs`
+    // passes (negative: no limit).
+    virtual void Wait(int timeoutMs) = 0;
+    // Any thread: ends the Wait in progress or makes the next one return at once.
+    virtual void Wake() = 0;
+  };
+  void SetWaiter(std::shared_ptr<IWaiter> waiter);
+
   // The loop's clock. Tests switch to a manual clock and advance it; due
   // timers then fire from PumpUntilIdle / AdvanceClock.
   uint64_t NowMs() const;
@@ -61,7 +78,10 @@ class UiLoop {
   UiLoop();
   bool RunOneReady();
   bool RunOneDueTimer();
+  bool DispatchWaiter();
   void WaitForWork();
+  // The waiter to wake when the loop sleeps in it; the caller holds the lock.
+  std::shared_ptr<IWaiter> TakeSleeperLocked();
 
   struct Timer {
     uint64_t due;
@@ -74,6 +94,8 @@ class UiLoop {
   std::deque<Task> tasks_;
   std::map<TimerId, Timer> timers_;
   TimerId nextTimer_ = 1;
+  std::shared_ptr<IWaiter> waiter_;
+  bool sleepingInWaiter_ = false;
   std::thread::id uiThread_;
   bool quit_ = false;
   int quitCode_ = 0;

@@ -5,6 +5,7 @@
 // display, headless otherwise; KELVORIN_HEADLESS=1 forces headless.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kit/Window.h"
@@ -43,5 +44,8 @@ bool IsNativeMinimized(HWND window);
 bool IsNativeTopmost(HWND window);
 // Runs one round of the presenter's work now: windows, events, frames.
 void PumpPresenter();
+// Called once, on the UI thread, when the first frame of any window is on
+// the screen (for start-up measurements). Set before StartPresenter.
+void OnFirstFrame(std::function<void()> handler);
 
 }  // namespace kit::desktop

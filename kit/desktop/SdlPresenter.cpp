@@ -3,9 +3,14 @@
 
 #include <clocale>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "kit/Clipboard.h"
 #include "kit/Combo.h"
@@ -22,7 +27,6 @@ namespace kit::desktop {
 
 namespace {
 
-constexpr uint32_t kTickMs = 8;
 
 CWideString gIconFile;  // the program's window icon, a skin image
 
@@ -40,10 +44,10 @@ void ApplyIcon(SDL_Window* window) {
 
 struct Native {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int texWidth = 0;
-  int texHeight = 0;
+  // The window surface last drawn into; a new one (after a resize) holds nothing yet.
+  SDL_Surface* surface = nullptr;
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
   std::string title;
   Rect kitRect;  // where the kit last had the window
   bool shown = false;
@@ -73,17 +77,34 @@ class SdlClipboard : public IClipboard {
   void SetText(const CWideString& text) override { SDL_SetClipboardText(text.ToUtf8().c_str()); }
 };
 
-class SdlPresenter : public IPresenter {
+
+// UI thread only.
+std::function<void()>& FirstFrame() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+// Frames go to each window's surface (shared memory with the X server where
+// it has it), only the rectangles that changed. The loop sleeps in SDL's
+// event wait, which watches the display connection; posts from other
+// threads end the sleep with a wake event.
+class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
  public:
   ~SdlPresenter() override { Shutdown(); }
   const char* Name() const override { return "sdl2"; }
 
   bool Start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A settings window does not keep the screen saver away.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     started_ = true;
+    // X11 shows the window surface itself (shared memory with the server):
+    // no renderer behind it, so no OpenGL stack is loaded.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable;
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -105,15 +126,20 @@ class SdlPresenter : public IPresenter {
     });
     SDL_StartTextInput();
     SetClipboard(std::make_shared<SdlClipboard>());
-    timer_ = UiLoop::Instance().AddTimer(kTickMs, [] {
-      if (auto* p = Self()) p->Tick();
-    });
+    wakeEvent_ = SDL_RegisterEvents(1);
+    {
+      std::lock_guard lock(wakeMutex_);
+      awake_ = true;
+    }
     return true;
   }
 
   void Shutdown() {
     if (!started_) return;
-    UiLoop::Instance().RemoveTimer(timer_);
+    {
+      std::lock_guard lock(wakeMutex_);
+      awake_ = false;  // a late Wake from another thread no longer reaches SDL
+    }
     for (auto& [handle, n] : natives_) DestroyNative(n);
     natives_.clear();
     platform::SetDisplayBackend({});
@@ -135,9 +161,39 @@ class SdlPresenter : public IPresenter {
     Upload(*n, manager, area);
   }
 
-  void Tick() {
+  // Before the loop sleeps: native windows follow the kit, display events are handled.
+  bool Dispatch() override {
     Sync();
-    Pump();
+    return Pump();
+  }
+
+  void Wait(int timeoutMs) override {
+    if (natives_.empty()) {
+      // No window, no display events to wait for (SDL would poll).
+      std::unique_lock lock(wakeMutex_);
+      const auto woken = [this] { return woken_; };
+      if (timeoutMs < 0) {
+        wakeCv_.wait(lock, woken);
+      } else {
+        wakeCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
+      }
+      woken_ = false;
+      return;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeoutMs < 0 ? -1 : std::max(1, timeoutMs)) != 0) Handle(e);
+    std::lock_guard lock(wakeMutex_);
+    woken_ = false;
+  }
+
+  void Wake() override {
+    std::lock_guard lock(wakeMutex_);
+    if (!awake_) return;
+    woken_ = true;
+    wakeCv_.notify_all();
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
   }
 
   Native* Find(HWND handle) {
@@ -205,8 +261,6 @@ class SdlPresenter : public IPresenter {
                                 flags);
     if (n.window == nullptr) return nullptr;
     if (dynamic_cast<WindowImplBase*>(&w) != nullptr) ApplyIcon(n.window);
-    n.renderer = SDL_CreateRenderer(n.window, -1, 0);
-    if (n.renderer == nullptr) n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
     n.kitRect = rc;
     n.shown = true;
     Native& stored = natives_[handle] = n;
@@ -215,40 +269,56 @@ class SdlPresenter : public IPresenter {
   }
 
   void DestroyNative(Native& n) {
-    if (n.texture) SDL_DestroyTexture(n.texture);
-    if (n.renderer) SDL_DestroyRenderer(n.renderer);
-    if (n.window) SDL_DestroyWindow(n.window);
+    if (n.window) SDL_DestroyWindow(n.window);  // its surface goes with it
     n = {};
   }
 
   void Upload(Native& n, CPaintManagerUI& manager, const Rect& area) {
-    if (n.renderer == nullptr) return;
-    const render::Canvas& canvas = manager.GetSurface().GetCanvas();
-    if (n.texture == nullptr || n.texWidth != canvas.Width() || n.texHeight != canvas.Height()) {
-      if (n.texture) SDL_DestroyTexture(n.texture);
-      n.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, canvas.Width(),
-                                    canvas.Height());
-      n.texWidth = canvas.Width();
-      n.texHeight = canvas.Height();
-      UploadRect(n, canvas, {0, 0, canvas.Width(), canvas.Height()});
-    } else {
-      UploadRect(n, canvas, area);
+    PutOnScreen(n, manager.GetSurface().GetCanvas(), {area});
+  }
+
+  // Copies rectangles of the canvas into the window surface and shows them.
+  static void PutOnScreen(Native& n, const render::Canvas& canvas, std::vector<Rect> rects) {
+    SDL_Surface* s = SDL_GetWindowSurface(n.window);
+    if (s == nullptr || s->pixels == nullptr || canvas.Width() == 0 || canvas.Height() == 0) return;
+    const Rect bounds{0, 0, std::min(canvas.Width(), s->w), std::min(canvas.Height(), s->h)};
+    if (s != n.surface || s->w != n.surfaceWidth || s->h != n.surfaceHeight) {
+      n.surface = s;
+      n.surfaceWidth = s->w;
+      n.surfaceHeight = s->h;
+      rects = {bounds};
     }
-    Show(n);
+    const uint32_t format = s->format->format;
+    const bool sameLayout = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    const int bytes = s->format->BytesPerPixel;
+    std::vector<SDL_Rect> shown;
+    for (const Rect& rc : rects) {
+      const Rect r = render::Intersect(rc, bounds);
+      if (r.IsEmpty()) continue;
+      const uint32_t* from = canvas.Pixels() + static_cast<size_t>(r.top) * static_cast<size_t>(canvas.Width()) + r.left;
+      auto* to = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(r.top) * s->pitch +
+                 static_cast<ptrdiff_t>(r.left) * bytes;
+      if (sameLayout) {
+        for (int y = 0; y < r.Height(); ++y) {
+          std::memcpy(to + static_cast<ptrdiff_t>(y) * s->pitch, from + static_cast<size_t>(y) * canvas.Width(),
+                      static_cast<size_t>(r.Width()) * 4);
+        }
+      } else {
+        SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, from, canvas.Width() * 4, format, to,
+                          s->pitch);
+      }
+      shown.push_back({r.left, r.top, r.Width(), r.Height()});
+    }
+    if (shown.empty()) return;
+    SDL_UpdateWindowSurfaceRects(n.window, shown.data(), static_cast<int>(shown.size()));
+    if (auto first = std::exchange(FirstFrame(), nullptr)) first();
   }
 
-  void UploadRect(Native& n, const render::Canvas& canvas, const Rect& rc) {
-    if (n.texture == nullptr || rc.IsEmpty()) return;
-    const SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
-    const uint32_t* first = canvas.Pixels() + static_cast<size_t>(rc.top) * static_cast<size_t>(canvas.Width()) + rc.left;
-    SDL_UpdateTexture(n.texture, &r, first, canvas.Width() * 4);
-  }
-
-  void Show(Native& n) {
-    if (n.renderer == nullptr || n.texture == nullptr) return;
-    SDL_RenderClear(n.renderer);
-    SDL_RenderCopy(n.renderer, n.texture, nullptr, nullptr);
-    SDL_RenderPresent(n.renderer);
+  // The whole last frame again (the display lost it, or the surface is new).
+  static void ShowAgain(Native& n, WindowImplBase& w) {
+    const render::Canvas& canvas = w.GetPaintManager().GetSurface().GetCanvas();
+    n.surface = nullptr;
+    PutOnScreen(n, canvas, {});
   }
 
   // The kit window behind an SDL window id.
@@ -261,9 +331,14 @@ class SdlPresenter : public IPresenter {
     return {nullptr, nullptr};
   }
 
-  void Pump() {
+  bool Pump() {
+    bool handled = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) Handle(e);
+    while (SDL_PollEvent(&e) != 0) {
+      Handle(e);
+      handled = true;
+    }
+    return handled;
   }
 
   static uint32_t KeyState() {
@@ -327,7 +402,8 @@ class SdlPresenter : public IPresenter {
         w->PostMessage(WM_CLOSE, 0, 0);
         break;
       case SDL_WINDOWEVENT_EXPOSED:
-        Show(*n);
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        ShowAgain(*n, *w);
         break;
       case SDL_WINDOWEVENT_LEAVE:
         if (w->GetPaintManager().GetCapture() == nullptr) w->GetPaintManager().SetHot(nullptr);
@@ -508,14 +584,21 @@ class SdlPresenter : public IPresenter {
 
  private:
   std::map<HWND, Native> natives_;
-  UiLoop::TimerId timer_ = 0;
   bool started_ = false;
+  // Waking the loop from any thread.
+  std::mutex wakeMutex_;
+  std::condition_variable wakeCv_;
+  bool awake_ = false;  // started and not shut down
+  bool woken_ = false;
+  uint32_t wakeEvent_ = 0;
 };
 
 PresenterKind gKind = PresenterKind::Headless;
 std::string gError;
 
 }  // namespace
+
+void OnFirstFrame(std::function<void()> handler) { FirstFrame() = std::move(handler); }
 
 PresenterKind ChoosePresenter(const char* display, const char* waylandDisplay, const char* headless) {
   if (headless != nullptr && std::strcmp(headless, "1") == 0) return PresenterKind::Headless;
@@ -544,6 +627,7 @@ PresenterKind StartPresenter() {
     SetPresenter(nullptr);
     return PresenterKind::NoDisplay;
   }
+  UiLoop::Instance().SetWaiter(sdl);
   gKind = PresenterKind::Sdl;
   // Windows already open get their native window now.
   sdl->Sync();
@@ -551,6 +635,7 @@ PresenterKind StartPresenter() {
 }
 
 void StopPresenter() {
+  UiLoop::Instance().SetWaiter(nullptr);
   if (auto* p = SdlPresenter::Self()) p->Shutdown();
   SetPresenter(nullptr);
   gKind = PresenterKind::Headless;
@@ -609,7 +694,7 @@ bool IsNativeTopmost(HWND window) {
 }
 
 void PumpPresenter() {
-  if (auto* p = SdlPresenter::Self()) p->Tick();
+  if (auto* p = SdlPresenter::Self()) p->Dispatch();
 }
 
 }  // namespace kit::desktop

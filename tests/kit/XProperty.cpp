@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace xtest {
 
@@ -31,6 +32,16 @@ XProperty ReadXProperty(uint32_t sdlWindowId, const char* name) {
   if (format == 32) result.cardinals.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
   if (data != nullptr) XFree(data);
   return result;
+}
+
+uint32_t ScreenPixel(int x, int y) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0xDEADBEEF;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  const uint32_t pixel = image != nullptr ? static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF : 0xDEADBEEF;
+  if (image != nullptr) XDestroyImage(image);
+  XCloseDisplay(display);
+  return pixel;
 }
 
 }  // namespace xtest

@@ -1,6 +1,6 @@
 #pragma once
-// Reading a native window's properties back from the X server, as the
-// window manager sees them. Apart from the tests, whose names clash with
+// Reading a native window's properties and the screen's pixels back from
+// the X server, as the window manager and the user see them. Apart from the tests, whose names clash with
 // Xlib's macros.
 
 #include <cstdint>
@@ -17,5 +17,7 @@ struct XProperty {
 
 // The property `name` of the SDL window with that id.
 XProperty ReadXProperty(uint32_t sdlWindowId, const char* name);
+// What the screen shows at (x, y), as 0xRRGGBB.
+uint32_t ScreenPixel(int x, int y);
 
 }  // namespace xtest

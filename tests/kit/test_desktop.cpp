@@ -4,10 +4,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/Controls.h"
@@ -49,6 +53,23 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 // Lets pushed events and the frames they cause go through.
 void Settle() { PumpUntil([] { return false; }, std::chrono::milliseconds(40)); }
+
+// Times the UI thread gave up the processor since it started.
+long Sleeps() {
+  rusage use{};
+  getrusage(RUSAGE_THREAD, &use);
+  return use.ru_nvcsw;
+}
+
+// Runs the loop itself (as the program does) for `ms`, ended by one timer.
+void RunLoopFor(uint32_t ms) {
+  bool done = false;
+  const auto timer = UiLoop::Instance().AddTimer(ms, [&done] { done = true; });
+  UiLoop::Instance().RunUntil([&done] { return done; });
+  UiLoop::Instance().RemoveTimer(timer);
+}
+
+uint32_t ScreenPixel(kit::Point at) { return xtest::ScreenPixel(at.x, at.y); }
 
 class DesktopXvfb : public ::testing::Test {
  protected:
@@ -326,6 +347,76 @@ TEST_F(DesktopXvfb, CaptionDragMovesTheWindowAndModalDisablesTheOwner) {
   EXPECT_TRUE(topmost);
   EXPECT_TRUE(clickRefused);
   EXPECT_TRUE(window_->IsWindowEnabled());
+}
+
+TEST_F(DesktopXvfb, FramesReachTheScreenWithoutOpenGl) {
+  Settle();
+  // A corner of the close button, clear of its caption.
+  const kit::Rect button = window_->GetPaintManager().FindControlByName(u"closebtn")->GetPos();
+  const kit::Rect rc = window_->GetWindowRect();
+  const kit::Point screen{rc.left + button.left + 2, rc.top + button.top + 2};
+  const uint32_t before = ScreenPixel(screen);
+  EXPECT_NE(before, 0u);  // the frame is on the screen, not a black window
+  EXPECT_NE(before, 0xC03030u);
+  // A hover redraws only the button, and that rectangle reaches the screen.
+  window_->GetPaintManager().SetHot(window_->GetPaintManager().FindControlByName(u"closebtn"));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(screen) == 0xC03030u; }));
+  const kit::Rect frame = window_->GetPaintManager().GetSurface().LastFrame();
+  EXPECT_LT(frame.Width() * frame.Height(), rc.Width() * rc.Height() / 20);
+
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  std::vector<std::string> gl;
+  while (std::getline(maps, line)) {
+    for (const char* lib : {"libGL.so", "libGLX", "libEGL", "_dri.so", "libgallium", "libLLVM"}) {
+      if (line.find(lib) != std::string::npos) gl.push_back(line);
+    }
+  }
+  EXPECT_TRUE(gl.empty()) << gl.front();
+}
+
+TEST_F(DesktopXvfb, AnIdleWindowSleepsUntilSomethingHappens) {
+  Settle();
+  RunLoopFor(100);  // first frames and events out of the way
+  const long before = Sleeps();
+  RunLoopFor(800);
+  // One wake for the timer that ends the run (a polling loop wakes ~100 times).
+  EXPECT_LE(Sleeps() - before, 5);
+
+  // A post from another thread ends the sleep; nothing else would before the guard timer.
+  bool posted = false;
+  bool guard = false;
+  const auto timer = UiLoop::Instance().AddTimer(10000, [&guard] { guard = true; });
+  std::thread poster([&posted] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    UiLoop::Instance().Post([&posted] { posted = true; });
+  });
+  UiLoop::Instance().RunUntil([&] { return posted || guard; });
+  poster.join();
+  UiLoop::Instance().RemoveTimer(timer);
+  EXPECT_TRUE(posted);
+  EXPECT_FALSE(guard);
+}
+
+TEST_F(DesktopXvfb, CaretBlinksOnlyWhileAnEditIsEdited) {
+  Click(u"edit");
+  auto* edit = window_->GetPaintManager().FindControlAs<kit::CEditUI>(u"edit");
+  ASSERT_TRUE(edit->IsEditing());
+  std::vector<bool> phases;
+  const auto sample = UiLoop::Instance().AddTimer(100, [&] { phases.push_back(edit->IsCaretShown()); });
+  RunLoopFor(1650);
+  UiLoop::Instance().RemoveTimer(sample);
+  int changes = 0;
+  for (size_t i = 1; i < phases.size(); ++i) changes += phases[i] != phases[i - 1] ? 1 : 0;
+  EXPECT_GE(changes, 2);
+
+  // Focus elsewhere: the caret shows steadily and the loop sleeps again.
+  window_->GetPaintManager().SetFocus(nullptr);
+  RunLoopFor(100);
+  EXPECT_FALSE(edit->IsEditing());
+  const long before = Sleeps();
+  RunLoopFor(1200);
+  EXPECT_LE(Sleeps() - before, 5);
 }
 
 }  // namespace
