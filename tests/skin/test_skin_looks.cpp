@@ -5,7 +5,10 @@
 #include <string>
 
 #include "kit/Combo.h"
+#include "kit/AttributeList.h"
 #include "kit/Controls.h"
+#include "kit/SkinBuilder.h"
+#include "kit/render/Text.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace skintest {
@@ -85,6 +88,57 @@ TEST_P(SkinLooksTest, MessageBoxWrapsALongTextAndCentresItsCaptions) {
     ASSERT_LT(left, right) << name << " shows its caption";
     EXPECT_NEAR((left + right) / 2, (b.left + b.right) / 2, pm.Scale(3)) << name << "'s caption is centred";
   }
+}
+
+// A program tag of a page layout stands in as a plain container.
+class PlainContainers : public kit::IDialogBuilderCallback {
+ public:
+  kit::CControlUI* CreateCustomControl(const base::CWideString&) override { return new kit::CContainerUI; }
+};
+
+// Every caption a page layout shows in French fits the room its control
+// gives it, the main window's width given to the page.
+TEST_P(SkinLooksTest, FrenchCaptionsOfThePagesFit) {
+  ASSERT_TRUE(testsupport::ResetLanguage(u"Languages\\French.xml"));
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(BuiltSkin() / "XML")) {
+    const std::string file = entry.path().filename().string();
+    // Windows of their own are built by the tests above and by the dialogs' tests.
+    if (file == "main_frame.xml" || file == "MessageBox.xml" || file == "ProgressBox.xml" ||
+        file == "ColorPicker.xml") {
+      continue;
+    }
+    kit::CPaintManagerUI pm;
+    pm.SetInitialSize({1310, 650});
+    auto* root = new kit::CVerticalLayoutUI;
+    PlainContainers programTags;
+    kit::CSkinBuilder builder;
+    builder.Create(base::CWideString::FromUtf8("XML\\" + file), u"", &programTags, &pm, root);
+    ASSERT_FALSE(builder.HasError()) << builder.GetLastError().Describe().ToUtf8();
+    pm.AttachDialog(root);
+    pm.LayoutIfNeeded();
+    const auto captions = pm.FindControls([](kit::CControlUI* c) {
+      auto* label = dynamic_cast<kit::CLabelUI*>(c);
+      return label != nullptr && label->IsResourceText() && !label->GetText().IsEmpty() && label->IsUserReachable() &&
+             label->GetPos().Width() > 0 && dynamic_cast<kit::CListLabelElementUI*>(c) == nullptr;
+    });
+    for (kit::CControlUI* c : captions) {
+      auto* label = static_cast<kit::CLabelUI*>(c);
+      const kit::Rect pad = kit::ParseSkinRect(label->GetCustomAttribute(u"textpadding"));
+      const kit::Rect pos = label->GetPos();
+      const kit::Rect area{pos.left + pm.Scale(pad.left), pos.top + pm.Scale(pad.top),
+                           pos.right - pm.Scale(pad.right), pos.bottom - pm.Scale(pad.bottom)};
+      const kit::TFontInfo& font = pm.GetFontInfo(label->GetFont());
+      const kit::Size need = kit::render::TextRenderer::Instance().Measure(
+          label->GetDisplayText(), font, std::max(1, pm.Scale(font.size)), kit::render::ParseAlign(label->GetAlign()),
+          area.Width());
+      EXPECT_TRUE(need.cx <= area.Width() && need.cy <= area.Height())
+          << file << " " << label->GetName().ToUtf8() << " \"" << label->GetDisplayText().ToUtf8() << "\" needs "
+          << need.cx << " x " << need.cy << ", has " << area.Width() << " x " << area.Height();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SkinLooksTest,
