@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_shape.h>
 #include <langinfo.h>
 
 #include <clocale>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/KeyMap.h"
 #include "kit/desktop/Presenter.h"
+#include "kit/Popup.h"
+#include "kit/render/Compose.h"
 #include "kit/render/Image.h"
 #include "kit/render/Painter.h"
 #include "platform/Display.h"
@@ -54,7 +58,20 @@ struct Native {
   bool modalSet = false;
   bool dragging = false;
   Point dragOffset;  // where the pointer grabbed the caption, in client coordinates
+  // A raw popup (a menu, its shadow): no frame, no focus from the window
+  // manager, shaped to what it shows, its pixels composed with what lies
+  // beneath of the program's own windows.
+  bool popup = false;
+  bool shaped = false;
+  int layeredUpdates = -1;  // the layered bitmap last shown
 };
+
+// Raw windows that draw something (a bound paint manager or a layered
+// bitmap) go on screen as popups; skin windows as ordinary windows.
+bool IsPopupWindow(CWindowWnd& w) {
+  if (dynamic_cast<WindowImplBase*>(&w) != nullptr) return false;
+  return PaintManagerOf(w.GetWindowHandle()) != nullptr || (w.GetExStyle() & WS_EX_LAYERED) != 0;
+}
 
 // Controls a press acts on; anywhere else in the caption the press drags the window.
 bool TakesPress(CControlUI* c) {
@@ -154,11 +171,20 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   void Present(CPaintManagerUI& manager) override {
     CWindowWnd* window = manager.GetWindow();
     if (window == nullptr || !window->IsWindowVisible()) return;
+    if (IsPopupWindow(*window)) {
+      render::RenderWindow(manager);
+      popupsDirty_ = true;
+      ShowPopups();
+      return;
+    }
     Native* n = Ensure(*window);
     if (n == nullptr) return;
     const Rect area = render::RenderWindow(manager);
     if (area.IsEmpty()) return;
     Upload(*n, manager, area);
+    // Popups over the window show its new pixels beneath them.
+    popupsDirty_ = true;
+    ShowPopups();
   }
 
   // Before the loop sleeps: native windows follow the kit, display events are handled.
@@ -218,6 +244,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       ++it;
     }
     for (CWindowWnd* w : CWindowWnd::AllWindows()) {
+      if (w->IsWindowVisible() && IsPopupWindow(*w)) EnsurePopup(*w);
       if (!w->IsWindowVisible() || dynamic_cast<WindowImplBase*>(w) == nullptr) continue;
       Native* n = Ensure(*w);
       if (n == nullptr) continue;
@@ -237,6 +264,104 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
         n->modalSet = true;
       }
     }
+    ShowPopups();
+  }
+
+  // ---- raw popups ----
+
+  // The popup's native window, made when the kit window first shows; its
+  // content comes with the next ShowPopups.
+  void EnsurePopup(CWindowWnd& w) {
+    const HWND handle = w.GetWindowHandle();
+    const Rect rc = w.GetWindowRect();
+    if (Native* n = Find(handle)) {
+      const auto layered = GetLayeredState(handle);
+      if (!n->shown || rc != n->kitRect || (layered && layered->updates != n->layeredUpdates)) popupsDirty_ = true;
+      return;
+    }
+    if (rc.IsEmpty()) return;
+    Native n;
+    n.popup = true;
+    n.title = w.GetWindowText().ToUtf8();
+    const uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    n.window = SDL_CreateShapedWindow(n.title.c_str(), rc.left, rc.top, rc.Width(), rc.Height(), flags);
+    n.shaped = n.window != nullptr;
+    if (n.window == nullptr) n.window = SDL_CreateWindow(n.title.c_str(), rc.left, rc.top, rc.Width(), rc.Height(), flags);
+    if (n.window == nullptr) return;
+    natives_[handle] = n;
+    popupsDirty_ = true;
+  }
+
+  // Every shown popup gets what the screen should show there: the kit's
+  // windows beneath it and its own pixels, composed; what none of them
+  // covers opaquely is cut away by the window's shape.
+  void ShowPopups() {
+    if (!popupsDirty_) return;
+    popupsDirty_ = false;
+    bool created = false;
+    for (auto& [handle, n] : natives_) {
+      CWindowWnd* w = CWindowWnd::FromHandle(handle);
+      if (!n.popup || w == nullptr || !w->IsWindowVisible()) continue;
+      const Rect rc = w->GetWindowRect();
+      if (rc.IsEmpty()) continue;
+      const render::Canvas screen = render::ComposeScreen(rc, handle);
+      SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(screen.Pixels()), screen.Width(),
+                                                               screen.Height(), 32, screen.Width() * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+      if (pixels == nullptr) continue;
+      if (rc.Width() != n.kitRect.Width() || rc.Height() != n.kitRect.Height()) {
+        SDL_SetWindowSize(n.window, rc.Width(), rc.Height());
+      }
+      if (n.shaped) {
+        SDL_WindowShapeMode mode;
+        mode.mode = ShapeModeBinarizeAlpha;
+        mode.parameters.binarizationCutoff = 255;
+        SDL_SetWindowShape(n.window, pixels, &mode);
+      }
+      SDL_SetWindowPosition(n.window, rc.left, rc.top);
+      if (!n.shown) {
+        SDL_ShowWindow(n.window);
+        n.shown = true;
+        created = true;
+      }
+      if (SDL_Surface* surface = SDL_GetWindowSurface(n.window)) {
+        SDL_BlitSurface(pixels, nullptr, surface, nullptr);
+        SDL_UpdateWindowSurface(n.window);
+      }
+      SDL_FreeSurface(pixels);
+      n.kitRect = rc;
+      const auto layered = GetLayeredState(handle);
+      n.layeredUpdates = layered ? layered->updates : -1;
+    }
+    if (!created) return;
+    // Popups stack on screen as they do in the kit: raised bottom first.
+    const std::vector<HWND> order = GetZOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      if (Native* n = Find(*it); n != nullptr && n->popup && n->shown) SDL_RaiseWindow(n->window);
+    }
+  }
+
+  // The program lost the keyboard to another one: the focused popup hears
+  // WM_KILLFOCUS (and closes), open drop-downs close.
+  void CloseTransients() {
+    if (FocusedPopup() != nullptr) SetFocusWindow(0);
+    for (auto& [handle, n] : natives_) {
+      CPaintManagerUI* pm = PaintManagerOf(handle);
+      if (pm == nullptr) continue;
+      for (CControlUI* c : pm->FindControls([](CControlUI* c) {
+             auto* combo = dynamic_cast<CComboUI*>(c);
+             return combo != nullptr && combo->IsDropDownOpen();
+           })) {
+        static_cast<CComboUI*>(c)->SetDropDownOpen(false);
+      }
+    }
+  }
+
+  // The raw popup that holds the kit's focus, when it is on screen.
+  CWindowWnd* FocusedPopup() {
+    const HWND focus = GetFocusWindow();
+    Native* n = Find(focus);
+    return n != nullptr && n->popup ? CWindowWnd::FromHandle(focus) : nullptr;
   }
 
   Native* Ensure(CWindowWnd& w) {
@@ -269,6 +394,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   void DestroyNative(Native& n) {
+    if (n.popup) popupsDirty_ = true;
     if (n.window) SDL_DestroyWindow(n.window);  // its surface goes with it
     n = {};
   }
@@ -315,20 +441,23 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   // The whole last frame again (the display lost it, or the surface is new).
-  static void ShowAgain(Native& n, WindowImplBase& w) {
-    const render::Canvas& canvas = w.GetPaintManager().GetSurface().GetCanvas();
+  static void ShowAgain(Native& n, CPaintManagerUI& pm) {
+    const render::Canvas& canvas = pm.GetSurface().GetCanvas();
     n.surface = nullptr;
     PutOnScreen(n, canvas, {});
   }
 
-  // The kit window behind an SDL window id.
-  std::pair<WindowImplBase*, Native*> ByWindowId(uint32_t id) {
+  // The kit window behind an SDL window id, the paint manager its input goes to, and its native window.
+  std::tuple<CWindowWnd*, CPaintManagerUI*, Native*> ByWindowId(uint32_t id) {
     for (auto& [handle, n] : natives_) {
       if (n.window != nullptr && SDL_GetWindowID(n.window) == id) {
-        return {dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(handle)), &n};
+        CWindowWnd* w = CWindowWnd::FromHandle(handle);
+        CPaintManagerUI* pm = w != nullptr ? PaintManagerOf(handle) : nullptr;
+        if (pm == nullptr) return {nullptr, nullptr, nullptr};
+        return {w, pm, &n};
       }
     }
-    return {nullptr, nullptr};
+    return {nullptr, nullptr, nullptr};
   }
 
   bool Pump() {
@@ -359,7 +488,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   // A window disabled by its modal dialog takes no input: the dialog comes forward instead.
-  void RaiseModalOf(WindowImplBase& w) {
+  void RaiseModalOf(CWindowWnd& w) {
     for (CWindowWnd* other : CWindowWnd::AllWindows()) {
       if (other->IsModal() && other->GetOwner() == w.GetWindowHandle()) {
         if (Native* n = Find(other->GetWindowHandle())) SDL_RaiseWindow(n->window);
@@ -395,18 +524,33 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   void OnWindowEvent(const SDL_WindowEvent& e) {
-    auto [w, n] = ByWindowId(e.windowID);
+    if (e.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      // Focus going to another program: once it has settled, popups and drop-downs close.
+      UiLoop::Instance().Post([] {
+        if (auto* p = Self(); p != nullptr && SDL_GetKeyboardFocus() == nullptr) p->CloseTransients();
+      });
+    }
+    auto [w, pmp, n] = ByWindowId(e.windowID);
     if (w == nullptr) return;
+    if (n->popup) {
+      // The kit places and draws popups; the display only asks for their pixels again.
+      if (e.event == SDL_WINDOWEVENT_EXPOSED) {
+        popupsDirty_ = true;
+        ShowPopups();
+      }
+      if (e.event == SDL_WINDOWEVENT_LEAVE && pmp->GetCapture() == nullptr) pmp->SetHot(nullptr);
+      return;
+    }
     switch (e.event) {
       case SDL_WINDOWEVENT_CLOSE:
         w->PostMessage(WM_CLOSE, 0, 0);
         break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-        ShowAgain(*n, *w);
+        ShowAgain(*n, *pmp);
         break;
       case SDL_WINDOWEVENT_LEAVE:
-        if (w->GetPaintManager().GetCapture() == nullptr) w->GetPaintManager().SetHot(nullptr);
+        if (pmp->GetCapture() == nullptr) pmp->SetHot(nullptr);
         break;
       case SDL_WINDOWEVENT_MOVED:
         if (e.data1 != n->kitRect.left || e.data2 != n->kitRect.top) {
@@ -427,7 +571,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   void OnMouseMotion(const SDL_MouseMotionEvent& e) {
-    auto [w, n] = ByWindowId(e.windowID);
+    auto [w, pmp, n] = ByWindowId(e.windowID);
     if (w == nullptr) return;
     const Point screen = ScreenPoint(*n, e.x, e.y);
     platform::DispatchMouseEvent(platform::WM_MOUSEMOVE, 0, screen.x, screen.y);
@@ -443,7 +587,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       n->kitRect = w->GetWindowRect();
       return;
     }
-    CPaintManagerUI& pm = w->GetPaintManager();
+    CPaintManagerUI& pm = *pmp;
     if (!w->IsWindowEnabled()) return;
     const Point at{e.x, e.y};
     if (CControlUI* captured = pm.GetCapture()) {
@@ -459,7 +603,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   void OnMouseButton(const SDL_MouseButtonEvent& e) {
-    auto [w, n] = ByWindowId(e.windowID);
+    auto [w, pmp, n] = ByWindowId(e.windowID);
     if (w == nullptr) return;
     const bool down = e.type == SDL_MOUSEBUTTONDOWN;
     const Point screen = ScreenPoint(*n, e.x, e.y);
@@ -485,10 +629,16 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     }
     if (msg != 0) platform::DispatchMouseEvent(msg, data, screen.x, screen.y);
 
-    CPaintManagerUI& pm = w->GetPaintManager();
+    CPaintManagerUI& pm = *pmp;
     if (!w->IsWindowEnabled()) {
       if (down) RaiseModalOf(*w);
       return;
+    }
+    if (down) {
+      // A press takes the kit's focus to its window: a popup elsewhere hears WM_KILLFOCUS and closes.
+      const HWND handle = w->GetWindowHandle();
+      if (GetFocusWindow() != handle) SetFocusWindow(handle);
+      if (CWindowWnd::FromHandle(handle) != w) return;
     }
     const Point at{e.x, e.y};
     CControlUI* hit = pm.FindControlAt(at);
@@ -531,7 +681,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   void OnWheel(const SDL_MouseWheelEvent& e) {
-    auto [w, n] = ByWindowId(e.windowID);
+    auto [w, pmp, n] = ByWindowId(e.windowID);
     if (w == nullptr) return;
     int x = 0;
     int y = 0;
@@ -541,7 +691,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     platform::DispatchMouseEvent(platform::WM_MOUSEWHEEL, static_cast<uint32_t>(static_cast<uint16_t>(delta * 120)) << 16,
                                  screen.x, screen.y);
     if (!w->IsWindowEnabled() || delta == 0) return;
-    CPaintManagerUI& pm = w->GetPaintManager();
+    CPaintManagerUI& pm = *pmp;
     if (CControlUI* hit = pm.FindControlAt({x, y})) {
       TEventUI ev = MakeEvent(UiEvent::ScrollWheel, {x, y});
       ev.wParam = delta > 0 ? 0 : 1;
@@ -558,7 +708,12 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
                                            : (alt ? platform::WM_SYSKEYUP : platform::WM_KEYUP),
                                       vk);
     }
-    auto [w, n] = ByWindowId(e.windowID);
+    if (CWindowWnd* popup = FocusedPopup()) {
+      // Keys go to the popup that holds the focus, as its own key messages.
+      if (vk != 0) popup->SendMessage(down ? WM_KEYDOWN : WM_KEYUP, vk, 0);
+      return;
+    }
+    auto [w, pmp, n] = ByWindowId(e.windowID);
     if (w == nullptr || !w->IsWindowEnabled() || vk == 0) return;
     TEventUI ev;
     ev.type = down ? UiEvent::KeyDown : UiEvent::KeyUp;
@@ -567,13 +722,18 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     if ((e.keysym.mod & KMOD_SHIFT) != 0) ev.keyState |= kKeyShift;
     if ((e.keysym.mod & KMOD_CTRL) != 0) ev.keyState |= kKeyControl;
     if (alt) ev.keyState |= kKeyAlt;
-    w->GetPaintManager().DeliverKey(ev);
+    pmp->DeliverKey(ev);
   }
 
   void OnText(const SDL_TextInputEvent& e) {
-    auto [w, n] = ByWindowId(e.windowID);
+    if (CWindowWnd* popup = FocusedPopup()) {
+      const CWideString text = FromUtf8(e.text);
+      for (size_t i = 0; i < text.GetLength(); ++i) popup->SendMessage(WM_CHAR, text[i], 0);
+      return;
+    }
+    auto [w, pmp, n] = ByWindowId(e.windowID);
     if (w == nullptr || !w->IsWindowEnabled()) return;
-    CPaintManagerUI& pm = w->GetPaintManager();
+    CPaintManagerUI& pm = *pmp;
     const CWideString text = FromUtf8(e.text);
     for (size_t i = 0; i < text.GetLength(); ++i) {
       TEventUI ev = MakeEvent(UiEvent::Char, {});
@@ -584,6 +744,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
 
  private:
   std::map<HWND, Native> natives_;
+  bool popupsDirty_ = false;  // a popup's pixels or what lies beneath changed
   bool started_ = false;
   // Waking the loop from any thread.
   std::mutex wakeMutex_;

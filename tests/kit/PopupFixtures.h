@@ -117,6 +117,7 @@ class Menu : public kit::CWindowWnd, public kit::INotifyUI {
   kit::CPaintManagerUI pm;
   std::unique_ptr<Shadow> shadow;
   std::vector<HWND> focusLosses;
+  std::vector<WPARAM> keys;  // WM_KEYDOWN, in order
 
  protected:
   LRESULT OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) override {
@@ -166,6 +167,7 @@ class Menu : public kit::CWindowWnd, public kit::INotifyUI {
         if (shadow) shadow->Close(0);
         break;
       case kit::WM_KEYDOWN:
+        keys.push_back(wParam);
         if (wParam == kit::VK_ESCAPE) Close(0);
         return 0;
       default:

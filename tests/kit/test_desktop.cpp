@@ -23,8 +23,12 @@
 #include "kit/render/Image.h"
 #include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
+#include "tests/kit/PopupFixtures.h"
 #include "tests/kit/XProperty.h"
 #include "platform/Hooks.h"
+
+// The screen's pixel at (x, y), 0xRRGGBB, read back from the X server.
+uint32_t XScreenPixel(int x, int y);
 
 namespace {
 
@@ -94,16 +98,17 @@ class DesktopXvfb : public ::testing::Test {
   kit::Point Center(const char16_t* name) {
     return window_->GetPaintManager().FindControlByName(name)->GetPos().Center();
   }
-  void Mouse(uint32_t type, kit::Point at, uint8_t clicks = 1) {
+  void Mouse(uint32_t type, kit::Point at, uint8_t clicks = 1, uint32_t windowId = 0, uint8_t button = SDL_BUTTON_LEFT) {
     SDL_Event e{};
     e.type = type;
+    if (windowId == 0) windowId = id_;
     if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = id_;
+      e.motion.windowID = windowId;
       e.motion.x = at.x;
       e.motion.y = at.y;
     } else {
-      e.button.windowID = id_;
-      e.button.button = SDL_BUTTON_LEFT;
+      e.button.windowID = windowId;
+      e.button.button = button;
       e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
       e.button.clicks = clicks;
       e.button.x = at.x;
@@ -417,6 +422,102 @@ TEST_F(DesktopXvfb, CaretBlinksOnlyWhileAnEditIsEdited) {
   const long before = Sleeps();
   RunLoopFor(1200);
   EXPECT_LE(Sleeps() - before, 5);
+}
+
+TEST_F(DesktopXvfb, AComboDropDownOpensOnScreenFollowsKeysAndClosesOnEscapeAndOnAClickOutside) {
+  auto* combo = window_->GetPaintManager().FindControlAs<kit::CComboUI>(u"combo");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->GetCurrentSelection(), 1);
+  // A point where the first row drops down, on the screen.
+  const kit::Rect origin = window_->GetWindowRect();
+  const kit::Rect box = combo->GetPos();
+  const kit::Point row{origin.left + box.left + 6, origin.top + box.bottom + 4};
+  PumpUntil([] { return false; }, std::chrono::milliseconds(100));  // the first frame is on screen
+  const uint32_t closed = XScreenPixel(row.x, row.y);
+  const auto shownOnScreen = [&] { return XScreenPixel(row.x, row.y) != closed; };
+
+  Click(u"combo");
+  ASSERT_TRUE(PumpUntil([&] { return combo->IsDropDownOpen() && shownOnScreen(); })) << std::hex << closed;
+  Key(SDLK_DOWN);
+  Key(SDLK_RETURN);
+  EXPECT_TRUE(PumpUntil([&] { return !combo->IsDropDownOpen() && !shownOnScreen(); }));
+  EXPECT_EQ(combo->GetCurrentSelection(), 2) << "Down then Return picks the next row";
+
+  Click(u"combo");
+  ASSERT_TRUE(PumpUntil([&] { return combo->IsDropDownOpen() && shownOnScreen(); }));
+  Key(SDLK_UP);
+  Key(SDLK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([&] { return !combo->IsDropDownOpen() && !shownOnScreen(); }));
+  EXPECT_EQ(combo->GetCurrentSelection(), 2) << "Escape keeps the selection";
+
+  Click(u"combo");
+  ASSERT_TRUE(PumpUntil([&] { return combo->IsDropDownOpen(); }));
+  Click(u"imgbtn");
+  EXPECT_TRUE(PumpUntil([&] { return !combo->IsDropDownOpen() && !shownOnScreen(); })) << "a click outside closes it";
+  EXPECT_EQ(combo->GetCurrentSelection(), 2);
+}
+
+TEST_F(DesktopXvfb, ARawPopupMenuShowsAtItsPositionTakesKeysAndClosesOnEscapeOrAClickOutside) {
+  popupfixtures::Owner owner;
+  owner.Create(0, u"owner", kit::WS_POPUP, 0, 60, 60, 200, 200);
+  owner.Show(true, true);
+  ASSERT_TRUE(PumpUntil([&] { return kit::desktop::HasNativeWindow(owner.GetWindowHandle()); }));
+  const uint32_t ownerId = kit::desktop::NativeWindowId(owner.GetWindowHandle());
+  const kit::Rect ownerRect = owner.GetWindowRect();
+  constexpr uint32_t kOwnerColour = 0x3A6EA5;
+  constexpr uint32_t kMenuColour = 0x2E333D;
+  const auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+
+  for (const char* how : {"escape", "click outside"}) {
+    SCOPED_TRACE(how);
+    const kit::Point at = owner.GetPaintManager().FindControlByName(u"r1")->GetPos().Center();
+    Mouse(SDL_MOUSEBUTTONDOWN, at, 1, ownerId, SDL_BUTTON_RIGHT);
+    Mouse(SDL_MOUSEBUTTONUP, at, 1, ownerId, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return owner.menu && owner.menu->IsWindow(); }));
+    popupfixtures::Menu& menu = *owner.menu;
+    const kit::HWND handle = menu.GetWindowHandle();
+    const kit::HWND shadow = menu.shadow->GetWindowHandle();
+    const kit::Rect rc = menu.GetWindowRect();
+    EXPECT_EQ(rc.left, ownerRect.left + at.x);
+    ASSERT_GT(rc.right, ownerRect.right) << "the menu reaches past its owner";
+    const int inset = popupfixtures::Menu::kInset;
+    const kit::Point inside{rc.left + inset + 4, rc.bottom - inset - 4};
+    const kit::Point pastOwner{rc.right - inset - 4, rc.bottom - inset - 4};
+    const kit::Point shadowOverOwner{rc.left + inset - 1, rc.bottom - inset - 4};
+    ASSERT_TRUE(PumpUntil([&] {
+      return kit::desktop::HasNativeWindow(handle) && XScreenPixel(inside.x, inside.y) == kMenuColour;
+    })) << std::hex << XScreenPixel(inside.x, inside.y);
+    SDL_Window* native = SDL_GetWindowFromID(kit::desktop::NativeWindowId(handle));
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(native, &x, &y);
+    EXPECT_EQ(x, rc.left);
+    EXPECT_EQ(y, rc.top);
+    EXPECT_EQ(XScreenPixel(pastOwner.x, pastOwner.y), kMenuColour) << "shown whole past its owner's edge";
+    ASSERT_TRUE(PumpUntil([&] { return XScreenPixel(shadowOverOwner.x, shadowOverOwner.y) != kOwnerColour; }));
+    const uint32_t shade = XScreenPixel(shadowOverOwner.x, shadowOverOwner.y);
+    EXPECT_LT(brightness(shade), brightness(kOwnerColour)) << "the shadow darkens what lies beneath: " << std::hex << shade;
+    EXPECT_GT(brightness(shade), 0u) << "translucent, not black";
+    EXPECT_NE(XScreenPixel(rc.right - 1, rc.bottom - 1), 0xFFFFFFu) << "no white border past the owner";
+
+    // Keys reach the menu as its key messages while it holds the focus.
+    Key(SDLK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return !menu.keys.empty(); }));
+    EXPECT_EQ(menu.keys.front(), 0x28u);
+    if (std::string(how) == "escape") {
+      Key(SDLK_ESCAPE);
+    } else {
+      const kit::Point away{10, 180};  // on the owner, clear of the menu
+      Mouse(SDL_MOUSEBUTTONDOWN, away, 1, ownerId);
+      Mouse(SDL_MOUSEBUTTONUP, away, 1, ownerId);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return !menu.IsWindow() && !kit::desktop::HasNativeWindow(handle); }));
+    if (std::string(how) == "click outside") {
+      EXPECT_EQ(menu.focusLosses, (std::vector<kit::HWND>{owner.GetWindowHandle()})) << "WM_KILLFOCUS, the owner gaining";
+    }
+    EXPECT_FALSE(kit::desktop::HasNativeWindow(shadow)) << "its shadow goes with it";
+    EXPECT_TRUE(PumpUntil([&] { return XScreenPixel(inside.x, inside.y) != kMenuColour; }));
+  }
 }
 
 }  // namespace
