@@ -198,6 +198,11 @@ void Canvas::DrawImage(const Image& image, const Rect& srcIn, const Rect& dst, i
 }
 
 void Canvas::DrawImageNinePatch(const Image& image, const Rect& srcIn, const Rect& dst, const Rect& c, int alpha) {
+  DrawImageNinePatch(image, srcIn, dst, c, c, alpha);
+}
+
+void Canvas::DrawImageNinePatch(const Image& image, const Rect& srcIn, const Rect& dst, const Rect& c, const Rect& dc,
+                                int alpha) {
   const Rect src = srcIn.IsEmpty() ? Rect{0, 0, image.width, image.height} : srcIn;
   if (c.left + c.top + c.right + c.bottom == 0) {
     DrawImage(image, src, dst, alpha);
@@ -205,8 +210,8 @@ void Canvas::DrawImageNinePatch(const Image& image, const Rect& srcIn, const Rec
   }
   const int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
   const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
-  const int dx[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
-  const int dy[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
+  const int dx[4] = {dst.left, dst.left + dc.left, dst.right - dc.right, dst.right};
+  const int dy[4] = {dst.top, dst.top + dc.top, dst.bottom - dc.bottom, dst.bottom};
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
       const Rect s{sx[i], sy[j], sx[i + 1], sy[j + 1]};

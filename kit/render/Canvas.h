@@ -38,6 +38,10 @@ class Canvas {
   void DrawImage(const Image& image, const Rect& src, const Rect& dst, int alpha = 255);
   // Nine-patch: the corners keep their size, edges and middle stretch.
   void DrawImageNinePatch(const Image& image, const Rect& src, const Rect& dst, const Rect& corner, int alpha = 255);
+  // The same with corners of another size on the canvas than in the picture
+  // (a picture drawn scaled keeps its corner bands in proportion).
+  void DrawImageNinePatch(const Image& image, const Rect& src, const Rect& dst, const Rect& srcCorner,
+                          const Rect& dstCorner, int alpha);
   // An 8-bit coverage mask (a glyph) at (x, y) in colour `c`.
   void DrawMask(const uint8_t* mask, int width, int height, int pitch, int x, int y, Color c);
 

@@ -325,7 +325,9 @@ void CComboUI::Paint(render::RenderContext& ctx) {
   // A row marked as resource text shows the text of the current language.
   const CWideString text = row != nullptr ? row->GetDisplayText() : GetText();
   ctx.DrawText(text, area, font, color, render::kAlignVCenter | render::kEndEllipsis);
-  // The drop arrow at the right end, in the text's colour so it shows on any field.
+  // The drop arrow at the right end, in the text's colour so it shows on any
+  // field, or in "arrowcolor" where the skin puts a button of its own under it.
+  if (const Color arrow = ParseColor(GetCustomAttribute(u"arrowcolor")); arrow != 0 && IsEnabled()) color = arrow;
   const int size = ctx.Scale(4);
   const int cx = rc.right - ctx.Scale(12);
   const int cy = rc.top + rc.Height() / 2 - size / 2;

@@ -171,12 +171,12 @@ bool RenderContext::DrawImage(const CWideString& description, const Rect& rc, in
                            {middle.right, middle.top, dst.right, middle.bottom}};
     for (const Rect& band : bands) {
       canvas_.SetClip(Intersect(saved, band));
-      canvas_.DrawImageNinePatch(*image, d.source, dst, corner, d.fade);
+      canvas_.DrawImageNinePatch(*image, d.source, dst, d.corner, corner, d.fade);
     }
     canvas_.SetClip(saved);
     return true;
   }
-  canvas_.DrawImageNinePatch(*image, d.source, dst, corner, d.fade);
+  canvas_.DrawImageNinePatch(*image, d.source, dst, d.corner, corner, d.fade);
   return true;
 }
 

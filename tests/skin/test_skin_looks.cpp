@@ -48,6 +48,31 @@ TEST_P(SkinLooksTest, ComboDropDownIsDarkAndTheComboFillsItsBody) {
   EXPECT_NE(canvas.At(hot.right - 3, hot.top + 2), canvas.At(row.right - 3, row.top + 2)) << "the marked row shows";
 }
 
+TEST_P(SkinLooksTest, ComboWithAPictureFillsItsBodyAndShowsItsArrowOnItsButton) {
+  SkinWindow& w = Open("KeyEdit_N8PA.xml");
+  auto& pm = w.GetPaintManager();
+  auto* hot = dynamic_cast<kit::CComboUI*>(w.Find("result_led_switch_N8PA_1"));
+  auto* plain = dynamic_cast<kit::CComboUI*>(w.Find("result_led_switch_N8PA_2"));
+  ASSERT_TRUE(hot && plain);
+  for (kit::CControlUI* c = hot; c != nullptr; c = c->GetParent()) c->SetVisible(true);
+  pm.LayoutIfNeeded();
+  pm.SetHot(hot);
+  const kit::render::Canvas& canvas = kit::render::Snapshot(pm);
+  KeepIfAsked(pm, Shot("combo_pictures"));
+  for (kit::CComboUI* combo : {hot, plain}) {
+    const kit::Rect rc = combo->GetPos();
+    ASSERT_FALSE(rc.IsEmpty());
+    const int cy = rc.top + rc.Height() / 2;
+    // The field's face fills the body between its corners.
+    EXPECT_EQ(canvas.At(rc.left + rc.Width() / 2, rc.top + rc.Height() / 4), combo == hot ? 0xFF363C48u : 0xFF2E333Du);
+    // The arrow, dark, lies on the light button the picture puts at the right end.
+    const int arrowX = rc.right - pm.Scale(12);
+    EXPECT_EQ(canvas.At(arrowX, cy - pm.Scale(4) / 2), 0xFF1B1E24u);
+    EXPECT_GT(Luma(canvas.At(arrowX - pm.Scale(7), cy)), 150);
+    EXPECT_GT(Luma(canvas.At(arrowX + pm.Scale(7), cy)), 150);
+  }
+}
+
 TEST_P(SkinLooksTest, MessageBoxWrapsALongTextAndCentresItsCaptions) {
   ASSERT_TRUE(testsupport::ResetLanguage(u"Languages\\French.xml"));
   SkinWindow& w = Open("MessageBox.xml");
