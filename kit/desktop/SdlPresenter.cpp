@@ -34,6 +34,29 @@ namespace {
 
 CWideString gIconFile;  // the program's window icon, a skin image
 
+// The sizing frame of a window whose skin draws its own caption: a band
+// along the edges where a press resizes. The caption is left to the kit,
+// which drags the window itself and so never maximises it on a double-click.
+SDL_HitTestResult FrameHitTest(SDL_Window* window, const SDL_Point* at, void*) {
+  constexpr int kFrame = 5;
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  const bool left = at->x < kFrame;
+  const bool right = at->x >= w - kFrame;
+  const bool top = at->y < kFrame;
+  const bool bottom = at->y >= h - kFrame;
+  if (top && left) return SDL_HITTEST_RESIZE_TOPLEFT;
+  if (top && right) return SDL_HITTEST_RESIZE_TOPRIGHT;
+  if (bottom && left) return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+  if (bottom && right) return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+  if (top) return SDL_HITTEST_RESIZE_TOP;
+  if (bottom) return SDL_HITTEST_RESIZE_BOTTOM;
+  if (left) return SDL_HITTEST_RESIZE_LEFT;
+  if (right) return SDL_HITTEST_RESIZE_RIGHT;
+  return SDL_HITTEST_NORMAL;
+}
+
 // Gives a native window the program's icon, when there is one.
 void ApplyIcon(SDL_Window* window) {
   if (gIconFile.IsEmpty()) return;
@@ -381,11 +404,15 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     if ((w.GetExStyle() & WS_EX_TOPMOST) != 0) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     if ((w.GetExStyle() & WS_EX_TOOLWINDOW) != 0) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    // A sizing frame: the window manager resizes and maximises it, from its edges.
+    const bool sizable = (w.GetStyle() & WS_THICKFRAME) != 0;
+    if (sizable) flags |= SDL_WINDOW_RESIZABLE;
     n.title = w.GetWindowText().ToUtf8();
     n.window = SDL_CreateWindow(n.title.c_str(), rc.left, rc.top, std::max(1, rc.Width()), std::max(1, rc.Height()),
                                 flags);
     if (n.window == nullptr) return nullptr;
     if (dynamic_cast<WindowImplBase*>(&w) != nullptr) ApplyIcon(n.window);
+    if (sizable) SDL_SetWindowHitTest(n.window, FrameHitTest, nullptr);
     n.kitRect = rc;
     n.shown = true;
     Native& stored = natives_[handle] = n;
@@ -545,8 +572,15 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       case SDL_WINDOWEVENT_CLOSE:
         w->PostMessage(WM_CLOSE, 0, 0);
         break;
-      case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // Sized or maximised by the user through the window manager: the kit lays the window out anew.
+        if (e.data1 != n->kitRect.Width() || e.data2 != n->kitRect.Height()) {
+          w->ResizeClient({e.data1, e.data2});
+          n->kitRect = w->GetWindowRect();
+        }
+        ShowAgain(*n, *pmp);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
         ShowAgain(*n, *pmp);
         break;
       case SDL_WINDOWEVENT_LEAVE:

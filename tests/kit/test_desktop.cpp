@@ -520,4 +520,32 @@ TEST_F(DesktopXvfb, ARawPopupMenuShowsAtItsPositionTakesKeysAndClosesOnEscapeOrA
   }
 }
 
+TEST_F(DesktopXvfb, ASizingFrameLetsTheDesktopResizeTheWindowAndACaptionDoubleClickIsSwallowed) {
+  EXPECT_EQ(SDL_GetWindowFlags(SDL_GetWindowFromID(id_)) & SDL_WINDOW_RESIZABLE, 0u) << "a plain popup has no frame";
+  SampleWindow framed;
+  framed.Create(0, u"Framed", kit::WS_OVERLAPPEDWINDOW, kit::WS_EX_APPWINDOW, 40, 40, 640, 480);
+  framed.Show(true, true);
+  ASSERT_TRUE(PumpUntil([&] { return kit::desktop::HasNativeWindow(framed.GetWindowHandle()); }));
+  const uint32_t id = kit::desktop::NativeWindowId(framed.GetWindowHandle());
+  SDL_Window* native = SDL_GetWindowFromID(id);
+  EXPECT_NE(SDL_GetWindowFlags(native) & SDL_WINDOW_RESIZABLE, 0u);
+
+  // The desktop sizes it (as the frame or a maximise would): the kit lays it out at the new size.
+  SDL_SetWindowSize(native, 800, 560);
+  ASSERT_TRUE(PumpUntil([&] { return framed.GetClientSize() == kit::Size{800, 560}; }));
+  EXPECT_TRUE(PumpUntil([&] {
+    return framed.GetPaintManager().GetRootControl()->GetPos() == kit::Rect{0, 0, 800, 560};
+  }));
+
+  // A double-click on the caption neither maximises nor resizes it.
+  const kit::Point grip{200, 10};
+  for (uint8_t clicks : {1, 2}) {
+    Mouse(SDL_MOUSEBUTTONDOWN, grip, clicks, id);
+    Mouse(SDL_MOUSEBUTTONUP, grip, clicks, id);
+  }
+  Settle();
+  EXPECT_EQ(framed.GetClientSize(), (kit::Size{800, 560}));
+  EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_MAXIMIZED, 0u);
+}
+
 }  // namespace
