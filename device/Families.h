@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "base/WideString.h"
@@ -184,14 +183,6 @@ inline constexpr std::array<DeviceFamily, kFamilyCount> kEveryFamily = [] {
 }();
 
 constexpr const FamilyInfo& Family(DeviceFamily family) { return kFamilies[static_cast<size_t>(family)]; }
-
-// The family whose write the worker mode asks for; none for any other mode.
-constexpr std::optional<DeviceFamily> FamilyOfWorkerMode(int mode) {
-  for (const FamilyInfo& info : kFamilies) {
-    if (info.workerMode == mode) return info.family;
-  }
-  return std::nullopt;
-}
 
 // The worker mode that reads every family.
 inline constexpr int kWorkerModeReadAll = 0;

@@ -110,12 +110,8 @@ bool IsN8Px(DeviceFamily family) {
 // for any other family.
 template <class R, class Fn>
 R WithForm(const DLLFunctionManager& dll, DeviceFamily family, R absent, Fn&& fn) {
-  switch (family) {
-    case DeviceFamily::N8PA: return fn(BuffersOf<DeviceFamily::N8PA>(), FormOf<DeviceFamily::N8PA>(dll));
-    case DeviceFamily::N8PC: return fn(BuffersOf<DeviceFamily::N8PC>(), FormOf<DeviceFamily::N8PC>(dll));
-    case DeviceFamily::N8RB: return fn(BuffersOf<DeviceFamily::N8RB>(), FormOf<DeviceFamily::N8RB>(dll));
-    default: return absent;
-  }
+  return deviceops::ForFamilyOf<DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB>(
+      family, absent, [&]<DeviceFamily F>() { return fn(BuffersOf<F>(), FormOf<F>(dll)); });
 }
 
 // The key mode's table: three families of three key modes; with two tables

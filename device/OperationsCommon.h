@@ -45,6 +45,16 @@ inline base::CWideString NameFromLittleEndian(const uint8_t* buffer, size_t byte
   return base::CWideString(std::move(text));
 }
 
+// Runs fn.template operator()<F>() for the one of the families Fs that
+// `family` is, and returns its result; `absent` when it is none of them.
+// The operation files reach a form and its buffers through it.
+template <DeviceFamily... Fs, class R, class Fn>
+R ForFamilyOf(DeviceFamily family, R absent, Fn&& fn) {
+  R result = absent;
+  ((family == Fs && (result = fn.template operator()<Fs>(), true)) || ...);
+  return result;
+}
+
 // Puts the record at position slot of a table kept in slot order: a read of
 // one slot replaces that slot's record, so reading again never grows the
 // table; slots below it that were never read get empty records.

@@ -94,12 +94,8 @@ Form FormOf(const DLLFunctionManager& dll) {
 // for any other family.
 template <class R, class Fn>
 R WithForm(const DLLFunctionManager& dll, DeviceFamily family, R absent, Fn&& fn) {
-  switch (family) {
-    case DeviceFamily::T2W: return fn(BuffersOf<DeviceFamily::T2W>(), FormOf<DeviceFamily::T2W>(dll));
-    case DeviceFamily::T2W_Driver:
-      return fn(BuffersOf<DeviceFamily::T2W_Driver>(), FormOf<DeviceFamily::T2W_Driver>(dll));
-    default: return absent;
-  }
+  return deviceops::ForFamilyOf<DeviceFamily::T2W, DeviceFamily::T2W_Driver>(
+      family, absent, [&]<DeviceFamily F>() { return fn(BuffersOf<F>(), FormOf<F>(dll)); });
 }
 
 // Sends one binding as it stands in memory.

@@ -64,7 +64,6 @@ TEST_P(FamilyTable, RecordSpellsEveryFactExactly) {
   EXPECT_EQ(info.writeNotification, c.writeNotification);
   EXPECT_EQ(info.connectErrorNotification, c.connectErrorNotification);
   EXPECT_EQ(info.workerMode, c.workerMode);
-  EXPECT_EQ(FamilyOfWorkerMode(c.workerMode), c.family);
   EXPECT_EQ(info.connectErrorMessage, c.connectErrorMessage);
   EXPECT_EQ(info.connectErrorParam, c.connectErrorParam);
   EXPECT_EQ(info.macroListFile, c.macroListFile);
@@ -141,8 +140,6 @@ TEST(FamilyTableWhole, OneRecordPerFamilyWithNoSharedNames) {
     EXPECT_TRUE(modes.insert(info.workerMode).second);
     EXPECT_TRUE(messages.insert(info.connectErrorMessage).second);
   }
-  EXPECT_FALSE(FamilyOfWorkerMode(kWorkerModeReadAll).has_value());
-  EXPECT_FALSE(FamilyOfWorkerMode(7).has_value());
 }
 
 TEST(FamilyTableWhole, FilesOutsideTheRecordsAreSpelledExactly) {
