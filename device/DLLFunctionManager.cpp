@@ -53,7 +53,7 @@ void DLLFunctionManager::LoadAll() {
     for (const FamilyInfo& info : kFamilies) {
       const DeviceFamily family = info.family;
       platform::LibraryHandle library = loader_.load ? loader_.load(LibraryName(family)) : nullptr;
-      ModuleSlot(*this, family) = library;
+      modules_[static_cast<size_t>(family)] = library;
       if (library) InstallDeviceEventHook(library);
       BindEntryPoints(family);
     }
@@ -88,7 +88,7 @@ bool DLLFunctionManager::IsFamilyPresent(DeviceFamily family) const {
 }
 
 platform::LibraryHandle DLLFunctionManager::Module(DeviceFamily family) const {
-  return ModuleSlot(*this, family);
+  return modules_[static_cast<size_t>(family)];
 }
 
 base::CWideString DLLFunctionManager::LibraryName(DeviceFamily family) {

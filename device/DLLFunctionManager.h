@@ -15,6 +15,7 @@
 // After creation the table is only read, so the UI thread and the worker
 // use it without a lock.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,14 +98,6 @@ class DLLFunctionManager {
   // the presence test: true when the device answered. Page reads, removal
   // handling and tests all open a device through here.
   [[nodiscard]] bool OpenDevice(DeviceFamily family) const;
-
-  // Module handles, in the order the program has always kept them.
-  platform::LibraryHandle module_R4K = nullptr;
-  platform::LibraryHandle module_T2W = nullptr;
-  platform::LibraryHandle module_N8PA = nullptr;
-  platform::LibraryHandle module_N8PC = nullptr;
-  platform::LibraryHandle module_N8RB = nullptr;
-  platform::LibraryHandle module_T2W_Driver = nullptr;
 
   // One field per entry point, named as the export: PFN_<name> <name>.
 #define DLL_FUNCTION_MANAGER_FIELD(name, params) PFN_##name name = nullptr;
@@ -201,22 +194,12 @@ class DLLFunctionManager {
     return entryPoint ? entryPoint(args...) : VENDOR_CALL_FAILED;
   }
 
-  template <class Self>
-  static auto& ModuleSlot(Self& self, DeviceFamily family) {
-    switch (family) {
-      case DeviceFamily::R4K: return self.module_R4K;
-      case DeviceFamily::T2W: return self.module_T2W;
-      case DeviceFamily::T2W_Driver: return self.module_T2W_Driver;
-      case DeviceFamily::N8PA: return self.module_N8PA;
-      case DeviceFamily::N8PC: return self.module_N8PC;
-      case DeviceFamily::N8RB: break;
-    }
-    return self.module_N8RB;
-  }
   void InstallDeviceEventHook(platform::LibraryHandle library);
 
   Loader loader_;
   std::once_flag loaded_;
+  // The libraries' handles in family order; null where one did not load.
+  std::array<platform::LibraryHandle, kFamilyCount> modules_{};
 };
 
 // ---- Free operations of the device macro bookkeeping ----
