@@ -12,14 +12,16 @@ using F = DeviceFamily;
 
 struct Family : testsupport::NamedCase {
   DeviceFamily family;
-  const char* suffix;
   size_t fireBuffer;
 };
-const Family kN8PA{"N8PA", F::N8PA, "N8PA", 24};
-const Family kN8PC{"N8PC", F::N8PC, "N8PC", 32};
-const Family kN8RB{"N8RB", F::N8RB, "N8RB", 24};
+const Family kN8PA{"N8PA", F::N8PA, 24};
+const Family kN8PC{"N8PC", F::N8PC, 32};
+const Family kN8RB{"N8RB", F::N8RB, 24};
 
-std::string EntryName(const char* stem, const Family& f) { return std::string(stem) + f.suffix; }
+// The family's entry point: the stem and the family code.
+std::string EntryName(const char* stem, const Family& f) {
+  return std::string(stem) + base::CWideString(FamilyCode(f.family)).ToUtf8();
+}
 
 template <class Fn>
 decltype(auto) Buffers(DeviceFamily family, Fn&& fn) {

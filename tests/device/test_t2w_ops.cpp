@@ -12,14 +12,16 @@ using namespace deviceopstest;
 
 struct Form : testsupport::NamedCase {
   DeviceFamily family;
-  const char* suffix;
   int32_t first;
   int32_t capacity;
 };
-const Form kT2W{"T2W", DeviceFamily::T2W, "_T2W", 289, 1024};
-const Form kDriver{"T2W_Driver", DeviceFamily::T2W_Driver, "_T2W_Driver", 288, 40448};
+const Form kT2W{"T2W", DeviceFamily::T2W, 289, 1024};
+const Form kDriver{"T2W_Driver", DeviceFamily::T2W_Driver, 288, 40448};
 
-std::string EntryName(const Form& form, const char* stem) { return std::string(stem) + form.suffix; }
+// The form's entry point: the stem, "_" and the family code.
+std::string EntryName(const Form& form, const char* stem) {
+  return std::string(stem) + "_" + base::CWideString(FamilyCode(form.family)).ToUtf8();
+}
 
 auto& Tables(const Form& form) {
   return form.family == DeviceFamily::T2W ? ButtonTables_T2W : ButtonTables_T2W_Driver;
