@@ -2,10 +2,23 @@
 // What the main window and the device worker need from a device settings
 // page. Each family's page derives from this; the main window creates them
 // for the skin's page tags.
+//
+// Threads. Controls and the kit belong to the UI thread (the kit asserts it).
+// The device worker runs the device calls and fills the settings buffers; a
+// page's control work (refresh, enable and disable, warning boxes) runs on
+// the UI thread through RunOnUiThread while the worker waits. While a worker
+// runs the main window takes no input for the pages, and device arrivals,
+// removals and library callbacks (device/DeviceCallbacks) wait for the
+// worker's end message, so the UI thread never edits a buffer the worker
+// uses. Library callbacks never touch a buffer or a control on the library's
+// thread.
 
 #include <cstdint>
+#include <functional>
 
+#include "device/SharedValue.h"
 #include "kit/Container.h"
+#include "kit/UiLoop.h"
 
 namespace app {
 
@@ -19,8 +32,14 @@ class DevicePage : public kit::CContainerUI {
   // page has a single operation and ignores the code.
   virtual void ApplyDeviceOperation(int32_t operationCode) = 0;
 
-  // 1 while the device was read and is taken to be present.
-  int32_t connected = 0;
+  // 1 while the device was read and is taken to be present. The worker sets
+  // it, the UI thread reads it.
+  SharedValue<int32_t> connected = 0;
+
+ protected:
+  // The one way for the read and apply routines to reach the controls: runs
+  // `work` on the UI thread and waits for it (at once on the UI thread).
+  static void RunOnUiThread(const std::function<void()>& work) { kit::UiLoop::Instance().RunSync(work); }
 };
 
 }  // namespace app

@@ -28,14 +28,14 @@ void MainFrame::StartDeviceWorker(int mode, WorkerProcedure procedure, int32_t o
     progressPopup = popup;
   }
   runningWorkerId_ = block->workerId;
+  // Like the owner of a modal window: no input for the pages until the end.
+  EnableWindow(false);
 
+  const kit::WPARAM workerId = block->workerId;
   if (!StartThread([procedure, owned = std::shared_ptr<WorkerBlock>(std::move(block))] { procedure(owned.get()); })) {
-    // Nothing will end this worker: undo the busy state and tell the pages.
-    kit::CWindowWnd::PostMessage(progressPopupHandle_, WM_WORKER_FINISHED, runningWorkerId_, kFinishedParam);
-    progressPopup = nullptr;
-    progressPopupHandle_ = 0;
-    runningWorkerId_ = 0;
-    SendProgramNotification(u"Update_Profile");
+    // Nothing else will end this worker: its end message comes from here, so
+    // what waits for it (device changes, queued writes, a close) still runs.
+    PostMessage(WM_WORKER_FINISHED, workerId, kFinishedParam);
   }
 }
 
@@ -78,8 +78,8 @@ void MainFrame::OnDeviceRemoval() {
     if (!connected && !resetting) continue;
     if (dll.OpenDevice(info.family)) continue;
     if (resetting) {
-      DeviceState_N8PA.resetting = 0;
-      resettingSince_.reset();
+      EndReset_N8PA();
+      resetHold_.reset();
       KillTimer(kResetTimer);
     }
     if (!connected) continue;

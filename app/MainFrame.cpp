@@ -2,6 +2,7 @@
 
 #include "app/LanguageManager.h"
 #include "app/ReadProgress.h"
+#include "device/DeviceCallbacks.h"
 #include "device/SettingsBuffers.h"
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
@@ -41,7 +42,10 @@ MainFrame::MainFrame() {
   AppFolder = kit::CPaintManagerUI::GetModuleFolder();
 }
 
-MainFrame::~MainFrame() { kit::CPaintManagerUI::PostQuitMessage(0); }
+MainFrame::~MainFrame() {
+  device_callbacks::SetDispatcher({});
+  kit::CPaintManagerUI::PostQuitMessage(0);
+}
 
 void MainFrame::SetMinimizeHandler(std::function<void(kit::HWND)> handler) { MinimizeHandler() = std::move(handler); }
 
@@ -104,6 +108,8 @@ void MainFrame::OnWindowReady() {
   }
 
   deviceNotification = platform::RegisterDeviceNotification(GetWindowHandle());
+  // Library callbacks wait for a running worker as device changes do.
+  device_callbacks::SetDispatcher([this](std::function<void()> work) { RunOrDefer(std::move(work)); });
 }
 
 void MainFrame::ChangeLanguage(const base::CWideString& fileName) {
@@ -217,6 +223,14 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
   switch (msg) {
     case WM_NCLBUTTONDBLCLK:
       return 0;
+    case kit::WM_CLOSE:
+      if (progressPopup != nullptr) {
+        // The worker still uses the pages: the window closes on its end message.
+        closePending_ = true;
+        closeResult_ = wParam;
+        return 0;
+      }
+      break;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE) {
         if (MinimizeHandler()) MinimizeHandler()(GetWindowHandle());
@@ -227,7 +241,7 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
       const auto* header = reinterpret_cast<const platform::DeviceBroadcastHeader*>(lParam);
       if (header == nullptr || header->deviceType != platform::DBT_DEVTYP_DEVICEINTERFACE) return 1;
       if (wParam == platform::DBT_DEVICEARRIVAL) {
-        if (!ResetHoldsArrivals()) HandleDeviceChange(DeviceChange::Arrival);
+        HandleDeviceChange(DeviceChange::Arrival);
       } else if (wParam == platform::DBT_DEVICEREMOVECOMPLETE) {
         HandleDeviceChange(DeviceChange::Removal);
       }
@@ -259,20 +273,29 @@ void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
     progressPopup = nullptr;
     progressPopupHandle_ = 0;
     runningWorkerId_ = 0;
+    if (!HasModalWindow()) EnableWindow(true);
+    if (closePending_) {
+      // The close waited for this worker; nothing else starts now.
+      deferred_.clear();
+      pendingWrites_.clear();
+      PostMessage(kit::WM_CLOSE, closeResult_, 0);
+      return;
+    }
   }
   SendProgramNotification(u"Update_Profile");
   if (!ownEnd) return;
 
-  // A reset the worker started counts from now.
+  // A reset the worker began counts from now.
   ResetHoldsArrivals();
-  // What waited for the worker: device changes first, then the next write.
-  while (!deferredChanges_.empty()) {
-    const DeviceChange change = deferredChanges_.front();
-    deferredChanges_.pop_front();
-    if (change == DeviceChange::Arrival && ResetHoldsArrivals()) continue;
-    HandleDeviceChange(change);
+  // What waited for the worker: device changes and callbacks first, then the
+  // next write. A warning box among them may let a new worker start: the
+  // rest then waits for that one.
+  while (!deferred_.empty() && progressPopup == nullptr) {
+    const std::function<void()> work = std::move(deferred_.front());
+    deferred_.pop_front();
+    work();
   }
-  if (!pendingWrites_.empty()) {
+  if (!pendingWrites_.empty() && progressPopup == nullptr) {
     const auto [mode, code] = pendingWrites_.front();
     pendingWrites_.erase(pendingWrites_.begin());
     StartDeviceWorker(mode, &WriteDeviceThread, code);
@@ -280,33 +303,51 @@ void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
 }
 
 void MainFrame::HandleDeviceChange(DeviceChange change) {
+  RunOrDefer([this, change] {
+    if (change == DeviceChange::Removal) {
+      OnDeviceRemoval();
+    } else if (!ResetHoldsArrivals()) {
+      OnDeviceArrival();
+    }
+  });
+}
+
+void MainFrame::RunOrDefer(std::function<void()> work) {
   // The worker and the device-change handling never touch a family at once.
   if (progressPopup != nullptr) {
-    deferredChanges_.push_back(change);
+    deferred_.push_back(std::move(work));
     return;
   }
-  if (change == DeviceChange::Arrival) {
-    OnDeviceArrival();
-  } else {
-    OnDeviceRemoval();
+  work();
+}
+
+bool MainFrame::HasModalWindow() const {
+  for (const kit::CWindowWnd* window : kit::CWindowWnd::AllWindows()) {
+    if (window->IsModal() && window->GetOwner() == GetWindowHandle()) return true;
   }
+  return false;
 }
 
 bool MainFrame::ResetHoldsArrivals() {
   if (DeviceState_N8PA.resetting == 0) {
-    resettingSince_.reset();
+    resetHold_.reset();
+    KillTimer(kResetTimer);
     return false;
   }
+  const uint32_t serial = DeviceState_N8PA.resetSerial;
   const uint64_t now = kit::UiLoop::Instance().NowMs();
-  if (!resettingSince_) {
-    resettingSince_ = now;
+  if (!resetHold_ || resetHold_->serial != serial) {
+    // A reset not seen before: its hold counts from now.
+    resetHold_ = ResetHold{serial, now};
     SetTimer(kResetTimer, static_cast<uint32_t>(kResetTimeoutMs));
     return true;
   }
-  if (now - *resettingSince_ < kResetTimeoutMs) return true;
+  if (now - resetHold_->sinceMs < kResetTimeoutMs) return true;
+  // A running worker may begin another reset: decided at its end.
+  if (progressPopup != nullptr) return true;
   // The reset callback never came (the device went away meanwhile).
-  DeviceState_N8PA.resetting = 0;
-  resettingSince_.reset();
+  EndReset_N8PA();
+  resetHold_.reset();
   KillTimer(kResetTimer);
   return false;
 }

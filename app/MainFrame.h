@@ -91,8 +91,13 @@ class MainFrame : public kit::WindowImplBase {
   void RequestWrite(int mode, int32_t operationCode);
   void OnWorkerFinished(kit::WPARAM wParam);
   void HandleDeviceChange(DeviceChange change);
+  // Runs device-change and library-callback work at once, or keeps it for
+  // the running worker's end.
+  void RunOrDefer(std::function<void()> work);
   // Whether an N8PA reset still holds arrivals off; drops a stale flag.
   bool ResetHoldsArrivals();
+  // A modal window over this one (it has disabled this window).
+  bool HasModalWindow() const;
   void SendProgramNotification(const base::CWideString& type);
 
   ReadProgress* progressPopup = nullptr;
@@ -102,12 +107,20 @@ class MainFrame : public kit::WindowImplBase {
 
   kit::WPARAM runningWorkerId_ = 0;
   kit::WPARAM lastWorkerId_ = 0;
-  // Device changes seen while a worker ran, in order.
-  std::deque<DeviceChange> deferredChanges_;
+  // Device changes and library callbacks seen while a worker ran, in order.
+  std::deque<std::function<void()>> deferred_;
   // Write requests seen while a worker ran: the latest code per mode, in the
   // order the modes first asked.
   std::vector<std::pair<int, int32_t>> pendingWrites_;
-  std::optional<uint64_t> resettingSince_;
+  // The N8PA reset that holds arrivals off, and since when.
+  struct ResetHold {
+    uint32_t serial;
+    uint64_t sinceMs;
+  };
+  std::optional<ResetHold> resetHold_;
+  // A close asked for while a worker ran: done on the worker's end message.
+  bool closePending_ = false;
+  kit::WPARAM closeResult_ = 1;
   // The language labels' own text and background colours, kept while another shows as active.
   std::map<kit::CControlUI*, std::pair<kit::Color, kit::Color>> languageLabelLooks_;
 };

@@ -79,6 +79,13 @@ void ResetAllSettingsBuffers() {
   ProgramWide.Reset();
 }
 
+void BeginReset_N8PA() {
+  DeviceState_N8PA.resetSerial.Increment();
+  DeviceState_N8PA.resetting = 1;
+}
+
+void EndReset_N8PA() { DeviceState_N8PA.resetting = 0; }
+
 KeyProfileRecord_R4K BuildKeyProfileRecord(const KeyAssignmentMap& keyMap, const KeyAssignmentMap& fnKeyMap,
                                            const std::vector<int32_t>& comboCodes) {
   KeyProfileRecord_R4K record;

@@ -7,8 +7,11 @@
 // their own names (DeviceState_T2W, ButtonTables_N8PA, ...), which are
 // references into those structures. Nothing here is saved between runs.
 //
-// No lock guards these values: the design relies on one worker at a time and
-// on arrival and removal handling leaving a family alone while a worker uses it.
+// No lock guards these values: one worker at a time fills them, and while it
+// runs the UI thread leaves them alone (device changes and library callbacks
+// wait for the worker's end, and the main window takes no input for the
+// pages). The few values the UI thread reads while a worker runs are
+// SharedValues.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +23,7 @@
 
 #include "device/Families.h"
 #include "device/Records.h"
+#include "device/SharedValue.h"
 #include "base/WideString.h"
 
 // ---------------------------------------------------------------------------
@@ -89,7 +93,11 @@ struct DeviceStateRecord_N8PA {
   uint8_t fireTabVisible = 0;
   int32_t sevenFireSlots = 0;
   int32_t uartLedVariant = 0;
-  int32_t resetting = 0;  // arrivals are ignored while the device re-enumerates
+  // 1 while the device re-enumerates after a reset (arrivals are ignored);
+  // the worker begins a reset while the UI thread handles arrivals.
+  SharedValue<int32_t> resetting = 0;
+  // Counts the resets begun, so a new reset is told from one still pending.
+  SharedValue<uint32_t> resetSerial = 0;
   int32_t usesMacroFolders = 0;
 };
 
@@ -368,6 +376,13 @@ inline DeviceId& DeviceIdOf(DeviceFamily family) { return DeviceIds[static_cast<
 
 // Every family and the program-wide values back to their start state.
 void ResetAllSettingsBuffers();
+
+// The N8PA reset after a report-rate change, preset or import: Begin (on the
+// worker, once the resetting call returned) sets `resetting` and counts a
+// new reset; End (the reset callback's handling, or the hold's timeout)
+// clears it.
+void BeginReset_N8PA();
+void EndReset_N8PA();
 
 // ---------------------------------------------------------------------------
 // Constant tables

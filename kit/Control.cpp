@@ -5,6 +5,7 @@
 #include "kit/AttributeList.h"
 #include "kit/PaintManager.h"
 #include "kit/TextResources.h"
+#include "kit/ThreadCheck.h"
 
 namespace kit {
 
@@ -15,12 +16,14 @@ CControlUI::~CControlUI() {
 }
 
 void CControlUI::SetName(const CWideString& name) {
+  KIT_ASSERT_UI_THREAD();
   if (name_ == name) return;
   name_ = name;
   if (manager_) manager_->NameChanged();
 }
 
 void CControlUI::SetText(const CWideString& text) {
+  KIT_ASSERT_UI_THREAD();
   if (text_ == text) return;
   text_ = text;
   Invalidate();
@@ -37,6 +40,7 @@ void CControlUI::SetResourceText(bool on) {
 }
 
 void CControlUI::SetVisible(bool visible) {
+  KIT_ASSERT_UI_THREAD();
   if (visible_ == visible) return;
   const bool wasVisible = IsVisible();
   visible_ = visible;
@@ -47,6 +51,7 @@ void CControlUI::SetVisible(bool visible) {
 void CControlUI::SetInternalVisible(bool visible) { internVisible_ = visible; }
 
 void CControlUI::SetEnabled(bool enabled) {
+  KIT_ASSERT_UI_THREAD();
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   Invalidate();
@@ -93,6 +98,7 @@ void CControlUI::SetBkImage(const CWideString& image) {
 }
 
 void CControlUI::SetPos(const Rect& rc) {
+  KIT_ASSERT_UI_THREAD();
   pos_ = rc;
   layoutNeeded_ = false;
 }
@@ -145,6 +151,7 @@ void CControlUI::SetFloatOffset(Point pt) {
 Size CControlUI::EstimateSize(Size) { return {GetFixedWidth(), GetFixedHeight()}; }
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  KIT_ASSERT_UI_THREAD();
   manager_ = manager;
   parent_ = parent;
   if (manager_) manager_->NameChanged();
@@ -159,12 +166,14 @@ CControlUI* CControlUI::FindControl(const std::function<bool(CControlUI*)>& visi
 }
 
 void CControlUI::RequestLayout() {
+  KIT_ASSERT_UI_THREAD();
   layoutNeeded_ = true;
   for (CControlUI* p = parent_; p != nullptr; p = p->parent_) p->layoutNeeded_ = true;
   if (manager_) manager_->NeedUpdate();
 }
 
 void CControlUI::Invalidate() {
+  KIT_ASSERT_UI_THREAD();
   if (manager_) manager_->InvalidateControl(this);
 }
 

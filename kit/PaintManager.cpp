@@ -9,6 +9,7 @@
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/TextResources.h"
+#include "kit/ThreadCheck.h"
 #include "kit/Window.h"
 #include "kit/desktop/Presenter.h"
 #include "kit/render/Painter.h"
@@ -136,6 +137,7 @@ void CPaintManagerUI::SendNotification(TNotifyUI& msg, bool async) {
     });
     return;
   }
+  KIT_ASSERT_UI_THREAD();
   ++dispatchDepth_;
   const auto listeners = listeners_;  // a handler may add or remove listeners
   for (INotifyUI* listener : listeners) {
@@ -424,16 +426,19 @@ Size CPaintManagerUI::GetClientSize() const {
 }
 
 void CPaintManagerUI::NeedUpdate() {
+  KIT_ASSERT_UI_THREAD();
   updateNeeded_ = true;
   Invalidate();
 }
 
 void CPaintManagerUI::Invalidate() {
+  KIT_ASSERT_UI_THREAD();
   if (surface_) surface_->InvalidateAll();
   PostPaint();
 }
 
 void CPaintManagerUI::InvalidateControl(CControlUI* control) {
+  KIT_ASSERT_UI_THREAD();
   if (surface_ && control != nullptr) surface_->Invalidate(render::PaintBounds(*control));
   PostPaint();
 }
@@ -482,6 +487,7 @@ void CPaintManagerUI::PostPaint() {
 }
 
 void CPaintManagerUI::LayoutIfNeeded() {
+  KIT_ASSERT_UI_THREAD();
   if (!root_ || !(updateNeeded_ || root_->IsLayoutNeeded())) return;
   updateNeeded_ = false;
   const Size client = GetClientSize();

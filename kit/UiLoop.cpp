@@ -1,16 +1,29 @@
 #include "kit/UiLoop.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
+#include "kit/ThreadCheck.h"
 #include "kit/Window.h"
 #include "platform/UiBridge.h"
 
 namespace kit {
 
+bool IsUiThread() { return UiLoop::Instance().IsUiThread(); }
+
+void ReportWrongThread(const char* function, const char* file, int line) {
+  std::fprintf(stderr, "kit: %s called off the UI thread (%s:%d)\n", function, file, line);
+  std::fflush(stderr);
+  std::abort();
+}
+
 UiLoop& UiLoop::Instance() {
   static UiLoop& loop = [] () -> UiLoop& {
-    static UiLoop instance;
+    // Never freed: worker and device library threads may still post to the
+    // loop while the process ends.
+    static UiLoop* const instance = new UiLoop;
     // The platform layer reaches windows and the UI thread through the loop.
     platform::SetUiBridge({
         [](platform::WindowHandle window, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -19,7 +32,7 @@ UiLoop& UiLoop::Instance() {
         [](std::function<void()> task) { Instance().Post(std::move(task)); },
         [] { return Instance().IsUiThread(); },
     });
-    return instance;
+    return *instance;
   }();
   return loop;
 }
@@ -28,7 +41,7 @@ UiLoop::UiLoop() : uiThread_(std::this_thread::get_id()), start_(std::chrono::st
 
 void UiLoop::Rebind() {
   std::lock_guard lock(mutex_);
-  uiThread_ = std::this_thread::get_id();
+  uiThread_.store(std::this_thread::get_id());
   tasks_.clear();
   timers_.clear();
   quit_ = false;
@@ -37,10 +50,7 @@ void UiLoop::Rebind() {
   manualNow_ = 0;
 }
 
-bool UiLoop::IsUiThread() const {
-  std::lock_guard lock(mutex_);
-  return std::this_thread::get_id() == uiThread_;
-}
+bool UiLoop::IsUiThread() const { return std::this_thread::get_id() == uiThread_.load(); }
 
 std::shared_ptr<UiLoop::IWaiter> UiLoop::TakeSleeperLocked() {
   if (!sleepingInWaiter_) return nullptr;

@@ -3,6 +3,7 @@
 // timers. Window messages, queued notifications, repaints and timer ticks all
 // run from here, on the UI thread, one after another.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -96,7 +97,7 @@ class UiLoop {
   TimerId nextTimer_ = 1;
   std::shared_ptr<IWaiter> waiter_;
   bool sleepingInWaiter_ = false;
-  std::thread::id uiThread_;
+  std::atomic<std::thread::id> uiThread_;
   bool quit_ = false;
   int quitCode_ = 0;
   bool manualClock_ = false;

@@ -6,6 +6,7 @@
 
 #include "kit/Popup.h"
 #include "kit/SkinBuilder.h"
+#include "kit/ThreadCheck.h"
 
 namespace kit {
 
@@ -19,9 +20,10 @@ struct Registry {
   std::function<void(const CWideString&, const CWideString&)> messageSink;
 };
 
+// Never freed: worker threads post to windows by handle while the process ends.
 Registry& R() {
-  static Registry r;
-  return r;
+  static Registry* const r = new Registry;
+  return *r;
 }
 
 }  // namespace
@@ -78,9 +80,13 @@ HWND CWindowWnd::Create(HWND parent, const CWideString& text, uint32_t style, ui
 void CWindowWnd::Close(int result) { PostMessage(WM_CLOSE, static_cast<WPARAM>(result), 0); }
 
 int CWindowWnd::RunModal() {
+  KIT_ASSERT_UI_THREAD();
   if (handle_ == 0) return -1;
   CWindowWnd* owner = FromHandle(owner_);
   const HWND ownerHandle = owner_;
+  // The owner gets back the state it had: one that was already disabled (by
+  // another modal window, or while a device worker runs) stays so.
+  const bool ownerWasEnabled = owner != nullptr && owner->IsWindowEnabled();
   if (owner != nullptr) owner->EnableWindow(false);
   auto state = std::make_shared<ModalState>();
   modalState_ = state;
@@ -99,11 +105,12 @@ int CWindowWnd::RunModal() {
   }
   UiLoop::Instance().RunUntil([&state] { return state->done; });
   // The window may be gone (and this object with it) by now: touch only what we kept.
-  if (CWindowWnd* o = FromHandle(ownerHandle)) o->EnableWindow(true);
+  if (CWindowWnd* o = FromHandle(ownerHandle); o != nullptr && ownerWasEnabled) o->EnableWindow(true);
   return state->done ? state->result : -1;
 }
 
 void CWindowWnd::Show(bool show, bool takeFocus) {
+  KIT_ASSERT_UI_THREAD();
   if (handle_ == 0) return;
   if (visible_ != show) {
     visible_ = show;
@@ -112,7 +119,10 @@ void CWindowWnd::Show(bool show, bool takeFocus) {
   if (show && takeFocus && handle_ != 0) SetFocusWindow(handle_);
 }
 
-void CWindowWnd::EnableWindow(bool enable) { enabled_ = enable; }
+void CWindowWnd::EnableWindow(bool enable) {
+  KIT_ASSERT_UI_THREAD();
+  enabled_ = enable;
+}
 
 void CWindowWnd::CenterWindow() {
   Rect area = CPaintManagerUI::GetScreenMetrics().workArea;
@@ -157,6 +167,7 @@ bool CWindowWnd::PostMessage(HWND window, uint32_t msg, WPARAM wParam, LPARAM lP
 }
 
 bool CWindowWnd::SetTimer(uint32_t id, uint32_t elapseMs) {
+  KIT_ASSERT_UI_THREAD();
   if (handle_ == 0) return false;
   KillTimer(id);
   const HWND self = handle_;

@@ -18,9 +18,10 @@ struct Registrations {
   std::map<uint32_t, std::unique_ptr<DeviceBroadcastHeader>> headers;
 };
 
+// Never freed: device library threads may report events while the process ends.
 Registrations& R() {
-  static Registrations r;
-  return r;
+  static Registrations* const r = new Registrations;
+  return *r;
 }
 
 }  // namespace

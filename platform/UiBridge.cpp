@@ -5,13 +5,15 @@
 namespace platform {
 
 namespace {
+// Never freed: worker and device library threads may post through the
+// bridge while the process ends.
 std::mutex& Mutex() {
-  static std::mutex m;
-  return m;
+  static std::mutex* const m = new std::mutex;
+  return *m;
 }
 UiBridge& Bridge() {
-  static UiBridge b;
-  return b;
+  static UiBridge* const b = new UiBridge;
+  return *b;
 }
 }  // namespace
 

@@ -125,40 +125,58 @@ inline std::string ConnectErrorLine(DeviceFamily family) {
   return "msg:" + std::to_string(Family(family).connectErrorMessage);
 }
 
+class FakePage;
+// Work a test gives the stand-in pages: runs at the end of each read and
+// apply, on the thread that reads or applies. Set it before the worker starts.
+using PageWork = std::function<void(FakePage& page, DeviceFamily family)>;
+
 // Stands in for a family's page: reads by opening the emulated device.
 class FakePage : public app::DevicePage {
  public:
-  FakePage(DeviceFamily family, EventLog& log, Gate& gate) : family_(family), log_(log), gate_(gate) {}
+  FakePage(DeviceFamily family, EventLog& log, Gate& gate, const PageWork* work = nullptr)
+      : family_(family), log_(log), gate_(gate), work_(work) {}
   void ReadDeviceSettings() override {
     log_.Add("read:" + Code(family_) + (kit::UiLoop::Instance().IsUiThread() ? ":ui" : ":worker"));
     connected = DLLFunctionManager::GetInstance().OpenDevice(family_) ? 1 : 0;
+    if (work_ != nullptr && *work_) (*work_)(*this, family_);
   }
   void ApplyDeviceOperation(int32_t code) override {
     log_.Add("apply:" + Code(family_) + ":" + std::to_string(code));
     gate_.Wait();
+    if (work_ != nullptr && *work_) (*work_)(*this, family_);
   }
+  // The page base's way to the controls, for the test's work.
+  using DevicePage::RunOnUiThread;
 
  private:
   DeviceFamily family_;
   EventLog& log_;
   Gate& gate_;
+  const PageWork* work_;
 };
 
 // The main window with stand-in pages for the chosen families; it logs the
 // program's messages as they arrive.
 class TestMainFrame : public app::MainFrame {
  public:
-  TestMainFrame(std::set<DeviceFamily> families, EventLog& log, Gate& gate, bool threadFails = false)
-      : families_(std::move(families)), log_(log), gate_(gate), threadFails_(threadFails) {}
+  TestMainFrame(std::set<DeviceFamily> families, EventLog& log, Gate& gate, bool threadFails = false,
+                const PageWork* pageWork = nullptr)
+      : families_(std::move(families)), log_(log), gate_(gate), threadFails_(threadFails), pageWork_(pageWork) {}
   // A layout of its own (the XML itself) instead of the program's skin.
   base::CWideString skin;
+  // How many of the next worker threads fail to start (UI thread).
+  int threadStartsToFail = 0;
 
  protected:
   base::CWideString GetSkinFileName() const override { return skin.IsEmpty() ? MainFrame::GetSkinFileName() : skin; }
   app::DevicePage* CreatePage(DeviceFamily family) override {
-    return families_.contains(family) ? new FakePage(family, log_, gate_) : nullptr;
+    return families_.contains(family) ? new FakePage(family, log_, gate_, pageWork_) : nullptr;
   }
   bool StartThread(std::function<void()> run) override {
+    if (threadStartsToFail > 0) {
+      --threadStartsToFail;
+      return false;
+    }
     return threadFails_ ? false : MainFrame::StartThread(std::move(run));
   }
   kit::LRESULT OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::LPARAM lParam) override {
@@ -177,6 +195,7 @@ class TestMainFrame : public app::MainFrame {
   EventLog& log_;
   Gate& gate_;
   bool threadFails_;
+  const PageWork* pageWork_;
 };
 
 // Runs the UI loop until `done` holds (or five seconds pass).
@@ -216,7 +235,7 @@ class AppTest : public ::testing::Test {
   // at its first paint and is waited for.
   TestMainFrame* OpenFrame(std::set<DeviceFamily> families, bool waitForReadAll = true, bool threadFails = false,
                            const base::CWideString& skin = {}) {
-    frame_ = new TestMainFrame(std::move(families), log_, gate_, threadFails);
+    frame_ = new TestMainFrame(std::move(families), log_, gate_, threadFails, &pageWork_);
     frame_->skin = skin;
     handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
                              kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
@@ -256,6 +275,7 @@ class AppTest : public ::testing::Test {
   bool needsDevices_ = true;
   EventLog log_;
   Gate gate_;
+  PageWork pageWork_;
   TestMainFrame* frame_ = nullptr;
   kit::HWND handle_ = 0;
   std::unique_ptr<kit::testing::NotificationRecorder> recorder_;

@@ -135,7 +135,7 @@ TEST_F(ProgressTest, TopmostPopupCentredOnTheMainWindowWhileTheWorkerRuns) {
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->GetOwner(), frame_->GetWindowHandle());
   EXPECT_NE(popup->GetExStyle() & kit::WS_EX_TOPMOST, 0u);
-  EXPECT_TRUE(frame_->IsWindowEnabled());  // not modal
+  EXPECT_FALSE(popup->IsModal());
   const kit::Rect r = popup->GetWindowRect();
   EXPECT_EQ(r.Width(), 544);
   EXPECT_EQ(r.Height(), 394);

@@ -1,0 +1,233 @@
+// The threading rule around the device worker: no input for the pages while
+// it runs, the deferred close, a worker that cannot start, the N8PA reset
+// hold, and the device libraries' callbacks reaching the UI thread.
+#include "tests/app/AppTestSupport.h"
+
+#include "app/WarrningMessage.h"
+#include "device/DeviceCallbacks.h"
+#include "platform/DeviceEvents.h"
+
+namespace apptest {
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::set<DeviceFamily> kEveryPage(std::begin(kAllFamilies), std::end(kAllFamilies));
+
+class WorkerThreadTest : public AppTest {
+ protected:
+  void RequestWrite(const char16_t* type, int32_t code) {
+    frame_->GetPaintManager().SendNotification(nullptr, type, 0, code, true);
+  }
+  bool WindowAlive() const { return kit::CWindowWnd::FromHandle(handle_) != nullptr; }
+  // Position of the first line equal to `line` in the log, or -1.
+  int IndexOf(const std::string& line) const {
+    const auto lines = log_.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == line) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+TEST_F(WorkerThreadTest, PagesTakeNoInputWhileAWorkerRunsEvenAfterItsWarningBox) {
+  OpenFrame(kEveryPage);
+  kit::testing::ModalAnswers answers;
+  answers.ClickIn(u"MessageBox", u"btn_ok");
+  std::atomic<int> enabledAfterBox{-1};
+  pageWork_ = [&](FakePage& page, DeviceFamily) {
+    (void)app::WarrningMessage::ConfirmOnUiThread(frame_, u"*081");
+    page.RunOnUiThread([&] { enabledAfterBox = frame_->IsWindowEnabled() ? 1 : 0; });
+  };
+  gate_.Close();
+  RequestWrite(u"WRITE_N8PADATA", 7);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
+  EXPECT_FALSE(frame_->IsWindowEnabled());
+  EXPECT_FALSE(driver_->Click(u"minbtn"));
+
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return frame_->GetProgressPopup() == nullptr; }));
+  EXPECT_EQ(enabledAfterBox, 0);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].ToUtf8(), "MessageBox");
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+  EXPECT_TRUE(driver_->Click(u"minbtn"));
+}
+
+TEST_F(WorkerThreadTest, ClosingDuringASlowReadClosesOnTheWorkersEndWithoutWaiting) {
+  EMU(DeviceFamily::N8PA, emu_set_latency_ms)(400);
+  std::atomic<bool> uiWorkDone{false};
+  pageWork_ = [&](FakePage& page, DeviceFamily family) {
+    if (family != DeviceFamily::N8PA) return;
+    // Controls after the slow read, as a page refreshes them: on the UI thread.
+    page.RunOnUiThread([&page, this] {
+      page.SetText(u"read");
+      log_.Add("refresh:N8PA");
+    });
+    uiWorkDone = true;
+  };
+  OpenFrame(kEveryPage, false);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("read:N8PA:worker"); }));
+  frame_->Close(1);  // as the window's close box does
+  kit::UiLoop::Instance().PumpUntilIdle();
+  EXPECT_TRUE(WindowAlive());
+  EXPECT_FALSE(kit::UiLoop::Instance().QuitRequested());
+
+  // The UI loop keeps running: the worker's refresh gets through, then its end closes the window.
+  ASSERT_TRUE(PumpUntil([&] { return !WindowAlive(); }));
+  EXPECT_TRUE(uiWorkDone);
+  ASSERT_GE(IndexOf("refresh:N8PA"), 0);
+  EXPECT_LT(IndexOf("refresh:N8PA"), IndexOf("msg:1002:worker"));
+  EXPECT_EQ(kit::CWindowWnd::FindWindowByClass(u"ReadProgress"), 0u);
+  // The main window's end asks the loop to quit with 0, the program's exit code.
+  EXPECT_TRUE(kit::UiLoop::Instance().QuitRequested());
+  EXPECT_EQ(kit::UiLoop::Instance().Run(), 0);
+}
+
+TEST_F(WorkerThreadTest, ACloseWhileIdleClosesAtOnce) {
+  OpenFrame(kEveryPage);
+  frame_->Close(1);
+  kit::UiLoop::Instance().PumpUntilIdle();
+  EXPECT_FALSE(WindowAlive());
+}
+
+TEST_F(WorkerThreadTest, AWorkerThatCannotStartStillRunsTheQueuedWritesAndDeviceChanges) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  gate_.Close();
+  RequestWrite(u"WRITE_N8PADATA", 7);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
+  RequestWrite(u"WRITE_N8PCDATA", 5);
+  RequestWrite(u"WRITE_N8RBDATA", 1);
+  kit::UiLoop::Instance().PumpUntilIdle();
+  frame_->threadStartsToFail = 1;  // the N8PC write's thread
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8RB:1") && frame_->GetProgressPopup() == nullptr; }));
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:7", "apply:N8RB:1"));
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+
+  // A removal seen while the failed worker's end was still on its way is handled too.
+  log_.Clear();
+  frame_->threadStartsToFail = 1;
+  RequestWrite(u"WRITE_N8PCDATA", 6);
+  platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002") && frame_->GetProgressPopup() == nullptr; }));
+  EXPECT_TRUE(log_.Lines("apply:").empty());
+}
+
+using ResetHoldTest = WorkerThreadTest;
+
+TEST_F(ResetHoldTest, EachResetHoldsArrivalsForTenSecondsFromItsOwnStart) {
+  OpenFrame(kEveryPage);
+  kit::UiLoop::Instance().UseManualClock(true);
+  log_.Clear();
+  BeginReset_N8PA();
+  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("dev:arrival"); }));
+  kit::UiLoop::Instance().AdvanceClock(3000);
+  EndReset_N8PA();  // the first reset's callback
+  kit::UiLoop::Instance().AdvanceClock(2000);
+  BeginReset_N8PA();  // a second reset, 5 s after the first began
+  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Lines("dev:arrival").size() == 2; }));
+  EXPECT_FALSE(log_.Has("msg:1002"));
+
+  kit::UiLoop::Instance().AdvanceClock(app::kResetTimeoutMs - 1);
+  EXPECT_EQ(DeviceState_N8PA.resetting.Load(), 1);
+  kit::UiLoop::Instance().AdvanceClock(1);
+  EXPECT_EQ(DeviceState_N8PA.resetting.Load(), 0);
+}
+
+TEST_F(ResetHoldTest, AHoldThatRunsOutWhileAWorkerRunsEndsAfterTheWorker) {
+  OpenFrame(kEveryPage);
+  kit::UiLoop::Instance().UseManualClock(true);
+  BeginReset_N8PA();
+  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("dev:arrival"); }));
+  gate_.Close();
+  RequestWrite(u"WRITE_N8PADATA", 7);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
+  kit::UiLoop::Instance().AdvanceClock(app::kResetTimeoutMs);
+  EXPECT_EQ(DeviceState_N8PA.resetting.Load(), 1);  // the worker may be beginning another
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return frame_->GetProgressPopup() == nullptr; }));
+  EXPECT_EQ(DeviceState_N8PA.resetting.Load(), 0);
+}
+
+// ---- Library callbacks ----
+
+struct CallbackCase {
+  const char* name;
+  DeviceFamily family;
+};
+
+class DeviceCallbackTest : public WorkerThreadTest {
+ protected:
+  void TearDown() override {
+    for (DeviceFamily f : kAllFamilies) device_callbacks::SetChangeHandler(f, {});
+    device_callbacks::SetResetHandler({});
+    WorkerThreadTest::TearDown();
+  }
+  void ListenForChanges(DeviceFamily family) {
+    ASSERT_TRUE(device_callbacks::RegisterChangeCallback(family));
+    device_callbacks::SetChangeHandler(family, [this](const device_callbacks::ChangeReport& report) {
+      log_.Add("change:" + Code(report.family) + ":" + std::to_string(report.keyMode) +
+               (kit::UiLoop::Instance().IsUiThread() ? ":ui" : ":library"));
+    });
+  }
+};
+
+class DeviceCallbackFamilyTest : public DeviceCallbackTest, public ::testing::WithParamInterface<CallbackCase> {};
+
+TEST_P(DeviceCallbackFamilyTest, AProfileTheDeviceChangesReachesItsHandlerOnTheUiThread) {
+  const DeviceFamily family = GetParam().family;
+  OpenFrame(kEveryPage);
+  ListenForChanges(family);
+  EMU(family, emu_device_change_profile)(1);
+  ASSERT_TRUE(PumpUntil([&] { return !log_.Lines("change:").empty(); }));
+  EXPECT_THAT(log_.Lines("change:"), ElementsAre("change:" + Code(family) + ":1:ui"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DeviceCallbackFamilyTest,
+                         ::testing::Values(CallbackCase{"T2W", DeviceFamily::T2W},
+                                           CallbackCase{"N8PA", DeviceFamily::N8PA},
+                                           CallbackCase{"N8PC", DeviceFamily::N8PC},
+                                           CallbackCase{"N8RB", DeviceFamily::N8RB}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceCallbackTest, ACallbackDuringAWorkerIsHandledAfterItsEndMessage) {
+  OpenFrame(kEveryPage);
+  ListenForChanges(DeviceFamily::N8PC);
+  log_.Clear();
+  gate_.Close();
+  RequestWrite(u"WRITE_N8PCDATA", 3);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PC:3"); }));
+  EMU(DeviceFamily::N8PC, emu_device_change_profile)(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kit::UiLoop::Instance().PumpUntilIdle();
+  EXPECT_TRUE(log_.Lines("change:").empty());
+
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return !log_.Lines("change:").empty(); }));
+  EXPECT_LT(IndexOf("msg:1002:worker"), IndexOf("change:N8PC:2:ui"));
+}
+
+TEST_F(DeviceCallbackTest, TheN8PAResetReportReachesItsHandlerOnTheUiThread) {
+  OpenFrame(kEveryPage);
+  std::vector<int32_t> statuses;
+  bool onUiThread = false;
+  device_callbacks::SetResetHandler([&](const device_callbacks::ResetReport& report) {
+    statuses.push_back(report.status);
+    onUiThread = kit::UiLoop::Instance().IsUiThread();
+  });
+  EMU(DeviceFamily::N8PA, emu_set_restart_ms)(20);
+  ASSERT_TRUE(DLLFunctionManager::GetInstance().OpenDevice(DeviceFamily::N8PA));
+  ASSERT_EQ(DLLFunctionManager::GetInstance().Call_Devcie_Set_Report_Rate_N8PA(1), 0);
+  ASSERT_TRUE(device_callbacks::RegisterResetCallback());
+  ASSERT_TRUE(PumpUntil([&] { return !statuses.empty(); }));
+  EXPECT_THAT(statuses, ElementsAre(0));
+  EXPECT_TRUE(onUiThread);
+}
+
+}  // namespace
+}  // namespace apptest
