@@ -13,8 +13,8 @@ LanguageManager& LanguageManager::GetInstance(const base::CWideString& fileName)
   return *instance;
 }
 
-bool LanguageManager::Load(const base::CWideString& fileName) {
-  return kit::LoadTextTable(base::CWideString(u"Languages\\") + fileName);
+bool LanguageManager::Load(const base::CWideString& fileName, kit::SkinError* error) {
+  return kit::LoadTextTable(base::CWideString(u"Languages\\") + fileName, error);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // table. One instance for the process; it holds no state of its own.
 
 #include "base/WideString.h"
+#include "kit/SkinBuilder.h"
 
 namespace app {
 
@@ -12,8 +13,9 @@ class LanguageManager {
   // calls load nothing. The manager lives until the process ends.
   static LanguageManager& GetInstance(const base::CWideString& fileName);
   // Adds or replaces the file's texts; false (table unchanged) when the file
-  // is missing, oversized or malformed.
-  bool Load(const base::CWideString& fileName);
+  // is missing, oversized or malformed, and `error` then says why, as for a
+  // broken skin.
+  bool Load(const base::CWideString& fileName, kit::SkinError* error = nullptr);
 
  private:
   LanguageManager() = default;

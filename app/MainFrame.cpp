@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include <cstdlib>
+
 #include "app/LanguageManager.h"
 #include "app/ReadProgress.h"
 #include "device/DeviceCallbacks.h"
@@ -81,7 +83,8 @@ void MainFrame::OnWindowReady() {
   const int languages = LanguageCount();
   kit::CControlUI* first = paintManager_.FindControlByName(u"language_1");
   if (languages != 0 && first != nullptr) {
-    ChangeLanguage(first->GetUserData());
+    // Without its first language the program has no texts: like a broken skin.
+    if (!ChangeLanguage(first->GetUserData())) std::exit(1);
     ShowLanguage(first->GetUserData());
     CurrentLanguageName = kit::CTextResources::LookupText(first->GetText());
     SetWindowText(kit::CTextResources::LookupText(u"*088"));
@@ -112,12 +115,17 @@ void MainFrame::OnWindowReady() {
   device_callbacks::SetDispatcher([this](std::function<void()> work) { RunOrDefer(std::move(work)); });
 }
 
-void MainFrame::ChangeLanguage(const base::CWideString& fileName) {
-  LanguageManager::GetInstance(fileName).Load(fileName);
+bool MainFrame::ChangeLanguage(const base::CWideString& fileName) {
+  kit::SkinError error;
+  if (!LanguageManager::GetInstance(fileName).Load(fileName, &error)) {
+    kit::ShowKitMessage(u"Skin error", error.Describe());
+    return false;
+  }
   SetWindowText(kit::CTextResources::LookupText(u"*088"));
   static constexpr const char16_t* kModifierIds[5] = {u"*015", u"*016", u"*017", u"*195", u"*196"};
   for (size_t i = 0; i < 5; ++i) ModifierKeyTexts[i] = kit::CTextResources::LookupText(kModifierIds[i]);
   if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();
+  return true;
 }
 
 void MainFrame::ShowLanguage(const base::CWideString& fileName) {
@@ -139,7 +147,7 @@ void MainFrame::ShowLanguage(const base::CWideString& fileName) {
 }
 
 void MainFrame::SwitchLanguageByLabel(kit::CControlUI* label) {
-  ChangeLanguage(label->GetUserData());
+  if (!ChangeLanguage(label->GetUserData())) return;  // reported; the current language stays
   ShowLanguage(label->GetUserData());
   CurrentLanguageName = kit::CTextResources::LookupText(label->GetText());
 
@@ -161,7 +169,11 @@ void MainFrame::SwitchLanguageByCombo() {
   if (combo == nullptr) return;
   kit::CControlUI* item = combo->GetItemAt(combo->GetCurrentSelection());
   if (item == nullptr) return;
-  LanguageManager::GetInstance(item->GetUserData()).Load(item->GetUserData());
+  kit::SkinError error;
+  if (!LanguageManager::GetInstance(item->GetUserData()).Load(item->GetUserData(), &error)) {
+    kit::ShowKitMessage(u"Skin error", error.Describe());
+    return;
+  }
   ShowLanguage(item->GetUserData());
   CurrentLanguageName = item->GetText();
   if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();

@@ -51,7 +51,9 @@ class MainFrame : public kit::WindowImplBase {
   kit::CControlUI* CreateCustomControl(const base::CWideString& tag) override;
   void OnNotify(kit::TNotifyUI& msg) override;
 
-  void ChangeLanguage(const base::CWideString& fileName);
+  // Loads the language; a file that cannot be used is reported as a skin
+  // error and changes nothing (false).
+  bool ChangeLanguage(const base::CWideString& fileName);
   // mode: kWorkerModeReadAll, or a family's workerMode (Families.h).
   void StartDeviceWorker(int mode, WorkerProcedure procedure, int32_t operationCode);
   void OnDeviceArrival();

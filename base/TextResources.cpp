@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <mutex>
 
@@ -26,10 +28,18 @@ bool NameIs(const char* name, const char* expected) {
 }  // namespace
 
 bool CTextResources::LoadTextTableXml(const char* data, size_t size) {
+  return LoadTextTableXml(data, size, nullptr, nullptr);
+}
+
+bool CTextResources::LoadTextTableXml(const char* data, size_t size, size_t* faultOffset, CWideString* fault) {
   pugi::xml_document doc;
-  if (!doc.load_buffer(data, size)) return false;
+  const pugi::xml_parse_result parsed = doc.load_buffer(data, size);
   const pugi::xml_node root = doc.document_element();
-  if (!root) return false;
+  if (!parsed || !root) {
+    if (faultOffset != nullptr) *faultOffset = parsed ? 0 : static_cast<size_t>(std::max<ptrdiff_t>(0, parsed.offset));
+    if (fault != nullptr) *fault = parsed ? CWideString(u"the file holds no element") : CWideString::FromUtf8(parsed.description());
+    return false;
+  }
   std::lock_guard lock(T().mutex);
   for (const pugi::xml_node& node : root.children()) {
     if (node.type() != pugi::node_element || !NameIs(node.name(), "Text")) continue;

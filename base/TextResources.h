@@ -13,6 +13,9 @@ class CTextResources {
   // both an `id` and a `value` adds or replaces an entry; nothing is ever
   // removed. Malformed text changes nothing and gives false.
   static bool LoadTextTableXml(const char* data, size_t size);
+  // The same; when the text is malformed, `faultOffset` and `fault` say where
+  // (a byte offset into `data`) and what.
+  static bool LoadTextTableXml(const char* data, size_t size, size_t* faultOffset, CWideString* fault);
   // The text for the id, or the id itself when the table has none.
   static CWideString LookupText(const CWideString& id);
   static void SetText(const CWideString& id, const CWideString& text);

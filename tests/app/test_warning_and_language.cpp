@@ -103,6 +103,35 @@ TEST_F(LanguageTest, LoadingAddsAndReplacesButNeverRemoves) {
   EXPECT_EQ(Text(u"*999"), "*999");
 }
 
+struct BrokenLanguageCase : testsupport::NamedCase {
+  const char16_t* file;
+  const char* says;  // what the skin error reads, file and line included
+};
+
+class BrokenLanguageTest : public LanguageTest, public ::testing::WithParamInterface<BrokenLanguageCase> {
+ protected:
+  void SetUp() override {
+    LanguageTest::SetUp();
+    Write("two_lines_then_broken.xml", "<L>\n<Text id=\"*300\" value=\"x\"/>\n<Text id=\"*301\" value=\"y\" <\n</L>");
+  }
+};
+
+TEST_P(BrokenLanguageTest, IsDescribedLikeABrokenSkinAndChangesNothing) {
+  ASSERT_TRUE(app::LanguageManager::GetInstance(u"a.xml").Load(u"a.xml"));
+  kit::SkinError error;
+  EXPECT_FALSE(app::LanguageManager::GetInstance(u"a.xml").Load(GetParam().file, &error));
+  EXPECT_NE(error.Describe().ToUtf8().find(GetParam().says), std::string::npos) << error.Describe().ToUtf8();
+  EXPECT_EQ(Text(u"*300"), "A");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenLanguageTest,
+    ::testing::Values(BrokenLanguageCase{{"Missing"}, u"missing.xml", "Languages\\missing.xml: the language file is missing"},
+                      BrokenLanguageCase{{"Unclosed"}, u"bad.xml", "Languages\\bad.xml, line 1: "},
+                      BrokenLanguageCase{{"BrokenOnLineThree"}, u"two_lines_then_broken.xml",
+                                         "two_lines_then_broken.xml, line 3: "}),
+    testsupport::CaseName());
+
 TEST_F(LanguageTest, ShippedLanguagesDefineTheSameIds) {
   kit::CPaintManagerUI::SetResourcePath(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
   auto ids = [](const char* file) {
