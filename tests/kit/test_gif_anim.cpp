@@ -2,6 +2,7 @@
 // and CGifAnimUI playing them on its control timer (the loop's manual clock).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -85,8 +86,8 @@ TEST(GifWriterTest, FramesOfTheWrongSizeGiveNothing) {
 class GifAnimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("gif_anim_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    // One folder per process: tests of this suite may run side by side.
+    folder_ = std::filesystem::temp_directory_path() / ("gif_anim_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     const auto gif = WalkingSquareGif({100, 100, 100});
     std::ofstream(folder_ / "walk.gif", std::ios::binary).write(gif.data(), static_cast<std::streamsize>(gif.size()));
