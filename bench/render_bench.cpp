@@ -1,5 +1,6 @@
 // Frames of a window the size of the main window (1310 x 749): a full
-// redraw, and the redraw after one button turns hot.
+// redraw, and the redraw after one button turns hot; and a full frame of
+// each device page of the skin as the main window holds it.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +9,10 @@
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "kit/SkinBuilder.h"
+#include "kit/TextResources.h"
+#include "kit/UiLoop.h"
 #include "kit/render/Painter.h"
+#include "tests/support/SkinPageHost.h"
 
 namespace {
 
@@ -68,5 +72,29 @@ void BM_HoverFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HoverFrame)->Unit(benchmark::kMicrosecond);
+
+// A full frame of one device page (the heaviest layouts the program shows).
+void BM_PageFullFrame(benchmark::State& state, const char* page) {
+  kit::UiLoop::Instance().Rebind();
+  kit::CPaintManagerUI::SetResourcePath(base::CWideString::FromUtf8(KELVORIN_SKIN_DIR));
+  kit::LoadTextTable(u"Languages\\English.xml");
+  testsupport::SkinPageHost host(page, KELVORIN_SKIN_DIR);
+  host.Create(0, u"page", kit::WS_POPUP, 0);
+  host.Show(true, false);
+  kit::CPaintManagerUI& pm = host.GetPaintManager();
+  kit::render::RenderWindow(pm);  // images, fonts and glyphs warm
+  for (auto _ : state) {
+    pm.GetSurface().InvalidateAll();
+    benchmark::DoNotOptimize(kit::render::RenderWindow(pm));
+  }
+  host.Close(0);
+  kit::UiLoop::Instance().PumpUntilIdle();
+}
+BENCHMARK_CAPTURE(BM_PageFullFrame, MousePage_N8PA, "MousePage_N8PA.xml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFullFrame, MousePage_N8PC, "MousePage_N8PC.xml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFullFrame, MousePage_N8RB, "MousePage_N8RB.xml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFullFrame, MousePage_T2W, "MousePage_T2W.xml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFullFrame, MousePage_T2W_Driver, "MousePage_T2W_Driver.xml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageFullFrame, KeyboardPage, "KeyboardPage.xml")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "kit/Window.h"
 #include "kit/render/Painter.h"
 #include "tests/support/KitState.h"
+#include "tests/support/SkinPageHost.h"
 
 namespace {
 
@@ -35,88 +36,14 @@ using base::CWideString;
 
 CWideString W(const std::string& s) { return CWideString::FromUtf8(s); }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Fmt(const char* format, int n) {
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, format, n);
   return buffer;
 }
 
-// The file a program tag stands for; the program builds it into the tag's control.
-std::string PanelFileOf(const std::string& tag) {
-  static const std::vector<std::pair<std::string, std::string>> prefixes = {
-      {"MacroSettingFilePage_", "MacroManagerFile_"},
-      {"MacroSettingFolderPage_", "MacroManagerFolder_"},
-      {"FireMacroSettingPage_", "FireKeyEdit_"},
-      {"UartLedSettingPage_", "UartLedEdit_"},
-  };
-  for (const auto& [prefix, file] : prefixes) {
-    if (tag.rfind(prefix, 0) == 0) return file + tag.substr(prefix.size()) + ".xml";
-  }
-  return {};
-}
-
-// A window holding one page or panel layout the way the main window holds it:
-// the main window's fonts, the page area's size, program tags built from their
-// files (macro lists stand in as kit lists, other tags as plain containers).
-class PageHost : public kit::WindowImplBase {
- public:
-  explicit PageHost(std::string file) : file_(std::move(file)) {}
-  CWideString GetWindowClassName() const override { return u"SkinPageHost"; }
-
-  kit::CControlUI* CreateCustomControl(const CWideString& tag) override {
-    const std::string name = tag.ToUtf8();
-    tags_.push_back(name);
-    if (name == "MacroList") {
-      auto* list = new kit::CListUI;
-      macroLists_.insert(list);
-      return list;
-    }
-    const std::string file = name == "Host" ? file_ : PanelFileOf(name);
-    auto* container = new kit::CVerticalLayoutUI;
-    if (!file.empty()) {
-      kit::CSkinBuilder builder;
-      builder.Create(W("XML\\" + file), u"", this, &paintManager_, container);
-      if (builder.HasError()) errors_.push_back(builder.GetLastError().Describe().ToUtf8());
-      built_.push_back(file);
-    }
-    return container;
-  }
-
-  kit::CControlUI* Find(const std::string& name) { return paintManager_.FindControlByName(W(name)); }
-  bool IsMacroList(const kit::CControlUI* c) const { return macroLists_.count(c) != 0; }
-  const std::vector<std::string>& Errors() const { return errors_; }
-  const std::vector<std::string>& Built() const { return built_; }
-  const std::vector<std::string>& Tags() const { return tags_; }
-
- protected:
-  CWideString GetSkinFileName() const override {
-    // The fonts of the main window, which pages and panels use by index.
-    const std::string frame = ReadText(std::filesystem::path(KELVORIN_SKIN_DIR) / "XML" / "main_frame.xml");
-    std::string fonts;
-    static const std::regex font(R"(<Font [^>]*/>)");
-    for (auto it = std::sregex_iterator(frame.begin(), frame.end(), font); it != std::sregex_iterator(); ++it) {
-      fonts += it->str();
-    }
-    // A panel alone gets the place a page gives it: below the tab labels, above the bottom bar.
-    const bool page = file_.rfind("MousePage_", 0) == 0 || file_ == "KeyboardPage.xml";
-    return W("<Window size=\"1310,657\">" + fonts + "<VerticalLayout name=\"host_root\" bkcolor=\"#FF1B1E24\"" +
-             (page ? "" : " inset=\"16,60,16,64\"") + "><Host/></VerticalLayout></Window>");
-  }
-
- private:
-  std::string file_;
-  std::set<const kit::CControlUI*> macroLists_;
-  std::vector<std::string> errors_;
-  std::vector<std::string> built_;
-  std::vector<std::string> tags_;
-};
+using testsupport::ReadText;
+using PageHost = testsupport::SkinPageHost;
 
 class SkinPagesTest : public ::testing::Test {
  protected:
@@ -131,7 +58,7 @@ class SkinPagesTest : public ::testing::Test {
   }
 
   PageHost& Open(const std::string& file) {
-    hosts_.push_back(std::make_unique<PageHost>(file));
+    hosts_.push_back(std::make_unique<PageHost>(file, KELVORIN_SKIN_DIR));
     PageHost& host = *hosts_.back();
     host.Create(0, u"page", kit::WS_POPUP, 0);
     EXPECT_TRUE(host.Errors().empty()) << file << ": " << (host.Errors().empty() ? "" : host.Errors().front());

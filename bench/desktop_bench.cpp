@@ -1,0 +1,280 @@
+// The program's figures on an X display (bench/run_desktop_bench.sh starts a
+// private Xvfb for it):
+//   - process start to the first frame on the screen (median of many starts);
+//   - resident memory and threads with the main window up;
+//   - wake-ups a second of the idle program;
+//   - a hover redraw on the screen, and a whole frame on the screen, of each
+//     device page.
+// Every figure is printed beside its target. --quick runs each part briefly
+// (a smoke run); --check makes a missed target the exit status.
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit/Controls.h"
+#include "kit/TextResources.h"
+#include "kit/UiLoop.h"
+#include "kit/desktop/Desktop.h"
+#include "kit/render/Painter.h"
+#include "tests/support/SkinPageHost.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+bool gAllMet = true;
+
+void Report(const char* what, double value, const char* unit, double target) {
+  const bool met = value < target;
+  gAllMet = gAllMet && met;
+  std::printf("%-44s %10.3f %-5s (target < %g %s) %s\n", what, value, unit, target, unit, met ? "met" : "MISSED");
+  std::fflush(stdout);
+}
+
+// ---- the program as a separate process --------------------------------------
+
+// A started program whose standard output we read.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Child Start(const char* firstFrame) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    setenv("KELVORIN_FIRST_FRAME", firstFrame, 1);
+    execl(KELVORIN_PROGRAM, KELVORIN_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  return {pid, pipeFds[0]};
+}
+
+// Reads the child's output until the first-frame line; false when it ended first.
+bool AwaitFirstFrame(const Child& child) {
+  std::string seen;
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = read(child.out, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<size_t>(n));
+    if (seen.find("first-frame") != std::string::npos) return true;
+  }
+}
+
+void End(Child& child, bool kill) {
+  if (kill) ::kill(child.pid, SIGTERM);
+  int status = 0;
+  waitpid(child.pid, &status, 0);
+  close(child.out);
+  child = {};
+}
+
+// A number from /proc/<pid>/status ("VmRSS:", "Threads:").
+long StatusField(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  }
+  return -1;
+}
+
+// Times any thread of the process was switched in after giving up the processor or being preempted.
+long ContextSwitches(pid_t pid) {
+  long total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        total += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  return total;
+}
+
+void MeasureProgram(bool quick) {
+  std::printf("program: %s\n", KELVORIN_PROGRAM);
+  // Start-up: the first run warms the file cache and is not counted.
+  const int starts = quick ? 2 : 21;
+  std::vector<double> startup;
+  for (int i = 0; i < starts; ++i) {
+    const auto t0 = Clock::now();
+    Child child = Start("exit");
+    if (child.pid < 0 || !AwaitFirstFrame(child)) {
+      std::printf("the program showed no frame\n");
+      gAllMet = false;
+      if (child.pid >= 0) End(child, true);
+      return;
+    }
+    const double ms = Ms(Clock::now() - t0);
+    End(child, false);
+    if (i > 0) startup.push_back(ms);
+  }
+  Report("start to first frame on screen, median", Median(startup), "ms", 60);
+
+  Child child = Start("print");
+  if (child.pid < 0 || !AwaitFirstFrame(child)) {
+    std::printf("the program showed no frame\n");
+    gAllMet = false;
+    if (child.pid >= 0) End(child, true);
+    return;
+  }
+  // Let the start-up work (device reads, the progress popup) finish.
+  usleep(quick ? 500000 : 2000000);
+  Report("resident memory, main window up", static_cast<double>(StatusField(child.pid, "VmRSS:")) / 1024.0, "MB", 40);
+  std::printf("%-44s %10ld\n", "threads, main window up", StatusField(child.pid, "Threads:"));
+  const double seconds = quick ? 1.0 : 10.0;
+  const long before = ContextSwitches(child.pid);
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  const long after = ContextSwitches(child.pid);
+  Report("idle wake-ups a second", static_cast<double>(after - before) / seconds, "/s", 1);
+  End(child, true);
+}
+
+// ---- the pages on the screen, in this process -------------------------------
+
+const char* const kPages[] = {"MousePage_N8PA.xml", "MousePage_N8PC.xml", "MousePage_N8RB.xml",
+                              "MousePage_T2W.xml", "MousePage_T2W_Driver.xml", "KeyboardPage.xml"};
+
+void PumpFor(std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    kit::UiLoop::Instance().PumpUntilIdle();
+    kit::desktop::PumpPresenter();
+    SDL_Delay(1);
+  }
+}
+
+// A button of the page with a hover look, in the middle of the page if there is a choice.
+kit::CButtonUI* HoverButton(kit::CPaintManagerUI& pm) {
+  const auto buttons = pm.FindControls([](kit::CControlUI* c) {
+    auto* b = dynamic_cast<kit::CButtonUI*>(c);
+    return b != nullptr && b->IsUserReachable() && b->IsMouseEnabled() && !b->GetPos().IsEmpty() &&
+           (!b->GetHotImage().IsEmpty() || b->GetHotTextColor() != 0);
+  });
+  return buttons.empty() ? nullptr : static_cast<kit::CButtonUI*>(buttons[buttons.size() / 2]);
+}
+
+void MoveMouse(uint32_t window, kit::Point at) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = window;
+  e.motion.x = at.x;
+  e.motion.y = at.y;
+  SDL_PushEvent(&e);
+}
+
+void MeasurePages(bool quick) {
+  if (kit::desktop::StartPresenter() != kit::desktop::PresenterKind::Sdl) {
+    std::printf("no display: the pages were not measured\n");
+    gAllMet = false;
+    return;
+  }
+  kit::CPaintManagerUI::SetResourcePath(base::CWideString::FromUtf8(KELVORIN_SKIN_DIR));
+  kit::LoadTextTable(u"Languages\\English.xml");
+  const int rounds = quick ? 20 : 400;
+  double worstHover = 0;
+  double worstFrame = 0;
+  for (const char* page : kPages) {
+    testsupport::SkinPageHost host(page, KELVORIN_SKIN_DIR);
+    host.Create(0, u"Kelvorin page", kit::WS_POPUP, 0);
+    host.CenterWindow();
+    host.Show(true, true);
+    PumpFor(std::chrono::milliseconds(150));
+    kit::CPaintManagerUI& pm = host.GetPaintManager();
+    const uint32_t id = kit::desktop::NativeWindowId(host.GetWindowHandle());
+    kit::CButtonUI* button = HoverButton(pm);
+    if (id == 0 || button == nullptr) {
+      std::printf("%s: no window or no button with a hover look\n", page);
+      continue;
+    }
+    const kit::Point on = button->GetPos().Center();
+    const kit::Point off{1, pm.GetClientSize().cy - 2};
+    // Pointer moved: the event handled, the button's look changed, the rectangle on the screen.
+    std::vector<double> hover;
+    std::vector<double> frame;
+    for (int i = 0; i < rounds; ++i) {
+      const int framesBefore = pm.GetSurface().FrameCount();
+      const auto t0 = Clock::now();
+      MoveMouse(id, i % 2 == 0 ? on : off);
+      kit::desktop::PumpPresenter();
+      kit::UiLoop::Instance().PumpUntilIdle();
+      const auto t1 = Clock::now();
+      if (pm.GetSurface().FrameCount() != framesBefore) hover.push_back(Ms(t1 - t0));
+    }
+    for (int i = 0; i < rounds / 4; ++i) {
+      pm.Invalidate();
+      const auto t0 = Clock::now();
+      kit::UiLoop::Instance().PumpUntilIdle();
+      frame.push_back(Ms(Clock::now() - t0));
+    }
+    const double h = Median(hover);
+    const double f = Median(frame);
+    std::printf("%-26s hover redraw %7.3f ms (%zu frames), whole frame on screen %7.3f ms\n", page, h, hover.size(),
+                f);
+    worstHover = std::max(worstHover, h);
+    worstFrame = std::max(worstFrame, f);
+    host.Close(0);
+    PumpFor(std::chrono::milliseconds(20));
+  }
+  Report("hover redraw on screen, median, worst page", worstHover, "ms", 0.5);
+  std::printf("%-44s %10.3f ms\n", "whole frame on screen, median, worst page", worstFrame);
+  kit::desktop::StopPresenter();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  bool check = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    if (std::strcmp(argv[i], "--check") == 0) check = true;
+  }
+  if (std::getenv("DISPLAY") == nullptr) {
+    std::printf("no DISPLAY: run through bench/run_desktop_bench.sh\n");
+    return check ? 1 : 0;
+  }
+  // The program keeps its files in a folder of its own for the run.
+  std::string home = (std::filesystem::temp_directory_path() / "kelvorin-bench-XXXXXX").string();
+  if (mkdtemp(home.data()) == nullptr) return 1;
+  for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    setenv(v, home.c_str(), 1);
+  }
+  unsetenv("KELVORIN_HEADLESS");
+  kit::UiLoop::Instance();
+  MeasureProgram(quick);
+  MeasurePages(quick);
+  std::filesystem::remove_all(home);
+  return check && !gAllMet ? 1 : 0;
+}
