@@ -134,6 +134,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   const char* Name() const override { return "sdl2"; }
 
   bool Start() {
+    // The fonts' set-up overlaps the display's.
+    render::TextRenderer::Instance().Prepare();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A settings window does not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -202,9 +204,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     }
     Native* n = Ensure(*window);
     if (n == nullptr) return;
-    const Rect area = render::RenderWindow(manager);
-    if (area.IsEmpty()) return;
-    Upload(*n, manager, area);
+    if (render::RenderWindow(manager).IsEmpty()) return;
+    Upload(*n, manager);
     // Popups over the window show its new pixels beneath them.
     popupsDirty_ = true;
     ShowPopups();
@@ -426,8 +427,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     n = {};
   }
 
-  void Upload(Native& n, CPaintManagerUI& manager, const Rect& area) {
-    PutOnScreen(n, manager.GetSurface().GetCanvas(), {area});
+  void Upload(Native& n, CPaintManagerUI& manager) {
+    PutOnScreen(n, manager.GetSurface().GetCanvas(), manager.GetSurface().LastAreas());
   }
 
   // Copies rectangles of the canvas into the window surface and shows them.

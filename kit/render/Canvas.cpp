@@ -34,6 +34,20 @@ Color Lerp(Color a, Color b, int t, int span) {
   return (mix(A(a), A(b)) << 24) | (mix(R(a), R(b)) << 16) | (mix(G(a), G(b)) << 8) | mix(B(a), B(b));
 }
 
+// Coverage (0-255) of pixel (x, y) by the rectangle `rc` with elliptic
+// corners of radius (rx, ry) (rx, ry > 0), with a soft edge.
+int RoundCoverage(const Rect& rc, int rx, int ry, int x, int y) {
+  if (x < rc.left || x >= rc.right || y < rc.top || y >= rc.bottom) return 0;
+  const int dy = y < rc.top + ry ? rc.top + ry - y : (y >= rc.bottom - ry ? y - (rc.bottom - ry - 1) : 0);
+  const int dx = x < rc.left + rx ? rc.left + rx - x : (x >= rc.right - rx ? x - (rc.right - rx - 1) : 0);
+  if (dx == 0 || dy == 0) return 255;
+  // Distance of the pixel centre from the ellipse, in pixels.
+  const double nx = (dx - 0.5) / rx;
+  const double ny = (dy - 0.5) / ry;
+  const double d = (std::sqrt(nx * nx + ny * ny) - 1.0) * std::min(rx, ry);
+  return static_cast<int>(std::clamp(0.5 - d, 0.0, 1.0) * 255);
+}
+
 }  // namespace
 
 void Canvas::Resize(int width, int height) {
@@ -117,25 +131,19 @@ void Canvas::FillRoundRect(const Rect& rc, Size round, Color c) {
     return;
   }
   const Rect r = Intersect(rc, clip_);
-  if (r.IsEmpty()) return;
+  if (r.IsEmpty() || A(c) == 0) return;
   for (int y = r.top; y < r.bottom; ++y) {
-    const int dy = y < rc.top + ry ? rc.top + ry - y : (y >= rc.bottom - ry ? y - (rc.bottom - ry - 1) : 0);
+    const bool cornerRow = y < rc.top + ry || y >= rc.bottom - ry;
+    // The straight part of the row in one go, the corners pixel by pixel.
+    const int solidLeft = cornerRow ? std::max(r.left, rc.left + rx) : r.left;
+    const int solidRight = cornerRow ? std::min(r.right, rc.right - rx) : r.right;
+    if (solidLeft < solidRight) FillRect({solidLeft, y, solidRight, y + 1}, c);
+    if (!cornerRow) continue;
     uint32_t* row = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
-    if (dy == 0) {
-      for (int x = r.left; x < r.right; ++x) Blend(row[x], c, 255);
-      continue;
-    }
     for (int x = r.left; x < r.right; ++x) {
-      const int dx = x < rc.left + rx ? rc.left + rx - x : (x >= rc.right - rx ? x - (rc.right - rx - 1) : 0);
-      if (dx == 0) {
-        Blend(row[x], c, 255);
-        continue;
-      }
-      // Distance of the pixel centre from the ellipse, in pixels, for a soft edge.
-      const double nx = (dx - 0.5) / rx;
-      const double ny = (dy - 0.5) / ry;
-      const double d = (std::sqrt(nx * nx + ny * ny) - 1.0) * std::min(rx, ry);
-      const int coverage = static_cast<int>(std::clamp(0.5 - d, 0.0, 1.0) * 255);
+      if (x == solidLeft && solidLeft < solidRight) x = solidRight;
+      if (x >= r.right) break;
+      const int coverage = RoundCoverage(rc, rx, ry, x, y);
       if (coverage > 0) Blend(row[x], c, coverage);
     }
   }
@@ -143,27 +151,41 @@ void Canvas::FillRoundRect(const Rect& rc, Size round, Color c) {
 
 void Canvas::DrawBorder(const Rect& rc, int size, Color c, Size round) {
   if (size <= 0 || A(c) == 0 || rc.IsEmpty()) return;
-  if (round.cx > 0 && round.cy > 0) {
-    // A ring: the outer shape less the inner one, row by row through a mask.
-    const Rect saved = clip_;
-    Canvas ring(rc.Width(), rc.Height());
-    ring.Clear(0);
-    ring.FillRoundRect({0, 0, rc.Width(), rc.Height()}, round, 0xFFFFFFFFu);
-    const Rect inner{size, size, rc.Width() - size, rc.Height() - size};
-    if (!inner.IsEmpty()) {
-      Canvas hole(rc.Width(), rc.Height());
-      hole.Clear(0);
-      hole.FillRoundRect(inner, {std::max(0, round.cx - 2 * size), std::max(0, round.cy - 2 * size)}, 0xFFFFFFFFu);
-      for (size_t i = 0; i < ring.pixels_.size(); ++i) {
-        const uint32_t o = A(ring.pixels_[i]);
-        const uint32_t h = A(hole.pixels_[i]);
-        ring.pixels_[i] = (o > h ? o - h : 0) << 24;
+  const int rx = std::min(round.cx / 2, rc.Width() / 2);
+  const int ry = std::min(round.cy / 2, rc.Height() / 2);
+  if (rx > 0 && ry > 0) {
+    // A ring: the outer shape less the inner one, only where the clip lets it show.
+    const Rect inner{rc.left + size, rc.top + size, rc.right - size, rc.bottom - size};
+    const int irx = std::min(std::max(0, round.cx - 2 * size) / 2, inner.Width() / 2);
+    const int iry = std::min(std::max(0, round.cy - 2 * size) / 2, inner.Height() / 2);
+    const auto innerCoverage = [&](int x, int y) {
+      if (inner.IsEmpty()) return 0;
+      if (irx <= 0 || iry <= 0) return inner.Contains({x, y}) ? 255 : 0;
+      return RoundCoverage(inner, irx, iry, x, y);
+    };
+    const Rect r = Intersect(rc, clip_);
+    for (int y = r.top; y < r.bottom; ++y) {
+      uint32_t* row = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+      // Nothing to draw where both shapes cover the pixel whole.
+      int skipLeft = r.right;
+      int skipRight = r.right;
+      if (!inner.IsEmpty() && y >= inner.top && y < inner.bottom) {
+        const bool outerStraight = y >= rc.top + ry && y < rc.bottom - ry;
+        const bool innerStraight = irx <= 0 || iry <= 0 || (y >= inner.top + iry && y < inner.bottom - iry);
+        skipLeft = std::max(outerStraight ? rc.left : rc.left + rx, innerStraight ? inner.left : inner.left + irx);
+        skipRight = std::min(outerStraight ? rc.right : rc.right - rx, innerStraight ? inner.right : inner.right - irx);
+        if (skipLeft >= skipRight) skipLeft = skipRight = r.right;
+      }
+      for (int x = r.left; x < r.right; ++x) {
+        if (x >= skipLeft && x < skipRight) {
+          x = skipRight - 1;
+          continue;
+        }
+        const int o = RoundCoverage(rc, rx, ry, x, y);
+        const int h = innerCoverage(x, y);
+        if (o > h) Blend(row[x], c, o - h);
       }
     }
-    std::vector<uint8_t> mask(ring.pixels_.size());
-    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(A(ring.pixels_[i]));
-    DrawMask(mask.data(), rc.Width(), rc.Height(), rc.Width(), rc.left, rc.top, c);
-    clip_ = saved;
     return;
   }
   FillRect({rc.left, rc.top, rc.right, rc.top + size}, c);
@@ -181,13 +203,19 @@ void Canvas::DrawImage(const Image& image, const Rect& srcIn, const Rect& dst, i
   const int sh = src.Height();
   const int dw = dst.Width();
   const int dh = dst.Height();
+  // The source column of each target column, worked out once for all rows.
+  std::vector<int> columns(static_cast<size_t>(r.Width()));
+  for (int x = r.left; x < r.right; ++x) {
+    columns[static_cast<size_t>(x - r.left)] =
+        src.left + static_cast<int>(static_cast<long long>(x - dst.left) * sw / dw);
+  }
   for (int y = r.top; y < r.bottom; ++y) {
     const int sy = src.top + static_cast<int>(static_cast<long long>(y - dst.top) * sh / dh);
     const uint32_t* srow = &image.pixels[static_cast<size_t>(sy) * static_cast<size_t>(image.width)];
     uint32_t* drow = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
     for (int x = r.left; x < r.right; ++x) {
-      const int sx = src.left + static_cast<int>(static_cast<long long>(x - dst.left) * sw / dw);
-      const uint32_t p = srow[sx];
+      const uint32_t p = srow[columns[static_cast<size_t>(x - r.left)]];
+      if (A(p) == 0) continue;
       if (alpha == 255 && A(p) == 255) {
         drow[x] = p;
       } else {

@@ -5,6 +5,7 @@
 // last frame is redrawn.
 
 #include <string>
+#include <vector>
 
 #include "kit/PaintManager.h"
 #include "kit/render/Canvas.h"
@@ -12,29 +13,31 @@
 
 namespace kit::render {
 
-// What a window keeps for drawing: its canvas and the area still to redraw.
+// What a window keeps for drawing: its canvas and the areas still to redraw.
 class WindowSurface {
  public:
   Canvas& GetCanvas() { return canvas_; }
   void InvalidateAll() { all_ = true; }
-  void Invalidate(const Rect& rc) { dirty_ = Union(dirty_, rc); }
-  bool IsDirty() const { return all_ || !dirty_.IsEmpty(); }
-  // The area to redraw now for a client of `client` size; resets it.
-  Rect Take(Size client);
-  // Frames drawn so far, and the area of the last one (for tests and benchmarks).
+  // Areas that meet merge; past a handful they become one.
+  void Invalidate(const Rect& rc);
+  bool IsDirty() const { return all_ || !dirty_.empty(); }
+  // The areas to redraw now for a client of `client` size, apart from each
+  // other; resets them.
+  std::vector<Rect> Take(Size client);
+  // Frames drawn so far, and the areas of the last one and what they span
+  // (for the presenter, tests and benchmarks).
   int FrameCount() const { return frames_; }
   const Rect& LastFrame() const { return last_; }
-  void Drawn(const Rect& rc) {
-    ++frames_;
-    last_ = rc;
-  }
+  const std::vector<Rect>& LastAreas() const { return lastAreas_; }
+  void Drawn(std::vector<Rect> areas);
 
  private:
   Canvas canvas_;
-  Rect dirty_;
+  std::vector<Rect> dirty_;
   bool all_ = true;
   int frames_ = 0;
   Rect last_;
+  std::vector<Rect> lastAreas_;
 };
 
 // Helpers a control's Paint draws with. The canvas clip is the control's
@@ -59,14 +62,18 @@ class RenderContext {
   void DrawMarkup(const CWideString& text, const Rect& rc, int font, Color color, uint32_t format);
   const TFontInfo& Font(int index) const { return manager_.GetFontInfo(index); }
   int PixelSize(int index) const { return std::max(1, manager_.Scale(manager_.GetFontInfo(index).size)); }
+  // The opaque colour known to lie under the whole control being painted (0:
+  // not known); a background fill of that colour is skipped.
+  void SetColourUnder(Color c) { under_ = c; }
 
  private:
   Canvas& canvas_;
   CPaintManagerUI& manager_;
+  Color under_ = 0;
 };
 
 // Brings the window's canvas up to date (layout first when needed) and
-// returns the area redrawn (empty when nothing changed).
+// returns what the redrawn areas span (empty when nothing changed).
 Rect RenderWindow(CPaintManagerUI& manager);
 // The canvas, up to date.
 const Canvas& Snapshot(CPaintManagerUI& manager);

@@ -20,7 +20,28 @@ Rect Deflate(const Rect& rc, const Rect& by) {
   return {rc.left + by.left, rc.top + by.top, rc.right - by.right, rc.bottom - by.bottom};
 }
 
-void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip);
+void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip, Color under = 0);
+
+// A solid, opaque fill that covers the control's whole box, or 0.
+Color SolidFill(const CControlUI& c) {
+  const Color bk = c.GetBkColor();
+  return (bk >> 24) == 0xFF && c.GetBkColor2() == 0 && (c.GetBorderRound().cx <= 0 || c.GetBorderRound().cy <= 0)
+             ? bk
+             : 0;
+}
+
+// The one opaque colour a container's children lie on once it has painted
+// itself (`under` is what lay there before), or 0 when that is not known:
+// only plain containers (no picture, border or look of their own) keep it.
+Color ColourUnderChildren(const CControlUI& control, Color under) {
+  if (dynamic_cast<const CComboUI*>(&control) != nullptr || dynamic_cast<const IListItemUI*>(&control) != nullptr) {
+    return 0;
+  }
+  if (!control.GetBkImage().IsEmpty() || (control.GetBorderSize() > 0 && control.GetBorderColor() != 0)) return 0;
+  if (control.IsFocused()) return 0;
+  if (control.GetBkColor() == 0) return under;
+  return SolidFill(control);
+}
 
 void PaintScrollBar(RenderContext& ctx, CContainerUI& box, const Rect& clip) {
   const Size range = box.GetScrollRange();
@@ -37,17 +58,23 @@ void PaintScrollBar(RenderContext& ctx, CContainerUI& box, const Rect& clip) {
   canvas.FillRoundRect({track.left, top, track.right, top + thumb}, {width, width}, 0x80000000);
 }
 
-void PaintChildren(RenderContext& ctx, CControlUI* control, const Rect& clip) {
+void PaintChildren(RenderContext& ctx, CControlUI* control, const Rect& clip, Color under) {
   auto* box = dynamic_cast<CContainerUI*>(control);
   if (box == nullptr || dynamic_cast<CComboUI*>(control) != nullptr) return;  // combo rows drop down on top
   const Rect inner = Intersect(Deflate(control->GetPos(), box->GetInset()), clip);
   if (!inner.IsEmpty()) {
-    for (int i = 0; i < box->GetCount(); ++i) PaintTree(ctx, box->GetItemAt(i), inner);
+    // Children on a known colour skip a fill of that same colour, unless one
+    // floats (it may lie over a sibling).
+    Color childUnder = ColourUnderChildren(*control, under);
+    for (int i = 0; i < box->GetCount() && childUnder != 0; ++i) {
+      if (box->GetItemAt(i)->IsFloat()) childUnder = 0;
+    }
+    for (int i = 0; i < box->GetCount(); ++i) PaintTree(ctx, box->GetItemAt(i), inner, childUnder);
   }
   PaintScrollBar(ctx, *box, clip);
 }
 
-void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip) {
+void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip, Color under) {
   if (control == nullptr || !control->IsVisible()) return;
   const Rect area = Intersect(control->GetPos(), clip);
   if (area.IsEmpty()) {
@@ -55,7 +82,9 @@ void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip) {
     if (dynamic_cast<CContainerUI*>(control) == nullptr) return;
   } else {
     ctx.GetCanvas().SetClip(area);
+    ctx.SetColourUnder(under);
     control->Paint(ctx);
+    ctx.SetColourUnder(0);
     if (control->IsFocused() && ctx.Manager().IsFocusMarkShown()) control->PaintFocusMark(ctx);
     // Rows that are whole layouts (tree nodes) show their selection under their children.
     auto* item = dynamic_cast<IListItemUI*>(control);
@@ -65,7 +94,7 @@ void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip) {
       ctx.GetCanvas().FillRect(control->GetPos(), c);
     }
   }
-  PaintChildren(ctx, control, Intersect(control->GetPos(), clip));
+  PaintChildren(ctx, control, Intersect(control->GetPos(), clip), under);
 }
 
 void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& clip) {
@@ -111,16 +140,54 @@ Rect ParseRectText(const CWideString& text) {
   return ParseSkinRect(text);
 }
 
-Rect WindowSurface::Take(Size client) {
+void WindowSurface::Invalidate(const Rect& rc) {
+  constexpr size_t kMaxAreas = 8;
+  if (rc.IsEmpty()) return;
+  Rect add = rc;
+  // Areas that meet become one, so that no pixel is drawn twice.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (auto it = dirty_.begin(); it != dirty_.end(); ++it) {
+      if (!Intersect(*it, add).IsEmpty()) {
+        add = Union(add, *it);
+        dirty_.erase(it);
+        merged = true;
+        break;
+      }
+    }
+  }
+  dirty_.push_back(add);
+  if (dirty_.size() > kMaxAreas) {
+    Rect all;
+    for (const Rect& r : dirty_) all = Union(all, r);
+    dirty_ = {all};
+  }
+}
+
+std::vector<Rect> WindowSurface::Take(Size client) {
   if (canvas_.Width() != client.cx || canvas_.Height() != client.cy) {
     canvas_.Resize(client.cx, client.cy);
     all_ = true;
   }
   const Rect whole{0, 0, client.cx, client.cy};
-  const Rect rc = all_ ? whole : Intersect(dirty_, whole);
+  std::vector<Rect> areas;
+  if (all_) {
+    if (!whole.IsEmpty()) areas.push_back(whole);
+  } else {
+    for (const Rect& r : dirty_) {
+      if (const Rect in = Intersect(r, whole); !in.IsEmpty()) areas.push_back(in);
+    }
+  }
   all_ = false;
-  dirty_ = {};
-  return rc;
+  dirty_.clear();
+  return areas;
+}
+
+void WindowSurface::Drawn(std::vector<Rect> areas) {
+  ++frames_;
+  last_ = {};
+  for (const Rect& r : areas) last_ = Union(last_, r);
+  lastAreas_ = std::move(areas);
 }
 
 void RenderContext::DrawBackground(const CControlUI& control) {
@@ -129,7 +196,9 @@ void RenderContext::DrawBackground(const CControlUI& control) {
   const Color c1 = control.GetBkColor();
   const Color c2 = control.GetBkColor2();
   const Color c3 = control.GetBkColor3();
-  if (c1 != 0) {
+  // Already the colour of what lies beneath: nothing to fill.
+  if (c1 != 0 && c1 == under_ && c2 == 0) {
+  } else if (c1 != 0) {
     if (c2 != 0) {
       // Two colours: top to bottom; three: the second is the middle stop.
       if (c3 != 0) {
@@ -236,12 +305,9 @@ Rect PaintBounds(const CControlUI& control) {
   return rc;
 }
 
-Rect RenderWindow(CPaintManagerUI& manager) {
-  manager.LayoutIfNeeded();
-  WindowSurface& surface = manager.GetSurface();
-  const Rect area = surface.Take(manager.GetClientSize());
-  if (area.IsEmpty()) return {};
-  Canvas& canvas = surface.GetCanvas();
+namespace {
+
+void RenderArea(CPaintManagerUI& manager, Canvas& canvas, const Rect& area) {
   canvas.SetClip(area);
   // What shows where no control paints: white, or nothing on a layered window.
   const CWindowWnd* window = manager.GetWindow();
@@ -251,15 +317,31 @@ Rect RenderWindow(CPaintManagerUI& manager) {
                   area.Width(), 0u);
     }
   } else {
-    canvas.FillRect(area, 0xFFFFFFFF);
+    // Under a root that fills the area itself the white never shows.
+    CControlUI* root = manager.GetRootControl();
+    const bool covered = root != nullptr && root->IsVisible() && SolidFill(*root) != 0 &&
+                         Intersect(root->GetPos(), area) == area;
+    if (!covered) canvas.FillRect(area, 0xFFFFFFFF);
   }
   RenderContext ctx(canvas, manager);
   PaintTree(ctx, manager.GetRootControl(), area);
   PaintDropDowns(ctx, manager, area);
   PaintToolTip(ctx, manager, area);
+}
+
+}  // namespace
+
+Rect RenderWindow(CPaintManagerUI& manager) {
+  manager.LayoutIfNeeded();
+  WindowSurface& surface = manager.GetSurface();
+  std::vector<Rect> areas = surface.Take(manager.GetClientSize());
+  if (areas.empty()) return {};
+  Canvas& canvas = surface.GetCanvas();
+  // Each changed area on its own: two distant controls do not redraw all between them.
+  for (const Rect& area : areas) RenderArea(manager, canvas, area);
   canvas.SetClip({0, 0, canvas.Width(), canvas.Height()});
-  surface.Drawn(area);
-  return area;
+  surface.Drawn(std::move(areas));
+  return surface.LastFrame();
 }
 
 const Canvas& Snapshot(CPaintManagerUI& manager) {

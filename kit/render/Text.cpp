@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -78,6 +79,7 @@ struct TextRenderer::Impl {
   std::mutex mutex;
   FT_Library library = nullptr;
   bool fcReady = false;
+  std::future<bool> fcStarting;  // fontconfig's set-up on a worker thread, from Prepare
   std::map<std::string, std::string> faceFiles;  // "face|bold|italic" -> file (+ synthetic flags)
   std::map<std::string, FaceEntry> faces;        // file -> face
   std::unordered_map<uint64_t, Glyph> glyphs;
@@ -102,7 +104,7 @@ struct TextRenderer::Impl {
 
   // fontconfig's file for the family, or empty when it has no such family.
   std::string Lookup(const std::string& family, bool bold, bool italic, bool& isBold, bool& isItalic) {
-    if (!fcReady) fcReady = FcInit() == FcTrue;
+    if (!fcReady) fcReady = fcStarting.valid() ? fcStarting.get() : FcInit() == FcTrue;
     if (!fcReady) return {};
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -276,6 +278,12 @@ TextRenderer& TextRenderer::Instance() {
 }
 
 TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}
+
+void TextRenderer::Prepare() {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->fcReady || impl_->fcStarting.valid()) return;
+  impl_->fcStarting = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+}
 TextRenderer::~TextRenderer() = default;
 
 std::string TextRenderer::FaceFile(const TFontInfo& font) {

@@ -31,6 +31,10 @@ class TextRenderer {
  public:
   static TextRenderer& Instance();
 
+  // Starts reading the font configuration (tens of milliseconds) on a worker
+  // thread, so that a window being set up meanwhile does not wait for it.
+  void Prepare();
+
   // The file of the face that draws `font` (fontconfig's choice, or DejaVu Sans).
   std::string FaceFile(const TFontInfo& font);
   int LineHeight(const TFontInfo& font, int pixelSize);

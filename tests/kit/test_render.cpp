@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kit/Combo.h"
 #include "kit/Controls.h"
@@ -24,6 +25,7 @@
 #include "kit/testing/UiDriver.h"
 #include "platform/Path.h"
 #include "tests/support/KitState.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
@@ -211,6 +213,54 @@ TEST_F(RenderTest, OnlyTheChangedControlIsRedrawn) {
   EXPECT_TRUE(Near(Frame().At(rc.left + 6, rc.top + 6), 0xFF1B4F8A));  // pushed image
 }
 
+TEST_F(RenderTest, DistantChangesRedrawOnlyTheirOwnAreas) {
+  Frame();
+  const Rect a = PosOf(u"closebtn");
+  const Rect b = PosOf(u"swatch");
+  Pm().InvalidateControl(driver_.Get(u"closebtn"));
+  Pm().InvalidateControl(driver_.Get(u"swatch"));
+  kit::render::RenderWindow(Pm());
+  EXPECT_EQ(Pm().GetSurface().LastAreas(), (std::vector<Rect>{a, b}));
+  // Areas that meet are drawn once, as one.
+  Pm().InvalidateControl(driver_.Get(u"opt_a"));
+  Pm().InvalidateControl(driver_.Get(u"opt_a"));
+  kit::render::RenderWindow(Pm());
+  EXPECT_EQ(Pm().GetSurface().LastAreas(), (std::vector<Rect>{PosOf(u"opt_a")}));
+}
+
+// Whatever a frame leaves out (fills of the colour already beneath, the white
+// under a root that covers everything), a redrawn area ends up exactly as in
+// a whole frame: stale pixels never show.
+struct AreaCase : testsupport::NamedCase {
+  Rect area;
+};
+
+class PartialRedrawTest : public RenderTest, public ::testing::WithParamInterface<AreaCase> {};
+
+TEST_P(PartialRedrawTest, AreaMatchesTheWholeFrame) {
+  const Canvas whole = Frame();
+  Canvas& canvas = Pm().GetSurface().GetCanvas();
+  const Rect area = GetParam().area;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) canvas.Pixels()[y * canvas.Width() + x] = 0xFFFF00FF;
+  }
+  Pm().GetSurface().Invalidate(area);
+  kit::render::RenderWindow(Pm());
+  int differ = 0;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) differ += canvas.At(x, y) != whole.At(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, PartialRedrawTest,
+                         ::testing::Values(AreaCase{"Caption", {0, 0, 640, 32}},
+                                           AreaCase{"RoundButtonCorner", {200, 60, 330, 140}},
+                                           AreaCase{"ThinStripAcrossTheWindow", {0, 150, 640, 153}},
+                                           AreaCase{"OnePixel", {321, 241, 322, 242}},
+                                           AreaCase{"LowerHalf", {0, 240, 640, 480}}),
+                         testsupport::CaseName());
+
 TEST_F(RenderTest, OptionCheckSliderAndTabsFollowTheirState) {
   const Rect check = PosOf(u"check");
   const int inkBefore = InkIn(Frame(), {check.left, check.top, check.left + 16, check.bottom}, 0xFFFFFFFF);
@@ -396,6 +446,51 @@ TEST(CanvasTest, NinePatchKeepsCornersAndBlendsAlpha) {
   EXPECT_EQ(c.At(4, 4), 0xFF00FF00u);
   EXPECT_NE(c.At(5, 5), 0xFF00FF00u);
 }
+
+// A round border drawn through any clip gives the same pixels as drawn whole.
+struct BorderCase : testsupport::NamedCase {
+  int size;
+  kit::Size round;
+};
+
+class RoundBorderTest : public ::testing::TestWithParam<BorderCase> {};
+
+TEST_P(RoundBorderTest, TilesMatchTheWholeRing) {
+  const Rect rc{5, 7, 95, 67};
+  Canvas whole(100, 80);
+  whole.Clear(0xFF202020);
+  whole.DrawBorder(rc, GetParam().size, 0xFFE0C040, GetParam().round);
+  Canvas tiled(100, 80);
+  tiled.Clear(0xFF202020);
+  for (int y = 0; y < 80; y += 9) {
+    for (int x = 0; x < 100; x += 13) {
+      tiled.SetClip({x, y, x + 13, y + 9});
+      tiled.DrawBorder(rc, GetParam().size, 0xFFE0C040, GetParam().round);
+    }
+  }
+  int differ = 0;
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 100; ++x) differ += tiled.At(x, y) != whole.At(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(differ, 0);
+  // The ring's straight edges (when the corners leave any) are the colour,
+  // its inside and the corner's outside untouched.
+  if (GetParam().round.cx < rc.Width() && GetParam().round.cy < rc.Height()) {
+    EXPECT_EQ(whole.At(rc.Center().x, rc.top), 0xFFE0C040u);
+    EXPECT_EQ(whole.At(rc.left, rc.Center().y), 0xFFE0C040u);
+  }
+  EXPECT_EQ(whole.At(rc.Center().x, rc.Center().y), 0xFF202020u);
+  EXPECT_EQ(whole.At(rc.left, rc.top), 0xFF202020u);
+  EXPECT_EQ(whole.At(rc.left + GetParam().size + 1, rc.Center().y), 0xFF202020u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, RoundBorderTest,
+                         ::testing::Values(BorderCase{"ThinSmallCorners", 1, {6, 6}},
+                                           BorderCase{"ThickSmallCorners", 3, {8, 8}},
+                                           BorderCase{"ThickerThanTheCorner", 5, {6, 6}},
+                                           BorderCase{"WideEllipse", 2, {40, 16}},
+                                           BorderCase{"CornersPastHalfTheBox", 2, {200, 200}}),
+                         testsupport::CaseName());
 
 TEST(PresenterTest, ChoiceFollowsTheDisplayAndTheHeadlessSwitch) {
   using kit::desktop::PresenterKind;
