@@ -10,6 +10,7 @@
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/TextResources.h"
+#include "pages/PageFactory.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Threads.h"
@@ -51,7 +52,7 @@ MainFrame::~MainFrame() {
 
 void MainFrame::SetMinimizeHandler(std::function<void(kit::HWND)> handler) { MinimizeHandler() = std::move(handler); }
 
-DevicePage* MainFrame::CreatePage(DeviceFamily) { return nullptr; }
+DevicePage* MainFrame::CreatePage(DeviceFamily family) { return pages::CreatePage(family, this); }
 
 bool MainFrame::StartThread(std::function<void()> run) {
   try {

@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "app/AppMessages.h"
-#include "app/DevicePage.h"
 #include "device/Families.h"
 #include "device/Records.h"
 #include "kit/Window.h"
+#include "pages/DevicePage.h"
 #include "platform/DeviceEvents.h"
 
 namespace app {
+
+using DevicePage = pages::DevicePage;
 
 class ReadProgress;
 
@@ -75,7 +77,7 @@ class MainFrame : public kit::WindowImplBase {
   kit::LRESULT OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::LPARAM lParam) override;
   void OnWindowDestroyed() override { delete this; }
 
-  // The page for a tag; none until the families' pages exist.
+  // The family's settings page for its tag.
   virtual DevicePage* CreatePage(DeviceFamily family);
   // Starts the worker thread; false when it could not be started.
   virtual bool StartThread(std::function<void()> run);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <utility>
 
@@ -629,7 +630,16 @@ ScreenMetrics CPaintManagerUI::GetScreenMetrics() {
 
 int CPaintManagerUI::MessageLoop() { return UiLoop::Instance().Run(); }
 
-void CPaintManagerUI::PostQuitMessage(int code) { UiLoop::Instance().Quit(code); }
+namespace {
+std::atomic<size_t> gQuitMessages{0};
+}  // namespace
+
+void CPaintManagerUI::PostQuitMessage(int code) {
+  ++gQuitMessages;
+  UiLoop::Instance().Quit(code);
+}
+
+size_t CPaintManagerUI::QuitMessageCount() { return gQuitMessages.load(); }
 
 void CPaintManagerUI::Term() {
   CTextResources::Clear();

@@ -187,6 +187,8 @@ class CPaintManagerUI {
   // Runs the UI thread's loop until the quit message.
   static int MessageLoop();
   static void PostQuitMessage(int code);
+  // How many quit messages were posted in this process (tests count them).
+  static size_t QuitMessageCount();
   // Frees what the kit holds for the process (text table, styles) at shut-down.
   static void Term();
 

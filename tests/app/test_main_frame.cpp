@@ -160,12 +160,6 @@ TEST_F(MainFrameTest, DeviceComboChoosesThePage) {
   EXPECT_FALSE(frame_->Page(DeviceFamily::R4K)->IsVisible());
 }
 
-TEST_F(MainFrameTest, PageTagsMakeNoPagesYet) {
-  OpenFrame({});
-  for (DeviceFamily f : kAllFamilies) EXPECT_EQ(frame_->Page(f), nullptr);
-  EXPECT_EQ(driver_->Get<kit::CTabLayoutUI>(u"tab_switch")->GetCount(), 0);
-}
-
 TEST_F(MainFrameTest, MinimiseButtonMinimisesAndCaptionDoubleClickDoesNothing) {
   OpenFrame({});
   std::vector<kit::HWND> minimised;

@@ -1,26 +1,25 @@
 #pragma once
 // What the main window and the device worker need from a device settings
-// page. Each family's page derives from this; the main window creates them
-// for the skin's page tags.
+// page. Each family's page derives from this (through PageBase); the main
+// window creates them for the skin's page tags.
 //
 // Threads. Controls and the kit belong to the UI thread (the kit asserts it).
 // The device worker runs the device calls and fills the settings buffers; a
-// page's control work (refresh, enable and disable, warning boxes) runs on
-// the UI thread through RunOnUiThread while the worker waits. While a worker
-// runs the main window takes no input for the pages, and device arrivals,
-// removals and library callbacks (device/DeviceCallbacks) wait for the
-// worker's end message, so the UI thread never edits a buffer the worker
-// uses. Library callbacks never touch a buffer or a control on the library's
-// thread.
+// page's control work (refresh, enable and disable, warning boxes, reading an
+// edit or a box) runs on the UI thread through RunOnUiThread while the worker
+// waits. While a worker runs the main window takes no input for the pages, and
+// device arrivals, removals and library callbacks (device/DeviceCallbacks)
+// wait for the worker's end message, so the UI thread never edits a buffer the
+// worker uses. Library callbacks never touch a buffer or a control on the
+// library's thread.
 
 #include <cstdint>
 #include <functional>
 
 #include "device/SharedValue.h"
 #include "kit/Container.h"
-#include "kit/UiLoop.h"
 
-namespace app {
+namespace pages {
 
 class DevicePage : public kit::CContainerUI {
  public:
@@ -36,10 +35,16 @@ class DevicePage : public kit::CContainerUI {
   // it, the UI thread reads it.
   SharedValue<int32_t> connected = 0;
 
+  // Whether the UI thread is running control work that a worker handed over
+  // with RunOnUiThread right now. Requests a page raises then are the
+  // worker's own doing (a refresh selecting with notification), not the
+  // user's.
+  static bool InWorkerControlWork();
+
  protected:
   // The one way for the read and apply routines to reach the controls: runs
   // `work` on the UI thread and waits for it (at once on the UI thread).
-  static void RunOnUiThread(const std::function<void()>& work) { kit::UiLoop::Instance().RunSync(work); }
+  static void RunOnUiThread(const std::function<void()>& work);
 };
 
-}  // namespace app
+}  // namespace pages

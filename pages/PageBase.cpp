@@ -1,0 +1,199 @@
+#include "pages/PageBase.h"
+
+#include "device/SettingsBuffers.h"
+#include "kit/Container.h"
+#include "kit/PaintManager.h"
+#include "kit/SkinBuilder.h"
+#include "kit/Window.h"
+#include "platform/DebugOutput.h"
+#include "platform/Path.h"
+#include "platform/Shell.h"
+#include "storage/DataFileManager.h"
+#include "storage/MacroFiles.h"
+
+namespace pages {
+
+int32_t* UsesMacroFoldersOf(DeviceFamily family) {
+  switch (family) {
+    case DeviceFamily::T2W:
+      return &DeviceState_T2W.usesMacroFolders;
+    case DeviceFamily::T2W_Driver:
+      return &DeviceState_T2W_Driver.usesMacroFolders;
+    case DeviceFamily::N8PA:
+      return &DeviceState_N8PA.usesMacroFolders;
+    case DeviceFamily::N8PC:
+      return &DeviceState_N8PC.usesMacroFolders;
+    case DeviceFamily::N8RB:
+      return &DeviceState_N8RB.usesMacroFolders;
+    case DeviceFamily::R4K:
+      break;
+  }
+  return nullptr;
+}
+
+namespace {
+
+struct PanelTag {
+  std::u16string_view prefix;
+  PanelKind kind;
+};
+constexpr PanelTag kPanelTags[] = {
+    {u"MacroSettingFolderPage_", PanelKind::MacroFolder},
+    {u"MacroSettingFilePage_", PanelKind::MacroList},
+    {u"FireMacroSettingPage_", PanelKind::Fire},
+    {u"UartLedSettingPage_", PanelKind::LedStrip},
+};
+
+}  // namespace
+
+PageBase::PageBase(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape)
+    : family_(family), owner_(owner), shape_(shape) {}
+
+PageBase::~PageBase() {
+  if (listeningTo_ != nullptr) listeningTo_->RemoveNotifyListener(this);
+  kit::CPaintManagerUI::PostQuitMessage(0);
+}
+
+void PageBase::OnControlInit() {
+  if (shape_.storageBeforeSkin) LoadMacroStorage();
+  BuildSkin();
+  if (!shape_.storageBeforeSkin) LoadMacroStorage();
+  BindControls();
+}
+
+void PageBase::LoadMacroStorage() {
+  // An instance over this window's paint manager (the keyboard's key count
+  // comes from its controls), not the process-wide one, which keeps the
+  // first window's manager for good.
+  DataFileManager storage(GetManager());
+  const FamilyInfo& info = Info();
+  if (family_ == DeviceFamily::R4K) {
+    storage.LoadDefaultKeys(0);
+    storage.LoadDefaultKeys(1);
+    storage.LoadDefaultFnKeys();
+    // The list the keyboard macro manager saved, else the one beside the program.
+    const base::CWideString saved = platform::JoinPath(UserMacroFolder, base::CWideString(info.macroListFile));
+    storage.LoadMacroList(FileExists(saved) ? saved : base::CWideString(info.macroListFile));
+    return;
+  }
+  storage.LoadMacroFolder(family_, base::CWideString(info.macroFolder));
+  storage.LoadMacroList(family_, base::CWideString(info.macroListFile), false);
+  if (family_ == DeviceFamily::T2W_Driver) storage.LoadDriverTempData(base::CWideString(kDriverTempDataFile));
+}
+
+void PageBase::BuildSkin() {
+  kit::CPaintManagerUI* manager = GetManager();
+  if (manager == nullptr) return;
+  manager->AddNotifyListener(this);
+  listeningTo_ = manager;
+  kit::CSkinBuilder builder;
+  if (kit::CControlUI* root = builder.Create(base::CWideString(Info().pageLayout), u"", this, manager)) Add(root);
+}
+
+void PageBase::BindControls() {
+  devicePanel_ = FindOwnControl(base::CWideString(Info().devicePanel));
+  settingsSwitch_ = FindOwn<kit::CTabLayoutUI>(Name(u"Setting_switch"));
+  Route(kit::notify::kClick, Name(u"web_data"), [this](kit::TNotifyUI& msg) { OpenWebLink(msg); });
+}
+
+kit::CControlUI* PageBase::FindOwnControl(const base::CWideString& name) {
+  return FindControl([&name](kit::CControlUI* control) { return control->GetName() == name; });
+}
+
+void PageBase::Route(std::u16string_view type, const base::CWideString& name, NotifyHandler handler) {
+  routes_[{base::CWideString(type).Lower(), name.Lower()}] = std::move(handler);
+}
+
+kit::CControlUI* PageBase::CreateCustomControl(const base::CWideString& tag) {
+  const base::CWideString code(Info().code);
+  for (const PanelTag& entry : kPanelTags) {
+    if (!tag.EqualsNoCase(base::CWideString(entry.prefix) + code)) continue;
+    switch (entry.kind) {
+      case PanelKind::MacroFolder:
+      case PanelKind::MacroList:
+        if (!shape_.macroPanels) return nullptr;
+        // Set even while the panel class is missing: the last macro panel decides.
+        if (int32_t* uses = UsesMacroFoldersOf(family_)) *uses = entry.kind == PanelKind::MacroFolder ? 1 : 0;
+        break;
+      case PanelKind::Fire:
+        if (!shape_.firePanel) return nullptr;
+        break;
+      case PanelKind::LedStrip:
+        if (!shape_.ledStrip) return nullptr;
+        break;
+    }
+    return CreatePanel(entry.kind, family_, owner_);
+  }
+  return nullptr;
+}
+
+void PageBase::OnNotify(kit::TNotifyUI& msg) {
+  if (msg.sender != nullptr && !shape_.traceSeparator.empty()) {
+    platform::OutputDebugString(msg.sender->GetName() + base::CWideString(shape_.traceSeparator) + msg.type);
+  }
+  if (msg.sender == nullptr) {
+    HandleProgramNotification(msg);
+    return;
+  }
+  const auto route = routes_.find({msg.type.Lower(), msg.sender->GetName().Lower()});
+  if (route != routes_.end()) route->second(msg);
+}
+
+void PageBase::HandleProgramNotification(const kit::TNotifyUI& msg) {
+  const FamilyInfo& info = Info();
+  if (msg.type.EqualsNoCase(info.connectErrorNotification)) {
+    connected = 0;
+    RefreshPage();
+    return;
+  }
+  if (msg.type.EqualsNoCase(u"Update_Profile")) {
+    if (shape_.followsProfileNotifications && connected == 1 && GetManager() != nullptr) {
+      if (kit::CControlUI* root = GetManager()->GetRootControl()) root->RequestLayout();
+    }
+    return;
+  }
+  if (msg.type.EqualsNoCase(u"Change_Language_Profile")) {
+    if (shape_.followsProfileNotifications && connected == 1) {
+      ResetTabImages();
+      ShowProfileKeys();
+    }
+  }
+}
+
+void PageBase::OpenWebLink(kit::TNotifyUI& msg) {
+  // The platform opens web addresses only (http and https) and refuses the rest.
+  platform::ShellOpen(msg.sender->GetUserData());
+}
+
+void PageBase::SendWriteCode(int32_t code) {
+  if (InWorkerControlWork()) {
+    platform::OutputDebugString(base::CWideString(Info().writeNotification) +
+                                base::CWideString::Format(u" %d dropped: raised by the worker's own refresh", code));
+    return;
+  }
+  if (GetManager() != nullptr) {
+    GetManager()->SendNotification(nullptr, base::CWideString(Info().writeNotification), 0, code, true);
+  }
+}
+
+void PageBase::SetDevicePanelEnabled(bool enabled) {
+  if (devicePanel_ != nullptr) devicePanel_->SetEnabled(enabled);
+}
+
+void PageBase::RefreshPage() {
+  if (connected == 0) {
+    SetDevicePanelEnabled(false);
+    return;
+  }
+  SetDevicePanelEnabled(true);
+  ShowSettings();
+}
+
+void PageBase::ReadDeviceSettings() {
+  connected = 0;
+  RunOnUiThread([this] { RefreshPage(); });
+}
+
+void PageBase::ApplyDeviceOperation(int32_t) {}
+
+}  // namespace pages

@@ -1,0 +1,138 @@
+#pragma once
+// The shape every device settings page shares: construction, initialisation
+// (macro storage, skin, sub-panels, control binding), the program
+// notifications of the main window, the write request, the web link, the
+// device panel and the debugger trace. The family pages (N8PxPage, T2WPage,
+// KeyboardPage) add their controls and device routines on top; what the
+// keyboard does not use it turns off in its PageShape.
+//
+// Threads: see DevicePage.h. Everything here runs on the UI thread except
+// ReadDeviceSettings and ApplyDeviceOperation, which reach the controls only
+// through RunOnUiThread.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "device/Families.h"
+#include "kit/Types.h"
+#include "pages/DevicePage.h"
+#include "pages/PanelFactory.h"
+
+namespace kit {
+class CWindowWnd;
+class CTabLayoutUI;
+}  // namespace kit
+
+namespace pages {
+
+// The family's `usesMacroFolders`: 1 when its layout's macro panel is the
+// folder panel, 0 for the list panel; none for the keyboard.
+int32_t* UsesMacroFoldersOf(DeviceFamily family);
+
+// How a page differs in the shared steps.
+struct PageShape {
+  // Mouse pages load their macro storage before they build their skin, so
+  // the macro panels find it complete; the keyboard builds first.
+  bool storageBeforeSkin = true;
+  // Whether a connected page answers "Update_Profile" and
+  // "Change_Language_Profile" (the keyboard answers neither).
+  bool followsProfileNotifications = true;
+  // The sub-panel tags the layout may carry.
+  bool macroPanels = true;
+  bool firePanel = false;
+  bool ledStrip = false;
+  // Put between the sender's name and the notification type in the debugger
+  // trace; empty: the page writes no trace.
+  std::u16string_view traceSeparator;
+};
+
+class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBuilderCallback {
+ public:
+  using NotifyHandler = std::function<void(kit::TNotifyUI& msg)>;
+
+  // `owner` is the main window: the page builds in its paint manager and
+  // hands it on to every panel and dialog it opens.
+  PageBase(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape);
+  // Leaves the main window's listeners and posts the quit message (code 0).
+  ~PageBase() override;
+
+  DeviceFamily GetFamily() const { return family_; }
+  const FamilyInfo& Info() const { return Family(family_); }
+  kit::CWindowWnd* GetOwner() const { return owner_; }
+
+  // Until the family's own routines exist the device is not read: the page
+  // stays unconnected and its device panel disabled.
+  void ReadDeviceSettings() override;
+  void ApplyDeviceOperation(int32_t operationCode) override;
+  // Unconnected: disables the device panel only. Connected: enables it and
+  // shows the family's buffers (ShowSettings).
+  virtual void RefreshPage();
+
+  void OnNotify(kit::TNotifyUI& msg) override;
+  // The sub-panel for a tag of the page's layout (compared without case);
+  // none for a tag the page does not know or a panel nobody registered.
+  kit::CControlUI* CreateCustomControl(const base::CWideString& tag) override;
+
+ protected:
+  void OnControlInit() override;
+
+  // Caches the controls the page works with; runs once, after the skin is
+  // built. Overrides call the base first.
+  virtual void BindControls();
+  // The connected page's refresh of every panel from the buffers.
+  virtual void ShowSettings() {}
+  // The language changed on a connected page: tab labels back to their
+  // normal look, button captions in the new language.
+  virtual void ResetTabImages() {}
+  virtual void ShowProfileKeys() {}
+
+  // "<pattern formatted>_<code>": Name(u"result_DPI%d_check", 2) on N8PA
+  // gives "result_DPI2_check_N8PA".
+  template <typename... Args>
+  base::CWideString Name(std::u16string_view pattern, const Args&... args) const {
+    return base::CWideString::Format(pattern, args...) + u"_" + base::CWideString(Info().code);
+  }
+  // The control of that name inside this page, as T; none when missing or of another kind.
+  kit::CControlUI* FindOwnControl(const base::CWideString& name);
+  template <typename T>
+  T* FindOwn(const base::CWideString& name) {
+    return dynamic_cast<T*>(FindOwnControl(name));
+  }
+
+  // Handles notifications of `type` from the control `name` (both compared
+  // without case); a later route for the same pair replaces the earlier.
+  void Route(std::u16string_view type, const base::CWideString& name, NotifyHandler handler);
+
+  // Asks the main window to run operation `code` on the write worker:
+  // "WRITE_<code>DATA", queued, no sender, wParam 0. A request raised while
+  // the UI thread runs a worker's control work (a refresh selecting with
+  // notification) is dropped: only what the user asks for is written.
+  void SendWriteCode(int32_t code);
+
+  // Enables or disables the device panel ("device_Mouse_<code>_page").
+  void SetDevicePanelEnabled(bool enabled);
+  kit::CControlUI* DevicePanel() const { return devicePanel_; }
+  // "Setting_switch_<code>", the tab layout of the settings area.
+  kit::CTabLayoutUI* SettingsSwitch() const { return settingsSwitch_; }
+
+ private:
+  // Answers the program's own notifications (those without a sender) that
+  // concern this page.
+  void HandleProgramNotification(const kit::TNotifyUI& msg);
+  void LoadMacroStorage();
+  void BuildSkin();
+  void OpenWebLink(kit::TNotifyUI& msg);
+
+  DeviceFamily family_;
+  kit::CWindowWnd* owner_;
+  PageShape shape_;
+  kit::CPaintManagerUI* listeningTo_ = nullptr;
+  kit::CControlUI* devicePanel_ = nullptr;
+  kit::CTabLayoutUI* settingsSwitch_ = nullptr;
+  std::map<std::pair<base::CWideString, base::CWideString>, NotifyHandler> routes_;
+};
+
+}  // namespace pages

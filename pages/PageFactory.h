@@ -1,0 +1,12 @@
+#pragma once
+// Makes the settings page of a family for the main window's page tags.
+
+#include "device/Records.h"
+#include "pages/PageBase.h"
+
+namespace pages {
+
+// A new page for the family, owned by the caller until the control tree takes it.
+PageBase* CreatePage(DeviceFamily family, kit::CWindowWnd* owner);
+
+}  // namespace pages

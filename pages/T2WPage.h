@@ -1,0 +1,57 @@
+#pragma once
+// The T2W page and its driver variant: one implementation, told apart by a
+// traits record, with a named class per family.
+
+#include <cstdint>
+#include <string_view>
+
+#include "pages/PageBase.h"
+
+namespace pages {
+
+// Operation codes of "WRITE_T2WDATA" and "WRITE_T2W_DRIVER_DATA".
+enum class T2WOp : int32_t {
+  Commit = 0,
+  Preset1 = 1,
+  Export = 2,
+  Import = 3,
+  Preset2 = 4,
+  Preset3 = 5,
+};
+
+// What sets the driver variant's page apart from the T2W page.
+struct T2WTraits {
+  DeviceFamily family;
+  // The rapid-fire panel (the driver variant has none).
+  bool firePanel;
+  // Debugger trace of notifications with a sender; empty: none.
+  std::u16string_view traceSeparator;
+};
+
+inline constexpr T2WTraits kT2WTraits{DeviceFamily::T2W, true, u""};
+inline constexpr T2WTraits kT2WDriverTraits{DeviceFamily::T2W_Driver, false, u"----"};
+
+class T2WPage : public PageBase {
+ public:
+  T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner);
+  const T2WTraits& Traits() const { return traits_; }
+
+ protected:
+  void SendWrite(T2WOp op) { SendWriteCode(static_cast<int32_t>(op)); }
+
+ private:
+  const T2WTraits& traits_;
+};
+
+// The page of each family, under the name the program knows it by.
+class CDialogMouseT2WSetting : public T2WPage {
+ public:
+  explicit CDialogMouseT2WSetting(kit::CWindowWnd* owner) : T2WPage(kT2WTraits, owner) {}
+};
+
+class CDialogMouseT2WDriverSetting : public T2WPage {
+ public:
+  explicit CDialogMouseT2WDriverSetting(kit::CWindowWnd* owner) : T2WPage(kT2WDriverTraits, owner) {}
+};
+
+}  // namespace pages

@@ -1,0 +1,174 @@
+// The device pages in the real main window, built from the real skin beside
+// the program, with the emulated devices and the test driver. A probe wraps
+// each family's page class to log what the framework asks of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages/KeyboardPage.h"
+#include "pages/N8PxPage.h"
+#include "pages/PageBase.h"
+#include "pages/PanelFactory.h"
+#include "pages/T2WPage.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/NamedCases.h"
+
+namespace pagetest {
+
+using apptest::Code;
+using apptest::EventLog;
+using apptest::PumpUntil;
+
+struct FamilyCase : testsupport::NamedCase {
+  DeviceFamily family;
+};
+
+inline const std::vector<FamilyCase> kFamilyCases = {
+    {{"R4K"}, DeviceFamily::R4K},   {{"T2W"}, DeviceFamily::T2W},   {{"T2W_Driver"}, DeviceFamily::T2W_Driver},
+    {{"N8PA"}, DeviceFamily::N8PA}, {{"N8PC"}, DeviceFamily::N8PC}, {{"N8RB"}, DeviceFamily::N8RB},
+};
+// The five mouse families.
+inline const std::vector<FamilyCase> kMouseCases(kFamilyCases.begin() + 1, kFamilyCases.end());
+
+// What a test asks of a page through its probe.
+class PageProbe {
+ public:
+  virtual ~PageProbe() = default;
+  virtual pages::PageBase& Page() = 0;
+  // Raises a write request as the page's own handlers do.
+  virtual void Write(int32_t code) = 0;
+  virtual void Refresh() = 0;
+  // An apply of this code raises a write of `raisedCode` from the worker's
+  // control work, as a refresh selecting with notification does.
+  std::atomic<int32_t> raiseOnApply{-1};
+  std::atomic<int32_t> raisedCode{0};
+};
+
+// A family's real page class with its device routines and language hooks logged.
+template <class Base>
+class ProbePage final : public Base, public PageProbe {
+ public:
+  ProbePage(kit::CWindowWnd* owner, EventLog& log) : Base(owner), log_(log) {}
+  pages::PageBase& Page() override { return *this; }
+  void Write(int32_t code) override { this->SendWriteCode(code); }
+  void Refresh() override { this->RefreshPage(); }
+  void ApplyDeviceOperation(int32_t code) override {
+    log_.Add("apply:" + Code(this->GetFamily()) + ":" + std::to_string(code) +
+             (kit::UiLoop::Instance().IsUiThread() ? ":ui" : ":worker"));
+    if (code == raiseOnApply) this->RunOnUiThread([this] { Write(raisedCode); });
+  }
+
+ protected:
+  void ResetTabImages() override { log_.Add("tabs:" + Code(this->GetFamily())); }
+  void ShowProfileKeys() override { log_.Add("captions:" + Code(this->GetFamily())); }
+
+ private:
+  EventLog& log_;
+};
+
+inline pages::PageBase* MakeProbe(DeviceFamily family, kit::CWindowWnd* owner, EventLog& log) {
+  switch (family) {
+    case DeviceFamily::R4K:
+      return new ProbePage<pages::CDialogKeySetting>(owner, log);
+    case DeviceFamily::T2W:
+      return new ProbePage<pages::CDialogMouseT2WSetting>(owner, log);
+    case DeviceFamily::T2W_Driver:
+      return new ProbePage<pages::CDialogMouseT2WDriverSetting>(owner, log);
+    case DeviceFamily::N8PA:
+      return new ProbePage<pages::CDialogMouseN8PASetting>(owner, log);
+    case DeviceFamily::N8PC:
+      return new ProbePage<pages::CDialogMouseN8PCSetting>(owner, log);
+    case DeviceFamily::N8RB:
+      return new ProbePage<pages::CDialogMouseN8RBSetting>(owner, log);
+  }
+  return nullptr;
+}
+
+// The main window with the program's pages, or with probes of them.
+class PagesFrame : public app::MainFrame {
+ public:
+  PagesFrame(bool probes, EventLog& log) : probes_(probes), log_(log) {}
+
+ protected:
+  app::DevicePage* CreatePage(DeviceFamily family) override {
+    return probes_ ? MakeProbe(family, this, log_) : MainFrame::CreatePage(family);
+  }
+
+ private:
+  bool probes_;
+  EventLog& log_;
+};
+
+// Kit, buffers, panel table and emulators back to their start state.
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::ResetKitScreen(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
+    testsupport::ResetLanguage();
+    ResetAllSettingsBuffers();
+    pages::ClearPanelRegistrations();
+    platform::UseVirtualClock(true);
+    DLLFunctionManager::GetInstance();
+    for (DeviceFamily f : kEveryFamily) EMU(f, emu_factory_reset)();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kit::UiLoop::Instance().PumpUntilIdle();
+  }
+  void TearDown() override {
+    CloseFrame();
+    pages::ClearPanelRegistrations();
+    platform::UseVirtualClock(false);
+    kit::UiLoop::Instance().Rebind();
+  }
+
+  // Opens the main window as the program does and waits for the read of
+  // every family that starts with it. `beforeCreate` runs once the window
+  // object has fixed the user macro folder, before the pages are built.
+  PagesFrame* OpenFrame(bool probes = true, const std::function<void()>& beforeCreate = {}) {
+    frame_ = new PagesFrame(probes, log_);
+    if (beforeCreate) beforeCreate();
+    handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
+                             kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
+    driver_ = std::make_unique<kit::testing::UiDriver>(frame_->GetPaintManager());
+    EXPECT_TRUE(PumpUntil([this] { return frame_->GetProgressPopup() == nullptr && Page(DeviceFamily::R4K) != nullptr; }));
+    // The read-all worker has ended once its end message closed the popup.
+    driver_->Pump();
+    return frame_;
+  }
+  void CloseFrame() {
+    if (kit::CWindowWnd::FromHandle(handle_) == nullptr) return;
+    PumpUntil([this] { return frame_->GetProgressPopup() == nullptr; });
+    driver_.reset();
+    frame_->Close(1);
+    PumpUntil([this] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; });
+  }
+
+  pages::PageBase* Page(DeviceFamily family) const { return dynamic_cast<pages::PageBase*>(frame_->Page(family)); }
+  PageProbe& Probe(DeviceFamily family) const { return *dynamic_cast<PageProbe*>(frame_->Page(family)); }
+  // Shows the family's page and lets the user reach it, as a connected page is.
+  void ShowConnected(DeviceFamily family) {
+    ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(family)));
+    Probe(family).Page().connected = 1;
+    Probe(family).Refresh();
+    driver_->Pump();
+  }
+  // Waits until the worker that a write request started has ended.
+  bool WaitForWorkers() {
+    return PumpUntil([this] { return frame_->GetProgressPopup() == nullptr; });
+  }
+
+  EventLog log_;
+  PagesFrame* frame_ = nullptr;
+  kit::HWND handle_ = 0;
+  std::unique_ptr<kit::testing::UiDriver> driver_;
+};
+
+// One temporary user tree for the whole run (see apptest::UserFoldersEnvironment).
+inline const ::testing::Environment* const kUserFolders =
+    ::testing::AddGlobalTestEnvironment(new apptest::UserFoldersEnvironment);
+
+}  // namespace pagetest
