@@ -68,6 +68,8 @@ TEST_F(WorkerThreadTest, ClosingDuringASlowReadClosesOnTheWorkersEndWithoutWaiti
   };
   OpenFrame(kEveryPage, false);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("read:N8PA:worker"); }));
+  recorder_.reset();  // they listen to the window that is about to go
+  driver_.reset();
   frame_->Close(1);  // as the window's close box does
   kit::UiLoop::Instance().PumpUntilIdle();
   EXPECT_TRUE(WindowAlive());
@@ -86,6 +88,8 @@ TEST_F(WorkerThreadTest, ClosingDuringASlowReadClosesOnTheWorkersEndWithoutWaiti
 
 TEST_F(WorkerThreadTest, ACloseWhileIdleClosesAtOnce) {
   OpenFrame(kEveryPage);
+  recorder_.reset();
+  driver_.reset();
   frame_->Close(1);
   kit::UiLoop::Instance().PumpUntilIdle();
   EXPECT_FALSE(WindowAlive());
