@@ -99,6 +99,15 @@ void End(Child& child, bool kill) {
   child = {};
 }
 
+// Waits for the started program's first frame; one that shows none is ended and counted as a miss.
+bool ShowedAFrame(Child& child) {
+  if (child.pid >= 0 && AwaitFirstFrame(child)) return true;
+  std::printf("the program showed no frame\n");
+  gAllMet = false;
+  if (child.pid >= 0) End(child, true);
+  return false;
+}
+
 // A number from /proc/<pid>/status ("VmRSS:", "Threads:").
 long StatusField(pid_t pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -130,12 +139,7 @@ void MeasureProgram(bool quick) {
   for (int i = 0; i < starts; ++i) {
     const auto t0 = Clock::now();
     Child child = Start("exit");
-    if (child.pid < 0 || !AwaitFirstFrame(child)) {
-      std::printf("the program showed no frame\n");
-      gAllMet = false;
-      if (child.pid >= 0) End(child, true);
-      return;
-    }
+    if (!ShowedAFrame(child)) return;
     const double ms = Ms(Clock::now() - t0);
     End(child, false);
     if (i > 0) startup.push_back(ms);
@@ -143,12 +147,7 @@ void MeasureProgram(bool quick) {
   Report("start to first frame on screen, median", Median(startup), "ms", 60);
 
   Child child = Start("print");
-  if (child.pid < 0 || !AwaitFirstFrame(child)) {
-    std::printf("the program showed no frame\n");
-    gAllMet = false;
-    if (child.pid >= 0) End(child, true);
-    return;
-  }
+  if (!ShowedAFrame(child)) return;
   // Let the start-up work (device reads, the progress popup) finish.
   usleep(quick ? 500000 : 2000000);
   Report("resident memory, main window up", static_cast<double>(StatusField(child.pid, "VmRSS:")) / 1024.0, "MB", 40);

@@ -27,9 +27,6 @@
 #include "tests/kit/XProperty.h"
 #include "platform/Hooks.h"
 
-// The screen's pixel at (x, y), 0xRRGGBB, read back from the X server.
-uint32_t XScreenPixel(int x, int y);
-
 namespace {
 
 using base::CWideString;
@@ -433,8 +430,8 @@ TEST_F(DesktopXvfb, AComboDropDownOpensOnScreenFollowsKeysAndClosesOnEscapeAndOn
   const kit::Rect box = combo->GetPos();
   const kit::Point row{origin.left + box.left + 6, origin.top + box.bottom + 4};
   PumpUntil([] { return false; }, std::chrono::milliseconds(100));  // the first frame is on screen
-  const uint32_t closed = XScreenPixel(row.x, row.y);
-  const auto shownOnScreen = [&] { return XScreenPixel(row.x, row.y) != closed; };
+  const uint32_t closed = xtest::ScreenPixel(row.x, row.y);
+  const auto shownOnScreen = [&] { return xtest::ScreenPixel(row.x, row.y) != closed; };
 
   Click(u"combo");
   ASSERT_TRUE(PumpUntil([&] { return combo->IsDropDownOpen() && shownOnScreen(); })) << std::hex << closed;
@@ -485,20 +482,20 @@ TEST_F(DesktopXvfb, ARawPopupMenuShowsAtItsPositionTakesKeysAndClosesOnEscapeOrA
     const kit::Point pastOwner{rc.right - inset - 4, rc.bottom - inset - 4};
     const kit::Point shadowOverOwner{rc.left + inset - 1, rc.bottom - inset - 4};
     ASSERT_TRUE(PumpUntil([&] {
-      return kit::desktop::HasNativeWindow(handle) && XScreenPixel(inside.x, inside.y) == kMenuColour;
-    })) << std::hex << XScreenPixel(inside.x, inside.y);
+      return kit::desktop::HasNativeWindow(handle) && xtest::ScreenPixel(inside.x, inside.y) == kMenuColour;
+    })) << std::hex << xtest::ScreenPixel(inside.x, inside.y);
     SDL_Window* native = SDL_GetWindowFromID(kit::desktop::NativeWindowId(handle));
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(native, &x, &y);
     EXPECT_EQ(x, rc.left);
     EXPECT_EQ(y, rc.top);
-    EXPECT_EQ(XScreenPixel(pastOwner.x, pastOwner.y), kMenuColour) << "shown whole past its owner's edge";
-    ASSERT_TRUE(PumpUntil([&] { return XScreenPixel(shadowOverOwner.x, shadowOverOwner.y) != kOwnerColour; }));
-    const uint32_t shade = XScreenPixel(shadowOverOwner.x, shadowOverOwner.y);
+    EXPECT_EQ(xtest::ScreenPixel(pastOwner.x, pastOwner.y), kMenuColour) << "shown whole past its owner's edge";
+    ASSERT_TRUE(PumpUntil([&] { return xtest::ScreenPixel(shadowOverOwner.x, shadowOverOwner.y) != kOwnerColour; }));
+    const uint32_t shade = xtest::ScreenPixel(shadowOverOwner.x, shadowOverOwner.y);
     EXPECT_LT(brightness(shade), brightness(kOwnerColour)) << "the shadow darkens what lies beneath: " << std::hex << shade;
     EXPECT_GT(brightness(shade), 0u) << "translucent, not black";
-    EXPECT_NE(XScreenPixel(rc.right - 1, rc.bottom - 1), 0xFFFFFFu) << "no white border past the owner";
+    EXPECT_NE(xtest::ScreenPixel(rc.right - 1, rc.bottom - 1), 0xFFFFFFu) << "no white border past the owner";
 
     // Keys reach the menu as its key messages while it holds the focus.
     Key(SDLK_DOWN);
@@ -516,7 +513,7 @@ TEST_F(DesktopXvfb, ARawPopupMenuShowsAtItsPositionTakesKeysAndClosesOnEscapeOrA
       EXPECT_EQ(menu.focusLosses, (std::vector<kit::HWND>{owner.GetWindowHandle()})) << "WM_KILLFOCUS, the owner gaining";
     }
     EXPECT_FALSE(kit::desktop::HasNativeWindow(shadow)) << "its shadow goes with it";
-    EXPECT_TRUE(PumpUntil([&] { return XScreenPixel(inside.x, inside.y) != kMenuColour; }));
+    EXPECT_TRUE(PumpUntil([&] { return xtest::ScreenPixel(inside.x, inside.y) != kMenuColour; }));
   }
 }
 
