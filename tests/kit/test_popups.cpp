@@ -20,13 +20,9 @@
 
 namespace {
 
-using base::CWideString;
 using kit::HWND;
-using kit::LPARAM;
-using kit::LRESULT;
 using kit::Point;
 using kit::Rect;
-using kit::WPARAM;
 using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
 using Lines = std::vector<std::string>;
