@@ -1,0 +1,346 @@
+#include "pages/MouseCommon.h"
+
+#include <stdexcept>
+
+#include "device/ColourWord.h"
+#include "device/SettingsBuffers.h"
+#include "input/PointerSettings.h"
+#include "kit/Container.h"
+#include "kit/Controls.h"
+#include "kit/PaintManager.h"
+#include "pages/ColorPicker.h"
+#include "platform/Path.h"
+#include "storage/MacroFiles.h"
+
+namespace pages {
+
+using base::CWideString;
+
+namespace {
+
+constexpr int kNormalTabFont = 3;
+constexpr int kSelectedTabFont = 4;
+constexpr std::u16string_view kMouseEnter = u"MouseEnter";
+constexpr std::u16string_view kMouseLeave = u"MouseLeave";
+
+// The name of each TabLabel before the family code, in enum order.
+constexpr std::array<std::u16string_view, 8> kTabLabelNames = {
+    u"profile1",           u"profile2",      u"profile3",          u"profile",
+    u"fire_macro_Settings", u"macro_manager", u"advanced_Settings", u"led_Settings",
+};
+
+// The pointer panel's controls, before the family code.
+constexpr std::u16string_view kAccelerationBox = u"result_mouse_system_iscontrol";
+constexpr std::u16string_view kPageScrollBox = u"result_mouse_system_isscreen";
+constexpr std::u16string_view kSpeedSlider = u"mouse_system_speed";
+constexpr std::u16string_view kDoubleClickSlider = u"mouse_system_double_speed";
+constexpr std::u16string_view kWheelLinesSlider = u"mouse_system_screen_speed";
+constexpr std::u16string_view kDefaultButton = u"result_default_mouse_system";
+
+// The number of a "<prefix><n>" name (compared without case), or 0.
+int32_t NumberAfter(const CWideString& name, const CWideString& prefix) {
+  if (name.GetLength() <= prefix.GetLength() || !name.Left(prefix.GetLength()).EqualsNoCase(prefix.Str())) return 0;
+  const CWideString digits = name.Mid(prefix.GetLength());
+  for (char16_t ch : digits.Str()) {
+    if (ch < u'0' || ch > u'9') return 0;
+  }
+  return static_cast<int32_t>(digits.ToLong());
+}
+
+}  // namespace
+
+const MouseFamilyData* FindMouseFamily(DeviceFamily family) {
+  for (const MouseFamilyData& data : kMouseFamilies) {
+    if (data.family == family) return &data;
+  }
+  return nullptr;
+}
+
+const MouseFamilyData& MouseFamily(DeviceFamily family) {
+  if (const MouseFamilyData* data = FindMouseFamily(family)) return *data;
+  throw std::invalid_argument("not a mouse family");
+}
+
+std::optional<CWideString> PresetPath(DeviceFamily family, int index) {
+  const CWideString name = PresetFileName(family, index + 1);
+  if (name.IsEmpty()) return std::nullopt;
+  return platform::JoinPath(AppFolder, name);
+}
+
+std::vector<CWideString> ParseDpiValueTexts(const CWideString& list, int positions) {
+  std::vector<CWideString> texts;
+  std::vector<CWideString> pieces = list.Split(u",");
+  // The piece after the last comma (the whole text when there is none) is not a value.
+  pieces.pop_back();
+  texts = std::move(pieces);
+  while (static_cast<int>(texts.size()) < positions) texts.emplace_back(u"0");
+  return texts;
+}
+
+MousePageControls::MousePageControls(kit::CPaintManagerUI& manager, DeviceFamily family, kit::CWindowWnd* owner,
+                                     Hooks hooks)
+    : manager_(manager), data_(MouseFamily(family)), owner_(owner), hooks_(std::move(hooks)) {}
+
+CWideString MousePageControls::KeyCaptionName(int32_t n) const {
+  return CWideString(u"profile_key_") + CWideString(Info().code) + CWideString::Format(u"_%d", n);
+}
+
+CWideString MousePageControls::KeyIconName(int32_t n) const {
+  return CWideString(u"profile_key_icon_") + CWideString(Info().code) + CWideString::Format(u"_%d", n);
+}
+
+kit::CControlUI* MousePageControls::Find(const CWideString& name) const { return manager_.FindControlByName(name); }
+
+void MousePageControls::Bind() {
+  for (size_t i = 0; i < tabs_.size(); ++i) {
+    TabLook& look = tabs_[i];
+    look = {};
+    look.label = dynamic_cast<kit::CButtonUI*>(Find(Name(kTabLabelNames[i])));
+    if (look.label != nullptr) {
+      look.normalImage = look.label->GetNormalImage();
+      look.pushedImage = look.label->GetPushedImage();
+    }
+  }
+  // A page that is not the selected tab is built hidden: the label's own
+  // visibility says which layout the page uses.
+  const kit::CButtonUI* single = Look(TabLabel::SingleProfile).label;
+  singleProfile_ = single != nullptr && single->IsOwnVisible();
+  if (const kit::CButtonUI* first = Look(TabLabel::Profile1).label) {
+    normalTextColor_ = first->GetTextColor();
+    selectedTextColor_ = first->GetPushedTextColor();
+  }
+
+  buttonCount_ = 0;
+  if (const kit::CControlUI* page = Find(Name(data_.buttonPage))) {
+    if (!page->GetUserData().IsEmpty()) {
+      buttonCount_ = static_cast<int32_t>(page->GetUserData().ToLong());
+    } else if (const auto* container = dynamic_cast<const kit::IContainerUI*>(page)) {
+      buttonCount_ = container->GetCount();
+    }
+  }
+
+  LoadDpiValueTexts();
+}
+
+// --- Tab labels ---------------------------------------------------------------
+
+void MousePageControls::ResetTabImages() {
+  if (singleProfile_) {
+    ShowNormal(TabLabel::SingleProfile);
+  } else {
+    ShowNormal(TabLabel::Profile1);
+    ShowNormal(TabLabel::Profile2);
+    ShowNormal(TabLabel::Profile3);
+  }
+  for (TabLabel label : {TabLabel::Fire, TabLabel::Macros, TabLabel::Advanced, TabLabel::Led}) ShowNormal(label);
+}
+
+void MousePageControls::ShowNormal(TabLabel label) {
+  const TabLook& look = Look(label);
+  if (look.label == nullptr) return;
+  look.label->SetNormalImage(look.normalImage);
+  look.label->SetFont(kNormalTabFont);
+  look.label->SetTextColor(normalTextColor_);
+}
+
+void MousePageControls::ShowSelected(TabLabel label) {
+  const TabLook& look = Look(label);
+  if (look.label == nullptr) return;
+  look.label->SetNormalImage(look.pushedImage);
+  look.label->SetFont(kSelectedTabFont);
+  look.label->SetTextColor(selectedTextColor_);
+}
+
+void MousePageControls::ShowPushedImage(TabLabel label, bool boldFont) {
+  const TabLook& look = Look(label);
+  if (look.label == nullptr) return;
+  look.label->SetNormalImage(look.pushedImage);
+  if (boldFont) look.label->SetFont(kSelectedTabFont);
+}
+
+// --- Button icons ---------------------------------------------------------------
+
+void MousePageControls::SwapKeyIcon(bool entering, int32_t n) {
+  auto* icon = dynamic_cast<kit::CButtonUI*>(Find(KeyIconName(n)));
+  if (icon == nullptr) return;
+  const std::u16string_view state = entering ? kMouseEnter : kMouseLeave;
+  if (icon->GetUserData().EqualsNoCase(state)) return;
+  const CWideString normal = icon->GetNormalImage();
+  icon->SetNormalImage(icon->GetPushedImage());
+  icon->SetPushedImage(normal);
+  icon->SetUserData(CWideString(state));
+}
+
+// --- DPI --------------------------------------------------------------------------
+
+void MousePageControls::LoadDpiValueTexts() {
+  const kit::CControlUI* edit = Find(Name(u"result_DPI1_edit"));
+  const auto* slider = dynamic_cast<const kit::CProgressUI*>(Find(Name(u"result_DPI1_slider")));
+  const int positions = slider != nullptr ? slider->GetMaxValue() - slider->GetMinValue() + 1 : 0;
+  dpiValueTexts_ = ParseDpiValueTexts(edit != nullptr ? edit->GetUserData() : CWideString(), positions);
+}
+
+bool MousePageControls::ShowDpiValueText(int32_t level, int32_t position) {
+  if (position < 0 || position >= static_cast<int32_t>(dpiValueTexts_.size())) return false;
+  kit::CControlUI* edit = Find(Name(u"result_DPI%d_edit", level));
+  if (edit == nullptr) return false;
+  edit->SetText(dpiValueTexts_[static_cast<size_t>(position)]);
+  return true;
+}
+
+void MousePageControls::ShowDpiColour(int32_t level, uint32_t word) {
+  if (kit::CControlUI* button = Find(Name(u"result_DPI%d_color", level))) button->SetBkColor(word);
+}
+
+bool MousePageControls::PickDpiColour(int32_t level) {
+  return VisitBuffers(data_.family, [&](auto& buffers) {
+    if constexpr (requires { buffers.dpiTable; }) {
+      if (level < 1 || static_cast<size_t>(level) > buffers.dpiTable.size()) return false;
+      auto& entry = buffers.dpiTable[static_cast<size_t>(level - 1)];
+      if (!entry) return false;
+      uint32_t word = PackColourWord(static_cast<uint8_t>(entry->red), static_cast<uint8_t>(entry->green),
+                                     static_cast<uint8_t>(entry->blue));
+      if (!(new ColorPicker(owner_))->PickColor(word)) return false;
+      if (Find(Name(u"result_DPI%d_color", level)) == nullptr) return false;
+      const ColourChannels picked = UnpackColourWord(word);
+      entry->red = picked.red;
+      entry->green = picked.green;
+      entry->blue = picked.blue;
+      ShowDpiColour(level, word);
+      if (hooks_.writeDpiLevel) hooks_.writeDpiLevel(level);
+      return true;
+    } else {
+      return false;
+    }
+  });
+}
+
+// --- Export, import -------------------------------------------------------------
+
+void MousePageControls::AskExportPath(CWideString& filePath) {
+  filePath = SaveFileDialog();
+  if (!filePath.IsEmpty()) SendWrite(data_.exportOperation);
+}
+
+void MousePageControls::AskImportPath(CWideString& filePath) {
+  filePath = OpenFileDialog();
+  if (!filePath.IsEmpty()) SendWrite(data_.importOperation);
+}
+
+void MousePageControls::SendWrite(int32_t operation) {
+  if (hooks_.sendWrite) {
+    hooks_.sendWrite(operation);
+  } else {
+    manager_.SendNotification(nullptr, CWideString(Info().writeNotification), 0, operation, true);
+  }
+}
+
+// --- Pointer panel ----------------------------------------------------------------
+
+void MousePageControls::ShowPointerSettings() {
+  if (auto* box = dynamic_cast<kit::CCheckBoxUI*>(Find(Name(kAccelerationBox)))) {
+    box->SetChecked(PointerSettings.accelerationOn == 1, false);
+  }
+  if (auto* slider = dynamic_cast<kit::CSliderUI*>(Find(Name(kSpeedSlider)))) {
+    slider->SetValue(PointerSettings.pointerSpeedLevel);
+  }
+  if (auto* slider = dynamic_cast<kit::CSliderUI*>(Find(Name(kDoubleClickSlider)))) {
+    slider->SetValue(PointerSettings.doubleClickLevel);
+  }
+  auto* lines = dynamic_cast<kit::CSliderUI*>(Find(Name(kWheelLinesSlider)));
+  auto* pageBox = dynamic_cast<kit::CCheckBoxUI*>(Find(Name(kPageScrollBox)));
+  if (PointerSettings.wheelScrollsPage == 1) {
+    if (lines != nullptr) lines->SetEnabled(false);
+    if (pageBox != nullptr) pageBox->SetChecked(true, false);
+  } else {
+    if (lines != nullptr) {
+      lines->SetEnabled(true);
+      lines->SetValue(PointerSettings.wheelScrollLines);
+    }
+    if (pageBox != nullptr) pageBox->SetChecked(false, false);
+  }
+}
+
+bool MousePageControls::Is(const kit::TNotifyUI& msg, std::u16string_view type, std::u16string_view base) const {
+  return msg.sender != nullptr && msg.type.EqualsNoCase(type) && msg.sender->GetName().EqualsNoCase(Name(base).Str());
+}
+
+bool MousePageControls::Handle(kit::TNotifyUI& msg) {
+  if (msg.sender == nullptr) return false;
+  const auto sliderValue = [&](std::u16string_view base) {
+    const auto* slider = dynamic_cast<const kit::CProgressUI*>(Find(Name(base)));
+    return slider != nullptr ? slider->GetValue() : 0;
+  };
+  const auto senderValue = [&] {
+    const auto* slider = dynamic_cast<const kit::CProgressUI*>(msg.sender);
+    return slider != nullptr ? slider->GetValue() : 0;
+  };
+  const auto senderChecked = [&] {
+    const auto* box = dynamic_cast<const kit::COptionUI*>(msg.sender);
+    return box != nullptr && box->IsSelected() ? uint8_t{1} : uint8_t{0};
+  };
+
+  // The pointer panel: each change is written to the system at once.
+  if (Is(msg, kit::notify::kSelectChanged, kAccelerationBox)) {
+    PointerSettings.accelerationOn = senderChecked();
+    PointerSettings.pointerSpeedLevel = sliderValue(kSpeedSlider);
+    WritePointerSettings();
+    return true;
+  }
+  if (Is(msg, kit::notify::kSelectChanged, kPageScrollBox)) {
+    PointerSettings.wheelScrollsPage = senderChecked();
+    if (kit::CControlUI* lines = Find(Name(kWheelLinesSlider))) lines->SetEnabled(PointerSettings.wheelScrollsPage == 0);
+    PointerSettings.wheelScrollLines = sliderValue(kWheelLinesSlider);
+    WritePointerSettings();
+    return true;
+  }
+  if (Is(msg, kit::notify::kValueChanged, kSpeedSlider)) {
+    PointerSettings.pointerSpeedLevel = senderValue();
+    WritePointerSettings();
+    return true;
+  }
+  if (Is(msg, kit::notify::kValueChanged, kDoubleClickSlider)) {
+    PointerSettings.doubleClickLevel = senderValue();
+    WritePointerSettings();
+    return true;
+  }
+  if (Is(msg, kit::notify::kValueChanged, kWheelLinesSlider)) {
+    PointerSettings.wheelScrollLines = senderValue();
+    WritePointerSettings();
+    return true;
+  }
+  if (Is(msg, kit::notify::kClick, kDefaultButton)) {
+    ResetPointerSettings();
+    ShowPointerSettings();
+    return true;
+  }
+
+  const CWideString& name = msg.sender->GetName();
+  // A DPI slider being dragged: its edit follows, nothing is stored.
+  if (msg.type.EqualsNoCase(kit::notify::kValueChanging)) {
+    for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
+      if (name.EqualsNoCase(Name(u"result_DPI%d_slider", level).Str())) {
+        ShowDpiValueText(level, senderValue());
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const bool entering = msg.type.EqualsNoCase(kit::notify::kMouseEnter);
+  if (!entering && !msg.type.EqualsNoCase(kit::notify::kMouseLeave)) return false;
+  if (name.EqualsNoCase(Name(u"mouse_led_gif_button").Str())) {
+    if (auto* gif = dynamic_cast<kit::CGifAnimUI*>(Find(Name(u"mouse_led_gif")))) {
+      entering ? gif->PlayGif() : gif->StopGif();
+    }
+    return true;
+  }
+  const int32_t n = NumberAfter(name, CWideString(u"profile_key_") + CWideString(Info().code) + u"_");
+  if (n >= 1 && n <= data_.hoverButtons) {
+    SwapKeyIcon(entering, n);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace pages

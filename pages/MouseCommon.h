@@ -1,0 +1,192 @@
+#pragma once
+// The controls every mouse page (N8PA, N8PC, N8RB, T2W, T2W_Driver) has in
+// common, done once: the looks of the tab labels, the hover swap of the
+// button icons, the DPI value texts and colours, the export and import
+// dialogs, the preset paths, the button count and the Windows pointer
+// panel. What differs between the families is data (MouseFamilyData): the
+// family code at the end of every control name, how the family counts its
+// DPI levels, and which operation codes ask for an export or an import.
+//
+// The page owns a MousePageControls, binds it once its layout is built and
+// hands it the notifications it shares (Handle). Everything here runs on the
+// UI thread.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/WideString.h"
+#include "device/Families.h"
+#include "kit/Types.h"
+
+namespace kit {
+class CButtonUI;
+class CControlUI;
+class CPaintManagerUI;
+class CWindowWnd;
+}  // namespace kit
+
+namespace pages {
+
+// How one mouse family's page differs in the shared controls.
+struct MouseFamilyData {
+  DeviceFamily family;
+  // `currentDpi` of DPI level 1: the N8Px pages count the active level 1..7,
+  // the T2W pages 0..6.
+  int32_t firstDpiLevel;
+  // `dpiCount` for item 0 of the DPI count combo: N8Px 1 (item + 1), T2W 2
+  // (item + 2).
+  int32_t dpiCountOfFirstItem;
+  // The container of the button controls ("<base>_<code>"), whose user data
+  // or number of children gives the buttons per profile.
+  std::u16string_view buttonPage;
+  // Key captions "profile_key_<code>_1".."_<n>" whose hover swaps the icon.
+  int32_t hoverButtons;
+  // Operation codes of the write request for an export and an import.
+  int32_t exportOperation;
+  int32_t importOperation;
+};
+
+inline constexpr std::array<MouseFamilyData, 5> kMouseFamilies = {{
+    {DeviceFamily::T2W, 0, 2, u"profile_page", 9, 2, 3},
+    {DeviceFamily::T2W_Driver, 0, 2, u"profile_page", 9, 2, 3},
+    {DeviceFamily::N8PA, 1, 1, u"profile_page", 12, 10, 11},
+    {DeviceFamily::N8PC, 1, 1, u"profile_page", 12, 10, 11},
+    {DeviceFamily::N8RB, 1, 1, u"profile1_page", 12, 10, 11},
+}};
+
+// The record of a mouse family; none for the keyboard.
+const MouseFamilyData* FindMouseFamily(DeviceFamily family);
+const MouseFamilyData& MouseFamily(DeviceFamily family);  // a mouse family only
+
+// The preset image n (0..kPresetCount-1) beside the program:
+// AppFolder + "\<stem>_Cfg<n+1>.bin"; none for another n or a family
+// without presets.
+std::optional<base::CWideString> PresetPath(DeviceFamily family, int index);
+
+// The value texts of the DPI slider positions, from the comma list in a DPI
+// edit's user data: every piece before a comma (empty ones too), never the
+// text after the last comma; then "0" until there is one text per slider
+// position (`positions`); a longer list is kept whole.
+std::vector<base::CWideString> ParseDpiValueTexts(const base::CWideString& list, int positions);
+
+// The tab labels of a mouse page.
+enum class TabLabel { Profile1, Profile2, Profile3, SingleProfile, Fire, Macros, Advanced, Led };
+
+class MousePageControls {
+ public:
+  // What the page does for the shared controls.
+  struct Hooks {
+    // Sends the page's write request with an operation code (the page's own
+    // SendWrite, so its rules for requests apply). Empty: sent straight
+    // through the paint manager.
+    std::function<void(int32_t operation)> sendWrite;
+    // Writes DPI level n (1..7) after its colour changed.
+    std::function<void(int32_t level)> writeDpiLevel;
+  };
+
+  MousePageControls(kit::CPaintManagerUI& manager, DeviceFamily family, kit::CWindowWnd* owner, Hooks hooks = {});
+
+  const MouseFamilyData& Data() const { return data_; }
+  const FamilyInfo& Info() const { return Family(data_.family); }
+
+  // "<pattern formatted>_<code>": Name(u"result_DPI%d_edit", 1).
+  template <typename... Args>
+  base::CWideString Name(std::u16string_view pattern, const Args&... args) const {
+    return base::CWideString::Format(pattern, args...) + u"_" + base::CWideString(Info().code);
+  }
+  // "profile_key_<code>_<n>" and "profile_key_icon_<code>_<n>".
+  base::CWideString KeyCaptionName(int32_t n) const;
+  base::CWideString KeyIconName(int32_t n) const;
+  kit::CControlUI* Find(const base::CWideString& name) const;
+
+  // Once the page's layout is built: caches the tab labels' images and text
+  // colours, the single-profile mode, the DPI value texts and the button count.
+  void Bind();
+
+  // --- Tab labels ---
+  // Whether the layout shows the single profile label instead of the profile tabs.
+  bool SingleProfileMode() const { return singleProfile_; }
+  // Every label to its normal look: the single profile label or the profile
+  // tabs, then the fire, macros, advanced and LED labels (those the layout has).
+  void ResetTabImages();
+  // Normal image, font 3, the normal text colour.
+  void ShowNormal(TabLabel label);
+  // The pushed image as the normal image, font 4, the selected text colour.
+  void ShowSelected(TabLabel label);
+  // The pushed image as the normal image only; with `boldFont` also font 4.
+  // The text colour stays.
+  void ShowPushedImage(TabLabel label, bool boldFont);
+
+  // --- Button icons ---
+  // Swaps the normal and pushed image of icon n once per entry and once per
+  // exit; the icon's user data ("MouseEnter"/"MouseLeave") remembers which.
+  void SwapKeyIcon(bool entering, int32_t n);
+  // Buttons per profile: the number in the user data of the button page, or
+  // its number of children when the user data is empty (0 without the page).
+  int32_t ButtonCount() const { return buttonCount_; }
+
+  // --- DPI ---
+  // Reloads the value texts from "result_DPI1_edit_<code>" and the range of
+  // "result_DPI1_slider_<code>".
+  void LoadDpiValueTexts();
+  const std::vector<base::CWideString>& DpiValueTexts() const { return dpiValueTexts_; }
+  // The edit of level n shows the text of `position`; a position outside the
+  // list leaves the text as it is. False when nothing was shown.
+  bool ShowDpiValueText(int32_t level, int32_t position);
+  // The family's counting: whether level n (1..7) is the active one, the
+  // `currentDpi` of level n, and the `dpiCount` of a DPI count combo item.
+  bool IsActiveDpiLevel(int32_t level, int32_t currentDpi) const { return level - 1 + data_.firstDpiLevel == currentDpi; }
+  int32_t CurrentDpiOfLevel(int32_t level) const { return level - 1 + data_.firstDpiLevel; }
+  int32_t DpiCountOfItem(int32_t item) const { return item + data_.dpiCountOfFirstItem; }
+  int32_t ItemOfDpiCount(int32_t dpiCount) const { return dpiCount - data_.dpiCountOfFirstItem; }
+  // The colour button of level n shows the word's colour.
+  void ShowDpiColour(int32_t level, uint32_t word);
+  // Opens the colour picker on level n's colour; on OK stores the colour in
+  // the level, shows it on the level's colour button and runs writeDpiLevel.
+  // False when cancelled, or when the level or its button does not exist.
+  bool PickDpiColour(int32_t level);
+
+  // --- Export, import ---
+  // The save (export) or open (import) dialog; its answer, also an empty
+  // one, replaces `filePath`; a path sends the export or import operation.
+  void AskExportPath(base::CWideString& filePath);
+  void AskImportPath(base::CWideString& filePath);
+
+  // --- Pointer panel ---
+  // Shows PointerSettings in the panel without notifications and without
+  // writing them.
+  void ShowPointerSettings();
+
+  // The notifications every mouse page answers alike: the pointer panel,
+  // the DPI value text while a slider moves, the icon and animation hover.
+  // True when the notification was one of them.
+  bool Handle(kit::TNotifyUI& msg);
+
+ private:
+  struct TabLook {
+    kit::CButtonUI* label = nullptr;
+    base::CWideString normalImage;
+    base::CWideString pushedImage;
+  };
+  TabLook& Look(TabLabel label) { return tabs_[static_cast<size_t>(label)]; }
+  void SendWrite(int32_t operation);
+  void WritePointerFromPanel();
+  bool Is(const kit::TNotifyUI& msg, std::u16string_view type, std::u16string_view base) const;
+
+  kit::CPaintManagerUI& manager_;
+  const MouseFamilyData& data_;
+  kit::CWindowWnd* owner_;
+  Hooks hooks_;
+  std::array<TabLook, 8> tabs_{};
+  kit::Color normalTextColor_ = 0;
+  kit::Color selectedTextColor_ = 0;
+  bool singleProfile_ = false;
+  int32_t buttonCount_ = 0;
+  std::vector<base::CWideString> dpiValueTexts_;
+};
+
+}  // namespace pages
