@@ -41,6 +41,9 @@
   L(N8PC, VENDOR_N8PC_ENTRY_POINTS)                  \
   L(N8RB, VENDOR_N8RB_ENTRY_POINTS)
 
+// The most macros an N8Px device macro read takes in.
+inline constexpr int32_t kMaxDeviceMacros = 256;
+
 class DLLFunctionManager {
  public:
   // How libraries are found; tests hand in their own to leave a library or
@@ -145,7 +148,9 @@ class DLLFunctionManager {
   [[nodiscard]] bool WriteCpiSettings(DeviceFamily family);
   // Brings the macro at the address into the family's map; true when it is there.
   [[nodiscard]] bool FetchMacroSlot(DeviceFamily family, int32_t address);
-  void WriteMacroSlot(DeviceFamily family, int32_t address);
+  // Sends the map's macro at the address; the library's result (false also
+  // when the map holds nothing there).
+  [[nodiscard]] bool WriteMacroSlot(DeviceFamily family, int32_t address);
   [[nodiscard]] bool ReadLedState();   // T2W only
   [[nodiscard]] bool WriteLedState();  // T2W only
   [[nodiscard]] bool WriteLedCpiData();  // driver only
@@ -166,7 +171,8 @@ class DLLFunctionManager {
   [[nodiscard]] bool ReadFireKeyData(DeviceFamily family);
   [[nodiscard]] bool WriteFireKeyData(DeviceFamily family, int32_t key);
   [[nodiscard]] bool WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index);
-  // Always true: the list ends at the first position the device refuses.
+  // Always true: the list ends at the first position the device refuses, or
+  // after kMaxDeviceMacros.
   bool ReadDeviceMacros(DeviceFamily family);
   // index -1 appends; (index, null, null, 0) deletes. The 16-byte name is
   // sent swapped; the caller's buffer is left as it is.

@@ -13,19 +13,25 @@ namespace {
 
 size_t ProfileIndex(int32_t profile) { return profile == 0 ? 0 : 1; }
 
-// The first naming that gives a text; the type changes with all but the key name.
+// The first naming that gives a text. A plain key code makes the entry a
+// plain key again: a macro link left behind would come back with a later
+// renumbering of the device's macros, which the device no longer has.
 void NameKey(KeyAssignment& entry, int32_t code, const KeyProfileRecord_R4K& record) {
   if (base::CWideString text = HidUsageName(static_cast<uint32_t>(code)); !text.IsEmpty()) {
     entry.displayName = text;
+    entry.type = kKeyTypeKey;
+    entry.macro.reset();
   } else if (text = CombinationKeyText(code, record); !text.IsEmpty()) {
     entry.displayName = text;
     entry.type = kKeyTypeCombination;
+    entry.macro.reset();
   } else if (text = KeyboardMacroName(code, entry); !text.IsEmpty()) {
     entry.displayName = text;
     entry.type = kKeyTypeMacro;
   } else if (text = MediaKeyName(code); !text.IsEmpty()) {
     entry.displayName = text;
     entry.type = kKeyTypeMultimedia;
+    entry.macro.reset();
   }
   entry.assignedCode = code;
 }
@@ -84,7 +90,8 @@ bool DLLFunctionManager::WriteKeyboardMacros() {
     if (!macro) continue;  // a slot the program knows nothing about stays as it is
     const std::vector<uint8_t> name = deviceops::SwappedNameField(macro->name, R4K_MACRO_NAME_SIZE);
     std::array<uint8_t, R4K_MACRO_DATA_SIZE> data{};
-    std::memcpy(data.data(), macro->data.data(), std::min(macro->data.size(), data.size()));
+    // A macro without data sends a zero-filled field.
+    if (!macro->data.empty()) std::memcpy(data.data(), macro->data.data(), std::min(macro->data.size(), data.size()));
     if (CallEntry(Device_WriteMacroData, static_cast<int32_t>(i), name.data(), data.data()) == VENDOR_CALL_FAILED) {
       return false;
     }
@@ -108,11 +115,11 @@ base::CWideString KeyboardMacroName(int32_t code, KeyAssignment& entry) {
   if (DeviceMacroSlots_R4K.size() <= position) DeviceMacroSlots_R4K.resize(position + 1);
   MacroEntryPtr& held = DeviceMacroSlots_R4K[position];
   if (!held || held->name != name) {
-    auto macro = std::make_shared<MacroEntry>();
-    macro->name = name;
-    macro->data.assign(data.begin(), data.end());
-    held = macro;
+    held = std::make_shared<MacroEntry>();
+    held->name = name;
   }
+  // What the device holds now, also for an entry kept under the same name.
+  held->data.assign(data.begin(), data.end());
   entry.macro = held;
   return name;
 }

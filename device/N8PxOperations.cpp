@@ -236,7 +236,8 @@ bool DLLFunctionManager::WriteButtonBinding(DeviceFamily family, int32_t keyMode
 bool DLLFunctionManager::ReadDeviceMacros(DeviceFamily family) {
   return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
     buffers.deviceMacroSlots.clear();
-    for (int32_t i = 0;; ++i) {
+    // A library that never reports the end stops here rather than fill memory.
+    for (int32_t i = 0; i < kMaxDeviceMacros; ++i) {
       std::array<uint8_t, kMacroNameBuffer> name{};
       std::vector<uint8_t> data(form.size.macroDataBuffer, 0);
       int32_t slot = 0, length = 0;
@@ -322,7 +323,9 @@ bool DLLFunctionManager::ReadLedSettings() {
     ok = false;
   }
   if (state.uartLedVariant != 0) {
-    // The table is read anew, one entry per zone, whatever it held before.
+    // The table is read anew, one entry per zone; a zone that cannot be read
+    // keeps the values it had, like the breath values above.
+    const std::vector<UartLedEntryPtr> previous = UartLedTable_N8PA;
     std::vector<UartLedEntryPtr> zones;
     for (int32_t zone = 0; zone < N8PA_LED_ZONE_COUNT; ++zone) {
       auto entry = std::make_shared<UartLedEntry>();
@@ -334,6 +337,11 @@ bool DLLFunctionManager::ReadLedSettings() {
         entry->data2 = d2;
       } else {
         ok = false;
+        if (const auto at = static_cast<size_t>(zone); at < previous.size() && previous[at]) {
+          entry->data0 = previous[at]->data0;
+          entry->data1 = previous[at]->data1;
+          entry->data2 = previous[at]->data2;
+        }
       }
       zones.push_back(std::move(entry));
     }

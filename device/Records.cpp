@@ -1,5 +1,7 @@
 #include "device/Records.h"
 
+#include <stdexcept>
+
 #include "device/Families.h"
 
 std::u16string_view FamilyCode(DeviceFamily family) { return Family(family).code; }
@@ -46,4 +48,14 @@ std::optional<DriverTempData> DriverTempData::FromBytes(std::span<const uint8_t>
 std::optional<DriverTempData> DriverTempData::FromDeviceImage(std::span<const uint8_t> image) {
   if (image.size() < kImageOffset + kSize) return std::nullopt;
   return FromBytes(image.subspan(kImageOffset, kSize));
+}
+
+uint8_t& DriverTempData::operator[](size_t byte) {
+  switch (byte) {
+    case 0: return activeDpiLevel;
+    case 1: return ledModeBits;
+    case 2: return ledByte2;
+    case 3: return ledByte3;
+    default: throw std::out_of_range("driver temp data has four bytes");
+  }
 }

@@ -74,7 +74,7 @@ enum KeyAssignmentType : int32_t {
   kKeyTypeKey = 0,
   kKeyTypeMacro = 1,
   kKeyTypeMultimedia = 2,
-  kKeyTypeResetDefault = 3,
+  // 3 is not a key type: no key record ever holds it.
   kKeyTypeCombination = 4,
 };
 
@@ -229,6 +229,12 @@ struct DriverTempData {
 
   // 01 02 FF 04: what the program uses when nothing can be read.
   static constexpr DriverTempData Defaults() { return DriverTempData{1, 2, 0xFF, 4}; }
+
+  // Byte n (0..3) as the driver keeps them: 0 the active DPI level, 1 the
+  // LED mode bits, 2 and 3 the LED bytes. Any other number throws
+  // std::out_of_range.
+  uint8_t& operator[](size_t byte);
+  uint8_t operator[](size_t byte) const { return const_cast<DriverTempData&>(*this)[byte]; }
 
   std::array<uint8_t, kSize> ToBytes() const { return {activeDpiLevel, ledModeBits, ledByte2, ledByte3}; }
   // None when fewer than four bytes are given.

@@ -139,10 +139,12 @@ int32_t Relayout(const Form& form, DeviceMacroMap& map) {
   return 256 + used;
 }
 
-void SendAllMacros(DLLFunctionManager& dll, const Form& form, const DeviceMacroMap& map) {
+bool SendAllMacros(DLLFunctionManager& dll, const Form& form, const DeviceMacroMap& map) {
   std::vector<int32_t> addresses;
   for (const auto& [address, macro] : map) addresses.push_back(address);
-  for (int32_t address : addresses) dll.WriteMacroSlot(form.family, address);
+  bool ok = true;
+  for (int32_t address : addresses) ok = dll.WriteMacroSlot(form.family, address) && ok;
+  return ok;
 }
 
 }  // namespace
@@ -369,14 +371,14 @@ bool DLLFunctionManager::FetchMacroSlot(DeviceFamily family, int32_t address) {
   });
 }
 
-void DLLFunctionManager::WriteMacroSlot(DeviceFamily family, int32_t address) {
-  WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
+bool DLLFunctionManager::WriteMacroSlot(DeviceFamily family, int32_t address) {
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
     const auto found = buffers.deviceMacroSlots.find(address);
     if (found == buffers.deviceMacroSlots.end() || !found->second) return false;
     const MacroEntry& macro = *found->second;
     const std::vector<uint8_t> name = deviceops::SwappedNameField(macro.name, T2W_MACRO_NAME_FIELD_SIZE);
     std::vector<uint8_t> data(form.size.macroDataField, 0);
-    std::memcpy(data.data(), macro.data.data(), std::min(macro.data.size(), data.size()));
+    if (!macro.data.empty()) std::memcpy(data.data(), macro.data.data(), std::min(macro.data.size(), data.size()));
     return CallEntry(form.call.setMacro, address, name.data(), data.data()) == 0;
   });
 }
@@ -406,7 +408,7 @@ void CompactDeviceMacros(DeviceFamily family, int32_t removedAddress) {
       SetBindingMacroAddress(*ref.binding, macro->deviceIndex);
       SendBinding(form, ref.profile, ref.button, *ref.binding);
     }
-    SendAllMacros(dll, form, map);
+    (void)SendAllMacros(dll, form, map);
     return true;
   });
 }
@@ -445,6 +447,7 @@ bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_
         macro->deviceIndex = -1;  // no stale address for later writes to hit
       }
     }
+    // Every re-pointed binding is sent, wherever it sits in its table.
     for (auto& [ref, target] : remembered) {
       if (target->deviceIndex >= 0) {
         SetBindingMacroAddress(*ref.binding, target->deviceIndex);
@@ -452,9 +455,9 @@ bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_
         // Its macro did not fit: the button plays nothing rather than another macro.
         *ref.binding = ButtonBinding{0, 0, 0, 0, ref.binding->buttonIndex};
       }
+      SendBinding(form, ref.profile, ref.button, *ref.binding);
     }
-    (void)dll.WriteButtonBindings(family, buffers.deviceState.buttonCount);
-    SendAllMacros(dll, form, map);
+    (void)SendAllMacros(dll, form, map);
     return placed;
   });
 }

@@ -90,9 +90,19 @@ base::CWideString ModifierPrefix(uint32_t modifierBits) {
   return text;
 }
 
-int32_t SetBit(int32_t value, int bit) { return value | static_cast<int32_t>(1u << bit); }
+namespace {
+constexpr bool IsBitNumber(int bit) { return bit >= 0 && bit <= 31; }
+}  // namespace
 
-uint8_t ClearBit(int32_t value, int bit) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & ~(1u << bit) & 0xFFu); }
+int32_t SetBit(int32_t value, int bit) {
+  if (!IsBitNumber(bit)) return value;
+  return static_cast<int32_t>(static_cast<uint32_t>(value) | (1u << bit));
+}
+
+uint8_t ClearBit(int32_t value, int bit) {
+  const uint32_t bits = static_cast<uint32_t>(value);
+  return static_cast<uint8_t>((IsBitNumber(bit) ? bits & ~(1u << bit) : bits) & 0xFFu);
+}
 
 base::CWideString CombinationKeyText(int32_t code, const KeyProfileRecord_R4K& record) {
   if (!IsKeyComboCode(code)) return {};

@@ -293,9 +293,11 @@ uint8_t MouseMessageToEventCode(uint32_t message, const platform::MouseHookData&
 // "Ctrl+", "Shift+", "Alt+", "Win+" for the modifier bits that are set, in that order.
 base::CWideString ModifierPrefix(uint32_t modifierBits);
 
-// Value with bit n set; no other bit changes.
+// Value with bit n set; no other bit changes. A bit number outside 0..31
+// changes nothing.
 int32_t SetBit(int32_t value, int bit);
-// Value with bit n cleared, kept to its low eight bits.
+// Value with bit n cleared, kept to its low eight bits. A bit number outside
+// 0..31 clears nothing.
 uint8_t ClearBit(int32_t value, int bit);
 
 // Text of combination code 0xE0 + k from entry k of the record; empty for

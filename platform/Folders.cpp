@@ -51,7 +51,9 @@ base::CWideString CreatedFolder(const std::string& folder) {
 
 }  // namespace
 
-base::CWideString TempPath() { return CreatedFolder(BaseFolder("XDG_DATA_HOME", ".local/share") + "/Temp/"); }
+base::CWideString TempPath() {
+  return CreatedFolder(BaseFolder("XDG_DATA_HOME", ".local/share") + "/Kelvorin/Temp/");
+}
 
 base::CWideString ConfigFolder() { return CreatedFolder(BaseFolder("XDG_CONFIG_HOME", ".config") + "/Kelvorin/"); }
 

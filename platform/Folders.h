@@ -6,9 +6,9 @@
 
 namespace platform {
 
-// ${XDG_DATA_HOME:-$HOME/.local/share}/Temp/, created on demand. The program
-// derives sibling folders by cutting "Temp/" off the end, so the result
-// always ends with exactly that.
+// ${XDG_DATA_HOME:-$HOME/.local/share}/Kelvorin/Temp/, created on demand.
+// The program derives sibling folders by cutting "Temp/" off the end, so the
+// result always ends with exactly that, inside the program's own folder.
 base::CWideString TempPath();
 
 // The folder of the running executable.

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -14,22 +16,12 @@
 
 namespace {
 
-// Bytes each N8Px code byte takes, itself included.
-size_t N8PxStep(uint8_t code) {
-  if (code >= 0x01 && code <= 0x03) return 2;
-  if (code == 0x04) return 3;
-  if (code >= 0x81 && code <= 0x83) return 2;
-  if (code == 0xFD) return 2;
-  if (code == 0xFE) return 3;
-  return 1;
-}
-
 void TrimFor(DeviceFamily family, MacroEntry& macro) {
   switch (family) {
-    case DeviceFamily::T2W: DataFileManager::TrimMacroByLength(macro); break;
+    case DeviceFamily::T2W: TrimMacroByLength(macro); break;
     case DeviceFamily::N8PA:
     case DeviceFamily::N8PC:
-    case DeviceFamily::N8RB: DataFileManager::TrimMacroByOpcodes(macro); break;
+    case DeviceFamily::N8RB: TrimMacroByOpcodes(macro); break;
     case DeviceFamily::R4K:
     case DeviceFamily::T2W_Driver: break;
   }
@@ -65,21 +57,61 @@ void RemoveTree(const base::CWideString& path) {
 void SeedUserFolder(const base::CWideString& seedFolder, const base::CWideString& folderName,
                     const std::vector<base::CWideString>& seeds) {
   static std::atomic<unsigned> counter{0};
-  if (!EnsureDirectory(UserMacroFolder)) return;
-  const base::CWideString staging = platform::JoinPath(
-      UserMacroFolder, base::CWideString::Format(u".%s.seeding-%d-%u", folderName, static_cast<long long>(getpid()),
-                                                counter.fetch_add(1)));
-  if (!platform::CreateDirectoryPath(staging)) return;
+  const auto target = UserFolderPath(u"", folderName);
+  const auto staging = UserFolderPath(
+      u"", base::CWideString::Format(u".%s.seeding-%d-%u", folderName, static_cast<long long>(getpid()),
+                                     counter.fetch_add(1)));
+  if (!target || !staging || !EnsureDirectory(UserMacroFolder)) return;
+  if (!platform::CreateDirectoryPath(*staging)) return;
   bool copied = true;
   for (const base::CWideString& file : seeds) {
-    copied = copied && platform::CopyFileNoReplace(platform::JoinPath(seedFolder, file), platform::JoinPath(staging, file));
+    copied = copied && platform::CopyFileNoReplace(platform::JoinPath(seedFolder, file), platform::JoinPath(*staging, file));
   }
-  if (!copied || !platform::RenameNoReplace(staging, platform::JoinPath(UserMacroFolder, folderName))) {
-    RemoveTree(staging);
-  }
+  if (!copied || !platform::RenameNoReplace(*staging, *target)) RemoveTree(*staging);
 }
 
 }  // namespace
+
+namespace {
+
+struct UnreadableLists {
+  std::mutex lock;
+  std::set<DeviceFamily> marked;
+  std::set<DeviceFamily> reported;
+};
+UnreadableLists& Lists() {
+  static UnreadableLists* lists = new UnreadableLists;
+  return *lists;
+}
+
+void MarkListUnreadable(DeviceFamily family) {
+  UnreadableLists& lists = Lists();
+  const std::scoped_lock hold(lists.lock);
+  lists.marked.insert(family);
+}
+
+}  // namespace
+
+bool IsMacroListUnreadable(DeviceFamily family) {
+  UnreadableLists& lists = Lists();
+  const std::scoped_lock hold(lists.lock);
+  return lists.marked.contains(family);
+}
+
+bool TakeUnreadableListReport() {
+  UnreadableLists& lists = Lists();
+  const std::scoped_lock hold(lists.lock);
+  bool fresh = false;
+  for (const DeviceFamily family : lists.marked) fresh = lists.reported.insert(family).second || fresh;
+  return fresh;
+}
+
+void ForgetUnreadableLists() {
+  UnreadableLists& lists = Lists();
+  const std::scoped_lock hold(lists.lock);
+  lists.marked.clear();
+  lists.reported.clear();
+}
 
 MacroList& MacroListOf(DeviceFamily family) {
   return VisitBuffers(family, [](auto& buffers) -> MacroList& { return buffers.macroList; });
@@ -95,8 +127,8 @@ MacroFolderMap* MacroFolderMapOf(DeviceFamily family) {
   });
 }
 
-DataFileManager& DataFileManager::GetInstance(kit::CPaintManagerUI* manager) {
-  static DataFileManager* instance = new DataFileManager(manager);
+DataFileManager& DataFileManager::GetInstance() {
+  static DataFileManager* instance = new DataFileManager;
   return *instance;
 }
 
@@ -106,12 +138,24 @@ void DataFileManager::LoadMacroList(DeviceFamily family, const base::CWideString
     return;
   }
   base::CWideString path = fileName;
+  bool userCopy = false;
   if (!pathAsGiven) {
     if (!IsSafeStorageName(fileName)) return;
-    const base::CWideString userCopy = platform::JoinPath(UserMacroFolder, fileName);
-    path = FileExists(userCopy) ? userCopy : platform::JoinPath(AppFolder, fileName);
+    const auto inUserFolder = UserFolderPath(u"", fileName);
+    userCopy = inUserFolder && FileExists(*inUserFolder);
+    path = userCopy ? *inUserFolder : platform::JoinPath(AppFolder, fileName);
   }
   const auto bytes = ReadWholeFile(path);
+  if (userCopy) {
+    // The user's own list is there but unreadable: keep it from being
+    // replaced by a save of whatever the program holds instead.
+    if (!bytes) {
+      MarkListFileUnreadable(path);
+      MarkListUnreadable(family);
+    } else {
+      MarkListFileReadable(path);
+    }
+  }
   if (!bytes) return;
   MacroList& list = MacroListOf(family);
   list.clear();
@@ -130,11 +174,11 @@ void DataFileManager::LoadMacroFolder(DeviceFamily family, const base::CWideStri
   MacroFolderMap* map = MacroFolderMapOf(family);
   if (map == nullptr || !IsSafeStorageName(folderName)) return;
   map->clear();
-  const base::CWideString userFolder = platform::JoinPath(UserMacroFolder, folderName);
+  const auto userFolder = UserFolderPath(u"", folderName);
   std::vector<base::CWideString> files;
-  if (FileExists(userFolder)) {
-    EnumerateHexFiles(userFolder, files);
-    for (const base::CWideString& file : files) LoadMacroFile(family, platform::JoinPath(userFolder, file), file);
+  if (userFolder && FileExists(*userFolder)) {
+    EnumerateHexFiles(*userFolder, files);
+    for (const base::CWideString& file : files) LoadMacroFile(family, platform::JoinPath(*userFolder, file), file);
     return;
   }
   const base::CWideString seedFolder = platform::JoinPath(AppFolder, folderName);
@@ -149,19 +193,4 @@ void DataFileManager::LoadMacroFile(DeviceFamily family, const base::CWideString
   if (map == nullptr) return;
   MacroList& list = (*map)[key];
   if (const auto bytes = ReadWholeFile(path)) DecodeRecords(family, *bytes, list);
-}
-
-void DataFileManager::TrimMacroByLength(MacroEntry& macro) {
-  if (macro.data.size() < 2) return;
-  const size_t keep = size_t{macro.data[1]} + 2;
-  if (keep < macro.data.size()) macro.data.resize(keep);
-}
-
-void DataFileManager::TrimMacroByOpcodes(MacroEntry& macro) {
-  size_t position = 0;
-  while (position < macro.data.size() && macro.data[position] != 0) position += N8PxStep(macro.data[position]);
-  // A code that runs off its field is damaged or foreign: keep what is there
-  // rather than let the next save zero it.
-  if (position >= macro.data.size()) return;
-  macro.data.resize(position + 1);
 }

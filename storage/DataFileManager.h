@@ -2,18 +2,15 @@
 // Reads the macro storage into the family containers: each family's macro
 // list file and macro folder, the keyboard's default key tables and the
 // driver variant's state bytes. Writing is done by the writers of
-// MacroFiles.h. Nothing is reported to the user: unreadable files leave the
-// containers as they were.
+// MacroFiles.h. Nothing is shown to the user here: unreadable files leave the
+// containers as they were, and an unreadable user list is marked for the
+// program to report (below).
 
 #include <cstdint>
 
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 #include "base/WideString.h"
-
-namespace kit {
-class CPaintManagerUI;
-}
 
 // Key codes of the keyboard's default image (kDefaultImageFile_R4K): key codes of a profile's keys start here in that image (profile 1: + 224).
 inline constexpr size_t kDefaultKeyOffset[2] = {80, 304};
@@ -22,16 +19,13 @@ inline constexpr size_t kDefaultFnOffset[2] = {264, 488};
 
 class DataFileManager {
  public:
-  // The program's instance, made on the first call with that paint manager
-  // (later arguments are ignored) and never destroyed.
-  static DataFileManager& GetInstance(kit::CPaintManagerUI* manager);
+  // The program's instance, made on the first call and never destroyed.
+  static DataFileManager& GetInstance();
 
-  // A separate instance (tests, tools); the paint manager may be none.
-  explicit DataFileManager(kit::CPaintManagerUI* manager) : manager_(manager) {}
+  // A separate instance (tests, tools).
+  DataFileManager() = default;
   DataFileManager(const DataFileManager&) = delete;
   DataFileManager& operator=(const DataFileManager&) = delete;
-
-  kit::CPaintManagerUI* GetPaintManager() const { return manager_; }
 
   // Refills the family's macro list from its list file. pathAsGiven: the
   // name is a full path (import). Otherwise the name must be a plain file
@@ -49,15 +43,10 @@ class DataFileManager {
   // when the file cannot be read).
   void LoadMacroFile(DeviceFamily family, const base::CWideString& path, const base::CWideString& key);
 
-  // T2W byte code: keeps data[1] + 2 bytes when fewer than the data.
-  static void TrimMacroByLength(MacroEntry& macro);
-  // N8Px byte code: keeps the bytes up to and including the code's closing
-  // 0. Data whose code does not end inside it keeps its bytes unchanged.
-  static void TrimMacroByOpcodes(MacroEntry& macro);
-
   // The keyboard's default assignments of profile 0 or 1 from the default
-  // image, one per child of "key_button_container" (at most 152).
-  void LoadDefaultKeys(int profile);
+  // image: keys KB_00 up to keyCount - 1 (the keys the keyboard page lays
+  // out; at most 152, none for a count of 0 or less).
+  void LoadDefaultKeys(int profile, int keyCount);
   // FN_1..FN_12 of both profiles from the default image.
   void LoadDefaultFnKeys();
   // The driver variant's four state bytes: the user's copy, else the
@@ -65,12 +54,16 @@ class DataFileManager {
   void LoadDriverTempData(const base::CWideString& fileName);
   // Writes them as the user's copy.
   void SaveDriverTempData(const base::CWideString& fileName);
-
- private:
-  int DefaultKeyCount() const;
-
-  kit::CPaintManagerUI* manager_;
 };
+
+// A family whose user list file exists but could not be read keeps its list
+// as it was; saves to that file are refused (MacroFiles.h) so the file is
+// never replaced. The program tells the user once: TakeUnreadableListReport
+// is true when a family was marked since the last call that said so.
+bool IsMacroListUnreadable(DeviceFamily family);
+bool TakeUnreadableListReport();
+// Clears the marks and reports (tests, a new user folder).
+void ForgetUnreadableLists();
 
 // The family's macro list; its folder map, none for the keyboard.
 MacroList& MacroListOf(DeviceFamily family);

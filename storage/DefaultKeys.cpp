@@ -4,8 +4,6 @@
 #include <array>
 
 #include "input/KeyCodes.h"
-#include "kit/Container.h"
-#include "kit/PaintManager.h"
 #include "platform/Path.h"
 #include "storage/DataFileManager.h"
 #include "storage/MacroFiles.h"
@@ -32,18 +30,11 @@ KeyAssignmentPtr DefaultEntry(uint8_t code) {
 
 }  // namespace
 
-int DataFileManager::DefaultKeyCount() const {
-  if (manager_ == nullptr) return 0;
-  const auto* container = dynamic_cast<const kit::CContainerUI*>(manager_->FindControlByName(u"key_button_container"));
-  if (container == nullptr) return 0;
-  return std::clamp(container->GetCount(), 0, static_cast<int>(kMaxDefaultKeyCount));
-}
-
-void DataFileManager::LoadDefaultKeys(int profile) {
+void DataFileManager::LoadDefaultKeys(int profile, int keyCount) {
   if (profile != 0 && profile != 1) return;
   DefaultImage image{};
   if (!ReadDefaultImage(image)) return;
-  const int count = DefaultKeyCount();
+  const int count = std::clamp(keyCount, 0, static_cast<int>(kMaxDefaultKeyCount));
   for (int i = 0; i < count; ++i) {
     KeyMaps_R4K[profile][KeyMapName(i)] = DefaultEntry(image[kDefaultKeyOffset[profile] + static_cast<size_t>(i)]);
   }
@@ -61,8 +52,8 @@ void DataFileManager::LoadDefaultFnKeys() {
 
 void DataFileManager::LoadDriverTempData(const base::CWideString& fileName) {
   if (!IsSafeStorageName(fileName)) return;
-  const base::CWideString userCopy = platform::JoinPath(UserMacroFolder, fileName);
-  const base::CWideString path = FileExists(userCopy) ? userCopy : platform::JoinPath(AppFolder, fileName);
+  const auto userCopy = UserFolderPath(u"", fileName);
+  const base::CWideString path = userCopy && FileExists(*userCopy) ? *userCopy : platform::JoinPath(AppFolder, fileName);
   std::array<uint8_t, DriverTempData::kSize> bytes{};
   if (ReadWholeFile(path, bytes.data(), bytes.size()).opened) {
     DeviceState_T2W_Driver.tempData = *DriverTempData::FromBytes(bytes);
@@ -72,8 +63,8 @@ void DataFileManager::LoadDriverTempData(const base::CWideString& fileName) {
 }
 
 void DataFileManager::SaveDriverTempData(const base::CWideString& fileName) {
-  if (!IsSafeStorageName(fileName)) return;
-  EnsureDirectory(UserMacroFolder);
+  const auto path = UserFolderPath(u"", fileName);
+  if (!path || !EnsureDirectory(UserMacroFolder)) return;
   const auto bytes = DeviceState_T2W_Driver.tempData.ToBytes();
-  WriteWholeFile(platform::JoinPath(UserMacroFolder, fileName), bytes.data(), bytes.size());
+  WriteWholeFile(*path, bytes.data(), bytes.size());
 }

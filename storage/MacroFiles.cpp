@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
 #include <system_error>
 
 #include "platform/Files.h"
 #include "platform/Path.h"
-#include "storage/DataFileManager.h"
 #include "storage/NameCheck.h"
 
 void MacroFileRecord::Append(const MacroEntry& entry, std::vector<uint8_t>& out) const {
@@ -32,12 +34,44 @@ base::CWideString MacroFileRecord::DecodeName(std::span<const uint8_t> nameField
   return base::CWideString(std::move(name));
 }
 
+void TrimMacroByLength(MacroEntry& macro) {
+  if (macro.data.size() < 2) return;
+  const size_t keep = size_t{macro.data[1]} + 2;
+  if (keep < macro.data.size()) macro.data.resize(keep);
+}
+
 namespace {
 
-// UserMacroFolder + subFolder + name, or none when a part could leave the folder.
-std::optional<base::CWideString> UserFolderPath(const base::CWideString& subFolder, const base::CWideString& name) {
-  if (!IsSafeStorageName(name) || !IsSafeSubFolder(subFolder)) return std::nullopt;
-  return platform::JoinPath(platform::JoinPath(UserMacroFolder, subFolder), name);
+// Bytes each N8Px code byte takes, itself included.
+size_t N8PxStep(uint8_t code) {
+  if (code >= 0x01 && code <= 0x03) return 2;
+  if (code == 0x04) return 3;
+  if (code >= 0x81 && code <= 0x83) return 2;
+  if (code == 0xFD) return 2;
+  if (code == 0xFE) return 3;
+  return 1;
+}
+
+}  // namespace
+
+void TrimMacroByOpcodes(MacroEntry& macro) {
+  size_t position = 0;
+  while (position < macro.data.size() && macro.data[position] != 0) position += N8PxStep(macro.data[position]);
+  // A code that runs off its field is damaged or foreign: keep what is there
+  // rather than let the next save zero it.
+  if (position >= macro.data.size()) return;
+  macro.data.resize(position + 1);
+}
+
+namespace {
+
+struct UnreadableListFiles {
+  std::mutex lock;
+  std::set<std::string> paths;  // native spellings
+};
+UnreadableListFiles& Unreadable() {
+  static UnreadableListFiles* files = new UnreadableListFiles;  // read by late saves during shut-down
+  return *files;
 }
 
 base::CWideString FolderPart(const base::CWideString& path) {
@@ -67,6 +101,29 @@ base::CWideString ShowDialog(bool save, const std::vector<platform::FileFilter>&
 
 }  // namespace
 
+std::optional<base::CWideString> UserFolderPath(const base::CWideString& subFolder, const base::CWideString& name) {
+  if (UserMacroFolder.IsEmpty() || !IsSafeStorageName(name) || !IsSafeSubFolder(subFolder)) return std::nullopt;
+  return platform::JoinPath(platform::JoinPath(UserMacroFolder, subFolder), name);
+}
+
+void MarkListFileUnreadable(const base::CWideString& path) {
+  auto& files = Unreadable();
+  const std::scoped_lock hold(files.lock);
+  files.paths.insert(platform::NativePath(path.Str()).string());
+}
+
+void MarkListFileReadable(const base::CWideString& path) {
+  auto& files = Unreadable();
+  const std::scoped_lock hold(files.lock);
+  files.paths.erase(platform::NativePath(path.Str()).string());
+}
+
+bool IsListFileUnreadable(const base::CWideString& path) {
+  auto& files = Unreadable();
+  const std::scoped_lock hold(files.lock);
+  return files.paths.contains(platform::NativePath(path.Str()).string());
+}
+
 bool WriteMacroListFile(const MacroList* list, const base::CWideString& fileName, bool inUserFolder,
                         const base::CWideString& subFolder, size_t dataSize, size_t nameSize) {
   if (list == nullptr) return false;
@@ -75,9 +132,11 @@ bool WriteMacroListFile(const MacroList* list, const base::CWideString& fileName
     const auto inside = UserFolderPath(subFolder, fileName);
     if (!inside) return false;
     path = *inside;
+    if (IsListFileUnreadable(path)) return false;
     // A family folder the program never seeded is made on the first save.
     EnsureDirectory(FolderPart(path));
   }
+  if (IsListFileUnreadable(path)) return false;
   const MacroFileRecord record{nameSize, dataSize};
   std::vector<uint8_t> bytes;
   bytes.reserve(list->size() * record.RecordSize());
@@ -105,9 +164,9 @@ void ReadSingleMacroFile(const base::CWideString& path, MacroList& list, size_t 
   entry->data.assign(bytes->begin() + static_cast<long>(nameSize), bytes->begin() + static_cast<long>(nameSize + dataSize));
   entry->deviceIndex = -1;
   if (familyCode == kMacroTrimByLength) {
-    DataFileManager::TrimMacroByLength(*entry);
+    TrimMacroByLength(*entry);
   } else if (familyCode >= kMacroTrimN8PA && familyCode <= kMacroTrimN8RB) {
-    DataFileManager::TrimMacroByOpcodes(*entry);
+    TrimMacroByOpcodes(*entry);
   }
   list.push_back(std::move(entry));
 }
@@ -123,7 +182,7 @@ WholeFileRead ReadWholeFile(const base::CWideString& path, uint8_t* buffer, size
 std::optional<std::vector<uint8_t>> ReadWholeFile(const base::CWideString& path) {
   // Refused before reading, so a huge file costs nothing.
   std::error_code ec;
-  const auto size = std::filesystem::file_size(platform::NativePath(path.Str()), ec);
+  const auto size = std::filesystem::file_size(platform::NativePath(path.Str()).string(), ec);
   if (!ec && size > kMaxStorageFileSize) return std::nullopt;
   auto bytes = platform::ReadFilePrefix(path, kMaxStorageFileSize + 1);
   if (!bytes || bytes->size() > kMaxStorageFileSize) return std::nullopt;

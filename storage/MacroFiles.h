@@ -46,6 +46,12 @@ struct MacroFileRecord {
   static base::CWideString DecodeName(std::span<const uint8_t> nameField);
 };
 
+// T2W byte code: keeps data[1] + 2 bytes when fewer than the data.
+void TrimMacroByLength(MacroEntry& macro);
+// N8Px byte code: keeps the bytes up to and including the code's closing
+// 0. Data whose code does not end inside it keeps its bytes unchanged.
+void TrimMacroByOpcodes(MacroEntry& macro);
+
 // Files larger than this are refused by the whole-file reader (a list that
 // size is damaged or foreign, never the program's own).
 inline constexpr size_t kMaxStorageFileSize = size_t{64} * 1024 * 1024;
@@ -58,8 +64,9 @@ inline constexpr int kMacroKeepWhole = 5;  // T2W_Driver
 
 // Writes the list as records to UserMacroFolder + subFolder + fileName when
 // inUserFolder (the folder is created when missing; an unsafe file name or
-// sub-folder writes nothing), else to fileName as a full path. No list
-// writes nothing; an empty list leaves an empty file. True when written.
+// sub-folder writes nothing), else to fileName as a full path. No list, or a
+// list file found unreadable (above), writes nothing; an empty list leaves an
+// empty file. True when written.
 bool WriteMacroListFile(const MacroList* list, const base::CWideString& fileName, bool inUserFolder,
                         const base::CWideString& subFolder, size_t dataSize, size_t nameSize);
 // One record for the entry at the full path; no entry writes nothing.
@@ -94,6 +101,18 @@ bool MacroFileExists(const MacroFolderMap& map, const base::CWideString& name);
 // Whether any macro of any file of the map has exactly that name.
 bool MacroNameExists(const base::CWideString& name, const MacroFolderMap& map);
 bool MacroNameExists(const MacroFolderMap& map, const base::CWideString& name);
+
+// UserMacroFolder + subFolder + name. None while UserMacroFolder is not set
+// (a path built from it would land in the working folder or at the root) or
+// when a part could leave the folder.
+std::optional<base::CWideString> UserFolderPath(const base::CWideString& subFolder, const base::CWideString& name);
+
+// User list files that exist but could not be read (permissions, I/O error,
+// over kMaxStorageFileSize). A save never replaces one of them, so what the
+// user still has on disk survives until the program can read it again.
+void MarkListFileUnreadable(const base::CWideString& path);
+void MarkListFileReadable(const base::CWideString& path);
+bool IsListFileUnreadable(const base::CWideString& path);
 
 // A file or a folder.
 bool FileExists(const base::CWideString& path);

@@ -30,7 +30,7 @@ TEST_F(MainFrameTest, WindowReadySetsLanguageTitleFontsIdsAndFolders) {
   const kit::Rect work = kit::CPaintManagerUI::GetScreenMetrics().workArea;
   EXPECT_EQ(frame_->GetWindowRect().left, work.left + (work.Width() - 1310) / 2);
 
-  const auto macroFolder = UserFoldersEnvironment::Folders().Root() / "data" / "Quindal_MacroBin";
+  const auto macroFolder = UserFoldersEnvironment::Folders().Root() / "data" / "Kelvorin" / "Quindal_MacroBin";
   EXPECT_EQ(UserMacroFolder.ToUtf8(), macroFolder.string());
   EXPECT_TRUE(std::filesystem::is_directory(macroFolder));
   EXPECT_EQ(AppFolder, kit::CPaintManagerUI::GetModuleFolder());

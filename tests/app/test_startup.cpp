@@ -82,7 +82,7 @@ TEST_F(StartupTest, RunsTheWindowUntilClosedThenShutsDownInReverse) {
                                                   "ComModuleTerm", "OleUninitialize", "CoUninitialize"));
   EXPECT_EQ(app::CrashHandlerFlags(), 1u);
   EXPECT_EQ(kit::CWindowWnd::FindWindowByClass(u"Kelvorin"), 0u);
-  EXPECT_TRUE(std::filesystem::is_directory(folders_.Root() / "data" / "Quindal_MacroBin"));
+  EXPECT_TRUE(std::filesystem::is_directory(folders_.Root() / "data" / "Kelvorin" / "Quindal_MacroBin"));
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -111,10 +111,10 @@ TEST_F(StartupTest, NoDumpWithoutTheInstallBitOrWithATooLongTempPath) {
   EXPECT_FALSE(std::filesystem::exists(DumpPath()));
 
   const auto deep = folders_.Root() / std::string(250, 'd');
-  std::filesystem::create_directories(deep / "Temp");
+  std::filesystem::create_directories(deep / "Kelvorin" / "Temp");
   EXPECT_EXIT((setenv("XDG_DATA_HOME", deep.c_str(), 1), app::InstallCrashHandler(1), std::raise(SIGSEGV)),
               ::testing::KilledBySignal(SIGSEGV), "");
-  EXPECT_TRUE(std::filesystem::is_empty(deep / "Temp"));
+  EXPECT_TRUE(std::filesystem::is_empty(deep / "Kelvorin" / "Temp"));
 }
 
 // The program as a child process, headless unless told otherwise, talking

@@ -60,7 +60,7 @@ TEST_F(KeyboardOps, LedRecordRoundTripsAndAWriteAlwaysSucceeds) {
 }
 
 TEST_F(KeyboardOps, DecodeNamesEachKindOfCode) {
-  const auto plain = AddKey(0, 0x10, kKeyTypeMacro);  // a stale type stays with a plain key
+  const auto plain = AddKey(0, 0x10, kKeyTypeMacro);  // a stale type goes with a plain key
   const auto combo = AddKey(1, 0x11);
   const auto macro = AddKey(2, 0x12);
   const auto media = AddKey(3, 0x13);
@@ -80,7 +80,7 @@ TEST_F(KeyboardOps, DecodeNamesEachKindOfCode) {
 
   ASSERT_TRUE(Dll().ReadKeyboardProfile(0));
   EXPECT_EQ(plain->displayName, HidUsageName(0x04));
-  EXPECT_EQ(plain->type, kKeyTypeMacro);
+  EXPECT_EQ(plain->type, kKeyTypeKey);
   EXPECT_EQ(combo->type, kKeyTypeCombination);
   EXPECT_EQ(combo->displayName, CombinationKeyText(0xE0, KeyProfileRecord_R4K::Parse(record)));
   EXPECT_FALSE(combo->displayName.IsEmpty());
@@ -159,6 +159,70 @@ TEST_F(KeyboardOps, AnEntryOfTheSameNameIsReusedAndACaseVariantReplacedAtItsSlot
 
   EXPECT_TRUE(KeyboardMacroName(0xC6, key).IsEmpty());  // not a macro code
   EXPECT_TRUE(KeyboardMacroName(0xC4, key).IsEmpty());  // an empty slot
+}
+
+// A key the device now holds as a plain key code loses its macro link, so a
+// later renumbering of the slots cannot bring back a macro the device dropped.
+TEST_F(KeyboardOps, APlainCodeMakesKeysAndFnKeysPlainKeysWithoutAMacro) {
+  auto stale = std::make_shared<MacroEntry>();
+  stale->name = u"Gone";
+  DeviceMacroSlots_R4K = {stale};
+  const auto key = AddKey(0, 0x04, kKeyTypeMacro);
+  key->macro = stale;
+  auto fn = std::make_shared<KeyAssignment>();
+  fn->defaultCode = 0x3A;
+  fn->assignedCode = kKeyMacroCodeBase;
+  fn->type = kKeyTypeMacro;
+  fn->macro = stale;
+  FnKeyMaps_R4K[0][base::CWideString(FnKeyNames[0])] = fn;
+  std::array<uint8_t, 216> record{};
+  ASSERT_EQ(Dll().Call_Device_GetProFileData(0, record.data()), 0);
+  record[0] = 0x05;
+  record[184] = 0x06;
+  ASSERT_EQ(Dll().Call_Device_WriteProFileData(0, record.data()), 0);
+
+  ASSERT_TRUE(Dll().ReadKeyboardProfile(0));
+  for (const auto& entry : {key, fn}) {
+    EXPECT_EQ(entry->type, kKeyTypeKey);
+    EXPECT_EQ(entry->macro, nullptr);
+  }
+  EXPECT_EQ(key->displayName, HidUsageName(0x05));
+  EXPECT_EQ(fn->displayName, HidUsageName(0x06));
+  EXPECT_EQ(fn->assignedCode, 0x06);
+}
+
+// A slot whose macro keeps its name on the device may still have new steps.
+TEST_F(KeyboardOps, AnEntryKeptAtItsSlotTakesTheDataJustRead) {
+  auto held = std::make_shared<MacroEntry>();
+  held->name = u"Demo";
+  held->data = std::vector<uint8_t>(144, 0x11);
+  DeviceMacroSlots_R4K = {nullptr, nullptr, held};
+  PutMacro(2, u"Demo", 0x22);
+  KeyAssignment key;
+  ASSERT_EQ(KeyboardMacroName(0xC2, key), u"Demo");
+  EXPECT_EQ(key.macro, held);
+  EXPECT_EQ(held->data, std::vector<uint8_t>(144, 0x22));
+
+  // The write-all sends what was read, not the old steps.
+  ASSERT_TRUE(Dll().WriteKeyboardMacros());
+  std::array<uint8_t, 32> name{};
+  std::array<uint8_t, 144> data{};
+  ASSERT_EQ(Dll().Call_Device_GetMacroData(2, name.data(), data.data()), 0);
+  EXPECT_EQ(data[0], 0x22);
+}
+
+TEST_F(KeyboardOps, AMacroWithoutDataSendsAnEmptyDataField) {
+  PutMacro(0, u"Full", 0x55);
+  auto empty = std::make_shared<MacroEntry>();
+  empty->name = u"Empty";
+  DeviceMacroSlots_R4K = {empty};
+  ASSERT_TRUE(Dll().WriteKeyboardMacros());
+  EXPECT_EQ(DeviceMacroName(0), u"Empty");
+  std::array<uint8_t, 32> name{};
+  std::array<uint8_t, 144> data{};
+  data.fill(0xEE);
+  ASSERT_EQ(Dll().Call_Device_GetMacroData(0, name.data(), data.data()), 0);
+  EXPECT_EQ(data, (std::array<uint8_t, 144>{}));
 }
 
 TEST_F(KeyboardOps, AFullLengthNameEndsWithItsField) {

@@ -196,6 +196,51 @@ TEST_F(DeviceOpsTest, N8PxOps_ANameFillingItsBufferEndsThere) {
   EXPECT_EQ(DeviceMacroSlots_N8PC[0]->deviceIndex, 0x4400);
 }
 
+// A library that never reports the end of its macro list.
+int32_t EndlessMacros(int32_t position, uint8_t* name, uint8_t*, int32_t* address, int32_t* length) {
+  name[1] = 0x4D;  // "M", swapped
+  *address = position;
+  *length = 1;
+  return 0;
+}
+
+TEST_F(DeviceOpsTest, N8PxOps_AMacroReadStopsAtTheCap) {
+  FieldSwap<PFN_Device_Get_Macro_Data_N8PA> fake(Dll().Device_Get_Macro_Data_N8PA, &EndlessMacros);
+  ASSERT_TRUE(Dll().ReadDeviceMacros(F::N8PA));
+  ASSERT_EQ(DeviceMacroSlots_N8PA.size(), static_cast<size_t>(kMaxDeviceMacros));
+  EXPECT_EQ(DeviceMacroSlots_N8PA.back()->deviceIndex, kMaxDeviceMacros - 1);
+}
+
+// Read in slot order into an emptied list, as the pages do.
+TEST_P(N8PxOps, AFailedFireMacroReadKeepsLaterSlotsAtTheirPositions) {
+  const DeviceFamily f = GetParam().family;
+  const int32_t failing = 1;
+  EMU(f, emu_fail_call_ex)(EntryName("Device_Get_Fire_Macro_Data_", GetParam()).c_str(), 1, -1, &failing);
+  EXPECT_TRUE(Dll().ReadFireMacro(f, 0));
+  EXPECT_FALSE(Dll().ReadFireMacro(f, 1));
+  EXPECT_TRUE(Dll().ReadFireMacro(f, 2));
+  EXPECT_TRUE(Dll().ReadFireMacro(f, 3));
+  Buffers(f, [](auto& b) {
+    ASSERT_EQ(b.fireRecords.size(), 4u);
+    ASSERT_TRUE(b.fireRecords[1] && b.fireRecords[2] && b.fireRecords[3]);
+    EXPECT_EQ(b.fireRecords[1]->blue, 0);  // not read: an empty record holds its place
+    EXPECT_EQ(b.fireRecords[2]->blue, 215);  // factory: 255 - 20 per slot
+    EXPECT_EQ(b.fireRecords[3]->blue, 195);
+  });
+
+  // Read again over the list: the slot that fails keeps its record.
+  Buffers(f, [](auto& b) {
+    b.fireRecords[1] = b.fireRecords[0];
+    b.fireRecords[1]->red = 77;
+  });
+  EXPECT_FALSE(Dll().ReadFireMacro(f, 1));
+  Buffers(f, [](auto& b) {
+    ASSERT_EQ(b.fireRecords.size(), 4u);
+    ASSERT_TRUE(b.fireRecords[1]);
+    EXPECT_EQ(b.fireRecords[1]->red, 77);
+  });
+}
+
 TEST_P(N8PxOps, FireMacrosAndDpiLevels) {
   const DeviceFamily f = GetParam().family;
   ASSERT_TRUE(Dll().ReadFireMacro(f, 0));
@@ -294,6 +339,32 @@ TEST_F(DeviceOpsTest, N8PxOps_LedStripSettingsAndAFailedReadKeepsTheOldValues) {
   EXPECT_EQ(DeviceState_N8PA.ledSpeed, 5);
   EXPECT_EQ(DeviceState_N8PA.ledBrightness, 6);
   EXPECT_EQ(DeviceState_N8PA.ledMode, 7);
+}
+
+// A strip whose zone 5 does not answer; the others report 0x40 + zone.
+int32_t ZoneFiveFails(int32_t zone, uint8_t* d0, uint8_t* d1, uint8_t* d2) {
+  if (zone == 5) return 1;
+  *d0 = *d1 = *d2 = static_cast<uint8_t>(0x40 + zone);
+  return 0;
+}
+
+TEST_F(DeviceOpsTest, N8PxOps_AZoneThatCannotBeReadKeepsItsValues) {
+  EMU(F::N8PA, emu_set_n8pa_variant)(1);
+  DeviceState_N8PA.uartLedVariant = 1;
+  ASSERT_TRUE(Dll().ReadLedSettings());
+  ASSERT_EQ(UartLedTable_N8PA.size(), 32u);
+  *UartLedTable_N8PA[5] = {1, 0x51, 0x52, 0x53};  // what the page showed
+  UartLedTable_N8PA[4]->data0 = 0x99;
+
+  FieldSwap<PFN_Devcie_Get_Uart_Led_Data_N8PA> fake(Dll().Devcie_Get_Uart_Led_Data_N8PA, &ZoneFiveFails);
+  EXPECT_FALSE(Dll().ReadLedSettings());
+  ASSERT_EQ(UartLedTable_N8PA.size(), 32u);
+  EXPECT_EQ(UartLedTable_N8PA[5]->present, 1);
+  EXPECT_EQ(UartLedTable_N8PA[5]->data0, 0x51);
+  EXPECT_EQ(UartLedTable_N8PA[5]->data1, 0x52);
+  EXPECT_EQ(UartLedTable_N8PA[5]->data2, 0x53);
+  EXPECT_EQ(UartLedTable_N8PA[4]->data0, 0x44);  // the zones read take the device's values
+  EXPECT_EQ(UartLedTable_N8PA[31]->data2, 0x40 + 31);
 }
 
 TEST_F(DeviceOpsTest, N8PxOps_ComboKeysOfGroupsTwoAndFour) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -175,6 +176,18 @@ TEST(DriverTempDataRecord, DefaultsAndPlaceInTheDriverImage) {
   EXPECT_FALSE(DriverTempData::FromDeviceImage(image).has_value());
   const std::array<uint8_t, 3> three = {1, 2, 3};
   EXPECT_FALSE(DriverTempData::FromBytes(three).has_value());
+}
+
+TEST(DriverTempDataRecord, ByteNumbersReachTheBytesInTheirFileOrder) {
+  DriverTempData temp = DriverTempData::FromBytes(std::array<uint8_t, 4>{3, 0x12, 0x34, 0x56}).value();
+  const DriverTempData& constTemp = temp;
+  for (size_t byte = 0; byte < DriverTempData::kSize; ++byte) EXPECT_EQ(constTemp[byte], temp.ToBytes()[byte]) << byte;
+  temp[0] = 5;
+  temp[3] = 0x99;
+  EXPECT_EQ(temp.ToBytes(), (std::array<uint8_t, 4>{5, 0x12, 0x34, 0x99}));
+  EXPECT_EQ(temp.activeDpiLevel, 5);
+  EXPECT_THROW(temp[4], std::out_of_range);
+  EXPECT_THROW(constTemp[static_cast<size_t>(-1)], std::out_of_range);
 }
 
 }  // namespace

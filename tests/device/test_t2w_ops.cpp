@@ -192,6 +192,30 @@ TEST_P(T2WOps, ShortTablesAreWalkedOnlyToTheirEnds) {
   EXPECT_EQ(b->deviceIndex, form.first);
 }
 
+// Placing a macro moves the others; every binding that follows one of them
+// reaches the device, wherever it sits in its table.
+TEST_P(T2WOps, PlacingAMacroSendsEveryRepointedBinding) {
+  const Form form = GetParam();
+  ReadTables(4);
+  auto a = MakeMacro(form, 40, u"A");
+  auto b = MakeMacro(form, 30, u"B");
+  int32_t address = 0;
+  ASSERT_TRUE(AllocateDeviceMacro(form.family, a, address));
+  ASSERT_TRUE(AllocateDeviceMacro(form.family, b, address));
+  Bind(0, 1, 6, b->deviceIndex);
+  Bind(1, 3, 14, b->deviceIndex);
+  ASSERT_TRUE(Dll().WriteButtonBindings(form.family, 4));
+  SetButtonCount(form, 2);  // fewer buttons than the tables hold
+
+  Map(form).erase(a->deviceIndex);  // taken out to be placed again, changed
+  auto grown = MakeMacro(form, 60, u"A2");
+  ASSERT_TRUE(AllocateDeviceMacro(form.family, grown, address));
+  ASSERT_EQ(b->deviceIndex, form.first);
+  const std::array<int, 3> onB = {6, form.first >> 8, form.first & 0xFF};
+  EXPECT_EQ(DeviceBinding(form, 0, 1), onB);
+  EXPECT_EQ(DeviceBinding(form, 1, 3), (std::array<int, 3>{14, form.first >> 8, form.first & 0xFF}));
+}
+
 TEST_P(T2WOps, FetchOfAKnownAddressCallsNothing) {
   const Form form = GetParam();
   Map(form)[form.first] = MakeMacro(form, 10, u"Known");
@@ -330,9 +354,12 @@ TEST_F(T2WOnly, T2WOps_DriverStateBytesAreSentInOrder) {
 TEST_F(T2WOnly, T2WOps_MacroSlotWritesASwappedNameAndTheFetchTrimsTheData) {
   auto macro = MakeMacro(kT2W, 12, u"Renamed");
   DeviceMacroSlots_T2W[289] = macro;
-  Dll().WriteMacroSlot(DeviceFamily::T2W, 289);
-  Dll().WriteMacroSlot(DeviceFamily::T2W, 300);  // not in the map: nothing
+  EXPECT_TRUE(Dll().WriteMacroSlot(DeviceFamily::T2W, 289));
+  EXPECT_FALSE(Dll().WriteMacroSlot(DeviceFamily::T2W, 300));  // not in the map: nothing
   EXPECT_EQ(CountCalls(DeviceFamily::T2W, "Device_Set_Macro_Buffer_T2W"), 1u);
+  EMU(DeviceFamily::T2W, emu_fail_call)("Device_Set_Macro_Buffer_T2W", 1);
+  EXPECT_FALSE(Dll().WriteMacroSlot(DeviceFamily::T2W, 289)) << "the library's refusal is reported";
+  EMU(DeviceFamily::T2W, emu_fail_call)("Device_Set_Macro_Buffer_T2W", 0);
   std::array<uint8_t, 34> name{};
   std::array<uint8_t, 256> data{};
   ASSERT_EQ(Dll().Call_Device_Get_Macro_Buffer_T2W(289, name.data(), data.data()), 0);
@@ -350,7 +377,7 @@ TEST_F(T2WOnly, T2WOps_MacroSlotWritesASwappedNameAndTheFetchTrimsTheData) {
 TEST_F(T2WOnly, T2WOps_CaptionsFetchMacrosTheMapLacks) {
   auto macro = MakeMacro(kT2W, 12, u"Shown");
   DeviceMacroSlots_T2W[289] = macro;
-  Dll().WriteMacroSlot(DeviceFamily::T2W, 289);
+  ASSERT_TRUE(Dll().WriteMacroSlot(DeviceFamily::T2W, 289));
   DeviceMacroSlots_T2W.clear();
   AssignmentText_T2W(6, 0x01, 0x21);
   ASSERT_TRUE(DeviceMacroSlots_T2W.contains(289));

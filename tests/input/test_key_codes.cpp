@@ -298,6 +298,16 @@ TEST_F(KeyCodeTest, SetBitAndClearBitChangeOneBit) {
   }
 }
 
+TEST_F(KeyCodeTest, BitNumbersOutside0To31ChangeNothing) {
+  for (const int bit : {-1, 32, 33, 64, -32}) {
+    EXPECT_EQ(SetBit(0x12, bit), 0x12) << "bit " << bit;
+    EXPECT_EQ(SetBit(-1, bit), -1) << "bit " << bit;
+    EXPECT_EQ(ClearBit(0x1FF, bit), 0xFF) << "bit " << bit;
+  }
+  EXPECT_EQ(SetBit(0, 31), INT32_MIN);
+  EXPECT_EQ(ClearBit(-1, 31), 0xFF);
+}
+
 // ---------------------------------------------------------------------------
 // Keyboard combinations and media keys
 

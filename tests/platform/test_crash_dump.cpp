@@ -140,7 +140,7 @@ TEST_F(CrashDump, SymbolicLinkAtTheDumpPathIsNotFollowed) {
 }
 
 TEST_F(CrashDump, PathsLongerThan260CharactersGetNoDump) {
-  // base + "/Temp/" + "Quindalix_N8PA.dmp" is base + 24 characters.
+  // base + "/Kelvorin/Temp/" + "Quindalix_N8PA.dmp" is base + 33 characters.
   const auto baseOfLength = [&](size_t length) {
     std::string base = folders_.Root().string();
     while (length - base.size() > 62) base += "/" + std::string(59, 'd');
@@ -149,13 +149,13 @@ TEST_F(CrashDump, PathsLongerThan260CharactersGetNoDump) {
   };
   for (size_t total : {size_t{260}, size_t{261}, size_t{400}}) {
     SCOPED_TRACE(total);
-    const std::string base = baseOfLength(total - 24);
-    ASSERT_EQ(base.size(), total - 24);
+    const std::string base = baseOfLength(total - 33);
+    ASSERT_EQ(base.size(), total - 33);
     setenv("XDG_DATA_HOME", base.c_str(), 1);
     const std::string path = DumpPathInChild();
     EXPECT_EQ(CrashInChild(Crash::RaiseSegv), SIGSEGV);
     if (total <= 260) {
-      EXPECT_EQ(path, base + "/Temp/" + kDumpName);
+      EXPECT_EQ(path, base + "/Kelvorin/Temp/" + kDumpName);
       EXPECT_EQ(path.size(), 260u);
       EXPECT_TRUE(fs::exists(path));
       fs::remove(path);

@@ -310,10 +310,12 @@ TEST_F(FilesTest, EnumerateFilesMatchesTheExtensionWithoutCase) {
 
 TEST_F(FoldersTest, TempPathFollowsXdgDataHome) {
   const CWideString temp = platform::TempPath();
-  EXPECT_EQ(temp, P("data/Temp/"));
-  EXPECT_TRUE(fs::is_directory(root_ / "data/Temp"));
-  // The program names sibling folders by cutting "Temp/" off the end.
-  EXPECT_EQ(temp.Left(temp.GetLength() - 5) + u"Quindal_MacroBin", P("data/Quindal_MacroBin"));
+  EXPECT_EQ(temp, P("data/Kelvorin/Temp/"));
+  EXPECT_TRUE(fs::is_directory(root_ / "data/Kelvorin/Temp"));
+  // The program names sibling folders by cutting "Temp/" off the end: they
+  // stay inside its own folder, nothing sits loose in the user's data folder.
+  EXPECT_EQ(temp.Left(temp.GetLength() - 5) + u"Quindal_MacroBin", P("data/Kelvorin/Quindal_MacroBin"));
+  EXPECT_FALSE(fs::exists(root_ / "data/Temp"));
 }
 
 TEST_F(FoldersTest, TempPathFallsBackToTheHomeFolder) {
@@ -322,9 +324,9 @@ TEST_F(FoldersTest, TempPathFallsBackToTheHomeFolder) {
     std::string expected;
   };
   const Case cases[] = {
-      {nullptr, "home/.local/share/Temp/"},
-      {"", "home/.local/share/Temp/"},
-      {"relative/data", "home/.local/share/Temp/"},
+      {nullptr, "home/.local/share/Kelvorin/Temp/"},
+      {"", "home/.local/share/Kelvorin/Temp/"},
+      {"relative/data", "home/.local/share/Kelvorin/Temp/"},
   };
   for (const auto& c : cases) {
     if (c.xdg) {
@@ -334,11 +336,11 @@ TEST_F(FoldersTest, TempPathFallsBackToTheHomeFolder) {
     }
     const CWideString temp = platform::TempPath();
     EXPECT_EQ(temp, P(c.expected)) << (c.xdg ? c.xdg : "(unset)");
-    EXPECT_EQ(temp.Left(temp.GetLength() - 5) + u"Quindal_MacroBin", P("home/.local/share/Quindal_MacroBin"));
+    EXPECT_EQ(temp.Left(temp.GetLength() - 5) + u"Quindal_MacroBin", P("home/.local/share/Kelvorin/Quindal_MacroBin"));
   }
-  EXPECT_TRUE(fs::is_directory(root_ / "home/.local/share/Temp"));
+  EXPECT_TRUE(fs::is_directory(root_ / "home/.local/share/Kelvorin/Temp"));
   setenv("XDG_DATA_HOME", (root_.string() + "/slashed//").c_str(), 1);
-  EXPECT_EQ(platform::TempPath(), P("slashed/Temp/"));
+  EXPECT_EQ(platform::TempPath(), P("slashed/Kelvorin/Temp/"));
 }
 
 TEST_F(FoldersTest, ConfigFolderFollowsXdgConfigHome) {

@@ -89,7 +89,7 @@ TEST_F(SingleInstance, WithoutRuntimeFolderTheLockLivesInTheTempFolder) {
   unsetenv("XDG_RUNTIME_DIR");
   const std::string cls = UniqueClass("NoRuntime");
   ASSERT_TRUE(platform::AcquireSingleInstance(base::W(cls)));
-  EXPECT_TRUE(fs::exists(folders_.Root() / "data" / "Temp" / (Upper(cls) + ".lock")));
+  EXPECT_TRUE(fs::exists(folders_.Root() / "data" / "Kelvorin" / "Temp" / (Upper(cls) + ".lock")));
   EXPECT_EQ(InChild([&] { return platform::AcquireSingleInstance(base::W(cls)) ? 1 : 0; }), 0);
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "device/SettingsBuffers.h"
-#include "kit/PaintManager.h"
 #include "storage/DataFileManager.h"
 #include "storage/MacroFiles.h"
 #include "tests/storage/StorageTestSupport.h"
@@ -29,7 +28,7 @@ std::vector<std::u16string> Keys(const MacroFolderMap& map) {
 
 class DataFileManagerTest : public StorageTest {
  protected:
-  DataFileManager manager_{nullptr};
+  DataFileManager manager_;
 };
 
 TEST_F(DataFileManagerTest, T2WListOf1000BytesHoldsThreeRecords) {
@@ -86,11 +85,11 @@ TEST_F(DataFileManagerTest, OpcodeTrimStepsThroughEveryCodeRange) {
   // One byte of each step class, each followed by its operands, then the end.
   MacroEntry macro;
   macro.data = {0x02, 0xAA, 0x04, 0xAA, 0xAA, 0x80, 0x83, 0xAA, 0xFC, 0xFD, 0xAA, 0xFE, 0xAA, 0xAA, 0xFF, 0x00, 0x09};
-  DataFileManager::TrimMacroByOpcodes(macro);
+  TrimMacroByOpcodes(macro);
   EXPECT_EQ(macro.data.size(), 16u);
   // An operand that looks like the end is skipped over.
   macro.data = {0x04, 0x00, 0x00, 0x00, 0x07};
-  DataFileManager::TrimMacroByOpcodes(macro);
+  TrimMacroByOpcodes(macro);
   EXPECT_EQ(macro.data.size(), 4u);
 }
 
@@ -150,14 +149,6 @@ TEST_F(DataFileManagerTest, LoadMacroFileAppendsUnderTheKey) {
   EXPECT_TRUE(MacroFolderMap_T2W[u"gone.hex"].empty());
 }
 
-TEST_F(DataFileManagerTest, GetInstanceKeepsTheFirstPaintManager) {
-  static kit::CPaintManagerUI paintManager;
-  kit::CPaintManagerUI* first = &paintManager;
-  DataFileManager& instance = DataFileManager::GetInstance(first);
-  EXPECT_EQ(&DataFileManager::GetInstance(nullptr), &instance);
-  EXPECT_EQ(instance.GetPaintManager(), first);
-}
-
 // ---------------------------------------------------------------------------
 
 struct FolderCase : testsupport::NamedCase {
@@ -173,7 +164,7 @@ class SeedingTest : public StorageTest, public ::testing::WithParamInterface<Fol
     return Record(name, {0x00}, record.nameSize, record.dataSize);
   }
   MacroFolderMap& Map() const { return *MacroFolderMapOf(GetParam().family); }
-  DataFileManager manager_{nullptr};
+  DataFileManager manager_;
 };
 
 TEST_P(SeedingTest, FirstStartSeedsLaterStartsReadTheUserCopy) {
@@ -221,3 +212,104 @@ INSTANTIATE_TEST_SUITE_P(Families, SeedingTest,
                          testsupport::CaseName());
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A user list file that is there but cannot be read is never replaced.
+
+struct UnreadableCase {
+  std::string name;
+  void (*make)(const fs::path& path);
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableListTest : public DataFileManagerTest, public ::testing::WithParamInterface<UnreadableCase> {
+ protected:
+  void SetUp() override {
+    DataFileManagerTest::SetUp();
+    ForgetUnreadableLists();
+  }
+  void TearDown() override {
+    ForgetUnreadableLists();
+    DataFileManagerTest::TearDown();
+  }
+};
+
+TEST_P(UnreadableListTest, TheListIsMarkedItsSavesAreRefusedAndTheReportComesOnce) {
+  const fs::path userList = userFolder_ / P(ListFile(DeviceFamily::T2W));
+  GetParam().make(userList);
+  const auto before = fs::status(userList).type();
+  const auto sizeBefore = fs::is_regular_file(userList) ? fs::file_size(userList) : 0;
+  WriteBytes(appFolder_ / P(ListFile(DeviceFamily::T2W)), Record(u"Shipped", {0x01, 0x00}, 32, 224));
+  MacroList_T2W = {Macro(u"Held", {0x01, 0x00})};
+
+  manager_.LoadMacroList(DeviceFamily::T2W, ListFile(DeviceFamily::T2W), false);
+  EXPECT_EQ(Names(MacroList_T2W), (std::vector<std::u16string>{u"Held"}));
+  EXPECT_TRUE(IsMacroListUnreadable(DeviceFamily::T2W));
+  EXPECT_FALSE(IsMacroListUnreadable(DeviceFamily::N8PA));
+
+  EXPECT_FALSE(WriteMacroListFile(&MacroList_T2W, ListFile(DeviceFamily::T2W), true, u"", 224, 32));
+  EXPECT_FALSE(WriteMacroListFile(&MacroList_T2W, W(userList), false, u"", 224, 32));
+  EXPECT_EQ(fs::status(userList).type(), before);
+  if (fs::is_regular_file(userList)) {
+    EXPECT_EQ(fs::file_size(userList), sizeBefore);
+  }
+
+  EXPECT_TRUE(TakeUnreadableListReport());
+  EXPECT_FALSE(TakeUnreadableListReport());
+  manager_.LoadMacroList(DeviceFamily::T2W, ListFile(DeviceFamily::T2W), false);
+  EXPECT_FALSE(TakeUnreadableListReport()) << "the user is told once";
+
+  // Other lists still save.
+  EXPECT_TRUE(WriteMacroListFile(&MacroList_T2W, u"Other.hex", true, u"", 224, 32));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnreadableListTest,
+    ::testing::Values(UnreadableCase{"OverTheSizeLimit",
+                                     [](const fs::path& path) {
+                                       WriteBytes(path, Record(u"Mine", {0x01, 0x00}, 32, 224));
+                                       fs::resize_file(path, kMaxStorageFileSize + 1);  // sparse
+                                     }},
+                      UnreadableCase{"AFolderInItsPlace",
+                                     [](const fs::path& path) { fs::create_directories(path); }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DataFileManagerTest, AReadableUserListIsNotMarkedAndSavesAgain) {
+  ForgetUnreadableLists();
+  const fs::path userList = userFolder_ / P(ListFile(DeviceFamily::T2W));
+  WriteBytes(userList, Record(u"Mine", {0x01, 0x00}, 32, 224));
+  fs::resize_file(userList, kMaxStorageFileSize + 1);
+  manager_.LoadMacroList(DeviceFamily::T2W, ListFile(DeviceFamily::T2W), false);
+  ASSERT_TRUE(IsMacroListUnreadable(DeviceFamily::T2W));
+
+  fs::resize_file(userList, 256);  // readable again
+  manager_.LoadMacroList(DeviceFamily::T2W, ListFile(DeviceFamily::T2W), false);
+  EXPECT_EQ(Names(MacroList_T2W), (std::vector<std::u16string>{u"Mine"}));
+  EXPECT_TRUE(WriteMacroListFile(&MacroList_T2W, ListFile(DeviceFamily::T2W), true, u"", 224, 32));
+  ForgetUnreadableLists();
+}
+
+// ---------------------------------------------------------------------------
+// Without a user macro folder nothing lands in the working folder or at the root.
+
+TEST_F(DataFileManagerTest, NoUserFolderBuildsNoPath) {
+  UserMacroFolder = u"";
+  const fs::path working = fs::current_path();
+  MacroList_T2W = {Macro(u"A", {0x01, 0x00})};
+  WriteBytes(appFolder_ / P(Folder(DeviceFamily::T2W)) / "Seed.hex", Record(u"Seed", {0x01, 0x00}, 32, 224));
+
+  EXPECT_FALSE(UserFolderPath(u"", ListFile(DeviceFamily::T2W)));
+  EXPECT_FALSE(WriteMacroListFile(&MacroList_T2W, ListFile(DeviceFamily::T2W), true, u"", 224, 32));
+  EXPECT_FALSE(WriteMacroListFile(&MacroList_T2W, ListFile(DeviceFamily::T2W), true, u"\\Sub\\", 224, 32));
+  EXPECT_FALSE(RenameMacroFile(u"a.hex", u"b.hex", u""));
+  manager_.LoadMacroFolder(DeviceFamily::T2W, Folder(DeviceFamily::T2W));
+  manager_.SaveDriverTempData(kDriverTempDataFile);
+
+  EXPECT_TRUE(fs::is_empty(working));
+  EXPECT_FALSE(fs::exists(fs::path("/") / P(ListFile(DeviceFamily::T2W))));
+  EXPECT_FALSE(fs::exists(fs::path("/") / P(kDriverTempDataFile)));
+  EXPECT_FALSE(fs::exists(fs::path("/") / P(Folder(DeviceFamily::T2W))));
+  // The shipped seeds are still read for the session.
+  EXPECT_EQ(Keys(MacroFolderMap_T2W), (std::vector<std::u16string>{u"Seed.hex"}));
+}

@@ -5,8 +5,6 @@
 #include <string>
 
 #include "device/SettingsBuffers.h"
-#include "kit/Container.h"
-#include "kit/PaintManager.h"
 #include "platform/Folders.h"
 #include "storage/DataFileManager.h"
 #include "storage/DefaultKeys.h"
@@ -16,23 +14,6 @@
 namespace {
 
 using namespace storagetest;
-
-// A bare paint manager whose "key_button_container" has `keys` children.
-class KeyboardPage {
- public:
-  explicit KeyboardPage(int keys) {
-    auto* root = new kit::CVerticalLayoutUI;
-    auto* container = new kit::CHorizontalLayoutUI;
-    container->SetName(u"key_button_container");
-    for (int i = 0; i < keys; ++i) container->Add(new kit::CControlUI);
-    root->Add(container);
-    manager_.AttachDialog(root);
-  }
-  kit::CPaintManagerUI* Manager() { return &manager_; }
-
- private:
-  kit::CPaintManagerUI manager_;
-};
 
 class DefaultKeysTest : public StorageTest {
  protected:
@@ -49,10 +30,9 @@ class DefaultKeysTest : public StorageTest {
 
 TEST_F(DefaultKeysTest, TenChildrenGiveKB00ToKB09FromBothProfileAreas) {
   WriteBytes(appFolder_ / P(kDefaultImageFile_R4K), Image());
-  KeyboardPage page(10);
-  DataFileManager manager(page.Manager());
-  manager.LoadDefaultKeys(0);
-  manager.LoadDefaultKeys(1);
+  DataFileManager manager;
+  manager.LoadDefaultKeys(0, 10);
+  manager.LoadDefaultKeys(1, 10);
   for (int profile = 0; profile < 2; ++profile) {
     ASSERT_EQ(KeyMaps_R4K[profile].size(), 10u);
     EXPECT_EQ(KeyMaps_R4K[profile].begin()->first.Str(), u"KB_00");
@@ -76,10 +56,9 @@ TEST_F(DefaultKeysTest, CodesStayUnsignedAndTakeTheirNames) {
   image[264] = 0x81;
   image[488 + 11] = 0x3A;
   WriteBytes(appFolder_ / P(kDefaultImageFile_R4K), image);
-  KeyboardPage page(2);
-  DataFileManager manager(page.Manager());
-  manager.LoadDefaultKeys(0);
-  manager.LoadDefaultKeys(1);
+  DataFileManager manager;
+  manager.LoadDefaultKeys(0, 2);
+  manager.LoadDefaultKeys(1, 2);
   manager.LoadDefaultFnKeys();
   const auto& a = KeyMaps_R4K[0].at(u"KB_00");
   EXPECT_EQ(a->defaultCode, 0x04);
@@ -100,9 +79,8 @@ TEST_F(DefaultKeysTest, ShippedImageBesideTheProgramIsReadFromAnyWorkingFolder) 
   AppFolder = platform::ModuleFolder();
   const Bytes image = ReadBytes(fs::path(AppFolder.ToUtf8()) / P(kDefaultImageFile_R4K));
   ASSERT_EQ(image.size(), 2048u) << "the emulated devices' default image belongs beside the tests";
-  KeyboardPage page(12);
-  DataFileManager manager(page.Manager());
-  manager.LoadDefaultKeys(1);
+  DataFileManager manager;
+  manager.LoadDefaultKeys(1, 12);
   manager.LoadDefaultFnKeys();
   ASSERT_EQ(KeyMaps_R4K[1].size(), 12u);
   EXPECT_EQ(KeyMaps_R4K[1].at(u"KB_0A")->defaultCode, image[304 + 10]);
@@ -111,27 +89,25 @@ TEST_F(DefaultKeysTest, ShippedImageBesideTheProgramIsReadFromAnyWorkingFolder) 
 
 TEST_F(DefaultKeysTest, KeyCountIsCappedAt152) {
   WriteBytes(appFolder_ / P(kDefaultImageFile_R4K), Image());
-  KeyboardPage page(160);
-  DataFileManager manager(page.Manager());
-  manager.LoadDefaultKeys(0);
+  DataFileManager manager;
+  manager.LoadDefaultKeys(0, 160);
   EXPECT_EQ(KeyMaps_R4K[0].size(), 152u);
   EXPECT_EQ(KeyMaps_R4K[0].count(u"KB_97"), 1u);
   EXPECT_EQ(KeyMaps_R4K[0].count(u"KB_98"), 0u);
 }
 
-TEST_F(DefaultKeysTest, WithoutImageOrContainerTheMapsStay) {
+TEST_F(DefaultKeysTest, WithoutImageOrKeysTheMapsStay) {
   KeyMaps_R4K[0][u"KB_00"] = std::make_shared<KeyAssignment>();
-  KeyboardPage page(4);
-  DataFileManager manager(page.Manager());
-  manager.LoadDefaultKeys(0);
+  DataFileManager manager;
+  manager.LoadDefaultKeys(0, 4);
   manager.LoadDefaultFnKeys();
   EXPECT_EQ(KeyMaps_R4K[0].size(), 1u);
   EXPECT_TRUE(FnKeyMaps_R4K[0].empty());
 
   WriteBytes(appFolder_ / P(kDefaultImageFile_R4K), Image());
-  DataFileManager noPage(nullptr);
-  noPage.LoadDefaultKeys(0);
-  noPage.LoadDefaultKeys(2);
+  DataFileManager noPage;
+  noPage.LoadDefaultKeys(0, 0);
+  noPage.LoadDefaultKeys(2, 4);
   EXPECT_EQ(KeyMaps_R4K[0].size(), 1u);
   EXPECT_TRUE(KeyMaps_R4K[1].empty());
 }
@@ -151,7 +127,7 @@ TEST_P(DriverTempDataTest, LoadsTheFirstReadableCopy) {
   if (c.userCopy) WriteBytes(userFolder_ / P(kDriverTempDataFile), *c.userCopy);
   if (c.programCopy) WriteBytes(appFolder_ / P(kDriverTempDataFile), *c.programCopy);
   DeviceState_T2W_Driver.tempData = DriverTempData{9, 9, 9, 9};
-  DataFileManager manager(nullptr);
+  DataFileManager manager;
   manager.LoadDriverTempData(kDriverTempDataFile);
   EXPECT_EQ(DeviceState_T2W_Driver.tempData, c.expected);
 }
@@ -168,10 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
 class DriverTempDataSaveTest : public StorageTest {};
 
 TEST_F(DriverTempDataSaveTest, ProgramFolderCopyIsReadAndTheNextSaveMakesTheUserCopy) {
-  WriteBytes(appFolder_ / P(kDriverTempDataFile), {5, 6, 7, 8});
-  DataFileManager manager(nullptr);
+  WriteBytes(appFolder_ / kDriverTempDataFile, {5, 6, 7, 8});
+  DataFileManager manager;
   manager.LoadDriverTempData(kDriverTempDataFile);
-  EXPECT_FALSE(fs::exists(userFolder_ / P(kDriverTempDataFile)));
+  EXPECT_FALSE(fs::exists(userFolder_ / kDriverTempDataFile));
   DeviceState_T2W_Driver.tempData.activeDpiLevel = 3;
   manager.SaveDriverTempData(kDriverTempDataFile);
   EXPECT_EQ(ReadBytes(userFolder_ / P(kDriverTempDataFile)), (Bytes{3, 6, 7, 8}));

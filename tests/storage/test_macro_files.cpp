@@ -308,7 +308,7 @@ TEST_F(MacroNameCheckTest, RefusedNamesChangeNothingOnDisk) {
   // Loaders refuse such names the same quiet way.
   WriteBytes(userFolder_.parent_path() / "x", Record(u"Evil", {0}, 32, 224));
   MacroList_T2W = {Macro(u"Kept", {0})};
-  DataFileManager manager(nullptr);
+  DataFileManager manager;
   manager.LoadMacroList(DeviceFamily::T2W, u"../x", false);
   ASSERT_EQ(MacroList_T2W.size(), 1u);
   EXPECT_EQ(MacroList_T2W[0]->name.Str(), u"Kept");
@@ -350,7 +350,7 @@ TEST_F(MacroStorageDecisionsTest, ListsAreReadWholeButHugeFilesAreRefused) {
     file.insert(file.end(), record.begin(), record.end());
   }
   WriteBytes(userFolder_ / P(ListFile(DeviceFamily::T2W_Driver)), file);
-  DataFileManager manager(nullptr);
+  DataFileManager manager;
   manager.LoadMacroList(DeviceFamily::T2W_Driver, ListFile(DeviceFamily::T2W_Driver), false);
   ASSERT_EQ(MacroList_T2W_Driver.size(), 101u);
   EXPECT_EQ(MacroList_T2W_Driver.back()->name.Str(), u"M100");
@@ -370,7 +370,7 @@ TEST_F(MacroStorageDecisionsTest, UnterminatedN8PxCodeKeepsItsBytesThroughASave)
   Bytes code(224, 0x05);  // no closing 0 inside the field
   code[0] = 0x04;
   WriteBytes(userFolder_ / P(ListFile(DeviceFamily::N8PC)), Concat({Record(u"Raw", code, 16, 224), Record(u"Ok", {0x05, 0x00}, 16, 224)}));
-  DataFileManager manager(nullptr);
+  DataFileManager manager;
   manager.LoadMacroList(DeviceFamily::N8PC, ListFile(DeviceFamily::N8PC), false);
   ASSERT_EQ(MacroList_N8PC.size(), 2u);
   EXPECT_EQ(MacroList_N8PC[0]->data, code);

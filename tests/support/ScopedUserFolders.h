@@ -27,7 +27,7 @@ class ScopedUserFolders {
   ScopedUserFolders& operator=(const ScopedUserFolders&) = delete;
 
   const std::filesystem::path& Root() const { return tree_.Path(); }
-  std::filesystem::path TempFolder() const { return Root() / "data" / "Temp"; }
+  std::filesystem::path TempFolder() const { return Root() / "data" / "Kelvorin" / "Temp"; }
   std::filesystem::path ConfigFolder() const { return Root() / "config" / "Kelvorin"; }
 
  private:
