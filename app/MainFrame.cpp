@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/LanguageManager.h"
+#include "app/MacroStorage.h"
 #include "app/ReadProgress.h"
 #include "device/DeviceCallbacks.h"
 #include "device/SettingsBuffers.h"
@@ -114,6 +115,8 @@ void MainFrame::OnWindowReady() {
   deviceNotification = platform::RegisterDeviceNotification(GetWindowHandle());
   // Library callbacks wait for a running worker as device changes do.
   device_callbacks::SetDispatcher([this](std::function<void()> work) { RunOrDefer(std::move(work)); });
+  // The pages have loaded their macro storage by now.
+  ReportUnreadableMacroLists(this);
 }
 
 bool MainFrame::ChangeLanguage(const base::CWideString& fileName) {

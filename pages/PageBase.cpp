@@ -61,15 +61,22 @@ void PageBase::OnControlInit() {
   BindControls();
 }
 
+int PageBase::SkinKeyCount() const {
+  const kit::CPaintManagerUI* manager = GetManager();
+  const auto* keys = manager != nullptr
+                         ? dynamic_cast<const kit::CContainerUI*>(manager->FindControlByName(u"key_button_container"))
+                         : nullptr;
+  return keys != nullptr ? keys->GetCount() : 0;
+}
+
 void PageBase::LoadMacroStorage() {
-  // An instance over this window's paint manager (the keyboard's key count
-  // comes from its controls), not the process-wide one, which keeps the
-  // first window's manager for good.
-  DataFileManager storage(GetManager());
+  DataFileManager& storage = DataFileManager::GetInstance();
   const FamilyInfo& info = Info();
   if (family_ == DeviceFamily::R4K) {
-    storage.LoadDefaultKeys(0);
-    storage.LoadDefaultKeys(1);
+    // One default key per key the page lays out.
+    const int keys = SkinKeyCount();
+    storage.LoadDefaultKeys(0, keys);
+    storage.LoadDefaultKeys(1, keys);
     storage.LoadDefaultFnKeys();
     // The list the keyboard macro manager saved, else the one beside the program.
     const base::CWideString saved = platform::JoinPath(UserMacroFolder, base::CWideString(info.macroListFile));

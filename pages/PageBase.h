@@ -123,6 +123,8 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // concern this page.
   void HandleProgramNotification(const kit::TNotifyUI& msg);
   void LoadMacroStorage();
+  // The keys the keyboard page lays out: the children of "key_button_container".
+  int SkinKeyCount() const;
   void BuildSkin();
   void OpenWebLink(kit::TNotifyUI& msg);
 

@@ -1,10 +1,8 @@
-// What the program does around the macro storage: the key count it reads
-// from the skin, and the one warning about a user list it cannot read.
+// The one warning about a user list the program cannot read.
 #include <filesystem>
 
 #include "app/MacroStorage.h"
 #include "device/Families.h"
-#include "kit/Container.h"
 #include "storage/DataFileManager.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -26,26 +24,6 @@ class MacroStorageTest : public AppTest {
     AppTest::TearDown();
   }
 };
-
-TEST_F(MacroStorageTest, TheKeyCountIsTheKeyboardPagesKeys) {
-  kit::CPaintManagerUI none;
-  EXPECT_EQ(app::SkinKeyCount(none), 0);
-
-  kit::CPaintManagerUI page;
-  auto* root = new kit::CVerticalLayoutUI;
-  auto* keys = new kit::CHorizontalLayoutUI;
-  keys->SetName(u"key_button_container");
-  for (int i = 0; i < 7; ++i) keys->Add(new kit::CControlUI);
-  root->Add(keys);
-  page.AttachDialog(root);
-  EXPECT_EQ(app::SkinKeyCount(page), 7);
-
-  AppFolder = kit::CPaintManagerUI::GetModuleFolder();  // the shipped default image
-  app::LoadKeyboardDefaults(page);
-  EXPECT_EQ(KeyMaps_R4K[0].size(), 7u);
-  EXPECT_EQ(KeyMaps_R4K[1].size(), 7u);
-  EXPECT_EQ(FnKeyMaps_R4K[0].size(), 12u);
-}
 
 TEST_F(MacroStorageTest, AnUnreadableUserListIsReportedOnce) {
   OpenFrame({});

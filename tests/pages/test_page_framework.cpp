@@ -46,6 +46,16 @@ TEST_F(PageTest, MainWindowHoldsTheSixNamedPagesAndShowsTheKeyboardFirst) {
   }
 }
 
+// The keyboard page's default keys follow the keys its layout has.
+TEST_F(PageTest, TheKeyboardLoadsOneDefaultKeyPerKeyItLaysOut) {
+  OpenFrame(false);
+  const auto* keys = driver_->Get<kit::CContainerUI>(u"key_button_container");
+  ASSERT_NE(keys, nullptr);
+  ASSERT_GT(keys->GetCount(), 0);
+  EXPECT_EQ(KeyMaps_R4K[0].size(), static_cast<size_t>(keys->GetCount()));
+  EXPECT_EQ(KeyMaps_R4K[1].size(), static_cast<size_t>(keys->GetCount()));
+}
+
 class PageChoiceTest : public FamilyPageTest {};
 
 TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutAndDisabled) {
