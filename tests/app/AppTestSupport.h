@@ -31,6 +31,8 @@ namespace apptest {
 
 inline constexpr const auto& kAllFamilies = kEveryFamily;
 
+inline const std::set<DeviceFamily> kEveryPage(std::begin(kAllFamilies), std::end(kAllFamilies));
+
 inline std::string Code(DeviceFamily family) { return base::CWideString(FamilyCode(family)).ToUtf8(); }
 
 // One temporary user tree for the whole run: the device libraries read it
@@ -255,6 +257,14 @@ class AppTest : public ::testing::Test {
     driver_.reset();
     frame_->Close(1);
     PumpUntil([this] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; });
+  }
+
+  // A page asks for a write, as the pages do: queued on the main window.
+  void RequestWrite(const base::CWideString& type, int32_t code) {
+    frame_->GetPaintManager().SendNotification(nullptr, type, 0, code, true);
+  }
+  void RequestWrite(DeviceFamily family, int32_t code) {
+    RequestWrite(base::CWideString(Family(family).writeNotification), code);
   }
 
   // Unplugs or plugs a device and waits until the window has handled the notice.

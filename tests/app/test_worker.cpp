@@ -9,17 +9,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::set<DeviceFamily> kEveryPage(std::begin(kAllFamilies), std::end(kAllFamilies));
-
 class WorkerTest : public AppTest {
  protected:
-  // A page asks for a write, as the pages do: queued on the main window.
-  void RequestWrite(const base::CWideString& type, int32_t code) {
-    frame_->GetPaintManager().SendNotification(nullptr, type, 0, code, true);
-  }
-  void RequestWrite(DeviceFamily family, int32_t code) {
-    RequestWrite(base::CWideString(Family(family).writeNotification), code);
-  }
   std::vector<std::string> Messages() const { return log_.Lines("msg:"); }
 };
 

@@ -12,13 +12,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::set<DeviceFamily> kEveryPage(std::begin(kAllFamilies), std::end(kAllFamilies));
-
 class WorkerThreadTest : public AppTest {
  protected:
-  void RequestWrite(const char16_t* type, int32_t code) {
-    frame_->GetPaintManager().SendNotification(nullptr, type, 0, code, true);
-  }
   bool WindowAlive() const { return kit::CWindowWnd::FromHandle(handle_) != nullptr; }
   // Position of the first line equal to `line` in the log, or -1.
   int IndexOf(const std::string& line) const {
@@ -40,7 +35,7 @@ TEST_F(WorkerThreadTest, PagesTakeNoInputWhileAWorkerRunsEvenAfterItsWarningBox)
     page.RunOnUiThread([&] { enabledAfterBox = frame_->IsWindowEnabled() ? 1 : 0; });
   };
   gate_.Close();
-  RequestWrite(u"WRITE_N8PADATA", 7);
+  RequestWrite(DeviceFamily::N8PA, 7);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
   EXPECT_FALSE(frame_->IsWindowEnabled());
   EXPECT_FALSE(driver_->Click(u"minbtn"));
@@ -99,10 +94,10 @@ TEST_F(WorkerThreadTest, AWorkerThatCannotStartStillRunsTheQueuedWritesAndDevice
   OpenFrame(kEveryPage);
   log_.Clear();
   gate_.Close();
-  RequestWrite(u"WRITE_N8PADATA", 7);
+  RequestWrite(DeviceFamily::N8PA, 7);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
-  RequestWrite(u"WRITE_N8PCDATA", 5);
-  RequestWrite(u"WRITE_N8RBDATA", 1);
+  RequestWrite(DeviceFamily::N8PC, 5);
+  RequestWrite(DeviceFamily::N8RB, 1);
   kit::UiLoop::Instance().PumpUntilIdle();
   frame_->threadStartsToFail = 1;  // the N8PC write's thread
   gate_.Open();
@@ -113,7 +108,7 @@ TEST_F(WorkerThreadTest, AWorkerThatCannotStartStillRunsTheQueuedWritesAndDevice
   // A removal seen while the failed worker's end was still on its way is handled too.
   log_.Clear();
   frame_->threadStartsToFail = 1;
-  RequestWrite(u"WRITE_N8PCDATA", 6);
+  RequestWrite(DeviceFamily::N8PC, 6);
   platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002") && frame_->GetProgressPopup() == nullptr; }));
   EXPECT_TRUE(log_.Lines("apply:").empty());
@@ -149,7 +144,7 @@ TEST_F(ResetHoldTest, AHoldThatRunsOutWhileAWorkerRunsEndsAfterTheWorker) {
   platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("dev:arrival"); }));
   gate_.Close();
-  RequestWrite(u"WRITE_N8PADATA", 7);
+  RequestWrite(DeviceFamily::N8PA, 7);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
   kit::UiLoop::Instance().AdvanceClock(app::kResetTimeoutMs);
   EXPECT_EQ(DeviceState_N8PA.resetting.Load(), 1);  // the worker may be beginning another
@@ -204,7 +199,7 @@ TEST_F(DeviceCallbackTest, ACallbackDuringAWorkerIsHandledAfterItsEndMessage) {
   ListenForChanges(DeviceFamily::N8PC);
   log_.Clear();
   gate_.Close();
-  RequestWrite(u"WRITE_N8PCDATA", 3);
+  RequestWrite(DeviceFamily::N8PC, 3);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PC:3"); }));
   EMU(DeviceFamily::N8PC, emu_device_change_profile)(2);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
