@@ -1,0 +1,208 @@
+// Live key capture, driven by keyboard events injected through the
+// platform's hook chain on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editors/KeyCapture.h"
+#include "platform/Clock.h"
+#include "platform/Hooks.h"
+#include "tests/support/NamedCases.h"
+
+namespace {
+
+using editors::CapturedKey;
+using editors::KeyCapture;
+using editors::KeyCaptureOptions;
+
+constexpr uint32_t kVkA = 'A';
+constexpr uint32_t kVkB = 'B';
+constexpr uint32_t kCodeA = 0x04;
+constexpr uint32_t kCodeB = 0x05;
+
+// Records what reaches the hooks older than the capture.
+class OlderHook {
+ public:
+  OlderHook() {
+    handle_ = platform::SetWindowsHookEx(platform::WH_KEYBOARD_LL, [this](int, uintptr_t wParam, intptr_t lParam) {
+      seen.push_back({static_cast<uint32_t>(wParam), reinterpret_cast<const platform::KeyboardHookData*>(lParam)->vkCode});
+      return intptr_t{7};
+    });
+  }
+  ~OlderHook() { platform::UnhookWindowsHookEx(handle_); }
+  struct Event {
+    uint32_t msg;
+    uint32_t vk;
+    bool operator==(const Event&) const = default;
+  };
+  std::vector<Event> seen;
+
+ private:
+  platform::HookHandle handle_;
+};
+
+class KeyCaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::UseVirtualClock(true); }
+  void TearDown() override { platform::UseVirtualClock(false); }
+
+  KeyCapture& Make(KeyCaptureOptions options = {}) {
+    capture_ = std::make_unique<KeyCapture>(options, [this] { return modifiers; },
+                                            [this](const CapturedKey& key) { captures.push_back(key); });
+    capture_->Install();
+    return *capture_;
+  }
+  static void Down(uint32_t vk) { platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, vk); }
+  static void Up(uint32_t vk) { platform::DispatchKeyboardEvent(platform::WM_KEYUP, vk); }
+  CapturedKey Last() const { return captures.empty() ? CapturedKey{} : captures.back(); }
+
+  uint32_t modifiers = 0;
+  std::vector<CapturedKey> captures;
+  std::unique_ptr<KeyCapture> capture_;
+};
+
+TEST_F(KeyCaptureTest, TwoKeys499MsApartMakeACombination) {
+  KeyCapture& capture = Make();
+  Down(kVkA);
+  platform::AdvanceVirtualClock(499);
+  Down(kVkB);
+  EXPECT_EQ(capture.CapturedCode(), kCodeA * 256 + kCodeB);
+  EXPECT_TRUE(Last().combination);
+  EXPECT_EQ(Last().text, u"A+B");
+  EXPECT_EQ(capture.LastKeyTime(), 0);
+}
+
+TEST_F(KeyCaptureTest, TwoKeys500MsApartAreTwoSingleCaptures) {
+  KeyCapture& capture = Make();
+  Down(kVkA);
+  platform::AdvanceVirtualClock(500);
+  Down(kVkB);
+  EXPECT_EQ(capture.CapturedCode(), kCodeB);
+  EXPECT_FALSE(Last().combination);
+  EXPECT_EQ(Last().text, u"B");
+}
+
+TEST_F(KeyCaptureTest, AThirdKeyAfterACombinationStartsANewSingleCapture) {
+  KeyCapture& capture = Make();
+  Down(kVkA);
+  platform::AdvanceVirtualClock(100);
+  Down(kVkB);
+  platform::AdvanceVirtualClock(100);
+  Down('C');
+  EXPECT_EQ(capture.CapturedCode(), 0x06u);
+  EXPECT_EQ(Last().text, u"C");
+  EXPECT_FALSE(Last().combination);
+}
+
+TEST_F(KeyCaptureTest, AnAutoRepeatWithinTheWindowGivesAPlusA) {
+  KeyCapture& capture = Make();
+  Down(kVkA);
+  platform::AdvanceVirtualClock(30);
+  Down(kVkA);
+  EXPECT_EQ(capture.CapturedCode(), kCodeA * 256 + kCodeA);
+  EXPECT_EQ(Last().text, u"A+A");
+}
+
+TEST_F(KeyCaptureTest, SystemKeyDownCapturesLikeKeyDown) {
+  KeyCapture& capture = Make();
+  platform::DispatchKeyboardEvent(platform::WM_SYSKEYDOWN, kVkB);
+  EXPECT_EQ(capture.CapturedCode(), kCodeB);
+}
+
+struct ModifierKeyCase : testsupport::NamedCase {
+  uint32_t vk;
+};
+
+class ModifierKeyAlone : public KeyCaptureTest, public ::testing::WithParamInterface<ModifierKeyCase> {};
+
+TEST_P(ModifierKeyAlone, IsIgnoredButPassedOn) {
+  OlderHook older;
+  KeyCapture& capture = Make();
+  Down(GetParam().vk);
+  platform::DispatchKeyboardEvent(platform::WM_SYSKEYDOWN, GetParam().vk);
+  EXPECT_TRUE(captures.empty());
+  EXPECT_EQ(capture.CapturedCode(), 0u);
+  EXPECT_EQ(older.seen.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ModifierKeyAlone,
+                         ::testing::Values(ModifierKeyCase{{"LeftWin"}, 0x5B}, ModifierKeyCase{{"RightWin"}, 0x5C},
+                                           ModifierKeyCase{{"LeftShift"}, 0xA0}, ModifierKeyCase{{"RightShift"}, 0xA1},
+                                           ModifierKeyCase{{"LeftCtrl"}, 0xA2}, ModifierKeyCase{{"RightCtrl"}, 0xA3},
+                                           ModifierKeyCase{{"LeftAlt"}, 0xA4}, ModifierKeyCase{{"RightAlt"}, 0xA5}),
+                         testsupport::CaseName());
+
+TEST_F(KeyCaptureTest, KeyReleasesAreNotCapturedOnKeyDown) {
+  Make();
+  Up(kVkA);
+  platform::DispatchKeyboardEvent(platform::WM_SYSKEYUP, kVkA);
+  EXPECT_TRUE(captures.empty());
+}
+
+TEST_F(KeyCaptureTest, ModifierPrefixesReadWinShiftAltCtrl) {
+  Make();
+  modifiers = editors::kModifierCtrl | editors::kModifierShift;
+  Down(kVkA);
+  EXPECT_EQ(Last().text, u"Shift+Ctrl+A");
+  modifiers = editors::kModifierCtrl | editors::kModifierShift | editors::kModifierAlt | editors::kModifierWin;
+  platform::AdvanceVirtualClock(600);
+  Down(kVkA);
+  EXPECT_EQ(Last().text, u"Win+Shift+Alt+Ctrl+A");
+}
+
+TEST_F(KeyCaptureTest, EveryEventIsPassedOnWithTheOlderHooksAnswer) {
+  OlderHook older;
+  KeyCapture& capture = Make();
+  platform::KeyboardHookData data{kVkA, 0, 0, 0};
+  EXPECT_EQ(capture.OnHookedKey(platform::HC_ACTION, platform::WM_KEYDOWN, reinterpret_cast<intptr_t>(&data)), 7);
+  EXPECT_EQ(capture.OnHookedKey(platform::HC_ACTION, platform::WM_KEYUP, reinterpret_cast<intptr_t>(&data)), 7);
+  EXPECT_EQ(older.seen, (std::vector<OlderHook::Event>{{platform::WM_KEYDOWN, kVkA}, {platform::WM_KEYUP, kVkA}}));
+  EXPECT_EQ(captures.size(), 1u);
+}
+
+TEST_F(KeyCaptureTest, AnEventWithoutItsRecordIsOnlyPassedOn) {
+  KeyCapture& capture = Make();
+  capture.OnHookedKey(platform::HC_ACTION, platform::WM_KEYDOWN, 0);
+  EXPECT_TRUE(captures.empty());
+}
+
+TEST_F(KeyCaptureTest, NothingIsCapturedOnceRemoved) {
+  KeyCapture& capture = Make();
+  capture.Remove();
+  EXPECT_FALSE(capture.Installed());
+  Down(kVkA);
+  EXPECT_TRUE(captures.empty());
+}
+
+TEST_F(KeyCaptureTest, InstallingAgainKeepsOneHook) {
+  KeyCapture& capture = Make();
+  capture.Install();
+  Down(kVkA);
+  EXPECT_EQ(captures.size(), 1u);
+}
+
+TEST_F(KeyCaptureTest, DestructionRemovesTheHook) {
+  Make();
+  capture_.reset();
+  Down(kVkA);
+  EXPECT_TRUE(captures.empty());
+}
+
+// The step recorder's kind of capture: key releases, modifier keys kept,
+// every key on its own.
+TEST_F(KeyCaptureTest, ReleaseCaptureKeepsModifierKeysAndHasNoWindow) {
+  KeyCaptureOptions options;
+  options.message = KeyCaptureOptions::Message::KeyUp;
+  options.skipModifierKeys = false;
+  options.twoKeyWindow = false;
+  KeyCapture& capture = Make(options);
+  Down(kVkA);
+  EXPECT_TRUE(captures.empty());
+  Up(0xA2);
+  EXPECT_EQ(capture.CapturedCode(), 0x81u);
+  Up(kVkA);
+  EXPECT_EQ(capture.CapturedCode(), kCodeA);
+  EXPECT_FALSE(Last().combination);
+}
+
+}  // namespace
