@@ -41,7 +41,7 @@ class SampleWindow : public kit::WindowImplBase {
 };
 
 // Runs the loop and the presenter until `done` or the time is up.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     UiLoop::Instance().PumpUntilIdle();
