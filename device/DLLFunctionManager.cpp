@@ -1,6 +1,5 @@
 #include "device/DLLFunctionManager.h"
 
-#include "input/AssignmentText.h"
 #include "platform/DeviceEvents.h"
 #include "vendor/EmuControl.h"
 
@@ -28,10 +27,6 @@ DLLFunctionManager& DLLFunctionManager::GetInstance() {
   // Leaked on purpose: the table outlives every thread that may still call
   // through it while the process ends.
   static InstanceSlot* const slot = [] {
-    // From now on the T2W captions may ask the device for a macro they lack.
-    SetMacroSlotFetcher([](DeviceFamily family, int32_t address) {
-      return GetInstance().FetchMacroSlot(family, address);
-    });
     return new InstanceSlot(PlatformLoader());
   }();
   return slot->Get();

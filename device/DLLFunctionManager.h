@@ -148,6 +148,11 @@ class DLLFunctionManager {
   [[nodiscard]] bool WriteCpiSettings(DeviceFamily family);
   // Brings the macro at the address into the family's map; true when it is there.
   [[nodiscard]] bool FetchMacroSlot(DeviceFamily family, int32_t address);
+  // Brings in every macro a binding of either profile plays that the map
+  // lacks, so the captions painted next can name them (they never ask the
+  // device themselves). Runs where the page's refresh runs; true when the
+  // map then holds them all.
+  [[nodiscard]] bool FetchBoundMacros(DeviceFamily family);
   // Sends the map's macro at the address; the library's result (false also
   // when the map holds nothing there).
   [[nodiscard]] bool WriteMacroSlot(DeviceFamily family, int32_t address);

@@ -9,7 +9,6 @@
 
 #include "device/DLLFunctionManager.h"
 #include "device/OperationsCommon.h"
-#include "input/AssignmentText.h"
 #include "input/KeyCodes.h"
 
 using deviceops::CallEntry;
@@ -369,6 +368,20 @@ bool DLLFunctionManager::FetchMacroSlot(DeviceFamily family, int32_t address) {
     map[address] = std::move(macro);
     return true;
   });
+}
+
+bool DLLFunctionManager::FetchBoundMacros(DeviceFamily family) {
+  std::vector<int32_t> addresses;
+  const bool known = WithForm(*this, family, false, [&](auto& buffers, const Form&) {
+    for (const BindingRef& ref : MacroBindings(buffers)) {
+      // Addresses below the macro buffer are the "no macro" values.
+      if (const int32_t address = BindingMacroAddress(*ref.binding); address >= 256) addresses.push_back(address);
+    }
+    return true;
+  });
+  bool ok = known;
+  for (const int32_t address : addresses) ok = FetchMacroSlot(family, address) && ok;
+  return ok;
 }
 
 bool DLLFunctionManager::WriteMacroSlot(DeviceFamily family, int32_t address) {

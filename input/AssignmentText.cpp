@@ -185,11 +185,6 @@ FireState FireStateOf(DeviceFamily family) {
   }
 }
 
-MacroSlotFetcher& Fetcher() {
-  static MacroSlotFetcher fetcher;
-  return fetcher;
-}
-
 base::CWideString Text(std::u16string_view id) { return base::CTextResources::LookupText(base::CWideString(id)); }
 
 base::CWideString TextOfValue(std::span<const ValueTextId> values, int32_t value) {
@@ -262,7 +257,6 @@ base::CWideString MacroName(DeviceFamily family, int32_t address) {
     }
     return {};
   }
-  if (Fetcher() && !Fetcher()(family, address)) return {};
   const auto it = slots->find(address);
   return it != slots->end() && it->second ? it->second->name : base::CWideString();
 }
@@ -308,4 +302,3 @@ base::CWideString AssignmentText_T2W_Driver(uint8_t type, uint8_t flags, uint8_t
   return Caption(kT2WDriver, type, flags, value, 0);
 }
 
-void SetMacroSlotFetcher(MacroSlotFetcher fetcher) { Fetcher() = std::move(fetcher); }

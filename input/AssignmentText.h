@@ -1,11 +1,12 @@
 #pragma once
 // The caption of one mouse button assignment, as the mouse pages and the
 // assignment dialogs show it. Not free of effects: the N8Px captions refresh
-// the family's fire keys and last fire value from the bindings they render,
-// and the T2W captions fetch a macro the program has not read yet.
+// the family's fire keys and last fire value from the bindings they render.
+// A caption never calls a device: it names the macros the family's macro map
+// holds, and the page's refresh brings in the ones the bindings need
+// (DLLFunctionManager::FetchBoundMacros) before anything is painted.
 
 #include <cstdint>
-#include <functional>
 
 #include "device/Records.h"
 #include "base/WideString.h"
@@ -17,12 +18,3 @@ base::CWideString AssignmentText_N8RB(uint8_t type, uint8_t b1, uint8_t b2, uint
 // Type, flags (b1), value (b2).
 base::CWideString AssignmentText_T2W(uint8_t type, uint8_t flags, uint8_t value);
 base::CWideString AssignmentText_T2W_Driver(uint8_t type, uint8_t flags, uint8_t value);
-
-// Brings the macro at a T2W family's device address into the family's
-// DeviceMacroSlots map, reading it from the device when it is not there yet;
-// true when the map then holds it. A failed fetch is not remembered, so the
-// next caption asks again.
-using MacroSlotFetcher = std::function<bool(DeviceFamily family, int32_t address)>;
-// Replaces the fetch the T2W captions use. Without one (the start state) only
-// the map is consulted.
-void SetMacroSlotFetcher(MacroSlotFetcher fetcher);

@@ -373,15 +373,26 @@ TEST_F(T2WOnly, T2WOps_MacroSlotWritesASwappedNameAndTheFetchTrimsTheData) {
   EXPECT_EQ(fetched->data, macro->data);  // data[1] + 2 bytes
 }
 
-// The captions of bound macros ask the device once the binding is in use.
-TEST_F(T2WOnly, T2WOps_CaptionsFetchMacrosTheMapLacks) {
+// A caption never asks the device; the refresh brings in the bound macros
+// the map lacks, and the caption names them from then on.
+TEST_F(T2WOnly, T2WOps_TheRefreshFetchesBoundMacrosAndCaptionsOnlyReadTheMap) {
   auto macro = MakeMacro(kT2W, 12, u"Shown");
   DeviceMacroSlots_T2W[289] = macro;
   ASSERT_TRUE(Dll().WriteMacroSlot(DeviceFamily::T2W, 289));
   DeviceMacroSlots_T2W.clear();
-  AssignmentText_T2W(6, 0x01, 0x21);
+  ButtonTables_T2W[1] = {std::make_shared<ButtonBinding>(ButtonBinding{6, 0x01, 0x21, 0, 0}),    // 289
+                         std::make_shared<ButtonBinding>(ButtonBinding{6, 0x00, 0xF0, 0, 1})};  // no macro
+  ClearLogs();
+  EXPECT_EQ(AssignmentText_T2W(6, 0x01, 0x21), u"");
+  EXPECT_TRUE(CallLog(DeviceFamily::T2W).empty()) << "painting a caption calls no device";
+
+  ASSERT_TRUE(Dll().FetchBoundMacros(DeviceFamily::T2W));
+  EXPECT_EQ(CountCalls(DeviceFamily::T2W, "Device_Get_Macro_Buffer_T2W"), 1u);
   ASSERT_TRUE(DeviceMacroSlots_T2W.contains(289));
-  EXPECT_EQ(DeviceMacroSlots_T2W.at(289)->name, u"Shown");
+  EXPECT_EQ(AssignmentText_T2W(6, 0x01, 0x21), u"Shown");
+  ClearLogs();
+  ASSERT_TRUE(Dll().FetchBoundMacros(DeviceFamily::T2W));
+  EXPECT_TRUE(CallLog(DeviceFamily::T2W).empty()) << "a macro the map holds is not fetched again";
 }
 
 }  // namespace

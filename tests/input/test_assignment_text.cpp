@@ -74,10 +74,8 @@ class AssignmentTextTest : public ::testing::Test {
     kit::UiLoop::Instance().Rebind();
     testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
-    SetMacroSlotFetcher(nullptr);
   }
   void TearDown() override {
-    SetMacroSlotFetcher(nullptr);
     testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
   }
@@ -475,27 +473,6 @@ TEST_F(AssignmentTextTest, T2WMacroNameComesFromItsOwnFamilysMap) {
   for (const auto& c : cases) {
     EXPECT_EQ(Caption(c.family, c.type, c.flags, c.value, 0), c.caption) << FamName(c.family) << " " << int(c.value);
   }
-}
-
-TEST_F(AssignmentTextTest, T2WMacroIsFetchedForEachCaptionUntilItArrives) {
-  std::vector<std::pair<DeviceFamily, int32_t>> asked;
-  bool deviceDelivers = false;
-  SetMacroSlotFetcher([&](DeviceFamily family, int32_t address) {
-    asked.emplace_back(family, address);
-    if (!deviceDelivers) return false;
-    auto& slots = family == DeviceFamily::T2W ? DeviceMacroSlots_T2W : DeviceMacroSlots_T2W_Driver;
-    slots[address] = Macro("From device", address);
-    return true;
-  });
-  EXPECT_EQ(AssignmentText_T2W(6, 0x02, 0x10).ToUtf8(), "");
-  EXPECT_EQ(AssignmentText_T2W(6, 0x02, 0x10).ToUtf8(), "");
-  deviceDelivers = true;
-  EXPECT_EQ(AssignmentText_T2W_Driver(14, 0x02, 0x10).ToUtf8(), "From device");
-  EXPECT_EQ(AssignmentText_T2W(0, 0x02, 0x10).ToUtf8(), "*095");  // not a macro: nothing asked
-  EXPECT_EQ(AssignmentText_T2W(6, 0x00, 0xF0).ToUtf8(), "*097");  // no macro: nothing asked
-  const std::vector<std::pair<DeviceFamily, int32_t>> expected = {
-      {DeviceFamily::T2W, 0x0210}, {DeviceFamily::T2W, 0x0210}, {DeviceFamily::T2W_Driver, 0x0210}};
-  EXPECT_EQ(asked, expected);
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The layers, checked on the sources: nothing below the kit includes the kit
+# or links it, and the caption code cannot reach the device binding.
+# Usage: check_layers.sh <source root>
+set -u
+root="${1:?source root}"
+cd "$root" || exit 2
+failed=0
+fail() { echo "LAYER: $*"; failed=1; }
+
+# Nothing below kit/ includes kit/.
+for folder in base platform device input storage; do
+  found=$(grep -srn '#include "kit/' "$folder" --include='*.h' --include='*.cpp' || true)
+  [ -n "$found" ] && fail "$folder/ includes kit/:"$'\n'"$found"
+done
+# base/ holds the string and text table only: it includes nothing above it.
+found=$(grep -srnE '#include "(platform|kit|device|input|storage|pages|editors|macros|app)/' base || true)
+[ -n "$found" ] && fail "base/ includes a layer above it:"$'\n'"$found"
+
+# Their CMake targets link neither the kit nor anything above it.
+for folder in base platform device input storage; do
+  found=$(grep -snE 'target_link_libraries\([^)]*\b(kit|kit_desktop|kit_testing|pages|app|macros)\b' "$folder/CMakeLists.txt" || true)
+  [ -n "$found" ] && fail "$folder/CMakeLists.txt links a layer above it: $found"
+done
+
+# device/ never includes the caption code, and input/ reaches only the
+# shared records and buffers of device/, never its binding.
+found=$(grep -srn '#include "input/AssignmentText.h"' device || true)
+[ -n "$found" ] && fail "device/ includes the caption code:"$'\n'"$found"
+found=$(grep -srn '#include "device/' input | grep -vE '"device/(Records|SettingsBuffers|Families)\.h"' || true)
+[ -n "$found" ] && fail "input/ includes device/ beyond its records:"$'\n'"$found"
+
+# storage/: the record format never includes the manager that reads with it.
+found=$(grep -sn '#include "storage/DataFileManager.h"' storage/MacroFiles.h storage/MacroFiles.cpp storage/NameCheck.* || true)
+[ -n "$found" ] && fail "storage/ has a file cycle:"$'\n'"$found"
+
+exit $failed
