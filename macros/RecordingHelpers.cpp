@@ -97,7 +97,8 @@ void AddTreeNode(kit::CTreeNodeUI* parent, const base::CWideString& text, const 
   node->SetAttribute(u"folderattr", folderAttr);
   node->SetAttribute(u"itemattr", u"align=&quot;left&quot;");
   node->SetItemText(text);
-  parent->AddChildNode(node);
+  // A node the tree refused belongs to nobody: it goes here.
+  if (!parent->AddChildNode(node)) delete node;
 }
 
 uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data) {

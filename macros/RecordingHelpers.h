@@ -34,7 +34,8 @@ void RemoveSurplusButtonRows(const base::CWideString& buttonText, int32_t n, Mac
 // by "<x 6>" and one "<x 24>" per level.
 void SetMacroNodeText(MacroNode* node, const base::CWideString& text, int32_t value);
 
-// Appends a new tree node with that text and those colours to the parent.
+// Appends a new tree node with that text and those colours to the parent; a
+// node the parent refuses is freed.
 void AddTreeNode(kit::CTreeNodeUI* parent, const base::CWideString& text, const base::CWideString& folderAttr,
                  kit::Color textColor, kit::Color hotTextColor, kit::Color selectedTextColor);
 
