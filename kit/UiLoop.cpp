@@ -82,11 +82,14 @@ void UiLoop::RunSync(const Task& fn) {
   }
   std::promise<void> done;
   auto finished = done.get_future();
-  Post([&fn, &done] {
+  Post([this, &fn, &done] {
+    ++waitedTaskDepth_;
     try {
       fn();
+      --waitedTaskDepth_;
       done.set_value();
     } catch (...) {
+      --waitedTaskDepth_;
       done.set_exception(std::current_exception());
     }
   });

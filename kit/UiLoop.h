@@ -34,6 +34,10 @@ class UiLoop {
   void Post(Task task);
   // Runs `fn` on the UI thread and waits for it. On the UI thread it runs at once.
   void RunSync(const Task& fn);
+  // Whether the UI thread is now running a function another thread handed
+  // over with RunSync and waits for (UI thread only). What such a function
+  // sets off is that thread's doing, not the user's.
+  bool InWaitedTask() const { return waitedTaskDepth_ > 0; }
   // Same as Post, but on the UI thread itself the function runs at once.
   void RunAsync(Task fn);
 
@@ -100,6 +104,8 @@ class UiLoop {
   std::atomic<std::thread::id> uiThread_;
   bool quit_ = false;
   int quitCode_ = 0;
+  // Read and written on the UI thread only.
+  int waitedTaskDepth_ = 0;
   bool manualClock_ = false;
   uint64_t manualNow_ = 0;
   std::chrono::steady_clock::time_point start_;

@@ -18,6 +18,7 @@
 
 #include "device/SharedValue.h"
 #include "kit/Container.h"
+#include "kit/UiLoop.h"
 
 namespace pages {
 
@@ -36,15 +37,15 @@ class DevicePage : public kit::CContainerUI {
   SharedValue<int32_t> connected = 0;
 
   // Whether the UI thread is running control work that a worker handed over
-  // with RunOnUiThread right now. Requests a page raises then are the
-  // worker's own doing (a refresh selecting with notification), not the
-  // user's.
-  static bool InWorkerControlWork();
+  // with RunOnUiThread right now. Requests raised then (by a page or a panel)
+  // are the worker's own doing, such as a refresh selecting with
+  // notification, not the user's.
+  static bool InWorkerControlWork() { return kit::UiLoop::Instance().InWaitedTask(); }
 
  protected:
   // The one way for the read and apply routines to reach the controls: runs
   // `work` on the UI thread and waits for it (at once on the UI thread).
-  static void RunOnUiThread(const std::function<void()>& work);
+  static void RunOnUiThread(const std::function<void()>& work) { kit::UiLoop::Instance().RunSync(work); }
 };
 
 }  // namespace pages

@@ -396,6 +396,28 @@ TEST_F(Threads, RunSyncOnTheUiThreadRunsAtOnceEvenInsideAQueuedTask) {
   EXPECT_EQ(log, (std::vector<std::string>{"direct", "task begins", "nested", "task ends"}));
 }
 
+TEST_F(Threads, OnlyAFunctionAWorkerWaitsForCountsAsItsWaitedTask) {
+  auto& loop = UiLoop::Instance();
+  std::vector<std::string> seen;
+  auto note = [&](const char* what) { seen.push_back(std::string(what) + (loop.InWaitedTask() ? ":waited" : ":own")); };
+  loop.RunSync([&] { note("ui"); });
+  std::thread worker([&] {
+    loop.RunSync([&] { note("sync"); });
+    loop.Post([&] { note("posted"); });
+    try {
+      loop.RunSync([] { throw std::runtime_error("device gone"); });
+    } catch (const std::runtime_error&) {
+    }
+    loop.Post([&] {
+      note("after");
+      CPaintManagerUI::PostQuitMessage(0);
+    });
+  });
+  CPaintManagerUI::MessageLoop();
+  worker.join();
+  EXPECT_EQ(seen, (std::vector<std::string>{"ui:own", "sync:waited", "posted:own", "after:own"}));
+}
+
 TEST_F(Threads, PostedWindowMessagesFromWorkersArriveOnTheUiThreadInOrder) {
   SkinWindow frame(u"KelvorinThreadFrame", kMainSkin);
   ASSERT_NE(frame.Create(0, u"Main", kit::WS_OVERLAPPEDWINDOW, 0), 0u);
