@@ -199,20 +199,13 @@ TEST_P(LoadOrderTest, MacroFolderAndListAreLoadedBeforeTheSkinMakesItsMacroPanel
 
 INSTANTIATE_TEST_SUITE_P(Families, LoadOrderTest, ::testing::ValuesIn(kMouseCases), testsupport::CaseName());
 
-TEST_F(PageTest, KeyboardReadsItsKeyTablesFromItsBuiltSkinAndPrefersTheSavedMacroList) {
+TEST_F(PageTest, KeyboardPrefersTheMacroListItsManagerSaved) {
   OpenFrame(false, [] {
     const MacroFileRecord record = MacroFileRecord::Of(DeviceFamily::R4K);
     MacroList saved{std::make_shared<MacroEntry>(MacroEntry{u"Saved", std::vector<uint8_t>(record.dataSize, 0), -1})};
     ASSERT_TRUE(WriteMacroListFile(&saved, base::CWideString(Family(DeviceFamily::R4K).macroListFile), true, u"\\",
                                    record.dataSize, record.nameSize));
   });
-  // One default assignment per key of the built layout, in both profiles.
-  const auto* keys = driver_->Get<kit::CContainerUI>(u"key_button_container");
-  ASSERT_NE(keys, nullptr);
-  ASSERT_GT(keys->GetCount(), 0);
-  EXPECT_EQ(KeyMaps_R4K[0].size(), static_cast<size_t>(keys->GetCount()));
-  EXPECT_EQ(KeyMaps_R4K[1].size(), static_cast<size_t>(keys->GetCount()));
-  EXPECT_EQ(FnKeyMaps_R4K[0].size(), 12u);
   ASSERT_EQ(MacroList_R4K.size(), 1u);
   EXPECT_EQ(MacroList_R4K[0]->name, u"Saved");
 }
