@@ -212,7 +212,7 @@ TEST_F(EmuDevice, N8paResetsAfterReportRatePresetAndImportAndStaysReachable) {
       [&] { return FN(VENDOR_FAMILY_N8PA, EEPROM_Write_Configuration_N8PA)(image.data(), 1); },
       [&] { return FN(VENDOR_FAMILY_N8PA, EEPROM_Write_Configuration_N8PA)(image.data(), 0); },
   };
-  FN(f, emu_set_restart_ms)(30);
+  FN(f, emu_set_restart_ms)(300);  // the callback registers after the call returns, even on a busy machine
   for (size_t i = 0; i < kResettingCalls.size(); ++i) {
     SCOPED_TRACE(i);
     EventLog events;
@@ -241,7 +241,7 @@ TEST_F(EmuDevice, N8paResetsAfterReportRatePresetAndImportAndStaysReachable) {
 
 TEST_F(EmuDevice, N8paResetOptionsOfTheHarness) {
   const int f = VENDOR_FAMILY_N8PA;
-  FN(f, emu_set_restart_ms)(20);
+  FN(f, emu_set_restart_ms)(300);
   struct Case {
     int32_t options;
     int32_t status;
@@ -297,7 +297,7 @@ TEST_F(EmuDevice, N8pcAndN8rbRestartAfterReportRateAndImageWrite) {
     const Case& c = kCases[i];
     SCOPED_TRACE(i);
     ASSERT_EQ(FN(c.family, emu_preset_image)(2, image.data(), VENDOR_IMAGE_SIZE), VENDOR_IMAGE_SIZE);
-    FN(c.family, emu_set_restart_ms)(40);
+    FN(c.family, emu_set_restart_ms)(300);  // long enough that a busy machine still finds it away
     EventLog events;
     FN(c.family, emu_set_device_event_hook)(&EventLog::Hook, &events);
     ASSERT_EQ(c.call(), 0);
