@@ -37,6 +37,17 @@ constexpr std::u16string_view kDoubleClickSlider = u"mouse_system_double_speed";
 constexpr std::u16string_view kWheelLinesSlider = u"mouse_system_screen_speed";
 constexpr std::u16string_view kDefaultButton = u"result_default_mouse_system";
 
+// The sliders that set one field of the pointer settings each.
+struct PointerSlider {
+  std::u16string_view name;
+  int32_t PointerSettingsRecord::*field;
+};
+constexpr PointerSlider kPointerSliders[] = {
+    {kSpeedSlider, &PointerSettingsRecord::pointerSpeedLevel},
+    {kDoubleClickSlider, &PointerSettingsRecord::doubleClickLevel},
+    {kWheelLinesSlider, &PointerSettingsRecord::wheelScrollLines},
+};
+
 // The number of a "<prefix><n>" name (compared without case), or 0.
 int32_t NumberAfter(const CWideString& name, const CWideString& prefix) {
   if (name.GetLength() <= prefix.GetLength() || !name.Left(prefix.GetLength()).EqualsNoCase(prefix.Str())) return 0;
@@ -136,26 +147,23 @@ void MousePageControls::ResetTabImages() {
 }
 
 void MousePageControls::ShowNormal(TabLabel label) {
-  const TabLook& look = Look(label);
-  if (look.label == nullptr) return;
-  look.label->SetNormalImage(look.normalImage);
-  look.label->SetFont(kNormalTabFont);
-  look.label->SetTextColor(normalTextColor_);
+  SetLook(label, false, kNormalTabFont, normalTextColor_);
 }
 
 void MousePageControls::ShowSelected(TabLabel label) {
-  const TabLook& look = Look(label);
-  if (look.label == nullptr) return;
-  look.label->SetNormalImage(look.pushedImage);
-  look.label->SetFont(kSelectedTabFont);
-  look.label->SetTextColor(selectedTextColor_);
+  SetLook(label, true, kSelectedTabFont, selectedTextColor_);
 }
 
 void MousePageControls::ShowPushedImage(TabLabel label, bool boldFont) {
+  SetLook(label, true, boldFont ? std::optional<int>(kSelectedTabFont) : std::nullopt, std::nullopt);
+}
+
+void MousePageControls::SetLook(TabLabel label, bool pushed, std::optional<int> font, std::optional<kit::Color> colour) {
   const TabLook& look = Look(label);
   if (look.label == nullptr) return;
-  look.label->SetNormalImage(look.pushedImage);
-  if (boldFont) look.label->SetFont(kSelectedTabFont);
+  look.label->SetNormalImage(pushed ? look.pushedImage : look.normalImage);
+  if (font) look.label->SetFont(*font);
+  if (colour) look.label->SetTextColor(*colour);
 }
 
 // --- Button icons ---------------------------------------------------------------
@@ -294,20 +302,12 @@ bool MousePageControls::Handle(kit::TNotifyUI& msg) {
     WritePointerSettings();
     return true;
   }
-  if (Is(msg, kit::notify::kValueChanged, kSpeedSlider)) {
-    PointerSettings.pointerSpeedLevel = senderValue();
-    WritePointerSettings();
-    return true;
-  }
-  if (Is(msg, kit::notify::kValueChanged, kDoubleClickSlider)) {
-    PointerSettings.doubleClickLevel = senderValue();
-    WritePointerSettings();
-    return true;
-  }
-  if (Is(msg, kit::notify::kValueChanged, kWheelLinesSlider)) {
-    PointerSettings.wheelScrollLines = senderValue();
-    WritePointerSettings();
-    return true;
+  for (const PointerSlider& slider : kPointerSliders) {
+    if (Is(msg, kit::notify::kValueChanged, slider.name)) {
+      PointerSettings.*slider.field = senderValue();
+      WritePointerSettings();
+      return true;
+    }
   }
   if (Is(msg, kit::notify::kClick, kDefaultButton)) {
     ResetPointerSettings();

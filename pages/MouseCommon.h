@@ -173,6 +173,9 @@ class MousePageControls {
     base::CWideString pushedImage;
   };
   TabLook& Look(TabLabel label) { return tabs_[static_cast<size_t>(label)]; }
+  // The label's normal or pushed image as its normal image; a font and a
+  // text colour when given.
+  void SetLook(TabLabel label, bool pushed, std::optional<int> font, std::optional<kit::Color> colour);
   void SendWrite(int32_t operation);
   void WritePointerFromPanel();
   bool Is(const kit::TNotifyUI& msg, std::u16string_view type, std::u16string_view base) const;

@@ -64,13 +64,20 @@ class MousePageHost : public kit::WindowImplBase {
   CWideString layout_;
 };
 
+// Each mouse family, with what it counts and sends its own way.
 struct FamilyCase : testsupport::NamedCase {
   DeviceFamily family;
+  int32_t currentDpiOfLevel1;  // `currentDpi` while DPI level 1 is active
+  int32_t dpiCountOfItem0;     // `dpiCount` of the DPI count combo's first item
+  int32_t exportOp;
+  int32_t importOp;
 };
 
-const auto kFamilyCases = ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA}, FamilyCase{"N8PC", DeviceFamily::N8PC},
-                                            FamilyCase{"N8RB", DeviceFamily::N8RB}, FamilyCase{"T2W", DeviceFamily::T2W},
-                                            FamilyCase{"T2W_Driver", DeviceFamily::T2W_Driver});
+const auto kFamilyCases = ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA, 1, 1, 10, 11},
+                                            FamilyCase{"N8PC", DeviceFamily::N8PC, 1, 1, 10, 11},
+                                            FamilyCase{"N8RB", DeviceFamily::N8RB, 1, 1, 10, 11},
+                                            FamilyCase{"T2W", DeviceFamily::T2W, 0, 2, 2, 3},
+                                            FamilyCase{"T2W_Driver", DeviceFamily::T2W_Driver, 0, 2, 2, 3});
 
 // The kit, the user's folders and the pointer store as a fresh program has
 // them; a page host per test.
@@ -256,16 +263,10 @@ TEST_P(MouseCommonTest, ASliderPositionOutsideTheListLeavesTheText) {
 
 // --- DPI level counting -------------------------------------------------------------
 
-struct DpiCountingCase : testsupport::NamedCase {
-  DeviceFamily family;
-  int32_t currentDpiOfLevel1;
-  int32_t dpiCountOfItem0;
-};
-
-class DpiCountingTest : public ::testing::TestWithParam<DpiCountingCase> {};
+class DpiCountingTest : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(DpiCountingTest, FollowsTheFamilysIndexBase) {
-  const DpiCountingCase& c = GetParam();
+  const FamilyCase& c = GetParam();
   kit::CPaintManagerUI manager;
   const MousePageControls controls(manager, c.family, nullptr);
   for (int32_t level = 1; level <= 7; ++level) {
@@ -279,13 +280,7 @@ TEST_P(DpiCountingTest, FollowsTheFamilysIndexBase) {
   EXPECT_EQ(controls.ItemOfDpiCount(c.dpiCountOfItem0 + 2), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DpiCountingTest,
-                         ::testing::Values(DpiCountingCase{"N8PA", DeviceFamily::N8PA, 1, 1},
-                                           DpiCountingCase{"N8PC", DeviceFamily::N8PC, 1, 1},
-                                           DpiCountingCase{"N8RB", DeviceFamily::N8RB, 1, 1},
-                                           DpiCountingCase{"T2W", DeviceFamily::T2W, 0, 2},
-                                           DpiCountingCase{"T2W_Driver", DeviceFamily::T2W_Driver, 0, 2}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Families, DpiCountingTest, kFamilyCases, testsupport::CaseName());
 
 // --- DPI colours ---------------------------------------------------------------------
 
@@ -433,6 +428,25 @@ TEST_P(MouseCommonTest, HoverSwapsTheIconOncePerEntryAndExit) {
   controls_->SwapKeyIcon(true, 40);
 }
 
+TEST(MouseCommonNames, APageIgnoresTheControlsOfAFamilyWhoseCodeStartsLikeItsOwn) {
+  // All pages sit in the main window's one paint manager: the T2W page sees
+  // the driver page's "profile_key_T2W_Driver_2" and must leave it alone.
+  kit::CPaintManagerUI manager;
+  MousePageControls t2w(manager, DeviceFamily::T2W, nullptr);
+  kit::CButtonUI caption;
+  caption.SetName(u"profile_key_T2W_Driver_2");
+  for (const char16_t* type : {u"mouseenter", u"mouseleave"}) {
+    kit::TNotifyUI msg{type, &caption};
+    EXPECT_FALSE(t2w.Handle(msg));
+  }
+  caption.SetName(u"mouse_system_speed_T2W_Driver");
+  kit::TNotifyUI changed{u"valuechanged", &caption};
+  EXPECT_FALSE(t2w.Handle(changed));
+  caption.SetName(u"profile_key_T2W_2");
+  kit::TNotifyUI own{u"mouseenter", &caption};
+  EXPECT_TRUE(t2w.Handle(own));
+}
+
 TEST_P(MouseCommonTest, HoverOverTheLedPicturePlaysItsAnimation) {
   auto listener = Listen();
   const CWideString button = Name(u"mouse_led_gif_button");
@@ -489,19 +503,13 @@ TEST_P(MouseCommonTest, ExportAndImportDialogsSendTheirOperation) {
   EXPECT_EQ(writes_, std::vector<int32_t>{controls_->Data().exportOperation});
 }
 
-struct ImportCase : testsupport::NamedCase {
-  DeviceFamily family;
-  int32_t exportOp;
-  int32_t importOp;
-};
-
-class ExportImportRequestTest : public MousePageFixture, public ::testing::TestWithParam<ImportCase> {
+class ExportImportRequestTest : public MousePageFixture, public ::testing::TestWithParam<FamilyCase> {
  protected:
   void TearDown() override { TearDownHost(); }
 };
 
 TEST_P(ExportImportRequestTest, WithoutAPageHookGoesOutAsTheFamilysWriteRequest) {
-  const ImportCase& c = GetParam();
+  const FamilyCase& c = GetParam();
   SetUpHost(c.family);
   controls_.emplace(host_->GetPaintManager(), c.family, host_.get());
   NotificationRecorder recorder(host_->GetPaintManager());
@@ -527,13 +535,7 @@ TEST_P(ExportImportRequestTest, WithoutAPageHookGoesOutAsTheFamilysWriteRequest)
   EXPECT_TRUE(filePath.IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ExportImportRequestTest,
-                         ::testing::Values(ImportCase{"N8PA", DeviceFamily::N8PA, 10, 11},
-                                           ImportCase{"N8PC", DeviceFamily::N8PC, 10, 11},
-                                           ImportCase{"N8RB", DeviceFamily::N8RB, 10, 11},
-                                           ImportCase{"T2W", DeviceFamily::T2W, 2, 3},
-                                           ImportCase{"T2W_Driver", DeviceFamily::T2W_Driver, 2, 3}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Families, ExportImportRequestTest, kFamilyCases, testsupport::CaseName());
 
 // --- Pointer panel ----------------------------------------------------------------------
 
