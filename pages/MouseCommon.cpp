@@ -79,11 +79,9 @@ std::optional<CWideString> PresetPath(DeviceFamily family, int index) {
 }
 
 std::vector<CWideString> ParseDpiValueTexts(const CWideString& list, int positions) {
-  std::vector<CWideString> texts;
-  std::vector<CWideString> pieces = list.Split(u",");
+  std::vector<CWideString> texts = list.Split(u",");
   // The piece after the last comma (the whole text when there is none) is not a value.
-  pieces.pop_back();
-  texts = std::move(pieces);
+  if (!texts.empty()) texts.pop_back();
   while (static_cast<int>(texts.size()) < positions) texts.emplace_back(u"0");
   return texts;
 }
