@@ -1,0 +1,385 @@
+#include "editors/N8PxFirePanel.h"
+
+#include <optional>
+#include <span>
+
+#include "device/ColourWord.h"
+#include "device/DLLFunctionManager.h"
+#include "device/SettingsBuffers.h"
+#include "kit/PaintManager.h"
+#include "kit/SkinBuilder.h"
+#include "pages/ColorPicker.h"
+#include "platform/DebugOutput.h"
+
+namespace editors {
+
+namespace {
+
+using kit::CWideString;
+
+// The stage controls' names before the stage digit and family suffix, in
+// the order of FireField; the single-stage skin names the count edit
+// "result_fire_count" (the page has its own "result_fire_count<n>" edits).
+constexpr std::array<std::u16string_view, 6> kMultiStageEdits = {
+    u"result_fire_gun_count", u"result_fire_X_Value", u"result_fire_X_Adjustment_Value",
+    u"result_fire_Y_Value",   u"result_fire_Y_Adjustment_Value", u"result_fire_shoot_time_Value",
+};
+constexpr std::array<std::u16string_view, 6> kSingleStageEdits = {
+    u"result_fire_count",   u"result_fire_X_Value", u"result_fire_X_Adjustment_Value",
+    u"result_fire_Y_Value", u"result_fire_Y_Adjustment_Value", u"result_fire_shoot_time_Value",
+};
+constexpr std::u16string_view kColourControl = u"result_fire_color";
+constexpr std::u16string_view kKeepLeftCheck = u"keep_left_check";
+
+constexpr std::array<FireField, 6> kFields = {FireField::Count, FireField::X,       FireField::XAdjust,
+                                              FireField::Y,     FireField::YAdjust, FireField::Time};
+
+size_t FieldIndex(FireField field) {
+  for (size_t i = 0; i < kFields.size(); ++i) {
+    if (kFields[i] == field) return i;
+  }
+  return 0;
+}
+
+// "<stem><digit>_<code>" for a multi-stage skin, "<stem>_<code>" otherwise.
+CWideString StageName(const N8PxFireTraits& traits, std::u16string_view stem, int stage) {
+  CWideString name(stem);
+  if (traits.multiStage) name += CWideString::Format(u"%d", stage + 1);
+  return name + u"_" + FamilyCode(traits.family);
+}
+
+CWideString FamilyName(const N8PxFireTraits& traits, std::u16string_view stem) {
+  return CWideString(stem) + u"_" + FamilyCode(traits.family);
+}
+
+CWideString Decimal(long value) { return CWideString::Format(u"%d", value); }
+
+// One fire record of an N8Px family, whatever its buffer size.
+struct FireRecordView {
+  int8_t* xAdjust;
+  int8_t* yAdjust;
+  int32_t* red;
+  int32_t* green;
+  int32_t* blue;
+  std::span<uint8_t> buffer;
+};
+
+template <class Records>
+std::optional<FireRecordView> ViewOf(Records& records, size_t index) {
+  if (index >= records.size() || !records[index]) return std::nullopt;
+  auto& r = *records[index];
+  return FireRecordView{&r.xAdjust, &r.yAdjust, &r.red, &r.green, &r.blue, std::span<uint8_t>(r.fireBuffer)};
+}
+
+std::optional<FireRecordView> FireRecordAt(DeviceFamily family, size_t index) {
+  switch (family) {
+    case DeviceFamily::N8PA: return ViewOf(FireRecords_N8PA, index);
+    case DeviceFamily::N8PC: return ViewOf(FireRecords_N8PC, index);
+    case DeviceFamily::N8RB: return ViewOf(FireRecords_N8RB, index);
+    default: return std::nullopt;
+  }
+}
+
+// The records of the slot, all of them present; none when one is missing.
+std::optional<std::vector<FireRecordView>> SlotViews(const N8PxFireTraits& traits, const std::vector<size_t>& indexes) {
+  std::vector<FireRecordView> views;
+  for (size_t index : indexes) {
+    std::optional<FireRecordView> view = FireRecordAt(traits.family, index);
+    if (!view) return std::nullopt;
+    views.push_back(*view);
+  }
+  return views;
+}
+
+std::array<N8PxFirePanel*, kN8PxFireTraits.size()> instances{};
+
+size_t InstanceSlot(const N8PxFireTraits& traits) { return static_cast<size_t>(&traits - kN8PxFireTraits.data()); }
+
+}  // namespace
+
+const N8PxFireTraits* FindFireTraits(DeviceFamily family) {
+  for (const N8PxFireTraits& traits : kN8PxFireTraits) {
+    if (traits.family == family) return &traits;
+  }
+  return nullptr;
+}
+
+std::vector<size_t> FireSlotRecords(const N8PxFireTraits& traits, int slot, bool ledStripVariant) {
+  if (slot < 0 || slot >= kFireSlotCount) return {};
+  const bool singleStage = !traits.multiStage || (traits.hasLedStripVariant && ledStripVariant);
+  if (singleStage || slot < 5) return {static_cast<size_t>(slot)};
+  if (slot == 5) return {5, 6};
+  return {7, 8, 9};
+}
+
+FireStageLook FireStageLookOf(const N8PxFireTraits& traits, int slot, int stage, bool ledStripVariant,
+                              bool sevenFireSlots) {
+  const bool used = static_cast<size_t>(stage) < FireSlotRecords(traits, slot, ledStripVariant).size();
+  const bool hiddenBySevenSlots = traits.honoursSevenFireSlots && sevenFireSlots && slot >= 5;
+  if (traits.stagesByEnabling) return {.shown = !hiddenBySevenSlots, .enabled = used};
+  return {.shown = used && !hiddenBySevenSlots, .enabled = true};
+}
+
+// ---------------------------------------------------------------------------
+
+N8PxFirePanel::N8PxFirePanel(const N8PxFireTraits& traits, kit::CWindowWnd* owner) : traits_(traits), owner_(owner) {
+  instances[InstanceSlot(traits_)] = this;
+}
+
+N8PxFirePanel::~N8PxFirePanel() {
+  if (manager_) manager_->RemoveNotifyListener(this);
+  N8PxFirePanel*& instance = instances[InstanceSlot(traits_)];
+  if (instance == this) instance = nullptr;
+}
+
+N8PxFirePanel* N8PxFirePanel::InstanceOf(DeviceFamily family) {
+  const N8PxFireTraits* traits = FindFireTraits(family);
+  return traits ? instances[InstanceSlot(*traits)] : nullptr;
+}
+
+void N8PxFirePanel::OnControlInit() {
+  manager_->AddNotifyListener(this);
+  kit::CSkinBuilder builder;
+  if (kit::CControlUI* root = builder.Create(CWideString(traits_.layout), u"", this, manager_)) Add(root);
+  BindControls();
+}
+
+void N8PxFirePanel::BindControls() {
+  auto find = [this](const CWideString& name) {
+    return FindControl([&](kit::CControlUI* c) { return c != this && c->GetName().CompareNoCase(name) == 0; });
+  };
+  for (int slot = 0; slot < kFireSlotCount; ++slot) {
+    guns_[static_cast<size_t>(slot)] = find(FamilyName(traits_, kFireGunButtons[static_cast<size_t>(slot)]));
+  }
+  keepLeft_ = dynamic_cast<kit::CCheckBoxUI*>(find(FamilyName(traits_, kKeepLeftCheck)));
+  const auto& stems = traits_.multiStage ? kMultiStageEdits : kSingleStageEdits;
+  for (int stage = 0; stage < StageCount(); ++stage) {
+    StageControls& controls = stages_[static_cast<size_t>(stage)];
+    for (size_t f = 0; f < stems.size(); ++f) {
+      controls.edits[f] = dynamic_cast<kit::CEditUI*>(find(StageName(traits_, stems[f], stage)));
+    }
+    controls.colour = find(StageName(traits_, kColourControl, stage));
+  }
+}
+
+bool N8PxFirePanel::LedStripVariant() const {
+  return traits_.hasLedStripVariant && traits_.family == DeviceFamily::N8PA && DeviceState_N8PA.uartLedVariant != 0;
+}
+
+bool N8PxFirePanel::SevenFireSlots() const {
+  if (!traits_.honoursSevenFireSlots) return false;
+  switch (traits_.family) {
+    case DeviceFamily::N8PA: return DeviceState_N8PA.sevenFireSlots == 1;
+    case DeviceFamily::N8PC: return DeviceState_N8PC.sevenFireSlots == 1;
+    default: return false;
+  }
+}
+
+uint8_t& N8PxFirePanel::KeepLeft() const { return FireKeepLeft[traits_.keepLeftIndex]; }
+
+void N8PxFirePanel::EnsureSlotShown() {
+  if (shownSlot_ == -1) LoadFireSettings(0);
+}
+
+void N8PxFirePanel::ShowStages(int slot) {
+  if (!traits_.multiStage) return;
+  const bool ledStrip = LedStripVariant();
+  const bool sevenSlots = SevenFireSlots();
+  for (int stage = 1; stage < kFireStageCount; ++stage) {
+    const FireStageLook look = FireStageLookOf(traits_, slot, stage, ledStrip, sevenSlots);
+    const StageControls& controls = stages_[static_cast<size_t>(stage)];
+    for (kit::CEditUI* edit : controls.edits) {
+      if (!edit) continue;
+      edit->SetVisible(look.shown);
+      edit->SetEnabled(look.enabled);
+    }
+    if (controls.colour) {
+      controls.colour->SetVisible(look.shown);
+      controls.colour->SetEnabled(look.enabled);
+    }
+  }
+}
+
+void N8PxFirePanel::LoadFireSettings(int slot) {
+  if (slot < 0 || slot >= kFireSlotCount) return;
+  // Without a notification: showing another gun must not touch the
+  // bindings or the stored state of the gun shown before.
+  if (keepLeft_) keepLeft_->SetChecked(KeepLeft() != 0, false);
+  // An edit the user is typing in reports the new text as a change of its
+  // own; the half-shown slot must not be saved from it.
+  loading_ = true;
+  shownSlot_ = slot;
+  ShowStages(slot);
+
+  const std::vector<size_t> indexes = FireSlotRecords(traits_, slot, LedStripVariant());
+  if (std::optional<std::vector<FireRecordView>> records = SlotViews(traits_, indexes)) {
+    for (size_t stage = 0; stage < records->size(); ++stage) {
+      const FireRecordView& record = (*records)[stage];
+      StageControls& controls = stages_[stage];
+      auto show = [&](FireField field, std::optional<int> value) {
+        // A value the buffer lacks shows nothing; a save leaves it alone.
+        if (kit::CEditUI* edit = controls.edits[FieldIndex(field)]) edit->SetText(value ? Decimal(*value) : CWideString());
+      };
+      show(FireField::YAdjust, *record.yAdjust);
+      show(FireField::XAdjust, *record.xAdjust);
+      if (controls.colour) {
+        controls.colour->SetBkColor(PackColourWord(static_cast<uint8_t>(*record.red), static_cast<uint8_t>(*record.green),
+                                                   static_cast<uint8_t>(*record.blue)));
+      }
+      const FireValues values = ParseFireBuffer(indexes[stage], static_cast<int>(stage));
+      show(FireField::Count, values.count);
+      show(FireField::X, values.x);
+      show(FireField::Y, values.y);
+      show(FireField::Time, values.time);
+    }
+  }
+  loading_ = false;
+  if (traits_.relayoutAfterLoad && manager_ && manager_->GetRootControl()) manager_->GetRootControl()->RequestLayout();
+}
+
+FireValues N8PxFirePanel::ParseFireBuffer(size_t record, int stage) {
+  if (stage < 0 || stage >= kFireStageCount) return {};
+  FirePositions& positions = positions_[static_cast<size_t>(stage)];
+  positions = {};
+  const std::optional<FireRecordView> view = FireRecordAt(traits_.family, record);
+  if (!view) return {};
+  const ParsedFireBuffer parsed = editors::ParseFireBuffer(view->buffer);
+  positions = parsed.positions;
+  return parsed.values;
+}
+
+long N8PxFirePanel::Number(int stage, FireField field) const {
+  const kit::CEditUI* edit = stages_[static_cast<size_t>(stage)].edits[FieldIndex(field)];
+  return edit ? edit->GetText().ToLong() : 0;
+}
+
+void N8PxFirePanel::SaveFireSettings() {
+  if (keepLeft_) KeepLeft() = keepLeft_->IsChecked() ? 1 : 0;
+  const std::vector<size_t> indexes = FireSlotRecords(traits_, shownSlot_, LedStripVariant());
+  const std::optional<std::vector<FireRecordView>> records = SlotViews(traits_, indexes);
+  if (!records || records->empty()) return;
+  for (size_t stage = 0; stage < records->size(); ++stage) {
+    const FireRecordView& record = (*records)[stage];
+    const int s = static_cast<int>(stage);
+    *record.yAdjust = static_cast<int8_t>(Number(s, FireField::YAdjust) & 0xFF);
+    *record.xAdjust = static_cast<int8_t>(Number(s, FireField::XAdjust) & 0xFF);
+    if (const kit::CControlUI* colour = stages_[stage].colour) {
+      const ColourChannels c = UnpackColourWord(colour->GetBkColor());
+      *record.red = c.red;
+      *record.green = c.green;
+      *record.blue = c.blue;
+    }
+    EncodeFireBuffer(record.buffer, positions_[stage],
+                     FireNumbers{.count = static_cast<int>(Number(s, FireField::Count)),
+                                 .x = static_cast<int>(Number(s, FireField::X)),
+                                 .y = static_cast<int>(Number(s, FireField::Y)),
+                                 .time = static_cast<int>(Number(s, FireField::Time))});
+    // A refused write is not reported: the next device read shows what the device holds.
+    (void)DLLFunctionManager::GetInstance().WriteFireMacro(traits_.family, static_cast<int32_t>(indexes[stage]));
+  }
+}
+
+void N8PxFirePanel::PickFireColor(int stage) {
+  if (stage < 0 || stage >= StageCount()) return;
+  const std::vector<size_t> indexes = FireSlotRecords(traits_, shownSlot_, LedStripVariant());
+  if (static_cast<size_t>(stage) >= indexes.size()) return;
+  const std::optional<FireRecordView> record = FireRecordAt(traits_.family, indexes[static_cast<size_t>(stage)]);
+  if (!record) return;
+  uint32_t word = PackColourWord(static_cast<uint8_t>(*record->red), static_cast<uint8_t>(*record->green),
+                                 static_cast<uint8_t>(*record->blue));
+  if (!(new pages::ColorPicker(owner_))->PickColor(word)) return;
+  if (kit::CControlUI* colour = stages_[static_cast<size_t>(stage)].colour) {
+    colour->SetBkColor(word);
+    SaveFireSettings();
+  }
+}
+
+void N8PxFirePanel::ApplyKeepLeft() {
+  if (!keepLeft_ || traits_.family != DeviceFamily::N8RB) return;
+  const bool keep = keepLeft_->IsChecked();
+  for (const ButtonBindingPtr& binding : ButtonTables_N8RB[1]) {
+    if (!binding || binding->type != kFireMacroBindingType || (binding->b1 & 0x0F) != shownSlot_) continue;
+    binding->b1 = static_cast<uint8_t>(shownSlot_ | (keep ? kKeepLeftBit : 0));
+    (void)DLLFunctionManager::GetInstance().WriteButtonBinding(traits_.family, 1, binding->buttonIndex);
+  }
+}
+
+void N8PxFirePanel::OnValueEdited(int stage, FireField field) {
+  const long number = Number(stage, field);
+  long partner = 0;
+  switch (field) {
+    case FireField::X: partner = Number(stage, FireField::XAdjust); break;
+    case FireField::XAdjust: partner = Number(stage, FireField::X); break;
+    case FireField::Y: partner = Number(stage, FireField::YAdjust); break;
+    case FireField::YAdjust: partner = Number(stage, FireField::Y); break;
+    default: break;
+  }
+  if (const std::optional<int> limited = FireLimit(field, number, partner)) {
+    // Setting the text of the edit being typed in raises "textchanged"
+    // again, and that pass saves the value now within its limit.
+    kit::CEditUI* edit = stages_[static_cast<size_t>(stage)].edits[FieldIndex(field)];
+    edit->SetText(Decimal(*limited));
+    // Outside an edit in use the change is silent: save here instead.
+    if (!edit->IsEditing()) SaveFireSettings();
+    return;
+  }
+  SaveFireSettings();
+}
+
+void N8PxFirePanel::OnKeepLeftChanged() {
+  KeepLeft() = keepLeft_->IsChecked() ? 1 : 0;
+  if (traits_.appliesKeepLeft) ApplyKeepLeft();
+}
+
+void N8PxFirePanel::OnNotify(kit::TNotifyUI& msg) {
+  kit::CControlUI* sender = msg.sender;
+  if (!sender) return;
+  if (traits_.tracesNotifications) {
+    platform::OutputDebugString(sender->GetName() + u"----" + traits_.className + u"----" + msg.type + u";\n");
+  }
+  if (msg.type == kit::notify::kClick) {
+    for (int slot = 0; slot < kFireSlotCount; ++slot) {
+      if (sender == guns_[static_cast<size_t>(slot)]) return LoadFireSettings(slot);
+    }
+    for (int stage = 0; stage < StageCount(); ++stage) {
+      if (sender == stages_[static_cast<size_t>(stage)].colour) return PickFireColor(stage);
+    }
+  } else if (msg.type == kit::notify::kTextChanged && !loading_) {
+    for (int stage = 0; stage < StageCount(); ++stage) {
+      const StageControls& controls = stages_[static_cast<size_t>(stage)];
+      for (size_t f = 0; f < kFields.size(); ++f) {
+        if (sender == controls.edits[f]) return OnValueEdited(stage, kFields[f]);
+      }
+    }
+  } else if (msg.type == kit::notify::kSelectChanged && keepLeft_ && sender == keepLeft_) {
+    OnKeepLeftChanged();
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+FireKeyEdit_N8PA::FireKeyEdit_N8PA(kit::CWindowWnd* owner) : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PA), owner) {}
+FireKeyEdit_N8PA* FireKeyEdit_N8PA::Instance() {
+  return static_cast<FireKeyEdit_N8PA*>(InstanceOf(DeviceFamily::N8PA));
+}
+
+FireKeyEdit_N8PC::FireKeyEdit_N8PC(kit::CWindowWnd* owner) : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PC), owner) {}
+FireKeyEdit_N8PC* FireKeyEdit_N8PC::Instance() {
+  return static_cast<FireKeyEdit_N8PC*>(InstanceOf(DeviceFamily::N8PC));
+}
+
+FireKeyEdit_N8RB::FireKeyEdit_N8RB(kit::CWindowWnd* owner) : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8RB), owner) {}
+FireKeyEdit_N8RB* FireKeyEdit_N8RB::Instance() {
+  return static_cast<FireKeyEdit_N8RB*>(InstanceOf(DeviceFamily::N8RB));
+}
+
+kit::CControlUI* CreateN8PxFirePanel(DeviceFamily family, kit::CWindowWnd* owner) {
+  switch (family) {
+    case DeviceFamily::N8PA: return new FireKeyEdit_N8PA(owner);
+    case DeviceFamily::N8PC: return new FireKeyEdit_N8PC(owner);
+    case DeviceFamily::N8RB: return new FireKeyEdit_N8RB(owner);
+    default: return nullptr;
+  }
+}
+
+}  // namespace editors

@@ -1,0 +1,215 @@
+#pragma once
+// The rapid-fire panel of the N8PA, N8PC and N8RB pages: the user picks one
+// of seven gun presets (fire slots) and edits, per stage, the shot count, the
+// X and Y move, their adjustments, the time between shots and a colour. Each
+// accepted change is written into the family's fire records and sent to the
+// device at once.
+//
+// One implementation; N8PxFireTraits holds what the three families do
+// differently, and FireKeyEdit_N8PA, FireKeyEdit_N8PC and FireKeyEdit_N8RB
+// are its named faces. The page creates a panel for its skin tag
+// "FireMacroSettingPage_<code>" (CreateN8PxFirePanel), opens a slot when the
+// user opens its fire tab (EnsureSlotShown) and, after every device read,
+// forgets the shown slot (ForgetShownSlot) so the next opening shows slot 0
+// from the records just read.
+//
+// UI thread only: the panel lives in the kit's notification delivery and
+// makes its device writes there too.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "device/Records.h"
+#include "editors/FireBufferCodec.h"
+#include "kit/Container.h"
+#include "kit/Controls.h"
+#include "kit/Window.h"
+
+namespace editors {
+
+inline constexpr int kFireSlotCount = 7;
+inline constexpr int kFireStageCount = 3;
+
+// The gun buttons of slots 0..6, before the family suffix ("gun_AKM_N8PA").
+inline constexpr std::array<std::u16string_view, kFireSlotCount> kFireGunButtons = {
+    u"gun_AKM", u"gun_M16", u"gun_M4", u"gun_UMP9", u"gun_SCAR-L", u"gun_556mm_Fire", u"gun_762mm_Fire",
+};
+
+// What the three panels do differently.
+struct N8PxFireTraits {
+  DeviceFamily family;
+  std::u16string_view className;  // "FireKeyEdit_N8PA"
+  std::u16string_view layout;     // below the skin folder
+  // The family's place in FireKeepLeft.
+  size_t keepLeftIndex;
+  // Slot 5 shows records 5 and 6 as two stages, slot 6 records 7, 8 and 9 as
+  // three; otherwise slot k is record k alone, and the skin has one set of
+  // stage controls without a stage digit.
+  bool multiStage;
+  // The LED-strip variant of the device (uartLedVariant not 0) has seven
+  // fire records: every slot is single-stage there.
+  bool hasLedStripVariant;
+  // The rows of stages 2 and 3 are disabled rather than hidden when the
+  // slot does not use them.
+  bool stagesByEnabling;
+  // sevenFireSlots 1 hides the rows of stages 2 and 3 on slots 5 and 6.
+  bool honoursSevenFireSlots;
+  // A change of the keep-left box rewrites the fire macro bindings of the
+  // shown slot (ApplyKeepLeft).
+  bool appliesKeepLeft;
+  // Every notification with a sender goes to the debugger output.
+  bool tracesNotifications;
+  // The window lays itself out again after a load.
+  bool relayoutAfterLoad;
+};
+
+inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
+    {.family = DeviceFamily::N8PA,
+     .className = u"FireKeyEdit_N8PA",
+     .layout = u"XML\\FireKeyEdit_N8PA.xml",
+     .keepLeftIndex = 0,
+     .multiStage = true,
+     .hasLedStripVariant = true,
+     .stagesByEnabling = false,
+     .honoursSevenFireSlots = true,
+     .appliesKeepLeft = false,
+     .tracesNotifications = false,
+     .relayoutAfterLoad = true},
+    {.family = DeviceFamily::N8PC,
+     .className = u"FireKeyEdit_N8PC",
+     .layout = u"XML\\FireKeyEdit_N8PC.xml",
+     .keepLeftIndex = 1,
+     .multiStage = true,
+     .hasLedStripVariant = false,
+     .stagesByEnabling = true,
+     .honoursSevenFireSlots = true,
+     .appliesKeepLeft = false,
+     .tracesNotifications = false,
+     .relayoutAfterLoad = true},
+    {.family = DeviceFamily::N8RB,
+     .className = u"FireKeyEdit_N8RB",
+     .layout = u"XML\\FireKeyEdit_N8RB.xml",
+     .keepLeftIndex = 2,
+     .multiStage = false,
+     .hasLedStripVariant = false,
+     .stagesByEnabling = false,
+     .honoursSevenFireSlots = false,
+     .appliesKeepLeft = true,
+     .tracesNotifications = true,
+     .relayoutAfterLoad = false},
+}};
+
+// The family's traits; none for a family without this panel.
+const N8PxFireTraits* FindFireTraits(DeviceFamily family);
+
+// The records (indexes into the family's fire record list) that the slot's
+// stages show, stage 1 first; empty for a slot outside 0..6.
+std::vector<size_t> FireSlotRecords(const N8PxFireTraits& traits, int slot, bool ledStripVariant);
+
+// How the row of stage 2 or 3 (stage 1 or 2, counted from 0) looks on a slot.
+struct FireStageLook {
+  bool shown = true;
+  bool enabled = true;
+  friend bool operator==(const FireStageLook&, const FireStageLook&) = default;
+};
+FireStageLook FireStageLookOf(const N8PxFireTraits& traits, int slot, int stage, bool ledStripVariant,
+                              bool sevenFireSlots);
+
+// The fire-macro binding type, and the bit of its byte 1 that keeps the
+// left button pressed while the macro fires.
+inline constexpr uint8_t kFireMacroBindingType = 11;
+inline constexpr uint8_t kKeepLeftBit = 0x10;
+
+class N8PxFirePanel : public kit::CContainerUI, public kit::INotifyUI, public kit::IDialogBuilderCallback {
+ public:
+  ~N8PxFirePanel() override;
+
+  kit::CWideString GetClassName() const override { return kit::CWideString(traits_.className); }
+  const N8PxFireTraits& Traits() const { return traits_; }
+
+  // The family's panel, or none while it has none.
+  static N8PxFirePanel* InstanceOf(DeviceFamily family);
+
+  // Shows slot 0 when no slot is shown yet.
+  void EnsureSlotShown();
+  // After a device read: the next EnsureSlotShown shows slot 0 again.
+  void ForgetShownSlot() { shownSlot_ = -1; }
+  int ShownSlot() const { return shownSlot_; }
+
+  // Shows the slot's stages and values; a slot outside 0..6 is ignored.
+  void LoadFireSettings(int slot);
+  // Stores the keep-left box, then every stage of the shown slot from the
+  // edits, and sends each record.
+  void SaveFireSettings();
+  // Reads the values of the record's buffer, and remembers for the stage
+  // (0..2) where they sit; a value the buffer lacks has no place after it.
+  FireValues ParseFireBuffer(size_t record, int stage);
+  // The stage's (0..2) colour through the colour picker.
+  void PickFireColor(int stage);
+  // Sets or clears the keep-left bit of every fire-macro binding of the
+  // shown slot in the second binding table, and sends those bindings.
+  void ApplyKeepLeft();
+
+  void OnNotify(kit::TNotifyUI& msg) override;
+  // The panel's skin uses kit controls only.
+  kit::CControlUI* CreateCustomControl(const kit::CWideString&) override { return nullptr; }
+
+ protected:
+  N8PxFirePanel(const N8PxFireTraits& traits, kit::CWindowWnd* owner);
+  // Listens to the window and builds the skin into the panel.
+  void OnControlInit() override;
+
+ private:
+  // The controls of one stage, in the order of FireField.
+  struct StageControls {
+    std::array<kit::CEditUI*, 6> edits{};
+    kit::CControlUI* colour = nullptr;
+  };
+
+  void BindControls();
+  int StageCount() const { return traits_.multiStage ? kFireStageCount : 1; }
+  bool LedStripVariant() const;
+  bool SevenFireSlots() const;
+  uint8_t& KeepLeft() const;
+  void ShowStages(int slot);
+  long Number(int stage, FireField field) const;
+  void OnValueEdited(int stage, FireField field);
+  void OnKeepLeftChanged();
+
+  const N8PxFireTraits& traits_;
+  kit::CWindowWnd* owner_;
+  int shownSlot_ = -1;
+  bool loading_ = false;
+  std::array<FirePositions, kFireStageCount> positions_{};
+  std::array<StageControls, kFireStageCount> stages_{};
+  std::array<kit::CControlUI*, kFireSlotCount> guns_{};
+  kit::CCheckBoxUI* keepLeft_ = nullptr;
+};
+
+// The three panels by their own names.
+class FireKeyEdit_N8PA final : public N8PxFirePanel {
+ public:
+  explicit FireKeyEdit_N8PA(kit::CWindowWnd* owner);
+  static FireKeyEdit_N8PA* Instance();
+};
+
+class FireKeyEdit_N8PC final : public N8PxFirePanel {
+ public:
+  explicit FireKeyEdit_N8PC(kit::CWindowWnd* owner);
+  static FireKeyEdit_N8PC* Instance();
+};
+
+class FireKeyEdit_N8RB final : public N8PxFirePanel {
+ public:
+  explicit FireKeyEdit_N8RB(kit::CWindowWnd* owner);
+  static FireKeyEdit_N8RB* Instance();
+};
+
+// The family's panel, for the page's skin tag "FireMacroSettingPage_<code>";
+// none for a family without one. The caller's control tree owns it.
+kit::CControlUI* CreateN8PxFirePanel(DeviceFamily family, kit::CWindowWnd* owner);
+
+}  // namespace editors
