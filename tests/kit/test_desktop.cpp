@@ -304,7 +304,9 @@ TEST_F(DesktopXvfb, TipShowsAfterAShortHoverAndGoesWithThePointer) {
   const auto started = std::chrono::steady_clock::now();
   Mouse(SDL_MOUSEMOTION, Center(u"closebtn"));
   ASSERT_TRUE(PumpUntil([&] { return !pm.GetShownToolTip().IsEmpty(); }));
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kit::CPaintManagerUI::kToolTipDelayMs));
+  // The loop's clock counts whole milliseconds, so a timer may end up to one early by this finer clock.
+  EXPECT_GE(std::chrono::steady_clock::now() - started,
+            std::chrono::milliseconds(kit::CPaintManagerUI::kToolTipDelayMs - 1));
   EXPECT_EQ(pm.GetShownToolTip(), CWideString(u"Close the window"));
   // The tip is in the frame the window shows.
   const kit::Rect tip = pm.GetToolTipRect();
