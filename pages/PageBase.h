@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "device/Families.h"
 #include "kit/Types.h"
 #include "pages/DevicePage.h"
+#include "pages/MouseCommon.h"
 #include "pages/PanelFactory.h"
 
 namespace kit {
@@ -62,6 +64,11 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   DeviceFamily GetFamily() const { return family_; }
   const FamilyInfo& Info() const { return Family(family_); }
   kit::CWindowWnd* GetOwner() const { return owner_; }
+  // The controls every mouse page shares (tab looks, icon hover, DPI texts
+  // and colours, export and import dialogs, pointer panel); none on the
+  // keyboard page and before the skin is built. The page hands them their
+  // notifications before its own routes see them.
+  MousePageControls* MouseControls() const { return mouseControls_.get(); }
 
   // Until the family's own routines exist the device is not read: the page
   // stays unconnected and its device panel disabled.
@@ -85,8 +92,9 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // The connected page's refresh of every panel from the buffers.
   virtual void ShowSettings() {}
   // The language changed on a connected page: tab labels back to their
-  // normal look, button captions in the new language.
-  virtual void ResetTabImages() {}
+  // normal look (the mouse pages' shared tab looks), button captions in the
+  // new language.
+  virtual void ResetTabImages();
   virtual void ShowProfileKeys() {}
 
   // "<pattern formatted>_<code>": Name(u"result_DPI%d_check", 2) on N8PA
@@ -134,6 +142,7 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   kit::CPaintManagerUI* listeningTo_ = nullptr;
   kit::CControlUI* devicePanel_ = nullptr;
   kit::CTabLayoutUI* settingsSwitch_ = nullptr;
+  std::unique_ptr<MousePageControls> mouseControls_;
   std::map<std::pair<base::CWideString, base::CWideString>, NotifyHandler> routes_;
 };
 

@@ -314,6 +314,35 @@ TEST_P(WriteRequestTest, RequestRaisedInsideTheWorkersOwnRunIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(Families, WriteRequestTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());
 
+// --- The controls every mouse page shares -----------------------------------
+
+class SharedMouseControlsTest : public FamilyPageTest {};
+
+TEST_P(SharedMouseControlsTest, PageHandsItsSharedControlsTheirNotifications) {
+  OpenFrame();
+  ShowConnected(F());
+  ASSERT_NE(Page(F())->MouseControls(), nullptr);
+  const base::CWideString caption = Page(F())->MouseControls()->KeyCaptionName(1);
+  const base::CWideString icon = Page(F())->MouseControls()->KeyIconName(1);
+  const base::CWideString image = driver_->Image(icon);
+  ASSERT_TRUE(driver_->Hover(caption));
+  driver_->Pump();
+  EXPECT_EQ(driver_->UserData(icon), u"MouseEnter");
+  EXPECT_NE(driver_->Image(icon), image);
+  ASSERT_TRUE(driver_->Leave(caption));
+  driver_->Pump();
+  EXPECT_EQ(driver_->UserData(icon), u"MouseLeave");
+  EXPECT_EQ(driver_->Image(icon), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SharedMouseControlsTest, ::testing::ValuesIn(kMouseCases),
+                         testsupport::CaseName());
+
+TEST_F(PageTest, KeyboardPageHasNoSharedMouseControls) {
+  OpenFrame();
+  EXPECT_EQ(Page(DeviceFamily::R4K)->MouseControls(), nullptr);
+}
+
 // --- Web link and trace ------------------------------------------------------
 
 class WebLinkTest : public FamilyPageTest {
