@@ -1,5 +1,6 @@
 #include "app/PanelRegistration.h"
 
+#include "editors/N8PxFirePanel.h"
 #include "pages/PanelFactory.h"
 
 namespace app {
@@ -7,6 +8,9 @@ namespace app {
 void RegisterPanels() {
   // One line per panel class: RegisterPanel(kind, family, creator). A kind
   // and family left out gives no panel for its tag.
+  for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
+    pages::RegisterPanel(pages::PanelKind::Fire, family, &editors::CreateN8PxFirePanel);
+  }
 }
 
 }  // namespace app

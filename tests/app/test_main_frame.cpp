@@ -1,7 +1,10 @@
 // The main window: window-ready steps, languages, buttons, device choice.
 #include <filesystem>
 
+#include "app/PanelRegistration.h"
+#include "editors/N8PxFirePanel.h"
 #include "kit/AttributeList.h"
+#include "pages/PanelFactory.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/NamedCases.h"
 
@@ -158,6 +161,21 @@ TEST_F(MainFrameTest, DeviceComboChoosesThePage) {
   EXPECT_EQ(driver_->Get<kit::CTabLayoutUI>(u"tab_switch")->GetCurSel(), 3);
   EXPECT_TRUE(frame_->Page(DeviceFamily::N8PA)->IsVisible());
   EXPECT_FALSE(frame_->Page(DeviceFamily::R4K)->IsVisible());
+}
+
+// The start-up registration gives the N8Px pages' fire tags their panels.
+TEST(PanelRegistration, TheN8PxFamiliesGetTheirRapidFirePanels) {
+  struct Registrations {
+    Registrations() { app::RegisterPanels(); }
+    ~Registrations() { pages::ClearPanelRegistrations(); }
+  } registrations;
+  for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
+    const base::CWideString code(FamilyCode(family));
+    std::unique_ptr<kit::CControlUI> panel(pages::CreatePanel(pages::PanelKind::Fire, family, nullptr));
+    ASSERT_NE(panel, nullptr) << code.ToUtf8();
+    EXPECT_EQ(panel->GetClassName(), u"FireKeyEdit_" + code);
+    EXPECT_EQ(editors::N8PxFirePanel::InstanceOf(family), panel.get());
+  }
 }
 
 TEST_F(MainFrameTest, MinimiseButtonMinimisesAndCaptionDoubleClickDoesNothing) {
