@@ -49,6 +49,12 @@ struct PageShape {
   // Put between the sender's name and the notification type in the debugger
   // trace; empty: the page writes no trace.
   std::u16string_view traceSeparator;
+
+  // A mouse page: storage before the skin, following the profile
+  // notifications, with its macro panel and the panels given.
+  static constexpr PageShape Mouse(bool firePanel, bool ledStrip, std::u16string_view traceSeparator) {
+    return PageShape{.firePanel = firePanel, .ledStrip = ledStrip, .traceSeparator = traceSeparator};
+  }
 };
 
 class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBuilderCallback {

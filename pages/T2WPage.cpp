@@ -2,16 +2,8 @@
 
 namespace pages {
 
-namespace {
-PageShape ShapeOf(const T2WTraits& traits) {
-  PageShape shape;
-  shape.firePanel = traits.firePanel;
-  shape.traceSeparator = traits.traceSeparator;
-  return shape;
-}
-}  // namespace
-
 T2WPage::T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner)
-    : PageBase(traits.family, owner, ShapeOf(traits)), traits_(traits) {}
+    : PageBase(traits.family, owner, PageShape::Mouse(traits.firePanel, false, traits.traceSeparator)),
+      traits_(traits) {}
 
 }  // namespace pages
