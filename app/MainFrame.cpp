@@ -4,6 +4,8 @@
 
 #include "app/LanguageManager.h"
 #include "app/MacroStorage.h"
+#include "device/DLLFunctionManager.h"
+#include "input/KeyCodes.h"
 #include "app/ReadProgress.h"
 #include "device/DeviceCallbacks.h"
 #include "device/SettingsBuffers.h"
@@ -39,6 +41,8 @@ int LanguageLabelNumber(const base::CWideString& name) {
 }  // namespace
 
 MainFrame::MainFrame() {
+  // Before any worker reads a keyboard profile.
+  SetKeyCodeNames({&HidUsageName, &CombinationKeyText, &MediaKeyName});
   const base::CWideString temp = platform::TempPath();
   // The folder beside "Temp/": the temp path without its last five characters.
   UserMacroFolder = (temp.GetLength() < 5 ? base::CWideString() : temp.Left(temp.GetLength() - 5)) + u"Quindal_MacroBin";

@@ -41,6 +41,16 @@
   L(N8PC, VENDOR_N8PC_ENTRY_POINTS)                  \
   L(N8RB, VENDOR_N8RB_ENTRY_POINTS)
 
+// How the keyboard read names a key code: the input layer's key names, which
+// the program installs once at start-up, before any worker runs. Without
+// them a read still takes every code but names nothing.
+struct KeyCodeNames {
+  base::CWideString (*keyName)(uint32_t code) = nullptr;
+  base::CWideString (*combinationText)(int32_t code, const KeyProfileRecord_R4K& record) = nullptr;
+  base::CWideString (*mediaKeyName)(int32_t code) = nullptr;
+};
+void SetKeyCodeNames(const KeyCodeNames& names);
+
 // The most macros an N8Px device macro read takes in.
 inline constexpr int32_t kMaxDeviceMacros = 256;
 

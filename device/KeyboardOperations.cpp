@@ -5,13 +5,25 @@
 
 #include "device/DLLFunctionManager.h"
 #include "device/OperationsCommon.h"
-#include "input/KeyCodes.h"
 
 using deviceops::CallEntry;
 
 namespace {
 
 size_t ProfileIndex(int32_t profile) { return profile == 0 ? 0 : 1; }
+
+KeyCodeNames& Names() {
+  static KeyCodeNames names;
+  return names;
+}
+
+base::CWideString HidUsageName(uint32_t code) { return Names().keyName ? Names().keyName(code) : base::CWideString(); }
+base::CWideString CombinationKeyText(int32_t code, const KeyProfileRecord_R4K& record) {
+  return Names().combinationText ? Names().combinationText(code, record) : base::CWideString();
+}
+base::CWideString MediaKeyName(int32_t code) {
+  return Names().mediaKeyName ? Names().mediaKeyName(code) : base::CWideString();
+}
 
 // The first naming that gives a text. A plain key code makes the entry a
 // plain key again: a macro link left behind would come back with a later
@@ -37,6 +49,8 @@ void NameKey(KeyAssignment& entry, int32_t code, const KeyProfileRecord_R4K& rec
 }
 
 }  // namespace
+
+void SetKeyCodeNames(const KeyCodeNames& names) { Names() = names; }
 
 bool DLLFunctionManager::ReadKeyboardLed(int32_t profile) {
   LedSettings_R4K& led = DeviceState_R4K.ledSettings[ProfileIndex(profile)];

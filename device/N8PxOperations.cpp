@@ -9,7 +9,6 @@
 
 #include "device/DLLFunctionManager.h"
 #include "device/OperationsCommon.h"
-#include "input/KeyCodes.h"
 
 using deviceops::CallEntry;
 

@@ -1,6 +1,7 @@
 #include "device/Records.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "device/Families.h"
 
@@ -58,4 +59,9 @@ uint8_t& DriverTempData::operator[](size_t byte) {
     case 3: return ledByte3;
     default: throw std::out_of_range("driver temp data has four bytes");
   }
+}
+
+void SwapBytePairs(uint8_t* buffer, int64_t length) {
+  if (buffer == nullptr || length <= 0) return;
+  for (int64_t i = 0; i + 1 < length; i += 2) std::swap(buffer[i], buffer[i + 1]);
 }

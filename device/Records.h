@@ -19,6 +19,10 @@
 
 enum class DeviceFamily { R4K, T2W, T2W_Driver, N8PA, N8PC, N8RB };
 
+// Swaps the two bytes of every whole 16-bit unit in place; nothing for no
+// buffer or a length of 0 or less.
+void SwapBytePairs(uint8_t* buffer, int64_t length);
+
 // "R4K", "T2W", "T2W_Driver", "N8PA", "N8PC", "N8RB": the suffix of control,
 // class and notification names.
 std::u16string_view FamilyCode(DeviceFamily family);

@@ -121,8 +121,3 @@ base::CWideString MediaKeyName(int32_t code) {
 }
 
 int64_t MillisecondClock() { return static_cast<int64_t>(platform::MillisecondClock()); }
-
-void SwapBytePairs(uint8_t* buffer, int64_t length) {
-  if (buffer == nullptr || length <= 0) return;
-  for (int64_t i = 0; i + 1 < length; i += 2) std::swap(buffer[i], buffer[i + 1]);
-}

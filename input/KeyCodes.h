@@ -309,6 +309,3 @@ base::CWideString MediaKeyName(int32_t code);
 // Milliseconds of the platform's monotonic clock; only differences are meaningful.
 int64_t MillisecondClock();
 
-// Swaps the two bytes of every whole 16-bit unit in place; nothing for no
-// buffer or a length of 0 or less.
-void SwapBytePairs(uint8_t* buffer, int64_t length);

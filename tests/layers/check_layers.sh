@@ -23,10 +23,11 @@ for folder in base platform device input storage; do
   [ -n "$found" ] && fail "$folder/CMakeLists.txt links a layer above it: $found"
 done
 
-# device/ never includes the caption code, and input/ reaches only the
+# device/ never includes input/ (the key names reach the keyboard read
+# through SetKeyCodeNames), and input/ reaches only the
 # shared records and buffers of device/, never its binding.
-found=$(grep -srn '#include "input/AssignmentText.h"' device || true)
-[ -n "$found" ] && fail "device/ includes the caption code:"$'\n'"$found"
+found=$(grep -srn '#include "input/' device || true)
+[ -n "$found" ] && fail "device/ includes input/:"$'\n'"$found"
 found=$(grep -srn '#include "device/' input | grep -vE '"device/(Records|SettingsBuffers|Families)\.h"' || true)
 [ -n "$found" ] && fail "input/ includes device/ beyond its records:"$'\n'"$found"
 
