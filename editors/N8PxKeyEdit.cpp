@@ -1,0 +1,632 @@
+#include "editors/N8PxKeyEdit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/TextResources.h"
+#include "device/DLLFunctionManager.h"
+#include "input/AssignmentText.h"
+#include "kit/Combo.h"
+#include "kit/Controls.h"
+#include "kit/List.h"
+#include "kit/TreeView.h"
+#include "platform/DebugOutput.h"
+#include "storage/MacroFiles.h"
+
+namespace editors {
+
+using base::CWideString;
+
+const N8PxKeyEditTraits kKeyEditTraits_N8PA = {
+    .family = DeviceFamily::N8PA,
+    .code = u"N8PA",
+    .ledSwitchTab = true,
+    .traceNotifications = true,
+    .fireTabNeedsFlag = true,
+    .specialBinding = 0x100710FFu,
+    .specialBindingLedStrip = 0x100122FFu,
+    .fireMacroColumn = FireMacroColumn::ByLedVariant,
+    .guardTable = GuardTable::KeyModeTable,
+};
+
+const N8PxKeyEditTraits kKeyEditTraits_N8PC = {
+    .family = DeviceFamily::N8PC,
+    .code = u"N8PC",
+    .ledSwitchTab = false,
+    .traceNotifications = false,
+    .fireTabNeedsFlag = true,
+    .specialBinding = 0x1006A0FFu,
+    .specialBindingLedStrip = 0x1006A0FFu,
+    .fireMacroColumn = FireMacroColumn::MultiStage,
+    .guardTable = GuardTable::KeyModeTable,
+};
+
+const N8PxKeyEditTraits kKeyEditTraits_N8RB = {
+    .family = DeviceFamily::N8RB,
+    .code = u"N8RB",
+    .ledSwitchTab = false,
+    .traceNotifications = false,
+    .fireTabNeedsFlag = false,
+    .specialBinding = 0x100130FFu,
+    .specialBindingLedStrip = 0x100130FFu,
+    .fireMacroColumn = FireMacroColumn::OneStage,
+    .guardTable = GuardTable::ZeroElseFirst,
+};
+
+namespace {
+
+constexpr uint8_t kStandardType = 1;
+constexpr uint8_t kUserDefinedType = 2;
+constexpr uint8_t kFireKeyType = 6;
+constexpr uint8_t kFireMacroType = 11;
+
+// Tab stems: "<stem>_setting_<code>" is the tab, "result_<stem>_value_<code>" its list.
+constexpr const char16_t* kStandard = u"standard_mouse_keys";
+constexpr const char16_t* kSpecial = u"special_keys";
+constexpr const char16_t* kMultimedia = u"multimedia";
+constexpr const char16_t* kWeb = u"web";
+constexpr const char16_t* kPc = u"pc";
+constexpr const char16_t* kFireMacro = u"fire_macro";
+constexpr std::array<const char16_t*, 6> kListTabs = {kStandard, kSpecial, kMultimedia, kWeb, kPc, kFireMacro};
+
+// The N8Px device key modes are 0..2; a binding table per mode.
+constexpr int32_t kOfficeKeyMode = 1;
+
+AssignmentBytes BigEndian(uint32_t v) {
+  return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+          static_cast<uint8_t>(v)};
+}
+
+AssignmentBytes BytesOf(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
+
+uint32_t UserValue(const kit::CControlUI& item) {
+  return static_cast<uint32_t>(static_cast<int32_t>(base::WideToLong(item.GetUserData().Str())));
+}
+
+int32_t MacroAddress(const AssignmentBytes& bytes) { return int32_t{bytes.b1} * 256 + bytes.b2; }
+
+AssignmentBytes MacroBinding(int32_t address) {
+  return {kN8PxMacroBindingType, static_cast<uint8_t>((address >> 8) & 0xFF), static_cast<uint8_t>(address & 0xFF),
+          0};
+}
+
+CWideString WithoutFinalHex(const CWideString& fileName) {
+  constexpr std::u16string_view kHex = u".hex";
+  const std::u16string& s = fileName.Str();
+  if (s.size() >= kHex.size() && std::u16string_view(s).substr(s.size() - kHex.size()) == kHex) {
+    return CWideString(std::u16string(s.substr(0, s.size() - kHex.size())));
+  }
+  return fileName;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The family's state
+
+struct N8PxKeyEdit::Family {
+  int32_t* keyMode = nullptr;
+  std::array<FireKeySetting, 3>* fireKeys = nullptr;
+  std::array<uint8_t, 3>* fireContinue = nullptr;
+  int32_t* lastFireValue = nullptr;
+  uint8_t* fireTabVisible = nullptr;
+  int32_t* sevenFireSlots = nullptr;  // none on the N8RB
+  int32_t* uartLedVariant = nullptr;  // N8PA only
+  std::array<uint8_t, 8>* ledSwitches = nullptr;  // N8PA only
+  int32_t* usesMacroFolders = nullptr;
+  std::vector<ButtonTable*> tables;
+  MacroList* deviceMacroSlots = nullptr;
+  MacroList* macroList = nullptr;
+  MacroFolderMap* folderMap = nullptr;
+  uint8_t* fireKeepLeft = nullptr;
+
+  template <class Buffers>
+  static std::unique_ptr<Family> Of(Buffers& b, DeviceFamily family) {
+    auto f = std::make_unique<Family>();
+    auto& s = b.deviceState;
+    f->keyMode = &s.profile;
+    f->fireKeys = &s.fireKeys;
+    f->fireContinue = &s.fireContinue;
+    f->lastFireValue = &s.lastFireValue;
+    f->fireTabVisible = &s.fireTabVisible;
+    if constexpr (requires { s.sevenFireSlots; }) f->sevenFireSlots = &s.sevenFireSlots;
+    if constexpr (requires { s.uartLedVariant; }) f->uartLedVariant = &s.uartLedVariant;
+    if constexpr (requires { s.ledSwitches; }) f->ledSwitches = &s.ledSwitches;
+    f->usesMacroFolders = &s.usesMacroFolders;
+    for (ButtonTable& table : b.buttonTables) f->tables.push_back(&table);
+    f->deviceMacroSlots = &b.deviceMacroSlots;
+    f->macroList = &b.macroList;
+    f->folderMap = &b.macroFolderMap;
+    f->fireKeepLeft = &FireKeepLeft[static_cast<size_t>(family) - static_cast<size_t>(DeviceFamily::N8PA)];
+    return f;
+  }
+
+  bool LedStrip() const { return uartLedVariant != nullptr && *uartLedVariant != 0; }
+  ButtonTable* Table(size_t index) const { return index < tables.size() ? tables[index] : nullptr; }
+};
+
+namespace {
+
+CWideString CaptionOf(DeviceFamily family, const ButtonBinding& b) {
+  switch (family) {
+    case DeviceFamily::N8PA: return AssignmentText_N8PA(b.type, b.b1, b.b2, b.b3);
+    case DeviceFamily::N8PC: return AssignmentText_N8PC(b.type, b.b1, b.b2, b.b3);
+    default: return AssignmentText_N8RB(b.type, b.b1, b.b2, b.b3);
+  }
+}
+
+// The device address of the macro at a list position; false when the
+// device has no macro there.
+bool ReadMacroAddress(DeviceFamily family, int32_t position, int32_t& address) {
+  std::array<uint8_t, 32> name{};
+  std::vector<uint8_t> data(512, 0);
+  int32_t length = 0;
+  int32_t result = VENDOR_CALL_FAILED;
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  switch (family) {
+    case DeviceFamily::N8PA:
+      result = dll.Call_Device_Get_Macro_Data_N8PA(position, name.data(), data.data(), &address, &length);
+      break;
+    case DeviceFamily::N8PC:
+      result = dll.Call_Device_Get_Macro_Data_N8PC(position, name.data(), data.data(), &address, &length);
+      break;
+    default:
+      result = dll.Call_Device_Get_Macro_Data_N8RB(position, name.data(), data.data(), &address, &length);
+      break;
+  }
+  return result == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Life
+
+N8PxKeyEdit::N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner, ButtonBinding* binding,
+                         AssignmentWarning warning)
+    : traits_(traits),
+      owner_(owner),
+      binding_(binding),
+      warning_(std::move(warning)),
+      capture_({}, [this] { return ModifierBits(); }, [this](const CapturedKey& key) { ShowCapture(key); }) {
+  switch (traits_.family) {
+    case DeviceFamily::N8PA: family_ = Family::Of(BuffersOf<DeviceFamily::N8PA>(), traits_.family); break;
+    case DeviceFamily::N8PC: family_ = Family::Of(BuffersOf<DeviceFamily::N8PC>(), traits_.family); break;
+    default: family_ = Family::Of(BuffersOf<DeviceFamily::N8RB>(), traits_.family); break;
+  }
+  CopyMacroNames(&macroSnapshot_, family_->deviceMacroSlots);
+}
+
+N8PxKeyEdit::~N8PxKeyEdit() { RemoveKeyboardHook(); }
+
+CWideString N8PxKeyEdit::GetWindowClassName() const { return CWideString(u"KeyEdit_") + traits_.code; }
+
+CWideString N8PxKeyEdit::GetSkinFileName() const { return CWideString(u"XML\\KeyEdit_") + traits_.code + u".xml"; }
+
+CWideString N8PxKeyEdit::Name(std::u16string_view stem) const { return CWideString(stem) + u"_" + traits_.code; }
+
+CWideString N8PxKeyEdit::ListName(std::u16string_view stem) const { return Name(u"result_" + std::u16string(stem) + u"_value"); }
+
+kit::CControlUI* N8PxKeyEdit::Find(const CWideString& name) const { return paintManager_.FindControlByName(name); }
+
+bool N8PxKeyEdit::TabSelected(std::u16string_view stem) const {
+  auto* tab = dynamic_cast<kit::COptionUI*>(Find(Name(std::u16string(stem) + u"_setting")));
+  return tab != nullptr && tab->IsSelected();
+}
+
+bool N8PxKeyEdit::EditAssignment() {
+  const kit::HWND parent = owner_ != nullptr ? owner_->GetWindowHandle() : 0;
+  Create(parent, GetWindowClassName(), kit::WS_POPUP, kit::WS_EX_TOOLWINDOW, 0, 0, kit::CW_USEDEFAULT,
+         kit::CW_USEDEFAULT);
+  const int result = RunModal();
+  const bool applied = result == 1 && ApplyAssignment();
+  delete this;
+  return applied;
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+void N8PxKeyEdit::CentreOnOwner(kit::Size size) {
+  ResizeClient(size);
+  if (owner_ != nullptr && owner_->IsWindow()) {
+    const kit::Rect around = owner_->GetWindowRect();
+    MoveWindow(around.left + (around.Width() - size.cx) / 2, around.top + (around.Height() - size.cy) / 2);
+  } else {
+    CenterWindow();
+  }
+}
+
+void N8PxKeyEdit::OnWindowReady() {
+  CentreOnOwner(paintManager_.GetInitialSize());
+  if (auto* sample = dynamic_cast<kit::CTreeNodeUI*>(Find(Name(u"result_macro_value_sample")))) {
+    nodeTextColor_ = sample->GetItemTextColor();
+    nodeSelectedTextColor_ = sample->GetSelectedItemTextColor();
+    nodeHotTextColor_ = sample->GetItemHotTextColor();
+  }
+  ShowCurrentValue();
+  FillMacroSource();
+  if (kit::CPaintManagerUI::ScaleForWideScreen()) CentreOnOwner(GetClientSize());
+}
+
+void N8PxKeyEdit::ShowCurrentValue() {
+  if (kit::CControlUI* current = Find(u"current_value")) current->SetText(CaptionOf(traits_.family, *binding_));
+  kit::CControlUI* game = Find(u"key_game_mode_element");
+  kit::CControlUI* office = Find(u"key_office_mode_element");
+  const int32_t mode = *family_->keyMode;
+  if (mode == 0 || mode == kOfficeKeyMode) {
+    if (game != nullptr) game->SetVisible(mode == 0);
+    if (office != nullptr) office->SetVisible(mode == kOfficeKeyMode);
+  }
+  if (kit::CControlUI* fireTab = Find(Name(u"fire_macro_setting"))) {
+    const bool flag = traits_.fireTabNeedsFlag ? *family_->fireTabVisible != 0 : fireTab->IsVisible();
+    fireTab->SetVisible(mode == kOfficeKeyMode && flag);
+  }
+  paintManager_.NeedUpdate();
+}
+
+void N8PxKeyEdit::ShowTab(bool userDefined, bool macro, const char16_t* list) {
+  auto show = [this](const CWideString& name, bool visible) {
+    if (kit::CControlUI* c = Find(name)) c->SetVisible(visible);
+  };
+  show(Name(u"result_key_value"), userDefined);
+  show(Name(u"check_layout"), userDefined);
+  for (const char16_t* stem : kListTabs) show(ListName(stem), stem == list);
+  if (macro) {
+    // The other macro control keeps its state.
+    show(Name(*family_->usesMacroFolders != 0 ? u"result_macro_folder_value" : u"result_macro_file_value"), true);
+  } else {
+    show(Name(u"result_macro_folder_value"), false);
+    show(Name(u"result_macro_file_value"), false);
+  }
+}
+
+void N8PxKeyEdit::OnNotify(kit::TNotifyUI& msg) {
+  const CWideString sender = msg.sender != nullptr ? msg.sender->GetName() : CWideString();
+  if (traits_.traceNotifications) platform::OutputDebugString(sender + u"-" + msg.type + u";");
+  if (!msg.type.EqualsNoCase(kit::notify::kClick)) return;
+  auto is = [&](std::u16string_view stem) { return sender.EqualsNoCase(Name(stem).Str()); };
+
+  if (is(u"btn_ok")) {
+    Close(1);
+  } else if (is(u"btn_cancel") || is(u"btn_colse")) {
+    Close(2);
+  } else if (is(u"btn_reset")) {
+    RemoveKeyboardHook();
+    Close(1);
+  } else if (is(u"user_defined_setting")) {
+    ShowTab(true, false, nullptr);
+    InstallKeyboardHook();
+  } else if (is(u"base_macro_setting")) {
+    ShowTab(false, true, nullptr);
+    RemoveKeyboardHook();
+  } else if (is(u"ctrl_check") || is(u"alt_check") || is(u"shift_check") || is(u"win_check")) {
+    const auto* box = dynamic_cast<kit::CCheckBoxUI*>(msg.sender);
+    const CWideString name = is(u"ctrl_check") ? u"Ctrl" : is(u"alt_check") ? u"Alt" : is(u"shift_check") ? u"Shift" : u"Win";
+    ToggleModifierText(name, box != nullptr && box->IsChecked());
+  } else {
+    for (const char16_t* list : kListTabs) {
+      if (is(std::u16string(list) + u"_setting")) {
+        ShowTab(false, false, list);
+        RemoveKeyboardHook();
+        break;
+      }
+    }
+  }
+  paintManager_.NeedUpdate();
+}
+
+// ---------------------------------------------------------------------------
+// Key capture and the modifier boxes
+
+uint32_t N8PxKeyEdit::ModifierBits() const {
+  const std::pair<const char16_t*, uint32_t> boxes[] = {
+      {u"ctrl_check", kModifierCtrl}, {u"shift_check", kModifierShift},
+      {u"alt_check", kModifierAlt},   {u"win_check", kModifierWin}};
+  uint32_t bits = 0;
+  for (const auto& [stem, bit] : boxes) {
+    const auto* box = dynamic_cast<kit::CCheckBoxUI*>(Find(Name(stem)));
+    if (box != nullptr && box->IsChecked()) bits |= bit;
+  }
+  return bits;
+}
+
+void N8PxKeyEdit::ShowCapture(const CapturedKey& key) {
+  if (kit::CControlUI* text = Find(Name(u"result_key_value"))) text->SetText(key.text);
+}
+
+void N8PxKeyEdit::ToggleModifierText(const CWideString& name, bool wasChecked) {
+  kit::CControlUI* control = Find(Name(u"result_key_value"));
+  if (control == nullptr) return;
+  CWideString text = control->GetText();
+  if (!wasChecked) {
+    text = text.IsEmpty() ? name : name + u"+" + text;
+  } else if (const CWideString withPlus = name + u"+"; text.Contains(withPlus.Str())) {
+    text.Replace(withPlus.Str(), u"");
+  } else {
+    text.Replace(name.Str(), u"");
+  }
+  control->SetText(text);
+}
+
+// ---------------------------------------------------------------------------
+// The choice
+
+uint32_t N8PxKeyEdit::SpecialBinding() const {
+  return family_->LedStrip() ? traits_.specialBindingLedStrip : traits_.specialBinding;
+}
+
+bool N8PxKeyEdit::IsSpecialBindingValue(uint32_t value) const {
+  return value == traits_.specialBinding || value == traits_.specialBindingLedStrip;
+}
+
+bool N8PxKeyEdit::IsChoiceAllowed() const {
+  const int32_t mode = *family_->keyMode;
+  auto chosen = [this](const char16_t* stem) -> const kit::CControlUI* {
+    const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(stem)));
+    if (list == nullptr || list->GetCurrentSelection() < 0) return nullptr;
+    return list->GetItemAt(list->GetCurrentSelection());
+  };
+  if (TabSelected(kStandard)) {
+    const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(kStandard)));
+    if (list != nullptr && list->GetCurrentSelection() == 0) return true;
+  }
+  if (TabSelected(kSpecial) && mode == kOfficeKeyMode) {
+    if (const kit::CControlUI* item = chosen(kSpecial); item != nullptr && IsSpecialBindingValue(UserValue(*item))) {
+      return true;
+    }
+  }
+  ButtonTable* table = nullptr;
+  if (traits_.guardTable == GuardTable::KeyModeTable) {
+    if (mode >= 0) table = family_->Table(static_cast<size_t>(mode));
+  } else {
+    table = family_->Table(mode == 0 ? 0 : 1);
+  }
+  if (table == nullptr) return false;
+  const AssignmentBytes special = BigEndian(SpecialBinding());
+  for (const ButtonBindingPtr& other : *table) {
+    if (other == nullptr || other->buttonIndex == binding_->buttonIndex) continue;
+    if (other->type == kStandardType && other->b1 == 1) return true;
+    if (mode == kOfficeKeyMode && other->type == kN8PxMacroBindingType && other->b1 == special.b1 &&
+        other->b2 == special.b2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+AssignmentBytes N8PxKeyEdit::ApplyListChoice(ListKind kind, const char16_t* stem, AssignmentBytes current) const {
+  const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(stem)));
+  if (list == nullptr || list->GetCurrentSelection() < 0) return current;
+  const kit::CControlUI* item = list->GetItemAt(list->GetCurrentSelection());
+  if (item == nullptr) return current;
+  const uint32_t v = UserValue(*item);
+  if (kind == ListKind::Standard) return {kStandardType, static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v), 0};
+  if (kind == ListKind::Plain) return BigEndian(v);
+  if (item->GetUserData().EqualsNoCase(u"FireKey")) {
+    using base::CTextResources;
+    const CWideString text = CTextResources::LookupText(item->GetText());
+    const size_t key = text.EqualsNoCase(CTextResources::LookupText(u"*122").Str())   ? 0
+                       : text.EqualsNoCase(CTextResources::LookupText(u"*123").Str()) ? 1
+                                                                                       : 2;
+    const FireKeySetting& fire = (*family_->fireKeys)[key];
+    uint8_t b1 = static_cast<uint8_t>((fire.count & 0xFF) | 0x10);
+    b1 = (*family_->fireContinue)[key] != 0 ? static_cast<uint8_t>(b1 | 0x80) : static_cast<uint8_t>(b1 & 0x7F);
+    return {kFireKeyType, b1, static_cast<uint8_t>(fire.time >> 8), static_cast<uint8_t>(fire.time)};
+  }
+  // The key-mode-1 special binding follows the mouse, whatever value the item carries.
+  if (IsSpecialBindingValue(v)) return BigEndian(SpecialBinding());
+  return BigEndian(v);
+}
+
+AssignmentBytes N8PxKeyEdit::ApplyUserDefinedChoice() const {
+  const uint32_t code = capture_.CapturedCode();
+  return {kUserDefinedType, static_cast<uint8_t>(ModifierBits()), static_cast<uint8_t>(code >> 8),
+          static_cast<uint8_t>(code)};
+}
+
+AssignmentBytes N8PxKeyEdit::ApplyFireMacroChoice(AssignmentBytes current) const {
+  const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(kFireMacro)));
+  const int k = list != nullptr ? list->GetCurrentSelection() : -1;
+  // No item chosen (or one past the table): the binding stays as it is.
+  if (k < 0 || k > 6) return current;
+  bool oneStage = traits_.fireMacroColumn == FireMacroColumn::OneStage;
+  if (traits_.fireMacroColumn == FireMacroColumn::ByLedVariant) oneStage = family_->LedStrip();
+  const bool seven = family_->sevenFireSlots != nullptr && *family_->sevenFireSlots != 0;
+  int first = k;
+  int stages = 1;
+  if (!oneStage && k == 5) stages = seven ? 1 : 2;
+  if (!oneStage && k == 6) {
+    first = 7;
+    stages = seven ? 1 : 3;
+  }
+  if (*family_->fireKeepLeft != 0) first += 0x10;
+  return {kFireMacroType, static_cast<uint8_t>(first), static_cast<uint8_t>(stages),
+          static_cast<uint8_t>(*family_->lastFireValue)};
+}
+
+AssignmentBytes N8PxKeyEdit::ApplyLedSwitchChoice(AssignmentBytes current) {
+  kit::CControlUI* option = Find(Name(u"led_switch_setting"));
+  if (option == nullptr) return current;
+  const AssignmentBytes bytes = BigEndian(UserValue(*option));
+  if (family_->LedStrip() && family_->ledSwitches != nullptr) {
+    for (size_t i = 0; i < 8; ++i) {
+      const auto* combo = dynamic_cast<kit::CComboUI*>(
+          Find(CWideString::Format(u"result_led_switch_%s_%d", traits_.code, static_cast<int>(i + 1))));
+      const int sel = combo != nullptr ? combo->GetCurrentSelection() : -1;
+      (*family_->ledSwitches)[i] = sel < 0 ? 0xFF : static_cast<uint8_t>(sel);
+    }
+    // The device's answer changes nothing: the bytes stay as chosen.
+    DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(family_->ledSwitches->data());
+  }
+  return bytes;
+}
+
+bool N8PxKeyEdit::ApplyAssignment() {
+  if (!IsChoiceAllowed()) {
+    if (warning_) warning_(owner_, base::CTextResources::LookupText(u"*183"));
+    return false;
+  }
+  const AssignmentBytes old = BytesOf(*binding_);
+  AssignmentBytes next = old;
+  if (TabSelected(kStandard)) next = ApplyListChoice(ListKind::Standard, kStandard, next);
+  if (TabSelected(kSpecial)) next = ApplyListChoice(ListKind::Special, kSpecial, next);
+  if (TabSelected(kMultimedia)) next = ApplyListChoice(ListKind::Plain, kMultimedia, next);
+  if (TabSelected(kWeb)) next = ApplyListChoice(ListKind::Plain, kWeb, next);
+  if (TabSelected(kPc)) next = ApplyListChoice(ListKind::Plain, kPc, next);
+  if (TabSelected(u"user_defined")) next = ApplyUserDefinedChoice();
+  MacroEntryPtr placed;
+  if (TabSelected(u"base_macro")) {
+    if (MacroEntryPtr macro = ChosenMacro(); macro != nullptr && ApplyMacroChoice(macro, next)) placed = macro;
+  }
+  if (TabSelected(kFireMacro)) next = ApplyFireMacroChoice(next);
+  if (traits_.ledSwitchTab && TabSelected(u"led_switch")) next = ApplyLedSwitchChoice(next);
+
+  // The old macro goes only once the new choice is known and placed, and
+  // only when the binding really leaves it.
+  if (old.type == kN8PxMacroBindingType && !(next.type == old.type && MacroAddress(next) == MacroAddress(old))) {
+    ReleaseDeviceMacro(MacroAddress(old));
+    // The release re-read the addresses: the new macro may have moved.
+    if (placed != nullptr && next.type == kN8PxMacroBindingType && placed->deviceIndex >= 0) {
+      next = MacroBinding(placed->deviceIndex);
+    }
+  }
+  binding_->type = next.type;
+  binding_->b1 = next.b1;
+  binding_->b2 = next.b2;
+  binding_->b3 = next.b3;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Macros
+
+void N8PxKeyEdit::FillMacroSource() {
+  if (*family_->usesMacroFolders != 0) {
+    auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
+    const CWideString fileStyle = paintManager_.LookupStyle(u"filename_folder_style");
+    const CWideString macroStyle = paintManager_.LookupStyle(u"macroname_folder_style");
+    if (tree == nullptr) return;
+    tree->RemoveAll();
+    fileNodes_.clear();
+    auto makeNode = [this](const CWideString& style, const CWideString& text) {
+      auto* node = new kit::CTreeNodeUI();
+      node->SetAttribute(u"folderattr", style);
+      node->SetItemTextColor(nodeTextColor_);
+      node->SetSelectedItemTextColor(nodeSelectedTextColor_);
+      node->SetItemHotTextColor(nodeHotTextColor_);
+      node->SetItemText(text);
+      return node;
+    };
+    for (const auto& [fileName, macros] : *family_->folderMap) {
+      kit::CTreeNodeUI* fileNode = makeNode(fileStyle, WithoutFinalHex(fileName));
+      tree->AddNode(fileNode);
+      fileNodes_.emplace_back(fileNode, fileName);
+      for (const MacroEntryPtr& macro : macros) {
+        fileNode->AddChildNode(makeNode(macroStyle, macro != nullptr ? macro->name : CWideString()));
+      }
+    }
+    tree->ExpandNode(false);
+    return;
+  }
+  auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")));
+  if (list == nullptr) return;
+  for (const MacroEntryPtr& macro : *family_->macroList) {
+    auto* row = new kit::CListLabelElementUI();
+    row->SetText(macro != nullptr ? macro->name : CWideString());
+    list->Add(row);
+  }
+}
+
+MacroEntryPtr N8PxKeyEdit::ChosenMacro() const {
+  if (*family_->usesMacroFolders != 0) {
+    const auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
+    if (tree == nullptr || tree->GetCurrentSelection() < 0) return nullptr;
+    const auto* node = dynamic_cast<kit::CTreeNodeUI*>(tree->GetItemAt(tree->GetCurrentSelection()));
+    if (node == nullptr || node->GetTreeLevel() != 1 || node->GetParentNode() == nullptr) return nullptr;
+    const kit::CTreeNodeUI* fileNode = node->GetParentNode();
+    const int position = node->GetIndexInTree() - fileNode->GetIndexInTree() - 1;
+    const auto file = std::find_if(fileNodes_.begin(), fileNodes_.end(),
+                                   [&](const auto& entry) { return entry.first == fileNode; });
+    if (file == fileNodes_.end()) return nullptr;
+    const auto macros = family_->folderMap->find(file->second);
+    if (macros == family_->folderMap->end() || position < 0 ||
+        static_cast<size_t>(position) >= macros->second.size()) {
+      return nullptr;
+    }
+    return macros->second[static_cast<size_t>(position)];
+  }
+  const auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")));
+  if (list == nullptr) return nullptr;
+  const int sel = list->GetCurrentSelection();
+  if (sel < 0 || static_cast<size_t>(sel) >= family_->macroList->size()) return nullptr;
+  return (*family_->macroList)[static_cast<size_t>(sel)];
+}
+
+bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes) {
+  MacroList& mirror = *family_->deviceMacroSlots;
+  // A macro not on the device (-1) never matches: it is appended.
+  const bool onDevice = macro->deviceIndex >= 0 && std::any_of(mirror.begin(), mirror.end(), [&](const MacroEntryPtr& e) {
+                          return e != nullptr && e->deviceIndex == macro->deviceIndex;
+                        });
+  if (onDevice) {
+    bytes = MacroBinding(macro->deviceIndex);
+    return true;
+  }
+  const size_t dataSize = MacroFileRecord::Of(traits_.family).dataSize;
+  std::array<uint8_t, N8PX_MACRO_NAME_FIELD_SIZE> name{};
+  for (size_t i = 0; i < macro->name.GetLength() && 2 * i + 1 < name.size(); ++i) {
+    const char16_t unit = macro->name.Str()[i];
+    name[2 * i] = static_cast<uint8_t>(unit & 0xFF);
+    name[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
+  }
+  std::vector<uint8_t> data(dataSize, 0);
+  const size_t length = std::min(dataSize, macro->data.size());
+  std::copy_n(macro->data.begin(), length, data.begin());
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  if (!dll.SetMacroData(traits_.family, -1, name.data(), data.data(), static_cast<int32_t>(length))) return false;
+  // The mirror follows the device's list, whatever the read-back says.
+  mirror.push_back(macro);
+  int32_t address = -1;
+  if (!ReadMacroAddress(traits_.family, static_cast<int32_t>(mirror.size()) - 1, address)) return false;
+  macro->deviceIndex = address;
+  bytes = MacroBinding(address);
+  RebindOtherButtons();
+  return true;
+}
+
+void N8PxKeyEdit::ReleaseDeviceMacro(int32_t address) {
+  MacroList& mirror = *family_->deviceMacroSlots;
+  const auto entry = std::find_if(mirror.begin(), mirror.end(),
+                                  [&](const MacroEntryPtr& e) { return e != nullptr && e->deviceIndex == address; });
+  if (entry == mirror.end()) return;
+  // Only the other buttons' uses keep the macro.
+  for (ButtonTable* table : family_->tables) {
+    for (const ButtonBindingPtr& b : *table) {
+      if (b == nullptr || b.get() == binding_) continue;
+      if (b->type == kN8PxMacroBindingType && BindingMacroAddress(*b) == address) return;
+    }
+  }
+  const int32_t position = static_cast<int32_t>(entry - mirror.begin());
+  if (!DLLFunctionManager::GetInstance().SetMacroData(traits_.family, position, nullptr, nullptr, 0)) return;
+  (*entry)->deviceIndex = -1;
+  mirror.erase(entry);
+  for (size_t k = 0; k < mirror.size(); ++k) {
+    int32_t read = -1;
+    if (mirror[k] != nullptr && ReadMacroAddress(traits_.family, static_cast<int32_t>(k), read)) {
+      mirror[k]->deviceIndex = read;
+    }
+  }
+  RebindOtherButtons();
+}
+
+void N8PxKeyEdit::RebindOtherButtons() {
+  // A refused write leaves that binding changed in memory only; the page's
+  // next write of the table sends it again.
+  (void)RebindMacroButtons(binding_, macroSnapshot_, *family_->deviceMacroSlots,
+                           PushButtonBindingWriter(traits_.family), family_->Table(0), family_->Table(1),
+                           family_->Table(2));
+  CopyMacroNames(&macroSnapshot_, family_->deviceMacroSlots);
+}
+
+}  // namespace editors

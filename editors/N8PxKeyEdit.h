@@ -1,0 +1,184 @@
+#pragma once
+// The button assignment dialog of the N8PA, N8PC and N8RB mice: one design
+// for the three families, whose differences sit in a traits record. A page
+// opens it on one binding of the family's current key mode; the user picks
+// a captured key (with modifiers), a standard, special, multimedia, web or
+// PC function, a rapid-fire key, a fire macro, a macro, or (N8PA) an LED
+// switch setting, and OK writes the four assignment bytes into the binding.
+//
+// The dialog talks to the device only for macros (it appends the chosen
+// macro when the device lacks it, deletes the button's old macro when no
+// other button uses it any more, and re-points the other macro bindings)
+// and for the N8PA LED switch setting. Everything else reaches the device
+// through the page once EditAssignment returned true.
+//
+// UI thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "device/Families.h"
+#include "device/Records.h"
+#include "device/SettingsBuffers.h"
+#include "editors/KeyCapture.h"
+#include "kit/Window.h"
+
+namespace kit {
+class CControlUI;
+class CListUI;
+class CTreeNodeUI;
+class CTreeViewUI;
+}  // namespace kit
+
+namespace editors {
+
+// Which of the two columns of the fire-macro item table items 5 and 6 take.
+enum class FireMacroColumn {
+  ByLedVariant,  // the one-stage column on the LED-strip variant, else the multi-stage one
+  MultiStage,    // 5: 5, 1 or 2; 6: 7, 1 or 3 (by sevenFireSlots)
+  OneStage,      // 5: 5, 1; 6: 6, 1
+};
+
+// Which binding table the guard looks at.
+enum class GuardTable {
+  KeyModeTable,    // the current key mode's own table
+  ZeroElseFirst,   // key mode 0: table 0; any other: table 1
+};
+
+// What the three families' dialogs do differently.
+struct N8PxKeyEditTraits {
+  DeviceFamily family;
+  const char16_t* code;  // "N8PA": suffix of the class, skin and control names
+  bool ledSwitchTab;      // the LED switch tab and its device call
+  bool traceNotifications;
+  bool fireTabNeedsFlag;  // key mode 1 and fireTabVisible; otherwise key mode 1 and the skin's own visibility
+  // The key-mode-1 special binding, as a 32-bit big-endian value; the
+  // LED-strip variant of the N8PA has its own.
+  uint32_t specialBinding;
+  uint32_t specialBindingLedStrip;
+  FireMacroColumn fireMacroColumn;
+  GuardTable guardTable;
+};
+
+extern const N8PxKeyEditTraits kKeyEditTraits_N8PA;
+extern const N8PxKeyEditTraits kKeyEditTraits_N8PC;
+extern const N8PxKeyEditTraits kKeyEditTraits_N8RB;
+
+// How the dialog tells the user that a choice was refused: a modal warning
+// with the text, owned by the window given. The program hands in its
+// warning box; without one the refusal is silent.
+using AssignmentWarning = std::function<void(kit::CWindowWnd* owner, const base::CWideString& text)>;
+
+// The four assignment bytes.
+struct AssignmentBytes {
+  uint8_t type = 0;
+  uint8_t b1 = 0;
+  uint8_t b2 = 0;
+  uint8_t b3 = 0;
+  bool operator==(const AssignmentBytes&) const = default;
+};
+
+class N8PxKeyEdit : public kit::WindowImplBase {
+ public:
+  // `binding` stays the page's; the dialog writes into it on OK.
+  N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner, ButtonBinding* binding,
+              AssignmentWarning warning = {});
+  ~N8PxKeyEdit() override;
+
+  // Runs the dialog modally over its owner, applies the choice on OK (or
+  // reset) and deletes the object. True when the binding took the choice;
+  // false for cancel, close, or a choice the guard refused. Create the
+  // dialog with `new` and call this once.
+  bool EditAssignment();
+
+  base::CWideString GetWindowClassName() const override;
+  void OnNotify(kit::TNotifyUI& msg) override;
+
+  // Live key capture while the user-defined tab is chosen.
+  void InstallKeyboardHook() { capture_.Install(); }
+  void RemoveKeyboardHook() { capture_.Remove(); }
+  intptr_t OnHookedKey(int nCode, uintptr_t wParam, intptr_t lParam) { return capture_.OnHookedKey(nCode, wParam, lParam); }
+
+ protected:
+  base::CWideString GetSkinFileName() const override;
+  void OnWindowReady() override;
+
+ private:
+  // The family's state the dialog reads and writes.
+  struct Family;
+
+  enum class ListKind { Standard, Special, Plain };
+
+  // "<stem>_<code>" and "result_<stem>_value_<code>".
+  base::CWideString Name(std::u16string_view stem) const;
+  base::CWideString ListName(std::u16string_view stem) const;
+  kit::CControlUI* Find(const base::CWideString& name) const;
+  bool TabSelected(std::u16string_view stem) const;
+  void CentreOnOwner(kit::Size size);
+
+  void ShowCurrentValue();
+  // Shows the chosen tab's controls (the user-defined ones, a macro source,
+  // or the list of `list`) and hides the others.
+  void ShowTab(bool userDefined, bool macro, const char16_t* list);
+  void ToggleModifierText(const base::CWideString& name, bool wasChecked);
+  uint32_t ModifierBits() const;
+  void ShowCapture(const CapturedKey& key);
+
+  // True when the binding took the choice.
+  bool ApplyAssignment();
+  bool IsChoiceAllowed() const;
+  // Each tab's binding; a list without a chosen item gives `current` back.
+  AssignmentBytes ApplyListChoice(ListKind kind, const char16_t* stem, AssignmentBytes current) const;
+  AssignmentBytes ApplyUserDefinedChoice() const;
+  AssignmentBytes ApplyFireMacroChoice(AssignmentBytes current) const;
+  AssignmentBytes ApplyLedSwitchChoice(AssignmentBytes current);
+  uint32_t SpecialBinding() const;
+  bool IsSpecialBindingValue(uint32_t value) const;
+
+  // Macros.
+  void FillMacroSource();
+  MacroEntryPtr ChosenMacro() const;
+  // Places the chosen macro on the device when it is not there; the macro's
+  // binding, or nothing when it could not be placed.
+  bool ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes);
+  // Deletes the binding's old macro from the device when no other button
+  // uses it; re-reads the remaining addresses and re-points the others.
+  void ReleaseDeviceMacro(int32_t address);
+  void RebindOtherButtons();
+
+  const N8PxKeyEditTraits& traits_;
+  kit::CWindowWnd* owner_;
+  ButtonBinding* binding_;
+  AssignmentWarning warning_;
+  std::unique_ptr<Family> family_;
+  KeyCapture capture_;
+  MacroList macroSnapshot_;
+  kit::Color nodeTextColor_ = 0;
+  kit::Color nodeSelectedTextColor_ = 0;
+  kit::Color nodeHotTextColor_ = 0;
+  // File node -> the folder map's file name it shows.
+  std::vector<std::pair<const kit::CTreeNodeUI*, base::CWideString>> fileNodes_;
+};
+
+// The three families' dialogs by their own names.
+class KeyEdit_N8PA : public N8PxKeyEdit {
+ public:
+  KeyEdit_N8PA(kit::CWindowWnd* owner, ButtonBinding* binding, AssignmentWarning warning = {})
+      : N8PxKeyEdit(kKeyEditTraits_N8PA, owner, binding, std::move(warning)) {}
+};
+class KeyEdit_N8PC : public N8PxKeyEdit {
+ public:
+  KeyEdit_N8PC(kit::CWindowWnd* owner, ButtonBinding* binding, AssignmentWarning warning = {})
+      : N8PxKeyEdit(kKeyEditTraits_N8PC, owner, binding, std::move(warning)) {}
+};
+class KeyEdit_N8RB : public N8PxKeyEdit {
+ public:
+  KeyEdit_N8RB(kit::CWindowWnd* owner, ButtonBinding* binding, AssignmentWarning warning = {})
+      : N8PxKeyEdit(kKeyEditTraits_N8RB, owner, binding, std::move(warning)) {}
+};
+
+}  // namespace editors
