@@ -229,12 +229,8 @@ bool N8PxKeyEdit::EditAssignment() {
 
 void N8PxKeyEdit::CentreOnOwner(kit::Size size) {
   ResizeClient(size);
-  if (owner_ != nullptr && owner_->IsWindow()) {
-    const kit::Rect around = owner_->GetWindowRect();
-    MoveWindow(around.left + (around.Width() - size.cx) / 2, around.top + (around.Height() - size.cy) / 2);
-  } else {
-    CenterWindow();
-  }
+  // The owner's window owns the dialog, so the kit centres over it.
+  CenterWindow();
 }
 
 void N8PxKeyEdit::OnWindowReady() {
