@@ -105,6 +105,32 @@ TEST_F(N8PAKeyEdit, TickingAndUntickingAModifierOnAnEmptyTextLeavesItEmpty) {
   EXPECT_EQ(overKey, "Alt+A");
 }
 
+// Which value controls each tab shows.
+TEST_F(N8PAKeyEdit, EachTabShowsOnlyItsOwnValueControls) {
+  auto shown = [](UiDriver& d) {
+    std::string names;
+    for (const char16_t* name :
+         {u"result_key_value_N8PA", u"check_layout_N8PA", u"result_standard_mouse_keys_value_N8PA",
+          u"result_web_value_N8PA", u"result_macro_file_value_N8PA", u"result_macro_folder_value_N8PA"}) {
+      if (d.Visible(name)) names += base::CWideString(name).ToUtf8() + " ";
+    }
+    return names;
+  };
+  std::string userDefined, web, macro;
+  EditN8PA([&](UiDriver& d, kit::CWindowWnd&) {
+    d.Click(u"user_defined_setting_N8PA");
+    userDefined = shown(d);
+    d.Click(u"web_setting_N8PA");
+    web = shown(d);
+    d.Click(u"base_macro_setting_N8PA");
+    macro = shown(d);
+    d.Click(u"btn_cancel_N8PA");
+  });
+  EXPECT_EQ(userDefined, "result_key_value_N8PA check_layout_N8PA ");
+  EXPECT_EQ(web, "result_web_value_N8PA ");
+  EXPECT_EQ(macro, "result_macro_file_value_N8PA ");
+}
+
 // --- Closing ---------------------------------------------------------------------
 
 struct CloseCase : testsupport::NamedCase {
