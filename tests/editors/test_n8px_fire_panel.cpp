@@ -374,64 +374,78 @@ TEST_F(FirePanelTest, AMissingRecordLeavesTheEditsAndWritesNothing) {
 
 // --- Values through the edits -------------------------------------------------
 
-TEST_F(FirePanelTest, TwoMovesAndOneTimeShowAndSaveTheSecondMoveAndTheFirstTime) {
-  const DeviceFamily f = DeviceFamily::N8PC;
-  FillRecords(f);
-  Put(f, 2, Record{Padded({0x04, 1, 2, 0xFE, 0, 50, 0x04, 5, 6, 0xFD, 3}, f), 0, 0, {1, 2, 3}});
-  Open(f);
-  ASSERT_TRUE(D().Click(Name(u"gun_M4")));
-  EXPECT_EQ(D().Text(Edit(u"X_Value", 1)), u"5");
-  EXPECT_EQ(D().Text(Edit(u"Y_Value", 1)), u"6");
-  EXPECT_EQ(D().Text(Edit(u"shoot_time_Value", 1)), u"50");
-  ASSERT_TRUE(D().Replace(Edit(u"X_Value", 1), u"-7"));
-  ASSERT_TRUE(D().Replace(Edit(u"shoot_time_Value", 1), u"300"));
-  EXPECT_EQ(OnDevice(f, 2).buffer, Padded({0x04, 1, 2, 0xFE, 0x01, 0x2C, 0x04, 0xF9, 6, 0xFD, 3}, f));
+// A buffer of `size` bytes: `head` at its start, `tail` at its end.
+std::vector<uint8_t> Bytes(std::vector<uint8_t> head, std::vector<uint8_t> tail = {}, size_t size = 24) {
+  head.resize(size - tail.size(), 0);
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
 }
 
-TEST_F(FirePanelTest, ATimeBeforeAnyMoveIsNeitherShownNorChanged) {
-  const DeviceFamily f = DeviceFamily::N8PA;
-  FillRecords(f);
-  Put(f, 0, Record{Padded({0xFE, 1, 0, 0x04, 3, 4, 0xFD, 9}, f), 0, 0, {}});
-  Open(f);
-  ASSERT_TRUE(D().Click(Name(u"gun_AKM")));
-  EXPECT_EQ(D().Text(Edit(u"shoot_time_Value", 1)), u"");
-  ASSERT_TRUE(D().Replace(Edit(u"count", 1), u"8"));
-  EXPECT_EQ(OnDevice(f, 0).buffer, Padded({0xFE, 1, 0, 0x04, 3, 4, 0xFD, 8}, f));
+using FieldText = std::pair<const char16_t*, const char16_t*>;  // stage 1's field, its text
+
+struct BufferCase : testsupport::NamedCase {
+  DeviceFamily family;
+  std::vector<std::pair<size_t, std::vector<uint8_t>>> records;  // put over the filled ones
+  std::vector<const char16_t*> guns;  // clicked in order
+  std::vector<FieldText> shown;
+  std::vector<FieldText> typed;
+  size_t record;  // what the device holds there afterwards
+  std::vector<uint8_t> stored;
+};
+
+class FirePanelBufferTest : public FirePanelTest, public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(FirePanelBufferTest, ShowsTheBuffersValuesAndChangesOnlyTheirBytes) {
+  const BufferCase& c = GetParam();
+  FillRecords(c.family);
+  for (const auto& [index, bytes] : c.records) Put(c.family, index, Record{bytes, 0, 0, {}});
+  Open(c.family);
+  for (const char16_t* gun : c.guns) ASSERT_TRUE(D().Click(Name(gun)));
+  for (const auto& [field, text] : c.shown) EXPECT_EQ(D().Text(Edit(field, Stage1())), text) << CWideString(field).ToUtf8();
+  for (const auto& [field, text] : c.typed) ASSERT_TRUE(D().Replace(Edit(field, Stage1()), text));
+  EXPECT_EQ(OnDevice(c.family, c.record).buffer, c.stored);
 }
 
-// Decision: every parse starts with no position known, so a value that the
-// shown buffer lacks is not written where another buffer had it.
-TEST_F(FirePanelTest, AValueTheShownBufferLacksIsNotWrittenWhereTheSlotShownBeforeHadIt) {
-  const DeviceFamily f = DeviceFamily::N8RB;
-  FillRecords(f);
-  Put(f, 0, Record{Padded({0xFD, 10, 0x04, 1, 2, 0xFE, 0, 100}, f), 0, 0, {}});
-  Put(f, 1, Record{Padded({0x21, 0x55, 0x04, 7, 8, 0xA1, 0x66, 0x77}, f), 0, 0, {}});
-  Open(f);
-  ASSERT_TRUE(D().Click(Name(u"gun_AKM")));
-  ASSERT_TRUE(D().Click(Name(u"gun_M16")));
-  EXPECT_EQ(D().Text(Edit(u"count", 0)), u"");
-  EXPECT_EQ(D().Text(Edit(u"shoot_time_Value", 0)), u"");
-  ASSERT_TRUE(D().Replace(Edit(u"Y_Value", 0), u"9"));
-  EXPECT_EQ(OnDevice(f, 1).buffer, Padded({0x21, 0x55, 0x04, 7, 9, 0xA1, 0x66, 0x77}, f));
-}
-
-// Decision: a code cut off by the end of the buffer is ignored, and the
-// panel neither reads nor writes past the buffer.
-TEST_F(FirePanelTest, AMoveCutOffByTheEndOfTheBufferIsIgnored) {
-  const DeviceFamily f = DeviceFamily::N8PA;
-  FillRecords(f);
-  std::vector<uint8_t> bytes = Padded({0xFD, 4}, f);
-  bytes[22] = 0x04;
-  bytes[23] = 0x7F;
-  Put(f, 3, Record{bytes, 0, 0, {}});
-  Open(f);
-  ASSERT_TRUE(D().Click(Name(u"gun_UMP9")));
-  EXPECT_EQ(D().Text(Edit(u"X_Value", 1)), u"");
-  ASSERT_TRUE(D().Replace(Edit(u"X_Value", 1), u"-1"));
-  ASSERT_TRUE(D().Replace(Edit(u"count", 1), u"6"));
-  bytes[1] = 6;
-  EXPECT_EQ(OnDevice(f, 3).buffer, bytes);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Buffers, FirePanelBufferTest,
+    ::testing::Values(
+        BufferCase{"TwoMovesAndOneTimeShowAndSaveTheSecondMoveAndTheFirstTime",
+                   DeviceFamily::N8PC,
+                   {{2, Bytes({0x04, 1, 2, 0xFE, 0, 50, 0x04, 5, 6, 0xFD, 3}, {}, 32)}},
+                   {u"gun_M4"},
+                   {{u"X_Value", u"5"}, {u"Y_Value", u"6"}, {u"shoot_time_Value", u"50"}},
+                   {{u"X_Value", u"-7"}, {u"shoot_time_Value", u"300"}},
+                   2,
+                   Bytes({0x04, 1, 2, 0xFE, 0x01, 0x2C, 0x04, 0xF9, 6, 0xFD, 3}, {}, 32)},
+        BufferCase{"ATimeBeforeAnyMoveIsNeitherShownNorChanged",
+                   DeviceFamily::N8PA,
+                   {{0, Bytes({0xFE, 1, 0, 0x04, 3, 4, 0xFD, 9})}},
+                   {u"gun_AKM"},
+                   {{u"shoot_time_Value", u""}},
+                   {{u"count", u"8"}},
+                   0,
+                   Bytes({0xFE, 1, 0, 0x04, 3, 4, 0xFD, 8})},
+        // Decision: every parse starts with no position known, so a value
+        // the shown buffer lacks is not written where another buffer had it.
+        BufferCase{"AValueTheShownBufferLacksIsNotWrittenWhereTheGunShownBeforeHadIt",
+                   DeviceFamily::N8RB,
+                   {{0, Bytes({0xFD, 10, 0x04, 1, 2, 0xFE, 0, 100})}, {1, Bytes({0x21, 0x55, 0x04, 7, 8, 0xA1, 0x66, 0x77})}},
+                   {u"gun_AKM", u"gun_M16"},
+                   {{u"count", u""}, {u"shoot_time_Value", u""}},
+                   {{u"Y_Value", u"9"}},
+                   1,
+                   Bytes({0x21, 0x55, 0x04, 7, 9, 0xA1, 0x66, 0x77})},
+        // Decision: a code cut off by the end of the buffer is ignored, and
+        // the panel neither reads nor writes past the buffer.
+        BufferCase{"AMoveCutOffByTheEndOfTheBufferIsIgnored",
+                   DeviceFamily::N8PA,
+                   {{3, Bytes({0xFD, 4}, {0x04, 0x7F})}},
+                   {u"gun_UMP9"},
+                   {{u"X_Value", u""}},
+                   {{u"X_Value", u"-1"}, {u"count", u"6"}},
+                   3,
+                   Bytes({0xFD, 6}, {0x04, 0x7F})}),
+    testsupport::CaseName());
 
 struct LimitCase : testsupport::NamedCase {
   DeviceFamily family;
