@@ -127,7 +127,7 @@ N8PxFirePanel::N8PxFirePanel(const N8PxFireTraits& traits, kit::CWindowWnd* owne
 }
 
 N8PxFirePanel::~N8PxFirePanel() {
-  if (manager_) manager_->RemoveNotifyListener(this);
+  if (listeningTo_) listeningTo_->RemoveNotifyListener(this);
   N8PxFirePanel*& instance = instances[InstanceSlot(traits_)];
   if (instance == this) instance = nullptr;
 }
@@ -138,7 +138,8 @@ N8PxFirePanel* N8PxFirePanel::InstanceOf(DeviceFamily family) {
 }
 
 void N8PxFirePanel::OnControlInit() {
-  manager_->AddNotifyListener(this);
+  listeningTo_ = manager_;
+  listeningTo_->AddNotifyListener(this);
   kit::CSkinBuilder builder;
   if (kit::CControlUI* root = builder.Create(CWideString(traits_.layout), u"", this, manager_)) Add(root);
   BindControls();

@@ -181,6 +181,8 @@ class N8PxFirePanel : public kit::CContainerUI, public kit::INotifyUI, public ki
 
   const N8PxFireTraits& traits_;
   kit::CWindowWnd* owner_;
+  // The window whose notifications the panel hears, left when it goes.
+  kit::CPaintManagerUI* listeningTo_ = nullptr;
   int shownSlot_ = -1;
   bool loading_ = false;
   std::array<FirePositions, kFireStageCount> positions_{};
