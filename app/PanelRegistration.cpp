@@ -2,12 +2,15 @@
 
 #include "editors/N8PxFirePanel.h"
 #include "pages/PanelFactory.h"
+#include "pages/UartLedEdit_N8PA.h"
 
 namespace app {
 
 void RegisterPanels() {
   // One line per panel class: RegisterPanel(kind, family, creator). A kind
   // and family left out gives no panel for its tag.
+  pages::RegisterPanel(pages::PanelKind::LedStrip, DeviceFamily::N8PA,
+                       [](DeviceFamily, kit::CWindowWnd* owner) { return new pages::UartLedEdit_N8PA(owner); });
   for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
     pages::RegisterPanel(pages::PanelKind::Fire, family, &editors::CreateN8PxFirePanel);
   }
