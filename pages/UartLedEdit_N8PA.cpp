@@ -278,30 +278,25 @@ void UartLedEdit_N8PA::SetSpeed(int speed) {
   SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
 }
 
-void UartLedEdit_N8PA::SetLoopCountDirection() {
+void UartLedEdit_N8PA::SetLoopCount(kit::CEditUI* edit, int (*stored)(const UartLedEntry&),
+                                    bool (*store)(UartLedEntry&, int)) {
   UartLedEntry* entry = CurrentEntry();
-  if (entry == nullptr || directionLoops_ == nullptr) return;
-  const std::optional<int> count = Number(directionLoops_->GetText());
-  if (count == led::DirectionLoops(*entry)) return;
+  if (entry == nullptr || edit == nullptr) return;
+  const std::optional<int> count = Number(edit->GetText());
+  if (count == stored(*entry)) return;
   // An empty or impossible count shows the entry's own count again.
-  if (!count || !led::SetDirectionLoops(*entry, *count)) {
-    directionLoops_->SetText(base::CWideString::Format(u"%d", led::DirectionLoops(*entry)));
+  if (!count || !store(*entry, *count)) {
+    edit->SetText(base::CWideString::Format(u"%d", stored(*entry)));
     return;
   }
   SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
 }
 
-void UartLedEdit_N8PA::SetLoopCountColour() {
-  UartLedEntry* entry = CurrentEntry();
-  if (entry == nullptr || colourLoops_ == nullptr) return;
-  const std::optional<int> count = Number(colourLoops_->GetText());
-  if (count == led::ColourLoops(*entry)) return;
-  if (!count || !led::SetColourLoops(*entry, *count)) {
-    colourLoops_->SetText(base::CWideString::Format(u"%d", led::ColourLoops(*entry)));
-    return;
-  }
-  SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
+void UartLedEdit_N8PA::SetLoopCountDirection() {
+  SetLoopCount(directionLoops_, led::DirectionLoops, led::SetDirectionLoops);
 }
+
+void UartLedEdit_N8PA::SetLoopCountColour() { SetLoopCount(colourLoops_, led::ColourLoops, led::SetColourLoops); }
 
 void UartLedEdit_N8PA::SetBackgroundEnable(bool on) {
   UartLedEntry* entry = CurrentEntry();
@@ -311,27 +306,28 @@ void UartLedEdit_N8PA::SetBackgroundEnable(bool on) {
   ShowColourRows(*entry);
 }
 
-void UartLedEdit_N8PA::SetTransitionColour(int colour) {
+void UartLedEdit_N8PA::SetRowColour(int colour, bool transition) {
   UartLedEntry* entry = CurrentEntry();
   if (entry == nullptr) return;
-  if (backgroundRow_ != nullptr && backgroundRow_->IsVisible() && colour == led::BackgroundColour(*entry)) {
-    SelectQuietly(transitionColours_[static_cast<size_t>(led::TransitionColour(*entry))]);
+  const kit::CControlUI* otherRow = transition ? backgroundRow_ : transitionRow_;
+  const int other = transition ? led::BackgroundColour(*entry) : led::TransitionColour(*entry);
+  if (otherRow != nullptr && otherRow->IsVisible() && colour == other) {
+    // The two colours must differ: the option of the row's own colour is chosen again.
+    const int own = transition ? led::TransitionColour(*entry) : led::BackgroundColour(*entry);
+    SelectQuietly((transition ? transitionColours_ : backgroundColours_)[static_cast<size_t>(own)]);
     return;
   }
-  led::SetTransitionColour(*entry, colour);
+  if (transition) {
+    led::SetTransitionColour(*entry, colour);
+  } else {
+    led::SetBackgroundColour(*entry, colour);
+  }
   SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
 }
 
-void UartLedEdit_N8PA::SetBackgroundColour(int colour) {
-  UartLedEntry* entry = CurrentEntry();
-  if (entry == nullptr) return;
-  if (transitionRow_ != nullptr && transitionRow_->IsVisible() && colour == led::TransitionColour(*entry)) {
-    SelectQuietly(backgroundColours_[static_cast<size_t>(led::BackgroundColour(*entry))]);
-    return;
-  }
-  led::SetBackgroundColour(*entry, colour);
-  SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
-}
+void UartLedEdit_N8PA::SetTransitionColour(int colour) { SetRowColour(colour, true); }
+
+void UartLedEdit_N8PA::SetBackgroundColour(int colour) { SetRowColour(colour, false); }
 
 void UartLedEdit_N8PA::SetVoiceType() {
   UartLedEntry* entry = CurrentEntry();

@@ -74,9 +74,13 @@ class UartLedEdit_N8PA : public kit::CContainerUI, public kit::INotifyUI, public
   void SetSpeed(int speed);
   void SetLoopCountDirection();
   void SetLoopCountColour();
+  // Stores the count the edit holds when it differs from the entry's and writes the entry.
+  void SetLoopCount(kit::CEditUI* edit, int (*stored)(const UartLedEntry&), bool (*store)(UartLedEntry&, int));
   void SetBackgroundEnable(bool on);
   void SetTransitionColour(int colour);
   void SetBackgroundColour(int colour);
+  // The transition (or background) colour, refused while it equals the other visible row's colour.
+  void SetRowColour(int colour, bool transition);
   void SetVoiceType();
   void PickEntryColour(ColourForm form);
   void OnModeSelected(int slot);
