@@ -156,6 +156,17 @@ void MousePageControls::ShowPushedImage(TabLabel label, bool boldFont) {
   SetLook(label, true, boldFont ? std::optional<int>(kSelectedTabFont) : std::nullopt, std::nullopt);
 }
 
+bool MousePageControls::SelectClickedTab(const kit::TNotifyUI& msg) {
+  for (const LabelTab& entry : data_.tabLabels) {
+    if (entry.tab < 0 || !Is(msg, kit::notify::kClick, kTabLabelNames[static_cast<size_t>(entry.label)])) continue;
+    ResetTabImages();
+    ShowSelected(entry.label);
+    if (auto* tabs = dynamic_cast<kit::CTabLayoutUI*>(Find(Name(u"Setting_switch")))) tabs->SelectTab(entry.tab);
+    return true;
+  }
+  return false;
+}
+
 void MousePageControls::SetLook(TabLabel label, bool pushed, std::optional<int> font, std::optional<kit::Color> colour) {
   const TabLook& look = Look(label);
   if (look.label == nullptr) return;
@@ -312,6 +323,7 @@ bool MousePageControls::Handle(kit::TNotifyUI& msg) {
     ShowPointerSettings();
     return true;
   }
+  if (SelectClickedTab(msg)) return true;
 
   const CWideString& name = msg.sender->GetName();
   // A DPI slider being dragged: its edit follows, nothing is stored.

@@ -31,6 +31,16 @@ class CWindowWnd;
 
 namespace pages {
 
+// The tab labels of a mouse page.
+enum class TabLabel { Profile1, Profile2, Profile3, SingleProfile, Fire, Macros, Advanced, Led };
+
+// A plain tab label and the child of "Setting_switch_<code>" a click on it
+// selects; a negative tab: the family has no such tab.
+struct LabelTab {
+  TabLabel label;
+  int32_t tab;
+};
+
 // How one mouse family's page differs in the shared controls.
 struct MouseFamilyData {
   DeviceFamily family;
@@ -48,14 +58,25 @@ struct MouseFamilyData {
   // Operation codes of the write request for an export and an import.
   int32_t exportOperation;
   int32_t importOperation;
+  // The labels that only switch the settings area (the profile labels also
+  // change the profile: the page handles them).
+  std::array<LabelTab, 4> tabLabels;
 };
 
+// Tab 0 of every family holds the buttons and profiles.
+inline constexpr std::array<LabelTab, 4> kFiveTabs = {
+    {{TabLabel::Macros, 1}, {TabLabel::Advanced, 2}, {TabLabel::Led, 3}, {TabLabel::Fire, 4}}};
+
 inline constexpr std::array<MouseFamilyData, 5> kMouseFamilies = {{
-    {DeviceFamily::T2W, 0, 2, u"profile_page", 9, 2, 3},
-    {DeviceFamily::T2W_Driver, 0, 2, u"profile_page", 9, 2, 3},
-    {DeviceFamily::N8PA, 1, 1, u"profile_page", 12, 10, 11},
-    {DeviceFamily::N8PC, 1, 1, u"profile_page", 12, 10, 11},
-    {DeviceFamily::N8RB, 1, 1, u"profile1_page", 12, 10, 11},
+    {DeviceFamily::T2W, 0, 2, u"profile_page", 9, 2, 3, kFiveTabs},
+    // The driver page has no rapid-fire tab.
+    {DeviceFamily::T2W_Driver, 0, 2, u"profile_page", 9, 2, 3,
+     {{{TabLabel::Macros, 1}, {TabLabel::Advanced, 2}, {TabLabel::Led, 3}, {TabLabel::Fire, -1}}}},
+    // Tab 3 is the LED-strip sub-page; the LED label opens the LED tab 4.
+    {DeviceFamily::N8PA, 1, 1, u"profile_page", 12, 10, 11,
+     {{{TabLabel::Macros, 1}, {TabLabel::Advanced, 2}, {TabLabel::Led, 4}, {TabLabel::Fire, 5}}}},
+    {DeviceFamily::N8PC, 1, 1, u"profile_page", 12, 10, 11, kFiveTabs},
+    {DeviceFamily::N8RB, 1, 1, u"profile1_page", 12, 10, 11, kFiveTabs},
 }};
 
 // The record of a mouse family; none for the keyboard.
@@ -72,9 +93,6 @@ std::optional<base::CWideString> PresetPath(DeviceFamily family, int index);
 // text after the last comma; then "0" until there is one text per slider
 // position (`positions`); a longer list is kept whole.
 std::vector<base::CWideString> ParseDpiValueTexts(const base::CWideString& list, int positions);
-
-// The tab labels of a mouse page.
-enum class TabLabel { Profile1, Profile2, Profile3, SingleProfile, Fire, Macros, Advanced, Led };
 
 class MousePageControls {
  public:
@@ -162,7 +180,9 @@ class MousePageControls {
   void ShowPointerSettings();
 
   // The notifications every mouse page answers alike: the pointer panel,
-  // the DPI value text while a slider moves, the icon and animation hover.
+  // the DPI value text while a slider moves, the icon and animation hover,
+  // and a click on a plain tab label (every label to its normal look, the
+  // clicked one selected, its tab shown in "Setting_switch_<code>").
   // True when the notification was one of them.
   bool Handle(kit::TNotifyUI& msg);
 
@@ -178,6 +198,8 @@ class MousePageControls {
   void SetLook(TabLabel label, bool pushed, std::optional<int> font, std::optional<kit::Color> colour);
   void SendWrite(int32_t operation);
   void WritePointerFromPanel();
+  // A click on one of the family's plain tab labels: true when it was one.
+  bool SelectClickedTab(const kit::TNotifyUI& msg);
   bool Is(const kit::TNotifyUI& msg, std::u16string_view type, std::u16string_view base) const;
 
   kit::CPaintManagerUI& manager_;

@@ -386,6 +386,118 @@ TEST_P(MouseCommonTest, SelectedAndNormalTabLooks) {
   EXPECT_EQ(Get<kit::CButtonUI>(u"advanced_Settings")->GetFont(), 3);
 }
 
+// A plain tab label of a family, the tab its click shows and, when the tab
+// holds a named control, one that shows the right tab came up.
+struct TabClickCase : testsupport::NamedCase {
+  DeviceFamily family;
+  TabLabel label;
+  std::u16string_view labelBase;
+  int tab;
+  std::u16string_view inTab;  // empty: the tab holds a panel only
+};
+
+class TabClickTest : public MousePageFixture, public ::testing::TestWithParam<TabClickCase> {
+ protected:
+  void SetUp() override { SetUpHost(GetParam().family); }
+  void TearDown() override { TearDownHost(); }
+};
+
+constexpr std::u16string_view kPlainTabLabels[] = {u"macro_manager", u"advanced_Settings", u"led_Settings",
+                                                    u"fire_macro_Settings"};
+
+TEST_P(TabClickTest, ShowsItsTabAndOnlyItselfSelected) {
+  const TabClickCase& c = GetParam();
+  auto* tabs = Get<kit::CTabLayoutUI>(u"Setting_switch");
+  auto* profile1 = Get<kit::CButtonUI>(u"profile1");
+  const kit::Color normalColour = profile1->GetTextColor();
+  const kit::Color selectedColour = profile1->GetPushedTextColor();
+  auto* clicked = Get<kit::CButtonUI>(c.labelBase);
+  const CWideString normalImage = clicked->GetNormalImage();
+  const CWideString pushedImage = clicked->GetPushedImage();
+  ASSERT_NE(normalImage, pushedImage);
+  ASSERT_NE(tabs->GetCurSel(), c.tab);
+  // Another label and a profile label were selected before.
+  controls_->ShowSelected(TabLabel::Profile1);
+  controls_->ShowSelected(c.label == TabLabel::Macros ? TabLabel::Advanced : TabLabel::Macros);
+  auto listener = Listen();
+
+  ASSERT_TRUE(driver_->Click(Name(c.labelBase)));
+  driver_->Pump();
+
+  EXPECT_EQ(tabs->GetCurSel(), c.tab);
+  if (!c.inTab.empty()) {
+    const kit::CControlUI* shown = tabs->GetItemAt(c.tab);
+    kit::CControlUI* marker = Get(c.inTab);
+    while (marker != nullptr && marker != shown) marker = marker->GetParent();
+    EXPECT_EQ(marker, shown) << Name(c.inTab).ToUtf8() << " is not on the shown tab";
+  }
+  EXPECT_EQ(clicked->GetNormalImage(), pushedImage);
+  EXPECT_EQ(clicked->GetFont(), 4);
+  EXPECT_EQ(clicked->GetTextColor(), selectedColour);
+  std::vector<std::u16string_view> others = {u"profile1", u"profile2"};
+  for (std::u16string_view label : kPlainTabLabels) {
+    if (label != c.labelBase && driver_->Find(Name(label)) != nullptr) others.push_back(label);
+  }
+  for (std::u16string_view label : others) {
+    auto* button = Get<kit::CButtonUI>(label);
+    EXPECT_EQ(button->GetNormalImage(), normalImage) << Name(label).ToUtf8();
+    EXPECT_EQ(button->GetFont(), 3) << Name(label).ToUtf8();
+    EXPECT_EQ(button->GetTextColor(), normalColour) << Name(label).ToUtf8();
+  }
+  EXPECT_TRUE(writes_.empty());
+}
+
+// N8PA: tab 3 is the LED-strip sub-page, the LED label shows the LED tab 4.
+INSTANTIATE_TEST_SUITE_P(
+    Labels, TabClickTest,
+    ::testing::Values(
+        TabClickCase{"N8PA_Macros", DeviceFamily::N8PA, TabLabel::Macros, u"macro_manager", 1, {}},
+        TabClickCase{"N8PA_Advanced", DeviceFamily::N8PA, TabLabel::Advanced, u"advanced_Settings", 2,
+                     u"mouse_system_speed"},
+        TabClickCase{"N8PA_Led", DeviceFamily::N8PA, TabLabel::Led, u"led_Settings", 4, u"result_mode_speed"},
+        TabClickCase{"N8PA_Fire", DeviceFamily::N8PA, TabLabel::Fire, u"fire_macro_Settings", 5, {}},
+        TabClickCase{"N8PC_Macros", DeviceFamily::N8PC, TabLabel::Macros, u"macro_manager", 1, {}},
+        TabClickCase{"N8PC_Advanced", DeviceFamily::N8PC, TabLabel::Advanced, u"advanced_Settings", 2,
+                     u"mouse_system_speed"},
+        TabClickCase{"N8PC_Led", DeviceFamily::N8PC, TabLabel::Led, u"led_Settings", 3, u"result_mode_speed"},
+        TabClickCase{"N8PC_Fire", DeviceFamily::N8PC, TabLabel::Fire, u"fire_macro_Settings", 4, {}},
+        TabClickCase{"N8RB_Macros", DeviceFamily::N8RB, TabLabel::Macros, u"macro_manager", 1, {}},
+        TabClickCase{"N8RB_Advanced", DeviceFamily::N8RB, TabLabel::Advanced, u"advanced_Settings", 2,
+                     u"mouse_system_speed"},
+        TabClickCase{"N8RB_Led", DeviceFamily::N8RB, TabLabel::Led, u"led_Settings", 3, u"result_mode_speed"},
+        TabClickCase{"N8RB_Fire", DeviceFamily::N8RB, TabLabel::Fire, u"fire_macro_Settings", 4, {}},
+        TabClickCase{"T2W_Macros", DeviceFamily::T2W, TabLabel::Macros, u"macro_manager", 1, {}},
+        TabClickCase{"T2W_Advanced", DeviceFamily::T2W, TabLabel::Advanced, u"advanced_Settings", 2,
+                     u"mouse_system_speed"},
+        TabClickCase{"T2W_Led", DeviceFamily::T2W, TabLabel::Led, u"led_Settings", 3, u"result_mode_speed"},
+        TabClickCase{"T2W_Fire", DeviceFamily::T2W, TabLabel::Fire, u"fire_macro_Settings", 4, {}},
+        TabClickCase{"T2W_Driver_Macros", DeviceFamily::T2W_Driver, TabLabel::Macros, u"macro_manager", 1, {}},
+        TabClickCase{"T2W_Driver_Advanced", DeviceFamily::T2W_Driver, TabLabel::Advanced, u"advanced_Settings", 2,
+                     u"mouse_system_speed"},
+        TabClickCase{"T2W_Driver_Led", DeviceFamily::T2W_Driver, TabLabel::Led, u"led_Settings", 3,
+                     u"result_LED_mode_rainbow"}),
+    testsupport::CaseName());
+
+// A page without a rapid-fire tab: a label of that name switches nothing.
+TEST(MouseTabClicks, TheDriverPageHasNoRapidFireTab) {
+  kit::CPaintManagerUI manager;
+  MousePageControls controls(manager, DeviceFamily::T2W_Driver, nullptr);
+  kit::CButtonUI label;
+  label.SetName(u"fire_macro_Settings_T2W_Driver");
+  kit::TNotifyUI msg{u"click", &label};
+  EXPECT_FALSE(controls.Handle(msg));
+}
+
+// A click on a profile label is the page's: it also changes the profile.
+TEST_P(MouseCommonTest, ProfileLabelClicksAreLeftToThePage) {
+  auto listener = Listen();
+  Get<kit::CTabLayoutUI>(u"Setting_switch")->SelectTab(2);
+  ASSERT_TRUE(driver_->Click(Name(u"profile2")));
+  driver_->Pump();
+  EXPECT_EQ(Get<kit::CTabLayoutUI>(u"Setting_switch")->GetCurSel(), 2);
+  EXPECT_EQ(Get<kit::CButtonUI>(u"profile2")->GetFont(), 3);
+}
+
 TEST_P(MouseCommonTest, SingleProfileLayoutResetsTheSingleLabelOnly) {
   EXPECT_FALSE(controls_->SingleProfileMode());
   // The single-profile layout, on a page built hidden.
