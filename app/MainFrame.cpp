@@ -7,12 +7,15 @@
 #include "device/DLLFunctionManager.h"
 #include "input/KeyCodes.h"
 #include "app/ReadProgress.h"
+#include "app/WarrningMessage.h"
+#include "base/TextResources.h"
 #include "device/DeviceCallbacks.h"
 #include "device/SettingsBuffers.h"
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/TextResources.h"
+#include "pages/N8PxPage.h"
 #include "pages/PageFactory.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -52,6 +55,7 @@ MainFrame::MainFrame() {
 
 MainFrame::~MainFrame() {
   device_callbacks::SetDispatcher({});
+  pages::N8PxPage::SetWarningBox({});
   kit::CPaintManagerUI::PostQuitMessage(0);
 }
 
@@ -119,6 +123,9 @@ void MainFrame::OnWindowReady() {
   deviceNotification = platform::RegisterDeviceNotification(GetWindowHandle());
   // Library callbacks wait for a running worker as device changes do.
   device_callbacks::SetDispatcher([this](std::function<void()> work) { RunOrDefer(std::move(work)); });
+  pages::N8PxPage::SetWarningBox([](kit::CWindowWnd* owner, const base::CWideString& textId) {
+    (new WarrningMessage(owner, base::CTextResources::LookupText(textId)))->Confirm();
+  });
   // The pages have loaded their macro storage by now.
   ReportUnreadableMacroLists(this);
 }

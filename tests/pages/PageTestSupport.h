@@ -57,6 +57,8 @@ class ProbePage final : public Base, public PageProbe {
   pages::PageBase& Page() override { return *this; }
   void Write(int32_t code) override { this->SendWriteCode(code); }
   void Refresh() override { this->RefreshPage(); }
+  // The framework's read: the probe stays unconnected whatever its family reads.
+  void ReadDeviceSettings() override { this->pages::PageBase::ReadDeviceSettings(); }
   void ApplyDeviceOperation(int32_t code) override {
     log_.Add("apply:" + Code(this->GetFamily()) + ":" + std::to_string(code) +
              (kit::UiLoop::Instance().IsUiThread() ? ":ui" : ":worker"));

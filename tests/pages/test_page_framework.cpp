@@ -64,12 +64,14 @@ TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutAndDis
   driver_->Pump();
   for (DeviceFamily f : kEveryFamily) EXPECT_EQ(frame_->Page(f)->IsOwnVisible(), f == F()) << Code(f);
 
-  // The device panel comes from the page's own layout, and no device was read.
+  // The device panel comes from the page's own layout; only the pages with
+  // their device routines (N8PA) read their device.
   kit::CControlUI* panel = driver_->Find(base::CWideString(Info().devicePanel));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetParent(), frame_->Page(F()));
-  EXPECT_EQ(frame_->Page(F())->connected, 0);
-  EXPECT_FALSE(panel->IsEnabled());
+  const bool reads = F() == DeviceFamily::N8PA;
+  EXPECT_EQ(frame_->Page(F())->connected, reads ? 1 : 0);
+  EXPECT_EQ(panel->IsEnabled(), reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PageChoiceTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());

@@ -1,0 +1,412 @@
+// The N8PA page's device side against the emulated N8PA mouse in the real
+// main window: the read, the operation codes of its write request, the
+// library's reset report, the presets, the export and import of the device
+// image and the fire key write with the bindings that follow it.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/DLLFunctionManager.h"
+#include "device/DeviceCallbacks.h"
+#include "kit/Controls.h"
+#include "pages/N8PxPage.h"
+#include "platform/Path.h"
+#include "tests/pages/PageTestSupport.h"
+#include "vendor/EmuControl.h"
+
+namespace pagetest {
+namespace {
+
+constexpr DeviceFamily kN8PA = DeviceFamily::N8PA;
+
+class N8PADeviceTest : public PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    folder_ = std::filesystem::path(apptest::UserFoldersEnvironment::Folders().Root()) / "n8pa-images";
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    pages::N8PxPage::SetWarningBox({});
+    PageTest::TearDown();
+  }
+
+  // The real N8PA page, read from the mouse at start and shown.
+  pages::N8PxPage& OpenPage() {
+    OpenFrame(false);
+    EXPECT_TRUE(driver_->Select(u"device_combo", static_cast<int>(kN8PA)));
+    driver_->Pump();
+    pages::N8PxPage::SetWarningBox(
+        [this](kit::CWindowWnd*, const base::CWideString& textId) { warnings_.push_back(textId); });
+    return *dynamic_cast<pages::N8PxPage*>(Page(kN8PA));
+  }
+  pages::N8PxPage& N8PA() { return *dynamic_cast<pages::N8PxPage*>(Page(kN8PA)); }
+  kit::CControlUI* Panel() { return driver_->Find(base::CWideString(Family(kN8PA).devicePanel)); }
+
+  // The write request as the page's controls send it, carried out by the worker.
+  void Send(int32_t code) {
+    Page(kN8PA)->GetManager()->SendNotification(nullptr, u"WRITE_N8PADATA", 0, code, true);
+    driver_->Pump();
+    ASSERT_TRUE(WaitForWorkers());
+    driver_->Pump();
+  }
+  // What the library says on its own thread; handled on the UI thread.
+  void ReportReset(int32_t status) {
+    device_callbacks::ResetEntry(&status, nullptr);
+    driver_->Pump();
+  }
+
+  // The emulator's call log: how many calls of the entry point it saw.
+  int Calls(const std::string& entryPoint) {
+    std::string log(1 << 20, '\0');
+    const int32_t length = EMU(kN8PA, emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
+    log.resize(static_cast<size_t>(std::min<int32_t>(length, static_cast<int32_t>(log.size()) - 1)));
+    std::istringstream lines(log);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(entryPoint + " ", 0) == 0) ++count;
+    }
+    return count;
+  }
+  void ClearCalls() { EMU(kN8PA, emu_clear_call_log)(); }
+
+  std::vector<uint8_t> MouseImage() {
+    const std::string path = (folder_ / "dump.bin").string();
+    EXPECT_EQ(EMU(kN8PA, emu_dump_state)(path.c_str()), 0);
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  base::CWideString WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return base::CWideString::FromUtf8(path.string());
+  }
+  int32_t ButtonCount() { return N8PA().MouseControls()->ButtonCount(); }
+  // The binding the mouse holds (read back through the library).
+  ButtonBinding MouseBinding(int32_t profile, size_t index) {
+    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+    const ButtonTable saved = ButtonTables_N8PA[static_cast<size_t>(profile)];
+    EXPECT_TRUE(dll.OpenDevice(kN8PA));
+    EXPECT_TRUE(dll.ReadButtonBindings(kN8PA, profile, ButtonCount()));
+    ButtonBinding binding = *ButtonTables_N8PA[static_cast<size_t>(profile)].at(index);
+    ButtonTables_N8PA[static_cast<size_t>(profile)] = saved;
+    return binding;
+  }
+
+  std::filesystem::path folder_;
+  std::vector<base::CWideString> warnings_;
+};
+
+// --- Read -------------------------------------------------------------------
+
+TEST_F(N8PADeviceTest, TheStartReadFillsTheBuffersAndEnablesThePanel) {
+  EMU(kN8PA, emu_device_change_profile)(2);
+  OpenPage();
+  EXPECT_EQ(N8PA().connected, 1);
+  EXPECT_TRUE(Panel()->IsEnabled());
+  EXPECT_EQ(DeviceState_N8PA.profile, 2);
+  EXPECT_EQ(DeviceState_N8PA.uartLedVariant, 0);
+  // Three profiles and ten fire slots without the LED strip.
+  EXPECT_EQ(ButtonTables_N8PA[2].size(), static_cast<size_t>(ButtonCount()));
+  EXPECT_EQ(FireRecords_N8PA.size(), 10u);
+}
+
+TEST_F(N8PADeviceTest, TheLedStripVariantReadsTwoProfilesSevenFireSlotsAndTheStrip) {
+  EMU(kN8PA, emu_set_n8pa_variant)(1);
+  OpenPage();
+  EXPECT_EQ(N8PA().connected, 1);
+  EXPECT_NE(DeviceState_N8PA.uartLedVariant, 0);
+  EXPECT_TRUE(ButtonTables_N8PA[2].empty());
+  EXPECT_EQ(FireRecords_N8PA.size(), 7u);
+  EXPECT_EQ(UartLedTable_N8PA.size(), 32u);
+}
+
+TEST_F(N8PADeviceTest, AMouseWithoutValidSettingsGetsPreset1AndThePageStaysAsItWas) {
+  OpenPage();
+  EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
+  EMU(kN8PA, emu_set_invalid)(EMU_INVALID_UNTIL_WRITE);
+  DeviceState_N8PA.profile = 1;  // what the page shows; the mouse holds 0
+  ClearCalls();
+
+  N8PA().ReadDeviceSettings();
+  driver_->Pump();
+
+  EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 1);
+  EXPECT_EQ(Calls("Devcie_Get_Key_Mode_N8PA"), 0);
+  EXPECT_EQ(DeviceState_N8PA.profile, 1);
+  EXPECT_EQ(N8PA().connected, 1);
+  std::vector<uint8_t> preset(2048);
+  ASSERT_EQ(EMU(kN8PA, emu_preset_image)(0, preset.data(), 2048), 2048);
+  EXPECT_EQ(MouseImage(), preset);
+}
+
+// --- Operations ---------------------------------------------------------------
+
+TEST_F(N8PADeviceTest, AReportRateChangeKeepsThePanelDisabledUntilTheMouseIsBack) {
+  OpenPage();
+  EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
+  DeviceState_N8PA.reportRate = 2;
+  Send(7);
+  EXPECT_FALSE(Panel()->IsEnabled());
+  EXPECT_EQ(DeviceState_N8PA.resetting, 1);
+
+  ReportReset(3);  // not back yet
+  EXPECT_FALSE(Panel()->IsEnabled());
+  EXPECT_EQ(DeviceState_N8PA.resetting, 1);
+
+  ClearCalls();
+  ReportReset(0);
+  EXPECT_TRUE(Panel()->IsEnabled());
+  EXPECT_EQ(DeviceState_N8PA.resetting, 0);
+  EXPECT_EQ(DeviceState_N8PA.reportRate, 2);
+  // Only the rate is read back.
+  EXPECT_EQ(Calls("ReadDeviceData_N8PA"), 0);
+}
+
+struct FailedResetCase : testsupport::NamedCase {
+  int32_t code;
+  const char* refusedCall;  // null: the import file is missing
+};
+
+class FailedResetTest : public N8PADeviceTest, public ::testing::WithParamInterface<FailedResetCase> {};
+
+// A resetting write that was refused (or never made) does not leave the page
+// waiting for a reset that will not come.
+TEST_P(FailedResetTest, ThePanelIsEnabledAtOnceAndNoResetIsAwaited) {
+  OpenPage();
+  if (GetParam().refusedCall != nullptr) {
+    EMU(kN8PA, emu_fail_call)(GetParam().refusedCall, 1);
+  } else {
+    N8PA().filePath = base::CWideString::FromUtf8((folder_ / "missing.bin").string());
+  }
+  Send(GetParam().code);
+  EXPECT_TRUE(Panel()->IsEnabled());
+  EXPECT_EQ(DeviceState_N8PA.resetting, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedResetTest,
+                         ::testing::Values(FailedResetCase{{"RateRefused"}, 7, "Devcie_Set_Report_Rate_N8PA"},
+                                           FailedResetCase{{"Preset1Refused"}, 9, "EEPROM_Write_Configuration_N8PA"},
+                                           FailedResetCase{{"Preset3Refused"}, 16, "EEPROM_Write_Configuration_N8PA"},
+                                           FailedResetCase{{"ImportOfMissingFile"}, 11, nullptr}),
+                         testsupport::CaseName());
+
+TEST_F(N8PADeviceTest, TheConnectErrorEndsAPendingReset) {
+  OpenPage();
+  EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
+  Send(7);
+  ASSERT_EQ(DeviceState_N8PA.resetting, 1);
+  Page(kN8PA)->GetManager()->SendNotification(nullptr, u"N8PA_Connet_Error", 0, 0, false);
+  driver_->Pump();
+  EXPECT_EQ(DeviceState_N8PA.resetting, 0);
+  EXPECT_EQ(N8PA().connected, 0);
+  EXPECT_FALSE(Panel()->IsEnabled());
+}
+
+TEST_F(N8PADeviceTest, APresetIsReadBackWholeAfterTheMouseIsBack) {
+  OpenPage();
+  EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
+  Send(15);
+  EXPECT_FALSE(Panel()->IsEnabled());
+  std::vector<uint8_t> preset(2048);
+  ASSERT_EQ(EMU(kN8PA, emu_preset_image)(1, preset.data(), 2048), 2048);
+  EXPECT_EQ(MouseImage(), preset);
+  ClearCalls();
+  ReportReset(0);
+  EXPECT_EQ(Calls("ReadDeviceData_N8PA"), 1);
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
+
+TEST_F(N8PADeviceTest, ABindingWrittenInProfile3ComesFromTheThirdTable) {
+  OpenPage();
+  ASSERT_GT(ButtonCount(), 2);
+  DeviceState_N8PA.profile = 2;
+  N8PA().selectedButton = 1;
+  const ButtonBinding second = MouseBinding(1, 1);
+  *ButtonTables_N8PA[2][1] = ButtonBinding{1, 0x05, 0x02, 0x00, 1};
+  Send(3);
+  const ButtonBinding written = MouseBinding(2, 1);
+  EXPECT_EQ(written.type, 1);
+  EXPECT_EQ(written.b1, 0x05);
+  EXPECT_EQ(written.b2, 0x02);
+  const ButtonBinding untouched = MouseBinding(1, 1);
+  EXPECT_EQ(untouched.type, second.type);
+  EXPECT_EQ(untouched.b1, second.b1);
+}
+
+struct LedPowerCase : testsupport::NamedCase {
+  uint8_t ledPower;
+  int32_t sent;
+};
+
+class LedPowerTest : public N8PADeviceTest, public ::testing::WithParamInterface<LedPowerCase> {};
+
+// The mouse keeps the flag inverted: the write turns it round as the read does.
+TEST_P(LedPowerTest, Operation14SendsTheInverseOfTheFlag) {
+  EMU(kN8PA, emu_set_n8pa_variant)(1);
+  OpenPage();
+  DeviceState_N8PA.ledPower = GetParam().ledPower;
+  Send(14);
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  ASSERT_TRUE(dll.OpenDevice(kN8PA));
+  int32_t power = -1;
+  ASSERT_EQ(dll.Call_Devcie_Get_LED_Power_N8PA(&power), 0);
+  EXPECT_EQ(power, GetParam().sent);
+  // Read back, the page holds what it wrote.
+  ASSERT_TRUE(dll.ReadLedSettings());
+  EXPECT_EQ(DeviceState_N8PA.ledPower, GetParam().ledPower);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LedPowerTest,
+                         ::testing::Values(LedPowerCase{{"PowerSet"}, 1, 0}, LedPowerCase{{"PowerClear"}, 0, 1}),
+                         testsupport::CaseName());
+
+TEST_F(N8PADeviceTest, Operation0Or17OnlyDisablesAndEnablesThePanel) {
+  OpenPage();
+  for (int32_t code : {0, 17}) {
+    ClearCalls();
+    Send(code);
+    EXPECT_TRUE(Panel()->IsEnabled()) << code;
+    EXPECT_EQ(Calls("InitMCUDevice_N8PA"), 0) << code;
+  }
+}
+
+// --- Export and import ------------------------------------------------------------
+
+TEST_F(N8PADeviceTest, AnExportedImageImportsBackIntoTheMouse) {
+  OpenPage();
+  const std::vector<uint8_t> before = MouseImage();
+  N8PA().filePath = base::CWideString::FromUtf8((folder_ / "export.bin").string());
+  Send(10);
+  std::ifstream in(folder_ / "export.bin", std::ios::binary);
+  const std::vector<uint8_t> exported{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(exported, before);
+
+  EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
+  Send(15);  // preset 2 over it
+  ReportReset(0);
+  ASSERT_NE(MouseImage(), before);
+  N8PA().filePath = base::CWideString::FromUtf8((folder_ / "export.bin").string());
+  Send(11);
+  EXPECT_EQ(MouseImage(), before);
+  EXPECT_EQ(DeviceState_N8PA.resetting, 1);
+}
+
+struct ImageSizeCase : testsupport::NamedCase {
+  size_t size;
+};
+
+class ImageSizeTest : public N8PADeviceTest, public ::testing::WithParamInterface<ImageSizeCase> {};
+
+// A file that is not one device image is refused, not padded into the mouse.
+TEST_P(ImageSizeTest, AFileOfAnotherSizeIsRefusedWithAWarning) {
+  OpenPage();
+  const std::vector<uint8_t> before = MouseImage();
+  N8PA().filePath = WriteFile("odd.bin", std::vector<uint8_t>(GetParam().size, 0x5A));
+  ClearCalls();
+  Send(11);
+  EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 0);
+  EXPECT_EQ(MouseImage(), before);
+  EXPECT_TRUE(Panel()->IsEnabled());
+  EXPECT_EQ(DeviceState_N8PA.resetting, 0);
+  EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(u"*083")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageSizeTest,
+                         ::testing::Values(ImageSizeCase{{"Empty"}, 0}, ImageSizeCase{{"Short100"}, 100},
+                                           ImageSizeCase{{"OneByteShort"}, 2047}, ImageSizeCase{{"OneByteLong"}, 2049}),
+                         testsupport::CaseName());
+
+// --- Fire keys ------------------------------------------------------------------
+
+class FireKeyTest : public N8PADeviceTest {
+ protected:
+  void SetFireEdits(int key, const char16_t* count, const char16_t* time, bool continuous) {
+    driver_->Find(base::CWideString::Format(u"result_fire_count%d_N8PA", key))->SetText(count);
+    driver_->Find(base::CWideString::Format(u"result_fire_time%d_N8PA", key))->SetText(time);
+    driver_->Get<kit::CCheckBoxUI>(base::CWideString::Format(u"result_fire_continue%d_N8PA", key))
+        ->SetChecked(continuous, false);
+  }
+  // Puts the binding into the page's table and into the mouse.
+  void Bind(int32_t profile, size_t index, ButtonBinding binding) {
+    binding.buttonIndex = static_cast<int32_t>(index);
+    *ButtonTables_N8PA[static_cast<size_t>(profile)][index] = binding;
+    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+    ASSERT_TRUE(dll.OpenDevice(kN8PA));
+    ASSERT_TRUE(dll.WriteButtonBinding(kN8PA, profile, static_cast<int32_t>(index)));
+  }
+  static std::vector<int> Bytes(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
+};
+
+TEST_F(FireKeyTest, AFireKeyChangeRewritesOnlyTheMatchingFireBindings) {
+  OpenPage();
+  ASSERT_GE(ButtonCount(), 4);
+  const int32_t old = DeviceState_N8PA.fireKeys[0].count;
+  const auto oldB1 = static_cast<uint8_t>(old | 0x10);
+  Bind(0, 0, {6, oldB1, 0x00, 0x20});                                 // follows key 1
+  Bind(1, 1, {6, static_cast<uint8_t>(((old + 1) & 0x0F) | 0x10), 0x00, 0x20});  // another count
+  Bind(2, 2, {6, oldB1, 0x00, 0x00});                                 // no time
+  Bind(2, 3, {1, oldB1, 0x00, 0x20});                                 // not a fire binding
+  Bind(2, 0, {6, oldB1, 0x01, 0x00});                                 // follows key 1
+  SetFireEdits(1, u"5", u"300", true);
+
+  Send(4);
+
+  EXPECT_EQ(Bytes(MouseBinding(0, 0)), (std::vector<int>{6, 4 | 0x10 | 0x80, 1, 44}));
+  EXPECT_EQ(Bytes(MouseBinding(2, 0)), (std::vector<int>{6, 4 | 0x10 | 0x80, 1, 44}));
+  EXPECT_EQ(Bytes(MouseBinding(1, 1)), (std::vector<int>{6, ((old + 1) & 0x0F) | 0x10, 0, 0x20}));
+  EXPECT_EQ(Bytes(MouseBinding(2, 2)), (std::vector<int>{6, oldB1, 0, 0}));
+  EXPECT_EQ(Bytes(MouseBinding(2, 3)), (std::vector<int>{1, oldB1, 0, 0x20}));
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  int32_t count = -1, time = -1;
+  ASSERT_EQ(dll.Call_Device_Get_Fire_Key_Data_N8PA(0, &count, &time), 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(time, 300);
+  EXPECT_EQ(DeviceState_N8PA.fireKeys[0].count, 4);
+}
+
+TEST_F(FireKeyTest, OnTheLedStripVariantTheThirdTableIsNotTouched) {
+  EMU(kN8PA, emu_set_n8pa_variant)(1);
+  OpenPage();
+  ASSERT_TRUE(ButtonTables_N8PA[2].empty());
+  const int32_t old = DeviceState_N8PA.fireKeys[1].count;
+  Bind(1, 0, {6, static_cast<uint8_t>(old | 0x10), 0x00, 0x20});
+  SetFireEdits(2, u"3", u"16", false);
+  Send(5);
+  EXPECT_EQ(Bytes(MouseBinding(1, 0)), (std::vector<int>{6, 2 | 0x10, 0, 16}));
+}
+
+struct LowCountCase : testsupport::NamedCase {
+  const char16_t* text;
+};
+
+class LowFireCountTest : public FireKeyTest, public ::testing::WithParamInterface<LowCountCase> {};
+
+// A fire key shoots at least twice: a lower count never reaches the mouse
+// (it would arrive as -1 and cut the bindings loose from their key).
+TEST_P(LowFireCountTest, ACountBelow2IsNeitherStoredNorSent) {
+  OpenPage();
+  const FireKeySetting before = DeviceState_N8PA.fireKeys[2];
+  SetFireEdits(3, GetParam().text, u"100", false);
+  ClearCalls();
+  Send(6);
+  EXPECT_EQ(Calls("Device_Set_Fire_Key_Data_N8PA"), 0);
+  EXPECT_EQ(Calls("Devcie_Set_Macro_Key_N8PA"), 0);
+  EXPECT_EQ(DeviceState_N8PA.fireKeys[2].count, before.count);
+  EXPECT_EQ(DeviceState_N8PA.fireKeys[2].time, before.time);
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LowFireCountTest,
+                         ::testing::Values(LowCountCase{{"One"}, u"1"}, LowCountCase{{"Zero"}, u"0"},
+                                           LowCountCase{{"Empty"}, u""}, LowCountCase{{"Negative"}, u"-3"}),
+                         testsupport::CaseName());
+
+}  // namespace
+}  // namespace pagetest
