@@ -77,16 +77,16 @@ INSTANTIATE_TEST_SUITE_P(Colours, HslToRgbTest,
                          testsupport::CaseName());
 
 TEST(ColourRoundTrip, ChannelsComeBackAtMostOneLower) {
-  for (uint32_t v = 0; v < 256; v += 5) {
-    const uint32_t rgb = v | ((255 - v) << 8) | ((v / 2) << 16);
+  for (int v = 0; v < 256; v += 5) {
+    const uint32_t rgb = static_cast<uint32_t>(v | ((255 - v) << 8) | ((v / 2) << 16));
     const pages::Hsl hsl = pages::RgbToHsl(rgb);
     uint32_t back = 0;
     pages::HslToRgb(back, hsl.hue, hsl.saturation, hsl.lightness);
     const ColourChannels c = UnpackColourWord(back);
-    EXPECT_LE(int{v} - c.red, 1) << v;
-    EXPECT_GE(int{v} - c.red, 0) << v;
-    EXPECT_LE(int(255 - v) - c.green, 1) << v;
-    EXPECT_GE(int(255 - v) - c.green, 0) << v;
+    EXPECT_LE(v - c.red, 1) << v;
+    EXPECT_GE(v - c.red, 0) << v;
+    EXPECT_LE(255 - v - c.green, 1) << v;
+    EXPECT_GE(255 - v - c.green, 0) << v;
   }
 }
 
@@ -267,7 +267,9 @@ TEST_P(ColorPickerEdgeTest, DraggingPastAnEdgeClampsAndPullsThePointerBack) {
                 window.top + std::clamp(to.y, area.top, area.bottom)};
     d.Click(u"okbtn");
   }));
-  if (c.dx != 0 || c.dy != 0) EXPECT_EQ(pointer, expected);
+  if (c.dx != 0 || c.dy != 0) {
+    EXPECT_EQ(pointer, expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
