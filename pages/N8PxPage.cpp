@@ -98,10 +98,15 @@ bool N8PxPage::ReadDevice() {
     UartLedTable_N8PA.clear();
     if (dll.Call_ReadDeviceData_N8PA(&state.uartLedVariant) == E_UNEXPECTED) {
       // The mouse holds no valid settings: it gets preset 1, resets and
-      // arrives again; the page stays as it was until then.
-      LoadPresetConfig(0);
+      // arrives again; the page stays as it was until then. A mouse that
+      // still has none after its preset is not written again and again.
+      if (!presetForInvalidMouse_) {
+        presetForInvalidMouse_ = true;
+        LoadPresetConfig(0);
+      }
       return false;
     }
+    presetForInvalidMouse_ = false;
     const int32_t buttons = ButtonCount();
     // A failed read leaves the buffer as the operation left it.
     (void)dll.ReadKeyMode(family);

@@ -124,6 +124,8 @@ class N8PxPage : public PageBase {
   const N8PxTraits& traits_;
   // A report-rate write waits for the device to come back.
   bool reportRatePending_ = false;
+  // The last read found no valid settings and wrote preset 1.
+  bool presetForInvalidMouse_ = false;
 };
 
 // The page of each family, under the name the program knows it by.

@@ -146,6 +146,27 @@ TEST_F(N8PADeviceTest, AMouseWithoutValidSettingsGetsPreset1AndThePageStaysAsItW
   EXPECT_EQ(MouseImage(), preset);
 }
 
+// A mouse that keeps reporting no valid settings gets its preset once, not
+// at every arrival that follows the preset's reset.
+TEST_F(N8PADeviceTest, AMouseThatStaysInvalidGetsPreset1Once) {
+  OpenPage();
+  EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
+  EMU(kN8PA, emu_set_invalid)(EMU_INVALID_STICKY);
+  ClearCalls();
+  N8PA().ReadDeviceSettings();
+  N8PA().ReadDeviceSettings();
+  driver_->Pump();
+  EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 1);
+
+  // Valid again and read: the next loss of its settings gets a preset again.
+  EMU(kN8PA, emu_set_invalid)(0);
+  N8PA().ReadDeviceSettings();
+  EMU(kN8PA, emu_set_invalid)(EMU_INVALID_STICKY);
+  N8PA().ReadDeviceSettings();
+  driver_->Pump();
+  EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 2);
+}
+
 // --- The mouse's own changes --------------------------------------------------------
 
 TEST_F(N8PADeviceTest, AProfileOrLevelChangedOnTheMouseReachesTheBuffers) {
