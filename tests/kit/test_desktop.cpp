@@ -85,6 +85,12 @@ class DesktopXvfb : public ::testing::Test {
     window_->Show(true, true);
     ASSERT_TRUE(PumpUntil([this] { return kit::desktop::HasNativeWindow(window_->GetWindowHandle()); }));
     id_ = kit::desktop::NativeWindowId(window_->GetWindowHandle());
+    // The real pointer rests in the middle of the screen, so the window opens
+    // under it and the server reports the entry with a motion there. Let that
+    // pass first: on a busy machine it could otherwise arrive after, and undo,
+    // the motion a test pushes.
+    ASSERT_TRUE(PumpUntil([this] { return SDL_GetMouseFocus() == SDL_GetWindowFromID(id_); }));
+    Settle();
   }
   void TearDown() override {
     window_.reset();

@@ -63,17 +63,20 @@ TEST_F(ClockTest, VirtualSleepsCostNothingAndMoveTheClock) {
   const uint64_t start = platform::MillisecondClock();
   EXPECT_GE(start, real) << "switching over must not move time backwards";
 
+  // An hour of virtual sleep: returning within a minute of wall time, however
+  // busy the machine, shows that nothing really slept.
+  const uint32_t hour = 3'600'000;
   const auto wallStart = std::chrono::steady_clock::now();
   platform::SleepMs(100);
-  platform::SleepMs(500);
-  EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::milliseconds(50));
-  EXPECT_EQ(platform::MillisecondClock(), start + 600);
+  platform::SleepMs(hour);
+  EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::minutes(1));
+  EXPECT_EQ(platform::MillisecondClock(), start + 100 + hour);
 
   platform::AdvanceVirtualClock(1000);
-  EXPECT_EQ(platform::MillisecondClock(), start + 1600);
+  EXPECT_EQ(platform::MillisecondClock(), start + 1100 + hour);
   // Switching it on again keeps the virtual time.
   platform::UseVirtualClock(true);
-  EXPECT_EQ(platform::MillisecondClock(), start + 1600);
+  EXPECT_EQ(platform::MillisecondClock(), start + 1100 + hour);
 
   platform::UseVirtualClock(false);
   const uint64_t back = platform::MillisecondClock();
