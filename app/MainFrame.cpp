@@ -376,6 +376,8 @@ bool MainFrame::ResetHoldsArrivals() {
   EndReset_N8PA();
   resetHold_.reset();
   KillTimer(kResetTimer);
+  // The page still waits for the mouse: read it as after its report.
+  if (DevicePage* page = Page(DeviceFamily::N8PA); page != nullptr && page->connected == 1) page->ReadDeviceSettings();
   return false;
 }
 

@@ -136,6 +136,9 @@ bool N8PxPage::ReadDevice() {
 void N8PxPage::ApplyDeviceOperation(int32_t operationCode) {
   if (!traits_.deviceRoutines) return;
   RunOnUiThread([this] { SetDevicePanelEnabled(false); });
+  // A rate change whose reset was never reported does not decide what the
+  // report of this operation's reset reads.
+  reportRatePending_ = false;
   bool resets = false;
   const bool ok = ApplyOperation(operationCode, resets);
   if (resets && ok) {
@@ -143,7 +146,6 @@ void N8PxPage::ApplyDeviceOperation(int32_t operationCode) {
     BeginReset_N8PA();
     return;
   }
-  reportRatePending_ = false;
   RunOnUiThread([this] { SetDevicePanelEnabled(true); });
 }
 

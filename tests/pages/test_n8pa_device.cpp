@@ -202,6 +202,23 @@ TEST_F(N8PADeviceTest, AReportRateChangeKeepsThePanelDisabledUntilTheMouseIsBack
   EXPECT_EQ(Calls("ReadDeviceData_N8PA"), 0);
 }
 
+// The application stops waiting for a reset report after ten seconds; the
+// page then reads the mouse as after the report.
+TEST_F(N8PADeviceTest, AResetNeverReportedIsReadAfterTheApplicationStopsWaiting) {
+  OpenPage();
+  kit::UiLoop::Instance().UseManualClock(true);
+  EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
+  Send(16);
+  ASSERT_EQ(DeviceState_N8PA.resetting, 1);
+  ASSERT_FALSE(Panel()->IsEnabled());
+  ClearCalls();
+  kit::UiLoop::Instance().AdvanceClock(app::kResetTimeoutMs);
+  EXPECT_TRUE(PumpUntil([] { return DeviceState_N8PA.resetting == 0; }));
+  driver_->Pump();
+  EXPECT_EQ(Calls("ReadDeviceData_N8PA"), 1);
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
+
 struct FailedResetCase : testsupport::NamedCase {
   int32_t code;
   const char* refusedCall;  // null: the import file is missing
