@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/PanelRegistration.h"
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "kit/Controls.h"
 #include "pages/N8PxPage.h"
+#include "pages/UartLedEdit_N8PA.h"
 #include "platform/Path.h"
 #include "tests/pages/PageTestSupport.h"
 #include "vendor/EmuControl.h"
@@ -288,6 +290,68 @@ TEST_F(N8PADeviceTest, ABindingWrittenInProfile3ComesFromTheThirdTable) {
   const ButtonBinding untouched = MouseBinding(1, 1);
   EXPECT_EQ(untouched.type, second.type);
   EXPECT_EQ(untouched.b1, second.b1);
+}
+
+struct OperationCase : testsupport::NamedCase {
+  int32_t code;
+  const char* entryPoint;
+};
+
+class OperationTest : public N8PADeviceTest, public ::testing::WithParamInterface<OperationCase> {};
+
+// Each code reaches its entry point; the panel is enabled again after it.
+TEST_P(OperationTest, TheCodeReachesItsEntryPointAndThePanelComesBack) {
+  EMU(kN8PA, emu_set_n8pa_variant)(1);
+  OpenPage();
+  ClearCalls();
+  Send(GetParam().code);
+  EXPECT_EQ(Calls(GetParam().entryPoint), 1);
+  EXPECT_TRUE(Panel()->IsEnabled());
+  EXPECT_EQ(DeviceState_N8PA.resetting, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OperationTest,
+    ::testing::Values(OperationCase{{"KeyMode"}, 1, "Devcie_Set_Key_Mode_N8PA"},
+                      OperationCase{{"DpiCountAndLevel"}, 2, "Device_Set_Current_CPI_Gear_N8PA"},
+                      OperationCase{{"Binding"}, 3, "Devcie_Set_Macro_Key_N8PA"},
+                      OperationCase{{"LedBreath"}, 8, "Device_Set_LED_Breath_Mode_N8PA"},
+                      OperationCase{{"VoiceControl"}, 13, "Device_Set_Uart_Led_Voice_Control_N8PA"},
+                      OperationCase{{"LedPower"}, 14, "Devcie_Set_LED_Power_N8PA"}),
+    testsupport::CaseName());
+
+class LedStripEntryTest : public N8PADeviceTest {
+ protected:
+  void SetUp() override {
+    N8PADeviceTest::SetUp();
+    app::RegisterPanels();
+    EMU(kN8PA, emu_set_n8pa_variant)(1);
+    OpenPage();
+    strip_ = pages::UartLedEdit_N8PA::Instance();
+    ASSERT_NE(strip_, nullptr);
+  }
+  pages::UartLedEdit_N8PA* strip_ = nullptr;
+};
+
+TEST_F(LedStripEntryTest, Operation12WritesTheEntryThePanelShows) {
+  ASSERT_EQ(UartLedTable_N8PA.size(), 32u);
+  strip_->currentEntry = 5;
+  *UartLedTable_N8PA[5] = UartLedEntry{1, 0x31, 0x28, 0x22};
+  Send(12);
+  uint8_t d0 = 0, d1 = 0, d2 = 0;
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  ASSERT_TRUE(dll.OpenDevice(kN8PA));
+  ASSERT_EQ(dll.Call_Devcie_Get_Uart_Led_Data_N8PA(5, &d0, &d1, &d2), 0);
+  EXPECT_EQ((std::vector<int>{d0, d1, d2}), (std::vector<int>{0x31, 0x28, 0x22}));
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
+
+TEST_F(LedStripEntryTest, AnEntryOutsideTheTableWritesNothing) {
+  strip_->currentEntry = 32;
+  ClearCalls();
+  Send(12);
+  EXPECT_EQ(Calls("Devcie_Set_Uart_Led_Data_N8PA"), 0);
+  EXPECT_TRUE(Panel()->IsEnabled());
 }
 
 struct LedPowerCase : testsupport::NamedCase {
