@@ -11,6 +11,7 @@
 #include "base/TextResources.h"
 #include "device/DeviceCallbacks.h"
 #include "device/SettingsBuffers.h"
+#include "editors/N8PxFirePanel.h"
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
@@ -56,6 +57,7 @@ MainFrame::MainFrame() {
 MainFrame::~MainFrame() {
   device_callbacks::SetDispatcher({});
   pages::N8PxPage::SetWarningBox({});
+  pages::N8PxPage::SetFirePanelReadHook({});
   kit::CPaintManagerUI::PostQuitMessage(0);
 }
 
@@ -125,6 +127,9 @@ void MainFrame::OnWindowReady() {
   device_callbacks::SetDispatcher([this](std::function<void()> work) { RunOrDefer(std::move(work)); });
   pages::N8PxPage::SetWarningBox([](kit::CWindowWnd* owner, const base::CWideString& textId) {
     (new WarrningMessage(owner, base::CTextResources::LookupText(textId)))->Confirm();
+  });
+  pages::N8PxPage::SetFirePanelReadHook([](kit::CControlUI* panel) {
+    if (auto* fire = dynamic_cast<editors::N8PxFirePanel*>(panel)) fire->ForgetShownSlot();
   });
   // The pages have loaded their macro storage by now.
   ReportUnreadableMacroLists(this);

@@ -22,10 +22,21 @@ constexpr uint8_t kFireKeyBindingType = 6;
 // The mouse takes this long to settle after an image save or a level change.
 constexpr uint32_t kSettleMs = 100;
 
-std::mutex warningMutex;
-WarningBox& WarningBoxSlot() {
-  static WarningBox box;
-  return box;
+// What the application hands every N8Px page.
+struct AppHooks {
+  std::mutex mutex;
+  WarningBox warningBox;
+  FirePanelReadHook firePanelRead;
+};
+AppHooks& Hooks() {
+  static AppHooks hooks;
+  return hooks;
+}
+
+template <class Hook>
+Hook CopyHook(Hook AppHooks::*member) {
+  std::lock_guard lock(Hooks().mutex);
+  return Hooks().*member;
 }
 
 }  // namespace
@@ -40,17 +51,26 @@ N8PxPage::~N8PxPage() {
 }
 
 void N8PxPage::SetWarningBox(WarningBox box) {
-  std::lock_guard lock(warningMutex);
-  WarningBoxSlot() = std::move(box);
+  std::lock_guard lock(Hooks().mutex);
+  Hooks().warningBox = std::move(box);
+}
+
+void N8PxPage::SetFirePanelReadHook(FirePanelReadHook hook) {
+  std::lock_guard lock(Hooks().mutex);
+  Hooks().firePanelRead = std::move(hook);
 }
 
 void N8PxPage::ShowWarning(const base::CWideString& textId) {
-  WarningBox box;
-  {
-    std::lock_guard lock(warningMutex);
-    box = WarningBoxSlot();
-  }
+  const WarningBox box = CopyHook(&AppHooks::warningBox);
   if (box) RunOnUiThread([&] { box(GetOwner(), textId); });
+}
+
+kit::CControlUI* N8PxPage::CreateCustomControl(const base::CWideString& tag) {
+  kit::CControlUI* control = PageBase::CreateCustomControl(tag);
+  if (control != nullptr && tag.EqualsNoCase(u"FireMacroSettingPage_" + base::CWideString(Info().code))) {
+    firePanel_ = control;
+  }
+  return control;
 }
 
 void N8PxPage::BindControls() {
@@ -126,6 +146,10 @@ bool N8PxPage::ReadDevice() {
     (void)dll.ReadReportRate(family);
     (void)dll.ReadLedSettings();
     dll.Call_Devcie_Get_Led_Mode_Data_N8PA(state.ledSwitches.data());
+    // The fire panel shows slot 0 of the new records when its tab opens next.
+    if (const FirePanelReadHook hook = CopyHook(&AppHooks::firePanelRead); hook && firePanel_ != nullptr) {
+      RunOnUiThread([&] { hook(firePanel_); });
+    }
     connected = 1;
     device_callbacks::RegisterChangeCallback(family);
   }

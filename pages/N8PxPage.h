@@ -67,6 +67,11 @@ inline constexpr N8PxTraits kN8RBTraits{DeviceFamily::N8RB, false, u"********", 
 // owner. Set by the application; without one nothing is shown.
 using WarningBox = std::function<void(kit::CWindowWnd* owner, const base::CWideString& textId)>;
 
+// Runs on a page's rapid-fire panel after each read of its device (UI
+// thread), so that the panel shows the records just read when its tab opens
+// next. Set by the application, which knows the panel's class.
+using FirePanelReadHook = std::function<void(kit::CControlUI* panel)>;
+
 class N8PxPage : public PageBase {
  public:
   N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner);
@@ -75,6 +80,7 @@ class N8PxPage : public PageBase {
 
   // The application's warning box, for every N8Px page (UI thread, at start).
   static void SetWarningBox(WarningBox box);
+  static void SetFirePanelReadHook(FirePanelReadHook hook);
 
   // Opens the device and reads it whole into the buffers, then refreshes
   // the page. A device without valid settings gets preset 1 and the page
@@ -85,6 +91,7 @@ class N8PxPage : public PageBase {
   // reset report.
   void ApplyDeviceOperation(int32_t operationCode) override;
   void OnNotify(kit::TNotifyUI& msg) override;
+  kit::CControlUI* CreateCustomControl(const base::CWideString& tag) override;
 
   // What the operations write, set by the page's controls.
   // The button operation 3 writes (0-based, in the current profile's table).
@@ -122,6 +129,8 @@ class N8PxPage : public PageBase {
   int32_t ButtonCount() const;
 
   const N8PxTraits& traits_;
+  // The rapid-fire panel the layout asked for, or none.
+  kit::CControlUI* firePanel_ = nullptr;
   // A report-rate write waits for the device to come back.
   bool reportRatePending_ = false;
   // The last read found no valid settings and wrote preset 1.

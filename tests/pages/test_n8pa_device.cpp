@@ -14,6 +14,7 @@
 #include "app/PanelRegistration.h"
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
+#include "editors/N8PxFirePanel.h"
 #include "kit/Controls.h"
 #include "pages/N8PxPage.h"
 #include "pages/UartLedEdit_N8PA.h"
@@ -167,6 +168,22 @@ TEST_F(N8PADeviceTest, AMouseThatStaysInvalidGetsPreset1Once) {
   N8PA().ReadDeviceSettings();
   driver_->Pump();
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 2);
+}
+
+TEST_F(N8PADeviceTest, AReadLetsTheFirePanelShowSlot0OfTheNewRecords) {
+  app::RegisterPanels();
+  OpenPage();
+  editors::N8PxFirePanel* fire = nullptr;
+  auto* tabs = driver_->Get<kit::CTabLayoutUI>(u"Setting_switch_N8PA");
+  ASSERT_NE(tabs, nullptr);
+  for (int i = 0; i < tabs->GetCount() && fire == nullptr; ++i) {
+    fire = dynamic_cast<editors::N8PxFirePanel*>(tabs->GetItemAt(i));
+  }
+  ASSERT_NE(fire, nullptr);
+  fire->EnsureSlotShown();
+  ASSERT_EQ(fire->ShownSlot(), 0);
+  N8PA().ReadDeviceSettings();
+  EXPECT_EQ(fire->ShownSlot(), -1);
 }
 
 // --- The mouse's own changes --------------------------------------------------------
