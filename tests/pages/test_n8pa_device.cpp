@@ -429,6 +429,28 @@ TEST_F(N8PADeviceTest, AnExportedImageImportsBackIntoTheMouse) {
   EXPECT_EQ(DeviceState_N8PA.resetting, 1);
 }
 
+struct ExportFailureCase : testsupport::NamedCase {
+  const char* refusedCall;
+};
+
+class ExportFailureTest : public N8PADeviceTest, public ::testing::WithParamInterface<ExportFailureCase> {};
+
+TEST_P(ExportFailureTest, NoFileIsWrittenAndThePanelComesBack) {
+  OpenPage();
+  const std::filesystem::path path = folder_ / "export-failed.bin";
+  N8PA().filePath = base::CWideString::FromUtf8(path.string());
+  EMU(kN8PA, emu_fail_call)(GetParam().refusedCall, 1);
+  Send(10);
+  EMU(kN8PA, emu_fail_call)(GetParam().refusedCall, 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportFailureTest,
+                         ::testing::Values(ExportFailureCase{{"SaveRefused"}, "EEPROM_Save_Configuration_N8PA"},
+                                           ExportFailureCase{{"MouseDoesNotOpen"}, "InitMCUDevice_N8PA"}),
+                         testsupport::CaseName());
+
 struct ImageSizeCase : testsupport::NamedCase {
   size_t size;
 };
