@@ -16,6 +16,7 @@
 #include "device/DeviceCallbacks.h"
 #include "editors/N8PxFirePanel.h"
 #include "kit/Controls.h"
+#include "kit/testing/UiDriver.h"
 #include "pages/N8PxPage.h"
 #include "pages/UartLedEdit_N8PA.h"
 #include "platform/Path.h"
@@ -40,10 +41,12 @@ class N8PADeviceTest : public PageTest {
   }
 
   // The real N8PA page, read from the mouse at start and shown.
-  pages::N8PxPage& OpenPage() {
+  // `recordWarnings`: the warnings go to warnings_ instead of the application's box.
+  pages::N8PxPage& OpenPage(bool recordWarnings = true) {
     OpenFrame(false);
     EXPECT_TRUE(driver_->Select(u"device_combo", static_cast<int>(kN8PA)));
     driver_->Pump();
+    if (!recordWarnings) return N8PA();
     pages::N8PxPage::SetWarningBox(
         [this](kit::CWindowWnd*, const base::CWideString& textId) { warnings_.push_back(textId); });
     return *dynamic_cast<pages::N8PxPage*>(Page(kN8PA));
@@ -475,6 +478,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageSizeTest,
                          ::testing::Values(ImageSizeCase{{"Empty"}, 0}, ImageSizeCase{{"Short100"}, 100},
                                            ImageSizeCase{{"OneByteShort"}, 2047}, ImageSizeCase{{"OneByteLong"}, 2049}),
                          testsupport::CaseName());
+
+TEST_F(N8PADeviceTest, TheRefusalShowsInTheApplicationsWarningBox) {
+  OpenPage(false);
+  N8PA().filePath = WriteFile("short.bin", std::vector<uint8_t>(100, 0x5A));
+  std::vector<base::CWideString> shown;
+  kit::testing::ModalAnswers answers;
+  answers.Add(u"MessageBox", [&](kit::testing::UiDriver& ui, kit::CWindowWnd&) {
+    shown.push_back(ui.Text(u"label_display"));
+    ui.Click(u"btn_ok");
+  });
+  Send(11);
+  EXPECT_THAT(shown, ::testing::ElementsAre(base::CWideString(u"Data transfer failed.")));
+}
 
 // --- Fire keys ------------------------------------------------------------------
 
