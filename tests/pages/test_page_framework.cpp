@@ -58,7 +58,7 @@ TEST_F(PageTest, TheKeyboardLoadsOneDefaultKeyPerKeyItLaysOut) {
 
 class PageChoiceTest : public FamilyPageTest {};
 
-TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutAndDisabled) {
+TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutEnabledOnceRead) {
   OpenFrame(false);
   ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(F())));
   driver_->Pump();
