@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite; then builds
-# the tests again with ThreadSanitizer in a build folder of its own and runs
-# them there too.
+# Installs what is needed, builds, and runs the whole test suite; runs the
+# fuzz targets for a few seconds; then builds the tests again with
+# ThreadSanitizer in a build folder of its own and runs them there too.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 bash "$root/tools/build.sh"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+
+# The skin parsers under libFuzzer for a few seconds each (where clang exists).
+bash "$root/tools/fuzz.sh"
 
 # ThreadSanitizer: every race it reports is a fault. Tests labelled no_tsan
 # cannot run under it (each label says why, in tests/); the suppressions file
