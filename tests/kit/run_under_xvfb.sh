@@ -22,4 +22,8 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 [ -n "$n" ] || { echo "Xvfb did not report its display" >&2; exit 1; }
-env -u WAYLAND_DISPLAY -u KELVORIN_HEADLESS DISPLAY=":$n" KIT_XVFB_DISPLAY=":$n" "$program" "$@"
+# No session bus: without one, SDL's D-Bus library would fork a launcher from
+# the test program, and under ThreadSanitizer such a fork can hang for good.
+# An address that cannot exist fails at once instead.
+env -u WAYLAND_DISPLAY -u KELVORIN_HEADLESS DISPLAY=":$n" KIT_XVFB_DISPLAY=":$n" \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/kelvorin-test-bus" "$program" "$@"
