@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <functional>
 
+#include <string_view>
+
+#include "device/Families.h"
 #include "device/SharedValue.h"
 #include "kit/Container.h"
 #include "kit/UiLoop.h"
@@ -47,5 +50,18 @@ class DevicePage : public kit::CContainerUI {
   // `work` on the UI thread and waits for it (at once on the UI thread).
   static void RunOnUiThread(const std::function<void()>& work) { kit::UiLoop::Instance().RunSync(work); }
 };
+
+// "<pattern formatted>_<code>": FamilyControlName(N8PA, u"result_DPI%d_check", 2)
+// gives "result_DPI2_check_N8PA".
+template <typename... Args>
+base::CWideString FamilyControlName(DeviceFamily family, std::u16string_view pattern, const Args&... args) {
+  return base::CWideString::Format(pattern, args...) + u"_" + base::CWideString(Family(family).code);
+}
+
+// Asks the main window to run operation `code` of the family on the write
+// worker: "WRITE_<code>DATA", queued, no sender, wParam 0. A request raised
+// while the UI thread runs a worker's control work is dropped: only what the
+// user asks for is written. Pages and their panels send through this alone.
+void SendWriteRequest(kit::CPaintManagerUI* manager, DeviceFamily family, int32_t code);
 
 }  // namespace pages

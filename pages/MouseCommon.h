@@ -21,6 +21,7 @@
 #include "base/WideString.h"
 #include "device/Families.h"
 #include "kit/Types.h"
+#include "pages/DevicePage.h"
 
 namespace kit {
 class CButtonUI;
@@ -114,7 +115,7 @@ class MousePageControls {
   // "<pattern formatted>_<code>": Name(u"result_DPI%d_edit", 1).
   template <typename... Args>
   base::CWideString Name(std::u16string_view pattern, const Args&... args) const {
-    return base::CWideString::Format(pattern, args...) + u"_" + base::CWideString(Info().code);
+    return FamilyControlName(data_.family, pattern, args...);
   }
   // "profile_key_<code>_<n>" and "profile_key_icon_<code>_<n>".
   base::CWideString KeyCaptionName(int32_t n) const;

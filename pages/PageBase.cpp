@@ -183,16 +183,16 @@ void PageBase::OpenWebLink(kit::TNotifyUI& msg) {
   platform::ShellOpen(msg.sender->GetUserData());
 }
 
-void PageBase::SendWriteCode(int32_t code) {
-  if (InWorkerControlWork()) {
-    platform::OutputDebugString(base::CWideString(Info().writeNotification) +
-                                base::CWideString::Format(u" %d dropped: raised by the worker's own refresh", code));
+void SendWriteRequest(kit::CPaintManagerUI* manager, DeviceFamily family, int32_t code) {
+  const base::CWideString type(Family(family).writeNotification);
+  if (DevicePage::InWorkerControlWork()) {
+    platform::OutputDebugString(type + base::CWideString::Format(u" %d dropped: raised by the worker's own refresh", code));
     return;
   }
-  if (GetManager() != nullptr) {
-    GetManager()->SendNotification(nullptr, base::CWideString(Info().writeNotification), 0, code, true);
-  }
+  if (manager != nullptr) manager->SendNotification(nullptr, type, 0, code, true);
 }
+
+void PageBase::SendWriteCode(int32_t code) { SendWriteRequest(GetManager(), Info().family, code); }
 
 void PageBase::SetDevicePanelEnabled(bool enabled) {
   if (devicePanel_ != nullptr) devicePanel_->SetEnabled(enabled);

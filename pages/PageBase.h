@@ -107,7 +107,7 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // gives "result_DPI2_check_N8PA".
   template <typename... Args>
   base::CWideString Name(std::u16string_view pattern, const Args&... args) const {
-    return base::CWideString::Format(pattern, args...) + u"_" + base::CWideString(Info().code);
+    return FamilyControlName(Info().family, pattern, args...);
   }
   // The control of that name inside this page, as T; none when missing or of another kind.
   kit::CControlUI* FindOwnControl(const base::CWideString& name);
@@ -120,10 +120,8 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // without case); a later route for the same pair replaces the earlier.
   void Route(std::u16string_view type, const base::CWideString& name, NotifyHandler handler);
 
-  // Asks the main window to run operation `code` on the write worker:
-  // "WRITE_<code>DATA", queued, no sender, wParam 0. A request raised while
-  // the UI thread runs a worker's control work (a refresh selecting with
-  // notification) is dropped: only what the user asks for is written.
+  // Asks the main window to run operation `code` on the write worker
+  // (SendWriteRequest for this page's family).
   void SendWriteCode(int32_t code);
 
   // Enables or disables the device panel ("device_Mouse_<code>_page").

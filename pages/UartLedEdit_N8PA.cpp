@@ -163,16 +163,7 @@ UartLedEntry* UartLedEdit_N8PA::EntryAt(int32_t index) {
   return UartLedTable_N8PA[static_cast<size_t>(index)].get();
 }
 
-void UartLedEdit_N8PA::SendWrite(int32_t code) {
-  if (DevicePage::InWorkerControlWork()) {
-    platform::OutputDebugString(base::CWideString::Format(u"WRITE_N8PADATA %d dropped: raised by the worker's own refresh", code));
-    return;
-  }
-  if (GetManager() != nullptr) {
-    GetManager()->SendNotification(nullptr, base::CWideString(Family(DeviceFamily::N8PA).writeNotification), 0, code,
-                                   true);
-  }
-}
+void UartLedEdit_N8PA::SendWrite(int32_t code) { SendWriteRequest(GetManager(), DeviceFamily::N8PA, code); }
 
 // --- Showing -------------------------------------------------------------------
 
