@@ -12,6 +12,7 @@
 #include "device/DeviceCallbacks.h"
 #include "device/SettingsBuffers.h"
 #include "editors/N8PxFirePanel.h"
+#include "editors/N8PxKeyEdit.h"
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
@@ -58,6 +59,8 @@ MainFrame::~MainFrame() {
   device_callbacks::SetDispatcher({});
   pages::N8PxPage::SetWarningBox({});
   pages::N8PxPage::SetFirePanelReadHook({});
+  pages::N8PxPage::SetFirePanelOpenHook({});
+  pages::N8PxPage::SetKeyAssignDialog({});
   kit::CPaintManagerUI::PostQuitMessage(0);
 }
 
@@ -130,6 +133,20 @@ void MainFrame::OnWindowReady() {
   });
   pages::N8PxPage::SetFirePanelReadHook([](kit::CControlUI* panel) {
     if (auto* fire = dynamic_cast<editors::N8PxFirePanel*>(panel)) fire->ForgetShownSlot();
+  });
+  pages::N8PxPage::SetFirePanelOpenHook([](kit::CControlUI* panel) {
+    if (auto* fire = dynamic_cast<editors::N8PxFirePanel*>(panel)) fire->EnsureSlotShown();
+  });
+  pages::N8PxPage::SetKeyAssignDialog([](kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding) {
+    const editors::N8PxKeyEditTraits* traits = family == DeviceFamily::N8PA   ? &editors::kKeyEditTraits_N8PA
+                                               : family == DeviceFamily::N8PC ? &editors::kKeyEditTraits_N8PC
+                                               : family == DeviceFamily::N8RB ? &editors::kKeyEditTraits_N8RB
+                                                                              : nullptr;
+    if (traits == nullptr) return false;
+    auto* dialog = new editors::N8PxKeyEdit(*traits, owner, &binding, [](kit::CWindowWnd* over, const base::CWideString& text) {
+      (new WarrningMessage(over, text))->Confirm();
+    });
+    return dialog->EditAssignment();
   });
   // The pages have loaded their macro storage by now.
   ReportUnreadableMacroLists(this);

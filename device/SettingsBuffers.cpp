@@ -64,7 +64,6 @@ base::CWideString& UserMacroFolder = ProgramWide.userMacroFolder;
 base::CWideString& AppFolder = ProgramWide.appFolder;
 base::CWideString& CurrentLanguageName = ProgramWide.currentLanguageName;
 std::array<base::CWideString, 5>& ModifierKeyTexts = ProgramWide.modifierKeyTexts;
-std::array<base::CWideString, 8>& ReportRateIcons = ProgramWide.reportRateIcons;
 PointerSettingsRecord& PointerSettings = ProgramWide.pointerSettings;
 std::array<DeviceId, kFamilyCount>& DeviceIds = ProgramWide.deviceIds;
 std::array<uint8_t, 3>& FireKeepLeft = ProgramWide.fireKeepLeft;

@@ -340,7 +340,9 @@ struct ProgramValues {
   base::CWideString appFolder;        // with trailing backslash
   base::CWideString currentLanguageName;
   std::array<base::CWideString, 5> modifierKeyTexts;  // "*015", "*016", "*017", "*195", "*196"
-  std::array<base::CWideString, 8> reportRateIcons;   // normal, selected image of each of four icons
+  // Per family: the normal and the selected image of each of its four
+  // report-rate icons, as its page's layout gives them.
+  std::array<std::array<base::CWideString, 8>, kFamilyCount> reportRateIcons;
   PointerSettingsRecord pointerSettings;
   std::array<DeviceId, kFamilyCount> deviceIds = BuiltInDeviceIds();  // the skin may change the N8Px ones
   std::array<uint8_t, 3> fireKeepLeft = {1, 1, 1};                // N8PA, N8PC, N8RB
@@ -361,7 +363,6 @@ extern base::CWideString& UserMacroFolder;
 extern base::CWideString& AppFolder;
 extern base::CWideString& CurrentLanguageName;
 extern std::array<base::CWideString, 5>& ModifierKeyTexts;
-extern std::array<base::CWideString, 8>& ReportRateIcons;
 extern PointerSettingsRecord& PointerSettings;
 extern std::array<DeviceId, kFamilyCount>& DeviceIds;
 extern std::array<uint8_t, 3>& FireKeepLeft;
@@ -370,6 +371,11 @@ extern std::map<int32_t, int32_t>& KeyPressCounts;
 extern std::map<int32_t, int32_t>& KeyReleaseCounts;
 extern std::map<base::CWideString, int32_t>& ButtonPressCounts;
 extern std::map<base::CWideString, int32_t>& ButtonReleaseCounts;
+
+// The family's report-rate icon images.
+inline std::array<base::CWideString, 8>& ReportRateIconsOf(DeviceFamily family) {
+  return ProgramWide.reportRateIcons[static_cast<size_t>(family)];
+}
 
 // The ids the family's open call uses.
 inline DeviceId& DeviceIdOf(DeviceFamily family) { return DeviceIds[static_cast<size_t>(family)]; }

@@ -110,23 +110,3 @@ uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data) {
 bool MacroNameInList(const base::CWideString& name, const MacroList& list) {
   return std::any_of(list.begin(), list.end(), [&name](const MacroEntryPtr& e) { return e && e->name == name; });
 }
-
-void ShowReportRateIcon(int newRate, int previousRate, const base::CWideString& suffix,
-                        kit::CPaintManagerUI* manager) {
-  if (manager == nullptr) return;
-  const auto icon = [&](int rate) -> kit::CButtonUI* {
-    if (rate < 1 || rate > 4) return nullptr;
-    return manager->FindControlAs<kit::CButtonUI>(
-        base::CWideString::Format(u"result_report_icon_rate%d_%s", rate, suffix));
-  };
-  const auto normalImage = [](int rate) { return ReportRateIcons[static_cast<size_t>(rate - 1) * 2]; };
-  const auto selectedImage = [](int rate) { return ReportRateIcons[static_cast<size_t>(rate - 1) * 2 + 1]; };
-  if (kit::CButtonUI* previous = icon(previousRate)) {
-    previous->SetNormalImage(normalImage(previousRate));
-    previous->SetPushedImage(selectedImage(previousRate));
-  }
-  if (kit::CButtonUI* shown = icon(newRate)) {
-    shown->SetPushedImage(normalImage(newRate));
-    shown->SetNormalImage(selectedImage(newRate));
-  }
-}

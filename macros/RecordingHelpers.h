@@ -44,9 +44,3 @@ uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data);
 
 // Whether an entry of the list has exactly that name (case-sensitive).
 bool MacroNameInList(const base::CWideString& name, const MacroList& list);
-
-// Restores the previous rate's icon (1-4) to its own images, then shows the
-// new rate's icon (1-4) selected by exchanging its images. 0 (or -1 for the
-// previous rate) means none.
-void ShowReportRateIcon(int newRate, int previousRate, const base::CWideString& suffix,
-                        kit::CPaintManagerUI* manager);

@@ -1,5 +1,6 @@
 #include "pages/MouseCommon.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "device/ColourWord.h"
@@ -129,6 +130,37 @@ void MousePageControls::Bind() {
   }
 
   LoadDpiValueTexts();
+
+  std::array<kit::CButtonUI*, 4> icons{};
+  for (int rate = 1; rate <= 4; ++rate) {
+    icons[static_cast<size_t>(rate - 1)] = dynamic_cast<kit::CButtonUI*>(Find(Name(u"result_report_icon_rate%d", rate)));
+  }
+  if (std::all_of(icons.begin(), icons.end(), [](const kit::CButtonUI* icon) { return icon != nullptr; })) {
+    std::array<CWideString, 8>& images = ReportRateIconsOf(data_.family);
+    for (size_t i = 0; i < icons.size(); ++i) {
+      images[i * 2] = icons[i]->GetNormalImage();
+      images[i * 2 + 1] = icons[i]->GetPushedImage();
+    }
+  }
+}
+
+void ShowReportRateIcon(int newRate, int previousRate, DeviceFamily family, kit::CPaintManagerUI* manager) {
+  if (manager == nullptr) return;
+  const auto icon = [&](int rate) -> kit::CButtonUI* {
+    if (rate < 1 || rate > 4) return nullptr;
+    return manager->FindControlAs<kit::CButtonUI>(FamilyControlName(family, u"result_report_icon_rate%d", rate));
+  };
+  const std::array<CWideString, 8>& images = ReportRateIconsOf(family);
+  const auto normalImage = [&](int rate) { return images[static_cast<size_t>(rate - 1) * 2]; };
+  const auto selectedImage = [&](int rate) { return images[static_cast<size_t>(rate - 1) * 2 + 1]; };
+  if (kit::CButtonUI* previous = icon(previousRate)) {
+    previous->SetNormalImage(normalImage(previousRate));
+    previous->SetPushedImage(selectedImage(previousRate));
+  }
+  if (kit::CButtonUI* shown = icon(newRate)) {
+    shown->SetPushedImage(normalImage(newRate));
+    shown->SetNormalImage(selectedImage(newRate));
+  }
 }
 
 // --- Tab labels ---------------------------------------------------------------
@@ -162,6 +194,7 @@ bool MousePageControls::SelectClickedTab(const kit::TNotifyUI& msg) {
     ResetTabImages();
     ShowSelected(entry.label);
     if (auto* tabs = dynamic_cast<kit::CTabLayoutUI*>(Find(Name(u"Setting_switch")))) tabs->SelectTab(entry.tab);
+    if (hooks_.tabShown) hooks_.tabShown(entry.label);
     return true;
   }
   return false;
@@ -224,7 +257,6 @@ bool MousePageControls::PickDpiColour(int32_t level) {
       entry->green = picked.green;
       entry->blue = picked.blue;
       ShowDpiColour(level, word);
-      if (hooks_.writeDpiLevel) hooks_.writeDpiLevel(level);
       return true;
     } else {
       return false;

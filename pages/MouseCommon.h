@@ -73,9 +73,10 @@ inline constexpr std::array<MouseFamilyData, 5> kMouseFamilies = {{
     // The driver page has no rapid-fire tab.
     {DeviceFamily::T2W_Driver, 0, 2, u"profile_page", 9, 2, 3,
      {{{TabLabel::Macros, 1}, {TabLabel::Advanced, 2}, {TabLabel::Led, 3}, {TabLabel::Fire, -1}}}},
-    // Tab 3 is the LED-strip sub-page; the LED label opens the LED tab 4.
+    // Tab 3 is the LED-strip sub-page and tab 4 the LED tab: the page opens
+    // the one that fits the mouse.
     {DeviceFamily::N8PA, 1, 1, u"profile_page", 12, 10, 11,
-     {{{TabLabel::Macros, 1}, {TabLabel::Advanced, 2}, {TabLabel::Led, 4}, {TabLabel::Fire, 5}}}},
+     {{{TabLabel::Macros, 1}, {TabLabel::Advanced, 2}, {TabLabel::Led, -1}, {TabLabel::Fire, 5}}}},
     {DeviceFamily::N8PC, 1, 1, u"profile_page", 12, 10, 11, kFiveTabs},
     {DeviceFamily::N8RB, 1, 1, u"profile1_page", 12, 10, 11, kFiveTabs},
 }};
@@ -95,6 +96,11 @@ std::optional<base::CWideString> PresetPath(DeviceFamily family, int index);
 // position (`positions`); a longer list is kept whole.
 std::vector<base::CWideString> ParseDpiValueTexts(const base::CWideString& list, int positions);
 
+// Shows the family's report-rate icon of `newRate` (1..4) selected, by
+// exchanging its images, after the icon of `previousRate` got its own images
+// back; 0 or -1 for none. The images are the family's (ReportRateIconsOf).
+void ShowReportRateIcon(int newRate, int previousRate, DeviceFamily family, kit::CPaintManagerUI* manager);
+
 class MousePageControls {
  public:
   // What the page does for the shared controls.
@@ -103,8 +109,8 @@ class MousePageControls {
     // SendWrite, so its rules for requests apply). Empty: sent straight
     // through the paint manager.
     std::function<void(int32_t operation)> sendWrite;
-    // Writes DPI level n (1..7) after its colour changed.
-    std::function<void(int32_t level)> writeDpiLevel;
+    // Runs after a click on a plain tab label showed its tab.
+    std::function<void(TabLabel label)> tabShown;
   };
 
   MousePageControls(kit::CPaintManagerUI& manager, DeviceFamily family, kit::CWindowWnd* owner, Hooks hooks = {});
@@ -123,7 +129,8 @@ class MousePageControls {
   kit::CControlUI* Find(const base::CWideString& name) const;
 
   // Once the page's layout is built: caches the tab labels' images and text
-  // colours, the single-profile mode, the DPI value texts and the button count.
+  // colours, the single-profile mode, the DPI value texts, the button count
+  // and (when the layout has all four) the report-rate icons' images.
   void Bind();
 
   // --- Tab labels ---
@@ -165,8 +172,8 @@ class MousePageControls {
   // The colour button of level n shows the word's colour.
   void ShowDpiColour(int32_t level, uint32_t word);
   // Opens the colour picker on level n's colour; on OK stores the colour in
-  // the level, shows it on the level's colour button and runs writeDpiLevel.
-  // False when cancelled, or when the level or its button does not exist.
+  // the level and shows it on the level's colour button. False when
+  // cancelled, or when the level or its button does not exist.
   bool PickDpiColour(int32_t level);
 
   // --- Export, import ---
@@ -198,7 +205,6 @@ class MousePageControls {
   // text colour when given.
   void SetLook(TabLabel label, bool pushed, std::optional<int> font, std::optional<kit::Color> colour);
   void SendWrite(int32_t operation);
-  void WritePointerFromPanel();
   // A click on one of the family's plain tab labels: true when it was one.
   bool SelectClickedTab(const kit::TNotifyUI& msg);
   bool Is(const kit::TNotifyUI& msg, std::u16string_view type, std::u16string_view base) const;

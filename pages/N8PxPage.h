@@ -13,9 +13,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/WideString.h"
+#include "device/Records.h"
+#include "device/SettingsBuffers.h"
+#include "input/AssignmentText.h"
 #include "pages/PageBase.h"
 
 namespace pages {
@@ -57,11 +62,46 @@ struct N8PxTraits {
   bool deviceRoutines;
   // The operation codes that load preset 1, 2 and 3 (0: none).
   std::array<int32_t, 3> presetOperations;
+  // The caption of a binding (type, b1, b2, b3).
+  base::CWideString (*assignmentText)(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
 };
 
-inline constexpr N8PxTraits kN8PATraits{DeviceFamily::N8PA, true, u"----", true, {9, 15, 16}};
-inline constexpr N8PxTraits kN8PCTraits{DeviceFamily::N8PC, false, u"", false, {9, 0, 0}};
-inline constexpr N8PxTraits kN8RBTraits{DeviceFamily::N8RB, false, u"********", false, {9, 14, 15}};
+inline constexpr N8PxTraits kN8PATraits{.family = DeviceFamily::N8PA,
+                                        .ledStrip = true,
+                                        .traceSeparator = u"----",
+                                        .deviceRoutines = true,
+                                        .presetOperations = {9, 15, 16},
+                                        .assignmentText = &::AssignmentText_N8PA};
+inline constexpr N8PxTraits kN8PCTraits{.family = DeviceFamily::N8PC,
+                                        .ledStrip = false,
+                                        .traceSeparator = u"",
+                                        .deviceRoutines = false,
+                                        .presetOperations = {9, 0, 0},
+                                        .assignmentText = &::AssignmentText_N8PC};
+inline constexpr N8PxTraits kN8RBTraits{.family = DeviceFamily::N8RB,
+                                        .ledStrip = false,
+                                        .traceSeparator = u"********",
+                                        .deviceRoutines = false,
+                                        .presetOperations = {9, 14, 15},
+                                        .assignmentText = &::AssignmentText_N8RB};
+
+// The settings an N8Px page shows and edits, in whichever family's buffers.
+struct N8PxSettings {
+  int32_t& profile;  // key mode: the binding table the buttons show
+  int32_t& dpiCount;
+  int32_t& currentDpi;  // 1..7
+  int32_t& reportRate;  // 0..3
+  int32_t& ledMode;
+  int32_t& ledSpeed;
+  int32_t& ledBrightness;
+  std::array<FireKeySetting, 3>& fireKeys;
+  std::array<uint8_t, 3>& fireContinue;
+  uint8_t& fireTabVisible;
+  int32_t* sevenFireSlots;  // none on a family without it
+  std::span<ButtonTable> buttonTables;
+  std::vector<DpiLevelPtr_N8Px>& dpiTable;
+};
+N8PxSettings N8PxSettingsOf(DeviceFamily family);
 
 // Shows the text of a text id in the application's warning box, over the
 // owner. Set by the application; without one nothing is shown.
@@ -72,6 +112,15 @@ using WarningBox = std::function<void(kit::CWindowWnd* owner, const base::CWideS
 // next. Set by the application, which knows the panel's class.
 using FirePanelReadHook = std::function<void(kit::CControlUI* panel)>;
 
+// Runs on a page's rapid-fire panel when its tab was opened, so that it
+// shows its first slot if it shows none yet. Set by the application.
+using FirePanelOpenHook = std::function<void(kit::CControlUI* panel)>;
+
+// Opens the family's button assignment dialog on the binding, over the
+// owner, and answers whether the binding took a new assignment (false for
+// cancel). Set by the application, which knows the dialogs.
+using KeyAssignDialog = std::function<bool(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding)>;
+
 class N8PxPage : public PageBase {
  public:
   N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner);
@@ -81,6 +130,8 @@ class N8PxPage : public PageBase {
   // The application's warning box, for every N8Px page (UI thread, at start).
   static void SetWarningBox(WarningBox box);
   static void SetFirePanelReadHook(FirePanelReadHook hook);
+  static void SetFirePanelOpenHook(FirePanelOpenHook hook);
+  static void SetKeyAssignDialog(KeyAssignDialog dialog);
 
   // Opens the device and reads it whole into the buffers, then refreshes
   // the page. A device without valid settings gets preset 1 and the page
@@ -116,19 +167,55 @@ class N8PxPage : public PageBase {
   // Fire key k (0..2) from its edits, with the button bindings that follow it.
   bool WriteFireKey(int k);
 
+  // --- The controls (UI thread) ---
+  // The panels, each from the buffers.
+  void ShowProfileKeys() override;
+  void ShowFireSettings();
+  void ShowDpiLevels();
+  void ShowPointerSettings();
+  void ShowLedSettings();
+  // The assignment dialog on `binding`; on OK the caption shows the new
+  // assignment and the binding is written (operation 3).
+  void OpenKeyAssignDialog(ButtonBinding& binding, const base::CWideString& captionName);
+  // The user picked DPI level n (1..7) as the active one.
+  void SelectDpiLevel(int32_t level);
+  // Level n's slider was let go: its position becomes the level's value.
+  void ApplyDpiSlider(int32_t level);
+  // Level n's colour through the colour picker.
+  void PickDpiColour(int32_t level);
+  // The LED tab that fits the mouse: the LED-strip sub-page on the strip
+  // variant, the LED tab otherwise.
+  void OpenLedTab();
+
  protected:
   void SendWrite(N8PxOp op) { SendWriteCode(static_cast<int32_t>(op)); }
   void BindControls() override;
-  // The DPI panel after the mouse changed its level itself.
-  virtual void ShowDpiLevels() { ShowSettings(); }
+  // Tab looks, captions, fire keys, DPI levels, pointer panel, LED panel.
+  void ShowSettings() override;
+  void OnTabShown(TabLabel label) override;
 
  private:
   bool ReadDevice();
   bool ApplyOperation(int32_t code, bool& resets);
   void ShowWarning(const base::CWideString& textId);
   int32_t ButtonCount() const;
+  void RouteControls();
+  // The binding of button i (0-based) in the current key mode's table; none
+  // past the end of that table or of key mode 0's, whose size counts the buttons.
+  ButtonBinding* BindingAt(size_t index) const;
+  void ShowProfile(int32_t profile);
+  void ClickReportRateIcon(int32_t rate);
+  void ChangeDpiCount(int32_t item);
+  // Keeps a fire count or time edit within its limit while the user types.
+  void LimitFireEdit(kit::TNotifyUI& msg, long limit);
+  void LeaveFireCount(int32_t key, kit::TNotifyUI& msg);
+  // Asks the LED-strip sub-page to follow the active level's colour.
+  void SendDpiColourNotice();
+  template <typename T = kit::CControlUI>
+  T* Get(const base::CWideString& name) const;
 
   const N8PxTraits& traits_;
+  N8PxSettings settings_;
   // The rapid-fire panel the layout asked for, or none.
   kit::CControlUI* firePanel_ = nullptr;
   // A report-rate write waits for the device to come back.

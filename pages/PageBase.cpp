@@ -104,6 +104,7 @@ void PageBase::BindControls() {
   if (FindMouseFamily(family_) != nullptr && GetManager() != nullptr) {
     MousePageControls::Hooks hooks;
     hooks.sendWrite = [this](int32_t operation) { SendWriteCode(operation); };
+    hooks.tabShown = [this](TabLabel label) { OnTabShown(label); };
     mouseControls_ = std::make_unique<MousePageControls>(*GetManager(), family_, owner_, std::move(hooks));
     mouseControls_->Bind();
   }

@@ -102,6 +102,8 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // new language.
   virtual void ResetTabImages();
   virtual void ShowProfileKeys() {}
+  // A click on a plain tab label showed its tab (mouse pages).
+  virtual void OnTabShown(TabLabel) {}
 
   // "<pattern formatted>_<code>": Name(u"result_DPI%d_check", 2) on N8PA
   // gives "result_DPI2_check_N8PA".

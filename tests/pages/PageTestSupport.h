@@ -151,11 +151,14 @@ class PageTest : public ::testing::Test {
 
   pages::PageBase* Page(DeviceFamily family) const { return dynamic_cast<pages::PageBase*>(frame_->Page(family)); }
   PageProbe& Probe(DeviceFamily family) const { return *dynamic_cast<PageProbe*>(frame_->Page(family)); }
-  // Shows the family's page and lets the user reach it, as a connected page is.
+  // Shows the family's page and lets the user reach it, as a connected page
+  // is. A refresh that moves an option asks for its write: that worker ends first.
   void ShowConnected(DeviceFamily family) {
     ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(family)));
     Probe(family).Page().connected = 1;
     Probe(family).Refresh();
+    driver_->Pump();
+    ASSERT_TRUE(WaitForWorkers());
     driver_->Pump();
   }
   // Waits until the worker that a write request started has ended.

@@ -97,7 +97,6 @@ class MousePageFixture {
     driver_.emplace(*host_);
     MousePageControls::Hooks hooks;
     hooks.sendWrite = [this](int32_t op) { writes_.push_back(op); };
-    hooks.writeDpiLevel = [this](int32_t level) { dpiWrites_.push_back(level); };
     controls_.emplace(host_->GetPaintManager(), family, host_.get(), std::move(hooks));
     controls_->Bind();
   }
@@ -138,7 +137,6 @@ class MousePageFixture {
   std::optional<UiDriver> driver_;
   std::optional<MousePageControls> controls_;
   std::vector<int32_t> writes_;
-  std::vector<int32_t> dpiWrites_;
 };
 
 class MouseCommonTest : public MousePageFixture, public ::testing::TestWithParam<FamilyCase> {
@@ -322,7 +320,6 @@ TEST_P(MouseCommonTest, PickedDpiColourIsStoredShownAndWritten) {
   EXPECT_EQ(shown, "18,52,86");
   EXPECT_EQ(DpiColour(family_, 2), (ColourChannels{200, 0x34, 0x56}));
   EXPECT_EQ(driver_->BkColor(Name(u"result_DPI3_color")), PackColourWord(200, 0x34, 0x56));
-  EXPECT_EQ(dpiWrites_, std::vector<int32_t>{3});
   EXPECT_EQ(DpiColour(family_, 1), ColourChannels{});
 }
 
@@ -338,7 +335,6 @@ TEST_P(MouseCommonTest, CancelledDpiColourChangesAndWritesNothing) {
   EXPECT_EQ(answers.Pending(), 0u);
   EXPECT_EQ(DpiColour(family_, 2), (ColourChannels{0x12, 0x34, 0x56}));
   EXPECT_EQ(driver_->BkColor(Name(u"result_DPI3_color")), before);
-  EXPECT_TRUE(dpiWrites_.empty());
 }
 
 TEST_P(MouseCommonTest, DpiColourOfALevelTheTableLacksOpensNoPicker) {
@@ -348,7 +344,6 @@ TEST_P(MouseCommonTest, DpiColourOfALevelTheTableLacksOpensNoPicker) {
   EXPECT_FALSE(controls_->PickDpiColour(8));
   EXPECT_FALSE(controls_->PickDpiColour(0));
   EXPECT_TRUE(answers.Seen().empty());
-  EXPECT_TRUE(dpiWrites_.empty());
 }
 
 // --- Tab looks ------------------------------------------------------------------------
@@ -447,14 +442,13 @@ TEST_P(TabClickTest, ShowsItsTabAndOnlyItselfSelected) {
   EXPECT_TRUE(writes_.empty());
 }
 
-// N8PA: tab 3 is the LED-strip sub-page, the LED label shows the LED tab 4.
+// The N8PA page opens its LED label's tab itself (it depends on the mouse).
 INSTANTIATE_TEST_SUITE_P(
     Labels, TabClickTest,
     ::testing::Values(
         TabClickCase{"N8PA_Macros", DeviceFamily::N8PA, TabLabel::Macros, u"macro_manager", 1, {}},
         TabClickCase{"N8PA_Advanced", DeviceFamily::N8PA, TabLabel::Advanced, u"advanced_Settings", 2,
                      u"mouse_system_speed"},
-        TabClickCase{"N8PA_Led", DeviceFamily::N8PA, TabLabel::Led, u"led_Settings", 4, u"result_mode_speed"},
         TabClickCase{"N8PA_Fire", DeviceFamily::N8PA, TabLabel::Fire, u"fire_macro_Settings", 5, {}},
         TabClickCase{"N8PC_Macros", DeviceFamily::N8PC, TabLabel::Macros, u"macro_manager", 1, {}},
         TabClickCase{"N8PC_Advanced", DeviceFamily::N8PC, TabLabel::Advanced, u"advanced_Settings", 2,
@@ -754,5 +748,84 @@ TEST_P(MouseCommonTest, DefaultButtonWritesTheDefaultsAndShowsThem) {
   EXPECT_EQ(Get<kit::CSliderUI>(u"mouse_system_double_speed")->GetValue(), 6);
   EXPECT_EQ(Get<kit::CSliderUI>(u"mouse_system_screen_speed")->GetValue(), 6);
 }
+
+// --- Report-rate icons -------------------------------------------------------------
+
+// Four rate icons of a family in an inline layout, images "<prefix>n<r>" and "<prefix>s<r>".
+CWideString RateIcons(std::u16string_view code, std::u16string_view prefix) {
+  CWideString markup;
+  for (int r = 1; r <= 4; ++r) {
+    markup += CWideString::Format(u"<Button name=\"result_report_icon_rate%d_%s\" normalimage=\"%sn%d\" pushedimage=\"%ss%d\"/>",
+                                  r, CWideString(code), CWideString(prefix), r, CWideString(prefix), r)
+                  .Str();
+  }
+  return markup;
+}
+
+class ReportRateIconTest : public MousePageFixture, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUpHost(DeviceFamily::N8PA, u"<HorizontalLayout>" + RateIcons(u"N8PA", u"") + RateIcons(u"N8PC", u"c") +
+                                      u"</HorizontalLayout>");
+  }
+  void TearDown() override { TearDownHost(); }
+  kit::CButtonUI* Icon(int r, std::u16string_view code = u"N8PA") {
+    return driver_->Get<kit::CButtonUI>(CWideString::Format(u"result_report_icon_rate%d_%s", r, CWideString(code)));
+  }
+};
+
+// Each page keeps its own icons' images: a page initialised later does not
+// change the images another family's icons are shown with.
+TEST_F(ReportRateIconTest, EachFamilyKeepsItsOwnImages) {
+  MousePageControls other(host_->GetPaintManager(), DeviceFamily::N8PC, host_.get());
+  other.Bind();
+  EXPECT_EQ(ReportRateIconsOf(DeviceFamily::N8PA)[2], u"n2");
+  EXPECT_EQ(ReportRateIconsOf(DeviceFamily::N8PC)[2], u"cn2");
+  pages::ShowReportRateIcon(2, 0, DeviceFamily::N8PA, &host_->GetPaintManager());
+  pages::ShowReportRateIcon(2, 1, DeviceFamily::N8PA, &host_->GetPaintManager());
+  EXPECT_EQ(Icon(2)->GetNormalImage(), u"s2");
+  EXPECT_EQ(Icon(1)->GetNormalImage(), u"n1");
+  EXPECT_EQ(Icon(2, u"N8PC")->GetNormalImage(), u"cn2");
+}
+
+TEST_F(ReportRateIconTest, WithoutAllFourIconsTheImagesStayEmpty) {
+  MousePageControls other(host_->GetPaintManager(), DeviceFamily::N8RB, host_.get());
+  other.Bind();
+  for (const CWideString& image : ReportRateIconsOf(DeviceFamily::N8RB)) EXPECT_TRUE(image.IsEmpty());
+  pages::ShowReportRateIcon(2, 1, DeviceFamily::N8RB, nullptr);
+  pages::ShowReportRateIcon(2, 1, DeviceFamily::N8RB, &host_->GetPaintManager());  // no such icons
+  EXPECT_EQ(Icon(2)->GetNormalImage(), u"n2");
+}
+
+struct IconCase : testsupport::NamedCase {
+  std::vector<std::pair<int, int>> calls;  // (new, previous)
+  std::array<const char*, 4> normal;
+  std::array<const char*, 4> pushed;
+};
+
+class ReportRateIconCases : public ReportRateIconTest, public ::testing::WithParamInterface<IconCase> {};
+
+TEST_P(ReportRateIconCases, SelectedIconShowsItsImagesExchanged) {
+  const IconCase& c = GetParam();
+  for (const auto& [now, before] : c.calls) pages::ShowReportRateIcon(now, before, DeviceFamily::N8PA, &host_->GetPaintManager());
+  for (int r = 1; r <= 4; ++r) {
+    EXPECT_EQ(Icon(r)->GetNormalImage().ToUtf8(), c.normal[r - 1]) << "icon " << r;
+    EXPECT_EQ(Icon(r)->GetPushedImage().ToUtf8(), c.pushed[r - 1]) << "icon " << r;
+  }
+  // Another family's icon of the same rate is never touched.
+  EXPECT_EQ(Icon(2, u"N8PC")->GetNormalImage(), u"cn2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReportRateIconCases,
+    ::testing::Values(
+        IconCase{"Nothing", {}, {"n1", "n2", "n3", "n4"}, {"s1", "s2", "s3", "s4"}},
+        IconCase{"Rate2AfterNone", {{2, 0}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
+        IconCase{"Rate2AfterMinus1", {{2, -1}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
+        IconCase{"Rate2AgainStaysSelected", {{2, 0}, {2, 2}}, {"n1", "s2", "n3", "n4"}, {"s1", "n2", "s3", "s4"}},
+        IconCase{"Rate2Then4", {{2, 0}, {4, 2}}, {"n1", "n2", "n3", "s4"}, {"s1", "s2", "s3", "n4"}},
+        IconCase{"NoneAfter3Restores3", {{3, 0}, {0, 3}}, {"n1", "n2", "n3", "n4"}, {"s1", "s2", "s3", "s4"}},
+        IconCase{"RatesOutside1To4AreNoIcon", {{5, 0}, {1, 7}, {0, -1}}, {"s1", "n2", "n3", "n4"}, {"n1", "s2", "s3", "s4"}}),
+    testsupport::CaseName());
 
 }  // namespace
