@@ -1,0 +1,240 @@
+// A refresh of the N8PA page: every control of the page set from the
+// settings buffers (RefreshPage of a connected page, on the UI thread), and
+// that refresh with the redraw of the window after it.
+//
+// The page is the program's own, in the main window built from the skin
+// beside the program, read at start from the emulated N8PA mouse set up as a
+// user would have it: three key modes with bindings of several kinds, seven
+// DPI levels with their colours, fire keys, LED settings and a report rate.
+// Between refreshes the mouse's key mode changes (0, 1, 0, ...), as when the
+// user switches it on the mouse: the captions and the key mode controls have
+// something to change each time.
+//
+// Target: a refresh well under one frame (16 ms); the aim is under 2 ms. The
+// label beside each figure says so.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/PanelRegistration.h"
+#include "device/DLLFunctionManager.h"
+#include "device/SettingsBuffers.h"
+#include "kit/Combo.h"
+#include "kit/UiLoop.h"
+#include "kit/render/Painter.h"
+#include "pages/PageBase.h"
+#include "platform/Clock.h"
+#include "platform/Library.h"
+#include "tests/support/ScopedUserFolders.h"
+#include "vendor/EmuControl.h"
+
+namespace {
+
+constexpr DeviceFamily kN8PA = DeviceFamily::N8PA;
+constexpr const char* kTarget = "aim < 2000 us, one frame 16000 us";
+
+// An emulator control function of the N8PA library.
+template <class Fn>
+Fn Emu(const char* name) {
+  const platform::LibraryHandle library = platform::LoadLibrary(DLLFunctionManager::LibraryName(kN8PA));
+  return reinterpret_cast<Fn>(platform::GetProcAddress(library, name));
+}
+#define N8PA_EMU(name) Emu<PFN_##name>(#name)
+
+// The temporary user tree of the run (HOME and the XDG folders).
+const testsupport::ScopedUserFolders* gUserFolders = nullptr;
+
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    kit::UiLoop::Instance().PumpUntilIdle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+struct Binding {
+  int32_t keyMode;
+  int32_t button;  // 0-based
+  ButtonBinding value;
+};
+
+// What the user has put on the buttons beyond preset 3 (whose key mode 0
+// holds the five mouse buttons, DPI up and a macro).
+const std::vector<Binding> kUserBindings = {
+    {0, 7, {2, 0x01, 0x06, 0}},  // Ctrl+C
+    {1, 5, {3, 0x00, 0xE9, 0}},  // volume up
+    {1, 6, {6, 0x14, 0, 40}},    // fire key 1 (count 4, time 40)
+    {1, 7, {4, 2, 0, 0}},        // DPI down
+    {2, 3, {2, 0x04, 0x2B, 0}},  // Alt+Tab
+    {2, 4, {7, 0x80, 0, 0}},
+    {2, 5, {3, 0x00, 0xCD, 0}},  // play / pause
+    {2, 6, {6, 0x15, 0, 50}},    // fire key 2 (count 5, time 50)
+    {2, 7, {9, 0, 0, 0}},
+};
+constexpr int32_t kButtons = 8;
+
+// The emulated mouse as a user has set it up: preset 3 (seven DPI levels with
+// colours, fire keys, LED breathing, a report rate, a macro) and bindings of
+// several kinds in each key mode. False when the mouse did not take it.
+bool SetUpMouse(const std::filesystem::path& folder) {
+  if (N8PA_EMU(emu_factory_reset)() != 0) return false;
+  std::vector<uint8_t> image(VENDOR_IMAGE_SIZE);
+  if (N8PA_EMU(emu_preset_image)(2, image.data(), static_cast<int32_t>(image.size())) != VENDOR_IMAGE_SIZE) {
+    return false;
+  }
+  const std::filesystem::path path = folder / "n8pa-preset3.bin";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  if (N8PA_EMU(emu_load_state)(path.string().c_str()) != 0) return false;
+
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  if (!dll.OpenDevice(kN8PA)) return false;
+  for (int32_t keyMode = 0; keyMode < 3; ++keyMode) {
+    if (!dll.ReadButtonBindings(kN8PA, keyMode, kButtons)) return false;
+  }
+  for (const Binding& b : kUserBindings) {
+    ButtonBinding& binding = *ButtonTables_N8PA[static_cast<size_t>(b.keyMode)].at(static_cast<size_t>(b.button));
+    binding = b.value;
+    binding.buttonIndex = b.button;
+    if (!dll.WriteButtonBinding(kN8PA, b.keyMode, b.button)) return false;
+  }
+  // The program starts with empty buffers and reads them from the mouse.
+  ResetAllSettingsBuffers();
+  return true;
+}
+
+// Whether the buffers hold what SetUpMouse gave the mouse: the page's read has run.
+bool ReadAsSetUp() {
+  for (const Binding& b : kUserBindings) {
+    const ButtonTable& table = ButtonTables_N8PA[static_cast<size_t>(b.keyMode)];
+    if (static_cast<size_t>(b.button) >= table.size()) return false;
+    const ButtonBinding& read = *table[static_cast<size_t>(b.button)];
+    if (read.type != b.value.type || read.b1 != b.value.b1 || read.b2 != b.value.b2 || read.b3 != b.value.b3) {
+      return false;
+    }
+  }
+  return DpiTable_N8PA.size() == N8PX_DPI_LEVEL_COUNT;
+}
+
+// Counts the device write requests of the N8PA page: a refresh shows the
+// buffers and asks the mouse for nothing.
+class WriteRequests : public kit::INotifyUI {
+ public:
+  void OnNotify(kit::TNotifyUI& msg) override {
+    if (msg.sender == nullptr && msg.type.EqualsNoCase(Family(kN8PA).writeNotification)) ++count;
+  }
+  int count = 0;
+};
+
+// The main window as the program opens it, showing the N8PA page read from the mouse.
+class ProgramWindow {
+ public:
+  explicit ProgramWindow(benchmark::State& state) {
+    kit::UiLoop::Instance().Rebind();
+    platform::UseVirtualClock(true);  // the device waits do not sleep
+    if (!SetUpMouse(gUserFolders->Root())) {
+      state.SkipWithError("the emulated N8PA mouse did not take its settings");
+      return;
+    }
+    kit::CPaintManagerUI::SetResourcePath(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
+    frame_ = new app::MainFrame;  // deletes itself when its window is destroyed
+    handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
+                             kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
+    // The start read of every family has ended once its progress popup is gone.
+    if (!PumpUntil([this] { return Page() != nullptr && Page()->connected == 1 && frame_->GetProgressPopup() == nullptr; })) {
+      state.SkipWithError("the N8PA page did not read the emulated mouse");
+      return;
+    }
+    if (!ReadAsSetUp()) {
+      state.SkipWithError("the N8PA page's read did not fill the buffers as the mouse holds them");
+      return;
+    }
+    auto* devices = frame_->GetPaintManager().FindControlAs<kit::CComboUI>(u"device_combo");
+    if (devices == nullptr || !devices->SelectItem(static_cast<int>(kN8PA))) {
+      state.SkipWithError("the N8PA page cannot be chosen");
+      return;
+    }
+    kit::UiLoop::Instance().PumpUntilIdle();
+    kit::render::RenderWindow(frame_->GetPaintManager());  // images, fonts and glyphs warm
+    frame_->GetPaintManager().AddNotifyListener(&writes_);
+    ready_ = true;
+  }
+  // Reports a refresh that asked for device writes (once the queued requests arrive).
+  void CheckNoWrites(benchmark::State& state) {
+    kit::UiLoop::Instance().PumpUntilIdle();
+    if (writes_.count != 0) state.SkipWithError("the refresh asked the mouse for writes");
+  }
+  ~ProgramWindow() {
+    if (kit::CWindowWnd::FromHandle(handle_) != nullptr) {
+      frame_->GetPaintManager().RemoveNotifyListener(&writes_);
+      PumpUntil([this] { return frame_->GetProgressPopup() == nullptr; });
+      frame_->Close(1);
+      PumpUntil([this] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; });
+    }
+    platform::UseVirtualClock(false);
+  }
+
+  bool Ready() const { return ready_; }
+  pages::PageBase* Page() const { return dynamic_cast<pages::PageBase*>(frame_->Page(kN8PA)); }
+  kit::CPaintManagerUI& PaintManager() { return frame_->GetPaintManager(); }
+  // The mouse switched its key mode: the other of key modes 0 and 1.
+  static void SwitchKeyMode() { DeviceState_N8PA.profile = DeviceState_N8PA.profile == 0 ? 1 : 0; }
+
+ private:
+  app::MainFrame* frame_ = nullptr;
+  kit::HWND handle_ = 0;
+  WriteRequests writes_;
+  bool ready_ = false;
+};
+
+void BM_N8PAPageRefresh(benchmark::State& state) {
+  ProgramWindow window(state);
+  if (!window.Ready()) return;
+  pages::PageBase& page = *window.Page();
+  for (auto _ : state) {
+    ProgramWindow::SwitchKeyMode();
+    page.RefreshPage();
+  }
+  window.CheckNoWrites(state);
+  state.SetLabel(kTarget);
+}
+BENCHMARK(BM_N8PAPageRefresh)->Unit(benchmark::kMicrosecond);
+
+// The refresh and the frame that shows it.
+void BM_N8PAPageRefreshAndRedraw(benchmark::State& state) {
+  ProgramWindow window(state);
+  if (!window.Ready()) return;
+  pages::PageBase& page = *window.Page();
+  for (auto _ : state) {
+    ProgramWindow::SwitchKeyMode();
+    page.RefreshPage();
+    benchmark::DoNotOptimize(kit::render::RenderWindow(window.PaintManager()));
+  }
+  window.CheckNoWrites(state);
+  state.SetLabel(kTarget);
+}
+BENCHMARK(BM_N8PAPageRefreshAndRedraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kit::UiLoop::Instance();  // this thread is the UI thread
+  // The emulated devices and the program keep their files in a temporary user tree.
+  testsupport::ScopedUserFolders folders("kelvorin-page-refresh-bench");
+  gUserFolders = &folders;
+  app::RegisterPanels();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
