@@ -15,11 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -32,6 +29,7 @@
 #include "pages/PageBase.h"
 #include "platform/Clock.h"
 #include "platform/Library.h"
+#include "tests/support/KitState.h"
 #include "tests/support/ScopedUserFolders.h"
 #include "vendor/EmuControl.h"
 
@@ -50,16 +48,6 @@ Fn Emu(const char* name) {
 
 // The temporary user tree of the run (HOME and the XDG folders).
 const testsupport::ScopedUserFolders* gUserFolders = nullptr;
-
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    kit::UiLoop::Instance().PumpUntilIdle();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
 
 struct Binding {
   int32_t keyMode;
@@ -150,7 +138,9 @@ class ProgramWindow {
     handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
                              kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
     // The start read of every family has ended once its progress popup is gone.
-    if (!PumpUntil([this] { return Page() != nullptr && Page()->connected == 1 && frame_->GetProgressPopup() == nullptr; })) {
+    const bool read = testsupport::PumpUntil(
+        [this] { return Page() != nullptr && Page()->connected == 1 && frame_->GetProgressPopup() == nullptr; });
+    if (!read) {
       state.SkipWithError("the N8PA page did not read the emulated mouse");
       return;
     }
@@ -176,9 +166,9 @@ class ProgramWindow {
   ~ProgramWindow() {
     if (kit::CWindowWnd::FromHandle(handle_) != nullptr) {
       frame_->GetPaintManager().RemoveNotifyListener(&writes_);
-      PumpUntil([this] { return frame_->GetProgressPopup() == nullptr; });
+      testsupport::PumpUntil([this] { return frame_->GetProgressPopup() == nullptr; });
       frame_->Close(1);
-      PumpUntil([this] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; });
+      testsupport::PumpUntil([this] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; });
     }
     platform::UseVirtualClock(false);
   }
@@ -196,33 +186,21 @@ class ProgramWindow {
   bool ready_ = false;
 };
 
-void BM_N8PAPageRefresh(benchmark::State& state) {
+// The refresh, alone or with the frame that shows it.
+void BM_N8PAPageRefresh(benchmark::State& state, bool redraw) {
   ProgramWindow window(state);
   if (!window.Ready()) return;
   pages::PageBase& page = *window.Page();
   for (auto _ : state) {
     ProgramWindow::SwitchKeyMode();
     page.RefreshPage();
+    if (redraw) benchmark::DoNotOptimize(kit::render::RenderWindow(window.PaintManager()));
   }
   window.CheckNoWrites(state);
   state.SetLabel(kTarget);
 }
-BENCHMARK(BM_N8PAPageRefresh)->Unit(benchmark::kMicrosecond);
-
-// The refresh and the frame that shows it.
-void BM_N8PAPageRefreshAndRedraw(benchmark::State& state) {
-  ProgramWindow window(state);
-  if (!window.Ready()) return;
-  pages::PageBase& page = *window.Page();
-  for (auto _ : state) {
-    ProgramWindow::SwitchKeyMode();
-    page.RefreshPage();
-    benchmark::DoNotOptimize(kit::render::RenderWindow(window.PaintManager()));
-  }
-  window.CheckNoWrites(state);
-  state.SetLabel(kTarget);
-}
-BENCHMARK(BM_N8PAPageRefreshAndRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_N8PAPageRefresh, Alone, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_N8PAPageRefresh, AndRedraw, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

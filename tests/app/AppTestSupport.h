@@ -200,16 +200,7 @@ class TestMainFrame : public app::MainFrame {
   const PageWork* pageWork_;
 };
 
-// Runs the UI loop until `done` holds (or five seconds pass).
-inline bool PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    kit::UiLoop::Instance().PumpUntilIdle();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
+using testsupport::PumpUntil;
 
 // Kit, buffers and emulators back to their start state; skin from beside the program.
 class AppTest : public ::testing::Test {

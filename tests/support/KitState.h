@@ -3,6 +3,10 @@
 // no test sees another's leftovers. For tests that build controls and windows
 // without a display.
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "base/WideString.h"
 #include "kit/PaintManager.h"
 #include "kit/TextResources.h"
@@ -28,6 +32,17 @@ inline void ResetLanguage() { kit::CTextResources::Clear(); }
 [[nodiscard]] inline bool ResetLanguage(const char16_t* languageFile) {
   ResetLanguage();
   return kit::LoadTextTable(languageFile);
+}
+
+// Runs the UI loop until `done` holds (or five seconds pass).
+inline bool PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    kit::UiLoop::Instance().PumpUntilIdle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 }  // namespace testsupport
