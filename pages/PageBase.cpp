@@ -140,7 +140,10 @@ kit::CControlUI* PageBase::CreateCustomControl(const base::CWideString& tag) {
         if (!shape_.ledStrip) return nullptr;
         break;
     }
-    return CreatePanel(entry.kind, family_, owner_);
+    // A panel nobody registered still holds its place, so the tabs after it
+    // keep the numbers the page selects them by.
+    kit::CControlUI* panel = CreatePanel(entry.kind, family_, owner_);
+    return panel != nullptr ? panel : new kit::CContainerUI;
   }
   return nullptr;
 }

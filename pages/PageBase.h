@@ -85,8 +85,9 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   virtual void RefreshPage();
 
   void OnNotify(kit::TNotifyUI& msg) override;
-  // The sub-panel for a tag of the page's layout (compared without case);
-  // none for a tag the page does not know or a panel nobody registered.
+  // The sub-panel for a tag of the page's layout (compared without case); an
+  // empty container in its place while nobody registered its class; none for
+  // a tag the page does not know.
   kit::CControlUI* CreateCustomControl(const base::CWideString& tag) override;
 
  protected:

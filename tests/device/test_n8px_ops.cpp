@@ -269,7 +269,7 @@ TEST_P(N8PxOps, FireMacrosAndDpiLevels) {
   ASSERT_TRUE(Dll().ReadCpiSettings(f));
   Buffers(f, [](auto& b) {
     ASSERT_EQ(b.dpiTable.size(), 7u);
-    EXPECT_EQ(b.dpiTable[1]->value, 800);
+    EXPECT_EQ(b.dpiTable[1]->value, 7);  // slider position 7: 800 DPI
     EXPECT_EQ(b.deviceState.currentDpi, 2);
     b.dpiTable[2]->value = 1600;
     b.dpiTable[2]->green = 7;

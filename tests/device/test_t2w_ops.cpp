@@ -254,7 +254,7 @@ TEST_P(T2WOps, KeyModeFireAndDpiRoundTrip) {
 
   ASSERT_TRUE(Dll().ReadCpiSettings(f));
   ASSERT_EQ(dpi.size(), 7u);
-  EXPECT_EQ(dpi[1]->value, 800);  // factory: 400 per level
+  EXPECT_EQ(dpi[1]->value, 7);  // factory: 400 DPI a level, slider position 7 is 800 DPI
   EXPECT_EQ(dpi[0]->red, 255);
   dpi[6]->value = 5000;
   dpi[6]->blue = 9;

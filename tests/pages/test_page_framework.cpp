@@ -152,13 +152,35 @@ TEST_P(MacroTagTest, BothMacroTagsMakeBothPanelsAndTheLastDecides) {
   EXPECT_THAT(made, ElementsAre(PanelKind::MacroFolder, PanelKind::MacroList, PanelKind::MacroFolder));
 }
 
-TEST_P(MacroTagTest, MacroTagsSetTheFlagEvenWithoutAPanelClass) {
+// Without a panel class the tag still takes its place (an empty container),
+// so the tabs after it keep their numbers.
+TEST_P(MacroTagTest, MacroTagsSetTheFlagAndHoldTheirPlaceWithoutAPanelClass) {
   OpenFrame(false);
   int32_t& uses = *pages::UsesMacroFoldersOf(F());
-  EXPECT_EQ(Page(F())->CreateCustomControl(Named(u"MacroSettingFolderPage")), nullptr);
+  std::unique_ptr<kit::CControlUI> folder(Page(F())->CreateCustomControl(Named(u"MacroSettingFolderPage")));
   EXPECT_EQ(uses, 1);
-  EXPECT_EQ(Page(F())->CreateCustomControl(Named(u"MacroSettingFilePage")), nullptr);
+  std::unique_ptr<kit::CControlUI> list(Page(F())->CreateCustomControl(Named(u"MacroSettingFilePage")));
   EXPECT_EQ(uses, 0);
+  for (const auto* placeholder : {folder.get(), list.get()}) {
+    const auto* container = dynamic_cast<const kit::CContainerUI*>(placeholder);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetCount(), 0);
+  }
+}
+
+// Every mouse page's settings tabs are where its page selects them, with or
+// without the panels' classes.
+TEST_P(MacroTagTest, TheSettingsTabsKeepTheirNumbersWithoutPanelClasses) {
+  OpenFrame(false);
+  auto* tabs = driver_->Get<kit::CTabLayoutUI>(Named(u"Setting_switch"));
+  ASSERT_NE(tabs, nullptr);
+  const auto tabOf = [&](const base::CWideString& name) {
+    kit::CControlUI* control = driver_->Find(name);
+    while (control != nullptr && control->GetParent() != tabs) control = control->GetParent();
+    return control != nullptr ? tabs->GetItemIndex(control) : -1;
+  };
+  // The advanced tab comes after the macro panel's.
+  EXPECT_EQ(tabOf(Named(u"mouse_system_speed")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, MacroTagTest, ::testing::ValuesIn(kMouseCases), testsupport::CaseName());

@@ -435,7 +435,9 @@ inline void PresetCommon(int index, int32_t profiles, uint8_t* image) {
   }
   for (int i = 0; i < N8PX_DPI_LEVEL_COUNT; ++i) {
     uint8_t* d = image + kDpi + kDpiStride * i;
-    emu::PutBe16(d, static_cast<uint32_t>(kBase[index] * (i + 1)));
+    // A level holds the position of its page's DPI slider: position p is
+    // (p + 1) * 100 DPI.
+    emu::PutBe16(d, static_cast<uint32_t>(kBase[index] * (i + 1) / 100 - 1));
     d[2] = static_cast<uint8_t>(index == 0 ? 255 - 30 * i : 30 * i);
     d[3] = static_cast<uint8_t>(index == 1 ? 255 : 40 * i);
     d[4] = static_cast<uint8_t>(index == 2 ? 255 : 0);

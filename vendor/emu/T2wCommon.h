@@ -79,7 +79,9 @@ inline void PresetFront(const Layout& l, int index, uint8_t* image) {
   emu::PutBe16(image + kFireTime, static_cast<uint32_t>(50 + 10 * index));
   for (int i = 0; i < T2W_DPI_LEVEL_COUNT; ++i) {
     uint8_t* d = image + kDpi + kDpiStride * i;
-    emu::PutBe16(d, static_cast<uint32_t>(kBase[index] * (i + 1)));
+    // A level holds the position of its page's DPI slider: position p is
+    // (p + 1) * 100 DPI.
+    emu::PutBe16(d, static_cast<uint32_t>(kBase[index] * (i + 1) / 100 - 1));
     std::memcpy(d + 2, kColours[index][i], 3);
   }
   image[kLedOnOff] = 1;

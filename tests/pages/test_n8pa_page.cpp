@@ -1,0 +1,556 @@
+// The N8PA page's controls, driven by name in the real main window against
+// the emulated N8PA mouse: what a read shows, what each control stores and
+// sends, and what reaches the mouse.
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "app/PanelRegistration.h"
+#include "device/ColourWord.h"
+#include "editors/N8PxFirePanel.h"
+#include "input/AssignmentText.h"
+#include "kit/Combo.h"
+#include "pages/MouseCommon.h"
+#include "pages/UartLedEdit_N8PA.h"
+#include "platform/Hooks.h"
+#include "tests/pages/N8PAPageSupport.h"
+
+namespace pagetest {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using kit::testing::ModalAnswers;
+using kit::testing::NotificationRecorder;
+using kit::testing::UiDriver;
+
+class N8PAPageTest : public N8PADeviceTest {
+ protected:
+  void SetUp() override {
+    N8PADeviceTest::SetUp();
+    app::RegisterPanels();
+  }
+  void TearDown() override {
+    recorder_.reset();
+    N8PADeviceTest::TearDown();
+  }
+
+  // The page read from the mouse, with its requests recorded from now on.
+  void Open() {
+    OpenPage();
+    recorder_ = std::make_unique<NotificationRecorder>(*Page(kN8PA)->GetManager());
+  }
+  // The operation codes the page asked for since it opened (or the last call).
+  std::vector<int> SentOps() { return Take(u"WRITE_N8PADATA"); }
+  // How often the page asked the LED-strip sub-page to follow the DPI colour.
+  size_t DpiColourNotices() { return Take(kNotifyChangeDpiColor_N8PA).size(); }
+  // The lParam of each program notification of the type not taken before.
+  std::vector<int> Take(std::u16string_view type) {
+    driver_->Pump();
+    const auto& entries = recorder_->Entries();
+    size_t& next = taken_[base::CWideString(type)];
+    std::vector<int> found;
+    for (; next < entries.size(); ++next) {
+      if (entries[next].type.EqualsNoCase(type) && entries[next].sender.IsEmpty()) {
+        found.push_back(static_cast<int>(entries[next].lParam));
+      }
+    }
+    return found;
+  }
+  // Lets the requests run on the mouse.
+  void Settle() {
+    driver_->Pump();
+    ASSERT_TRUE(WaitForWorkers());
+    driver_->Pump();
+  }
+
+  void ShowTab(const base::CWideString& label) {
+    ASSERT_TRUE(driver_->Click(label));
+    driver_->Pump();
+  }
+  int CurrentTab() { return driver_->Get<kit::CTabLayoutUI>(u"Setting_switch_N8PA")->GetCurSel(); }
+  base::CWideString Caption(int32_t n) { return driver_->Text(N8PA().MouseControls()->KeyCaptionName(n)); }
+  static base::CWideString TextOf(const ButtonBinding& b) { return AssignmentText_N8PA(b.type, b.b1, b.b2, b.b3); }
+
+  // What the mouse holds, read back through the library; the page's buffers stay.
+  int32_t MouseKeyMode() {
+    const int32_t shown = DeviceState_N8PA.profile;
+    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadKeyMode(kN8PA));
+    return std::exchange(DeviceState_N8PA.profile, shown);
+  }
+  int32_t MouseLedMode() {
+    auto& s = DeviceState_N8PA;
+    const auto shown = std::tuple(s.ledMode, s.ledBrightness, s.ledSpeed);
+    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadLedSettings());
+    const int32_t mode = s.ledMode;
+    std::tie(s.ledMode, s.ledBrightness, s.ledSpeed) = shown;
+    return mode;
+  }
+  FireKeySetting MouseFireKey(size_t k) {
+    const auto shown = DeviceState_N8PA.fireKeys;
+    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadFireKeyData(kN8PA));
+    return std::exchange(DeviceState_N8PA.fireKeys, shown)[k];
+  }
+  DpiLevel_N8Px MouseDpiLevel(size_t index) {
+    const auto shown = DpiTable_N8PA;
+    const auto count = std::tuple(DeviceState_N8PA.dpiCount, DeviceState_N8PA.currentDpi);
+    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadCpiSettings(kN8PA));
+    const DpiLevel_N8Px level = *DpiTable_N8PA.at(index);
+    DpiTable_N8PA = shown;
+    std::tie(DeviceState_N8PA.dpiCount, DeviceState_N8PA.currentDpi) = count;
+    return level;
+  }
+
+  std::unique_ptr<NotificationRecorder> recorder_;
+  std::map<base::CWideString, size_t> taken_;
+};
+
+// --- What a read shows -------------------------------------------------------------
+
+TEST_F(N8PAPageTest, AReadShowsTheMousesProfileCaptionsDpiLevelsRateLedAndFireKeys) {
+  EMU(kN8PA, emu_device_change_profile)(2);
+  Open();
+  const auto& s = DeviceState_N8PA;
+  ASSERT_EQ(s.profile, 2);
+  // Profile 3's label selected, its binding table on the buttons.
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile3_N8PA")->GetFont(), 4);
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile1_N8PA")->GetFont(), 3);
+  for (size_t i = 0; i < ButtonTables_N8PA[0].size(); ++i) {
+    EXPECT_EQ(Caption(static_cast<int32_t>(i + 1)), TextOf(*ButtonTables_N8PA[2][i])) << "button " << i + 1;
+  }
+  EXPECT_EQ(CurrentTab(), 0);
+  // DPI: the levels in use enabled, the active one ticked, values and colours shown.
+  const auto& texts = N8PA().MouseControls()->DpiValueTexts();
+  for (int32_t level = 1; level <= 7; ++level) {
+    const DpiLevel_N8Px& entry = *DpiTable_N8PA[static_cast<size_t>(level - 1)];
+    const base::CWideString n = base::CWideString::Format(u"%d", level);
+    EXPECT_EQ(driver_->Enabled(u"result_DPI" + n + u"_slider_N8PA"), level <= s.dpiCount) << level;
+    EXPECT_EQ(driver_->Checked(u"result_DPI" + n + u"_check_N8PA"), level == s.currentDpi) << level;
+    EXPECT_EQ(driver_->Value(u"result_DPI" + n + u"_slider_N8PA"), entry.value) << level;
+    EXPECT_EQ(driver_->Text(u"result_DPI" + n + u"_edit_N8PA"), texts.at(static_cast<size_t>(entry.value))) << level;
+    EXPECT_EQ(driver_->BkColor(u"result_DPI" + n + u"_color_N8PA"),
+              PackColourWord(static_cast<uint8_t>(entry.red), static_cast<uint8_t>(entry.green),
+                             static_cast<uint8_t>(entry.blue)))
+        << level;
+  }
+  EXPECT_EQ(driver_->Selection(u"result_DPI_count_setting_N8PA"), s.dpiCount - 1);
+  // The rate's option and icon.
+  const base::CWideString rate = base::CWideString::Format(u"%d", s.reportRate + 1);
+  EXPECT_TRUE(driver_->Checked(u"result_report_rate" + rate + u"_N8PA"));
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"result_report_icon_rate" + rate + u"_N8PA")->GetNormalImage(),
+            ReportRateIconsOf(kN8PA)[static_cast<size_t>(s.reportRate) * 2 + 1]);
+  // LED effect, brightness and speed; the fire keys' shots and times.
+  const std::vector<base::CWideString> modes = {u"DPI_color_breath", u"Colorful_light", u"rainbow", u"flow_light",
+                                                u"waltz", u"4_seasons", u"off"};
+  EXPECT_TRUE(driver_->Checked(u"result_LED_mode_" + modes.at(static_cast<size_t>(s.ledMode)) + u"_N8PA"));
+  EXPECT_TRUE(driver_->Checked(s.ledBrightness != 0 ? u"result_LED_light_all_N8PA" : u"result_LED_light_half_N8PA"));
+  EXPECT_EQ(driver_->Value(u"result_mode_speed_N8PA"), s.ledSpeed);
+  for (int k = 0; k < 3; ++k) {
+    const base::CWideString n = base::CWideString::Format(u"%d", k + 1);
+    EXPECT_EQ(driver_->Text(u"result_fire_count" + n + u"_N8PA").ToLong(), s.fireKeys[static_cast<size_t>(k)].count + 1);
+    EXPECT_EQ(driver_->Text(u"result_fire_time" + n + u"_N8PA").ToLong(), s.fireKeys[static_cast<size_t>(k)].time);
+  }
+  // Only what the user asks for is written: the read's own refresh sends nothing.
+  Settle();
+  EXPECT_THAT(SentOps(), IsEmpty());
+}
+
+TEST_F(N8PAPageTest, AProfileOrLevelChangedOnTheMouseShowsOnThePage) {
+  Open();
+  EMU(kN8PA, emu_device_change_profile)(1);
+  ASSERT_TRUE(PumpUntil([] { return DeviceState_N8PA.profile == 1; }));
+  driver_->Pump();
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile2_N8PA")->GetFont(), 4);
+  EXPECT_EQ(Caption(1), TextOf(*ButtonTables_N8PA[1][0]));
+  const int32_t level = DeviceState_N8PA.currentDpi == 2 ? 1 : 2;
+  EMU(kN8PA, emu_device_change_dpi)(level);
+  ASSERT_TRUE(PumpUntil([level] { return DeviceState_N8PA.currentDpi == level; }));
+  driver_->Pump();
+  EXPECT_TRUE(driver_->Checked(base::CWideString::Format(u"result_DPI%d_check_N8PA", level)));
+  EXPECT_THAT(SentOps(), IsEmpty());
+}
+
+// --- Profiles and buttons ---------------------------------------------------------
+
+TEST_F(N8PAPageTest, AProfileLabelShowsItsTableAndSetsTheMousesKeyMode) {
+  Open();
+  ShowTab(u"advanced_Settings_N8PA");
+  ShowTab(u"profile3_N8PA");
+  EXPECT_EQ(CurrentTab(), 0);
+  EXPECT_EQ(DeviceState_N8PA.profile, 2);
+  EXPECT_EQ(Caption(2), TextOf(*ButtonTables_N8PA[2][1]));
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile3_N8PA")->GetFont(), 4);
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"advanced_Settings_N8PA")->GetFont(), 3);
+  EXPECT_THAT(SentOps(), ElementsAre(1));
+  Settle();
+  EXPECT_EQ(MouseKeyMode(), 2);
+}
+
+TEST_F(N8PAPageTest, InSingleProfileModeTheOptionOfTheProfileIsSelectedSilently) {
+  Open();
+  for (const char16_t* name : {u"profile_N8PA", u"option_profile1_N8PA", u"option_profile2_N8PA", u"option_profile3_N8PA"}) {
+    driver_->Find(name)->SetVisible(true);
+  }
+  N8PA().MouseControls()->Bind();
+  ASSERT_TRUE(N8PA().MouseControls()->SingleProfileMode());
+  DeviceState_N8PA.profile = 1;
+  N8PA().ShowProfileKeys();
+  EXPECT_TRUE(driver_->Checked(u"option_profile2_N8PA"));
+  EXPECT_FALSE(driver_->Checked(u"option_profile1_N8PA"));
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile_N8PA")->GetFont(), 4);
+  EXPECT_THAT(SentOps(), IsEmpty());
+
+  // The user's choice of an option is sent.
+  ASSERT_TRUE(driver_->Click(u"option_profile3_N8PA"));
+  EXPECT_EQ(DeviceState_N8PA.profile, 2);
+  EXPECT_EQ(Caption(1), TextOf(*ButtonTables_N8PA[2][0]));
+  EXPECT_THAT(SentOps(), Contains(1));
+}
+
+TEST_F(N8PAPageTest, AnAssignmentChosenInTheDialogIsShownAndWrittenToTheMouse) {
+  Open();
+  constexpr int32_t kButton = 4;
+  ModalAnswers answers;
+  answers.Add(u"KeyEdit_N8PA", [](UiDriver& d, kit::CWindowWnd&) {
+    d.Click(u"user_defined_setting_N8PA");
+    platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, 'A');
+    d.Click(u"btn_ok_N8PA");
+  });
+  ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyCaptionName(kButton)));
+  Settle();
+  EXPECT_EQ(answers.Pending(), 0u);
+  const ButtonBinding& edited = *ButtonTables_N8PA[0][kButton - 1];
+  EXPECT_EQ(Caption(kButton), TextOf(edited));
+  EXPECT_EQ(N8PA().selectedButton, kButton - 1);
+  EXPECT_THAT(SentOps(), ElementsAre(3));
+  const ButtonBinding mouse = MouseBinding(0, kButton - 1);
+  EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3), std::tuple(edited.type, edited.b1, edited.b2, edited.b3));
+  EXPECT_NE(std::string(TextOf(edited).ToUtf8()).find('A'), std::string::npos);
+}
+
+TEST_F(N8PAPageTest, ACancelledDialogChangesAndSendsNothing) {
+  Open();
+  const base::CWideString before = Caption(2);
+  ModalAnswers answers;
+  answers.ClickIn(u"KeyEdit_N8PA", u"btn_cancel_N8PA");
+  ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyIconName(2)));
+  Settle();
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_EQ(Caption(2), before);
+  EXPECT_THAT(SentOps(), IsEmpty());
+}
+
+// A button the current key mode's table lacks has nothing to edit.
+TEST_F(N8PAPageTest, AButtonPastTheCurrentTableOpensNoDialog) {
+  Open();
+  ButtonTables_N8PA[0].resize(3);
+  ModalAnswers answers;
+  ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyCaptionName(5)));
+  driver_->Pump();
+  EXPECT_THAT(answers.Seen(), IsEmpty());
+  EXPECT_THAT(SentOps(), IsEmpty());
+}
+
+// --- Report rate ------------------------------------------------------------------------
+
+TEST_F(N8PAPageTest, TheSelectedRateIconSendsNothingAnotherIsShownSelectedAndSent) {
+  Open();
+  const int32_t rate = DeviceState_N8PA.reportRate + 1;
+  const int32_t other = rate == 4 ? 3 : 4;
+  const auto icon = [&](int32_t r) {
+    return driver_->Get<kit::CButtonUI>(base::CWideString::Format(u"result_report_icon_rate%d_N8PA", r));
+  };
+  const auto& images = ReportRateIconsOf(kN8PA);
+  ShowTab(u"advanced_Settings_N8PA");
+  ASSERT_TRUE(driver_->Click(icon(rate)->GetName()));
+  EXPECT_THAT(SentOps(), IsEmpty());
+
+  ASSERT_TRUE(driver_->Click(icon(other)->GetName()));
+  EXPECT_EQ(DeviceState_N8PA.reportRate, other - 1);
+  EXPECT_EQ(icon(other)->GetNormalImage(), images[static_cast<size_t>(other - 1) * 2 + 1]);
+  EXPECT_EQ(icon(rate)->GetNormalImage(), images[static_cast<size_t>(rate - 1) * 2]);
+  EXPECT_THAT(SentOps(), ElementsAre(7));
+  Settle();
+}
+
+TEST_F(N8PAPageTest, ARateOptionSendsTheRateWithoutTouchingTheIconsUntilTheMouseIsBack) {
+  Open();
+  const int32_t other = DeviceState_N8PA.reportRate == 0 ? 2 : 1;
+  const base::CWideString icon = base::CWideString::Format(u"result_report_icon_rate%d_N8PA", other);
+  const base::CWideString before = driver_->Image(icon);
+  ShowTab(u"advanced_Settings_N8PA");
+  ASSERT_TRUE(driver_->Click(base::CWideString::Format(u"result_report_rate%d_N8PA", other)));
+  EXPECT_EQ(DeviceState_N8PA.reportRate, other - 1);
+  EXPECT_EQ(driver_->Image(icon), before);
+  EXPECT_THAT(SentOps(), Contains(7));
+  Settle();
+  // The mouse comes back after its reset; the page shows the rate it reads.
+  ASSERT_TRUE(PumpUntil([&] { return Panel()->IsEnabled(); }));
+  EXPECT_EQ(DeviceState_N8PA.reportRate, other - 1);
+  EXPECT_EQ(driver_->Image(icon), ReportRateIconsOf(kN8PA)[static_cast<size_t>(other - 1) * 2 + 1]);
+}
+
+// --- DPI -----------------------------------------------------------------------------
+
+TEST_F(N8PAPageTest, TheThirdCountItemUsesLevelsOneToThreeAndMakesThreeActive) {
+  Open();
+  ASSERT_TRUE(driver_->Select(u"result_DPI_count_setting_N8PA", 2));
+  EXPECT_EQ(DeviceState_N8PA.dpiCount, 3);
+  EXPECT_EQ(DeviceState_N8PA.currentDpi, 3);
+  for (int32_t level = 1; level <= 7; ++level) {
+    for (const char16_t* part : {u"check", u"slider", u"color"}) {
+      const base::CWideString name = base::CWideString::Format(u"result_DPI%d_%s_N8PA", level, base::CWideString(part));
+      EXPECT_EQ(driver_->Find(name)->IsEnabled(), level <= 3) << name.ToUtf8();
+    }
+  }
+  EXPECT_TRUE(driver_->Checked(u"result_DPI3_check_N8PA"));
+  EXPECT_EQ(N8PA().selectedDpiLevel, -1);
+  EXPECT_THAT(SentOps(), ElementsAre(2));
+  EXPECT_EQ(DpiColourNotices(), 1u);
+  Settle();
+}
+
+TEST_F(N8PAPageTest, ASliderLetGoStoresTheLevelShowsItsTextAndWritesIt) {
+  Open();
+  const int32_t value = DpiTable_N8PA[1]->value == 10 ? 12 : 10;
+  ASSERT_TRUE(driver_->DragSlider(u"result_DPI2_slider_N8PA", value));
+  EXPECT_EQ(DpiTable_N8PA[1]->value, value);
+  EXPECT_EQ(driver_->Text(u"result_DPI2_edit_N8PA"),
+            N8PA().MouseControls()->DpiValueTexts().at(static_cast<size_t>(value)));
+  EXPECT_EQ(N8PA().selectedDpiLevel, 2);
+  EXPECT_THAT(SentOps(), ElementsAre(2));
+  Settle();
+  EXPECT_EQ(MouseDpiLevel(1).value, value);
+}
+
+TEST_F(N8PAPageTest, TickingALevelMakesItActive) {
+  Open();
+  // All seven levels in use, the seventh active.
+  ASSERT_TRUE(driver_->Select(u"result_DPI_count_setting_N8PA", DeviceState_N8PA.dpiCount == 7 ? 5 : 6));
+  Settle();
+  ASSERT_TRUE(driver_->Select(u"result_DPI_count_setting_N8PA", 6));
+  Settle();
+  ASSERT_EQ(DeviceState_N8PA.currentDpi, 7);
+  SentOps();
+  DpiColourNotices();
+  ASSERT_TRUE(driver_->Click(u"result_DPI3_check_N8PA"));
+  EXPECT_EQ(DeviceState_N8PA.currentDpi, 3);
+  EXPECT_FALSE(driver_->Checked(u"result_DPI7_check_N8PA"));
+  EXPECT_EQ(N8PA().selectedDpiLevel, -1);
+  EXPECT_THAT(SentOps(), Contains(2));
+  EXPECT_GE(DpiColourNotices(), 1u);
+  Settle();
+}
+
+struct DpiColourCase : testsupport::NamedCase {
+  int32_t variant;
+  size_t notices;
+};
+
+class DpiColourTest : public N8PAPageTest, public ::testing::WithParamInterface<DpiColourCase> {};
+
+TEST_P(DpiColourTest, AColourOfTheActiveLevelReachesTheStripOnlyOnItsVariant) {
+  EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
+  Open();
+  const int32_t level = DeviceState_N8PA.currentDpi;
+  ASSERT_GE(level, 1);
+  ModalAnswers answers;
+  answers.Add(u"ColorPicker", [](UiDriver& d, kit::CWindowWnd&) {
+    d.Replace(u"r_edit", u"255");
+    d.Replace(u"g_edit", u"0");
+    d.Replace(u"b_edit", u"128");
+    d.Click(u"okbtn");
+  });
+  ASSERT_TRUE(driver_->Click(base::CWideString::Format(u"result_DPI%d_color_N8PA", level)));
+  EXPECT_EQ(N8PA().selectedDpiLevel, level);
+  EXPECT_THAT(SentOps(), ElementsAre(2));
+  EXPECT_EQ(DpiColourNotices(), GetParam().notices);
+  Settle();
+  const DpiLevel_N8Px mouse = MouseDpiLevel(static_cast<size_t>(level - 1));
+  EXPECT_EQ(std::tuple(mouse.red, mouse.green, mouse.blue), std::tuple(255, 0, 128));
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, DpiColourTest,
+                         ::testing::Values(DpiColourCase{{"WithoutStrip"}, 0, 0}, DpiColourCase{{"LedStrip"}, 1, 1}),
+                         testsupport::CaseName());
+
+// --- LED -------------------------------------------------------------------------------
+
+TEST_F(N8PAPageTest, AnEffectOptionBrightnessAndSpeedReachTheMouse) {
+  Open();
+  ShowTab(u"led_Settings_N8PA");
+  const bool rainbowShown = DeviceState_N8PA.ledMode == 2;
+  ASSERT_TRUE(driver_->Click(rainbowShown ? u"result_LED_mode_waltz_N8PA" : u"result_LED_mode_rainbow_N8PA"));
+  EXPECT_EQ(DeviceState_N8PA.ledMode, rainbowShown ? 4 : 2);
+  EXPECT_THAT(SentOps(), Contains(8));
+  Settle();
+  EXPECT_EQ(MouseLedMode(), rainbowShown ? 4 : 2);
+
+  ASSERT_TRUE(driver_->Click(DeviceState_N8PA.ledBrightness != 0 ? u"result_LED_light_half_N8PA" : u"result_LED_light_all_N8PA"));
+  EXPECT_THAT(SentOps(), Contains(8));
+  Settle();
+}
+
+TEST_F(N8PAPageTest, ARefreshThatMovesTheEffectOptionSendsItUnchangedSendsNothing) {
+  Open();
+  N8PA().RefreshPage();
+  EXPECT_THAT(SentOps(), IsEmpty());
+  DeviceState_N8PA.ledMode = DeviceState_N8PA.ledMode == 3 ? 5 : 3;
+  N8PA().RefreshPage();
+  EXPECT_THAT(SentOps(), Contains(8));
+  Settle();
+}
+
+struct LedTabCase : testsupport::NamedCase {
+  int32_t variant;
+  int tab;
+};
+
+class LedTabTest : public N8PAPageTest, public ::testing::WithParamInterface<LedTabCase> {};
+
+TEST_P(LedTabTest, TheLedLabelOpensTheTabThatFitsTheMouse) {
+  EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
+  Open();
+  auto* led = driver_->Get<kit::CButtonUI>(u"led_Settings_N8PA");
+  const kit::Color colour = led->GetTextColor();
+  ShowTab(u"led_Settings_N8PA");
+  EXPECT_EQ(CurrentTab(), GetParam().tab);
+  EXPECT_EQ(led->GetNormalImage(), led->GetPushedImage());
+  EXPECT_EQ(led->GetFont(), 4);
+  EXPECT_EQ(led->GetTextColor(), colour);
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile1_N8PA")->GetFont(), 3);
+  if (GetParam().variant != 0) {
+    // The strip shows the mouse's power state.
+    EXPECT_EQ(driver_->Checked(u"uart_LED_power_on_off_N8PA"), DeviceState_N8PA.ledPower != 0);
+  }
+  EXPECT_THAT(SentOps(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, LedTabTest,
+                         ::testing::Values(LedTabCase{{"WithoutStripOpensTheLedTab"}, 0, 4},
+                                           LedTabCase{{"LedStripOpensTheStrip"}, 1, 3}),
+                         testsupport::CaseName());
+
+// --- Rapid fire ----------------------------------------------------------------------------
+
+TEST_F(N8PAPageTest, TheFireTabShowsTheFirstSlotOfTheRecordsJustRead) {
+  Open();
+  auto* fire = editors::N8PxFirePanel::InstanceOf(kN8PA);
+  ASSERT_NE(fire, nullptr);
+  EXPECT_EQ(fire->ShownSlot(), -1);
+  ShowTab(u"fire_macro_Settings_N8PA");
+  EXPECT_EQ(CurrentTab(), 5);
+  EXPECT_EQ(fire->ShownSlot(), 0);
+}
+
+struct FireEditCase : testsupport::NamedCase {
+  std::u16string_view edit;  // "count" or "time"
+  std::u16string_view typed;
+  std::u16string_view shownWhileTyping;
+};
+
+class FireEditLimitTest : public N8PAPageTest, public ::testing::WithParamInterface<FireEditCase> {};
+
+TEST_P(FireEditLimitTest, TypingPastTheLimitShowsTheLimit) {
+  Open();
+  ShowTab(u"advanced_Settings_N8PA");
+  const base::CWideString edit = u"result_fire_" + base::CWideString(GetParam().edit) + u"2_N8PA";
+  ASSERT_TRUE(driver_->Replace(edit, base::CWideString(GetParam().typed), false));
+  EXPECT_EQ(driver_->Text(edit), base::CWideString(GetParam().shownWhileTyping));
+  EXPECT_THAT(SentOps(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FireEditLimitTest,
+                         ::testing::Values(FireEditCase{{"Count20Shows15"}, u"count", u"20", u"15"},
+                                           FireEditCase{{"Count15Stays"}, u"count", u"15", u"15"},
+                                           FireEditCase{{"Count1StaysWhileTyping"}, u"count", u"1", u"1"},
+                                           FireEditCase{{"Time5000Shows4096"}, u"time", u"5000", u"4096"},
+                                           FireEditCase{{"Time4096Stays"}, u"time", u"4096", u"4096"}),
+                         testsupport::CaseName());
+
+struct FireCountCase : testsupport::NamedCase {
+  std::u16string_view left;    // the text the user leaves
+  std::u16string_view shown;   // the text afterwards
+  int32_t mouseCount;          // the count the mouse holds (shots - 1)
+};
+
+class FireCountLeaveTest : public N8PAPageTest, public ::testing::WithParamInterface<FireCountCase> {};
+
+// The mouse never holds fewer than two shots: leaving the edit with fewer
+// shows "2" and sends it, so the page and the mouse agree.
+TEST_P(FireCountLeaveTest, LeavingTheCountSendsWhatThePageShows) {
+  Open();
+  ShowTab(u"advanced_Settings_N8PA");
+  ASSERT_TRUE(driver_->Replace(u"result_fire_count1_N8PA", base::CWideString(GetParam().left)));
+  EXPECT_EQ(driver_->Text(u"result_fire_count1_N8PA"), base::CWideString(GetParam().shown));
+  EXPECT_THAT(SentOps(), Contains(4));
+  Settle();
+  EXPECT_EQ(MouseFireKey(0).count, GetParam().mouseCount);
+  EXPECT_EQ(DeviceState_N8PA.fireKeys[0].count, GetParam().mouseCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FireCountLeaveTest,
+                         ::testing::Values(FireCountCase{{"Five"}, u"5", u"5", 4}, FireCountCase{{"One"}, u"1", u"2", 1},
+                                           FireCountCase{{"Zero"}, u"0", u"2", 1}, FireCountCase{{"Empty"}, u"", u"2", 1}),
+                         testsupport::CaseName());
+
+TEST_F(N8PAPageTest, LeavingATimeOrTickingContinueWritesTheFireKey) {
+  Open();
+  ShowTab(u"advanced_Settings_N8PA");
+  ASSERT_TRUE(driver_->Replace(u"result_fire_time3_N8PA", u"300"));
+  EXPECT_THAT(SentOps(), Contains(6));
+  Settle();
+  EXPECT_EQ(MouseFireKey(2).time, 300);
+  const bool ticked = driver_->Checked(u"result_fire_continue2_N8PA");
+  ASSERT_TRUE(driver_->Click(u"result_fire_continue2_N8PA"));
+  EXPECT_EQ(DeviceState_N8PA.fireContinue[1], ticked ? 0 : 1);
+  EXPECT_THAT(SentOps(), Contains(5));
+  Settle();
+}
+
+// --- Presets, image, and names the page leaves alone ----------------------------------------
+
+struct PresetButtonCase : testsupport::NamedCase {
+  std::u16string_view button;
+  int op;
+};
+
+class PresetButtonTest : public N8PAPageTest, public ::testing::WithParamInterface<PresetButtonCase> {};
+
+TEST_P(PresetButtonTest, SendsItsPresetsOperation) {
+  Open();
+  ShowTab(u"advanced_Settings_N8PA");
+  ASSERT_TRUE(driver_->Click(base::CWideString(GetParam().button)));
+  EXPECT_THAT(SentOps(), ElementsAre(GetParam().op));
+  Settle();
+  ASSERT_TRUE(PumpUntil([&] { return Panel()->IsEnabled(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PresetButtonTest,
+                         ::testing::Values(PresetButtonCase{{"First"}, u"reset_data_N8PA_1", 9},
+                                           PresetButtonCase{{"Second"}, u"reset_data_N8PA_2", 15},
+                                           PresetButtonCase{{"Third"}, u"reset_data_N8PA_3", 16}),
+                         testsupport::CaseName());
+
+// The unsuffixed switch boxes belong to the T2W page's buffers.
+TEST_F(N8PAPageTest, TheUnsuffixedSwitchBoxesTouchNoBuffer) {
+  Open();
+  DeviceState_T2W.gunKeyPressType = 7;
+  kit::CCheckBoxUI box;
+  for (const char16_t* name : {u"result_gun_key_switch_pro2", u"result_middle_key_switch_pro1", u"result_cpi_key_switch_pro2"}) {
+    box.SetName(name);
+    box.SetChecked(true, false);
+    kit::TNotifyUI msg{};
+    msg.type = kit::notify::kSelectChanged;
+    msg.sender = &box;
+    N8PA().OnNotify(msg);
+  }
+  EXPECT_EQ(DeviceState_T2W.gunKeyPressType, 7);
+  EXPECT_THAT(SentOps(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace pagetest
