@@ -14,6 +14,7 @@
 #include "kit/Combo.h"
 #include "pages/MouseCommon.h"
 #include "pages/UartLedEdit_N8PA.h"
+#include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
 #include "tests/pages/N8PAPageSupport.h"
 
@@ -65,6 +66,12 @@ class N8PAPageTest : public N8PADeviceTest {
     driver_->Pump();
     ASSERT_TRUE(WaitForWorkers());
     driver_->Pump();
+  }
+  // Lets a request that resets the mouse run, and the page read it once it is back.
+  void SettleAfterReset() {
+    Settle();
+    ASSERT_TRUE(PumpUntil([&] { return Panel()->IsEnabled(); }));
+    Settle();
   }
 
   void ShowTab(const base::CWideString& label) {
@@ -286,9 +293,8 @@ TEST_F(N8PAPageTest, ARateOptionSendsTheRateWithoutTouchingTheIconsUntilTheMouse
   EXPECT_EQ(DeviceState_N8PA.reportRate, other - 1);
   EXPECT_EQ(driver_->Image(icon), before);
   EXPECT_THAT(SentOps(), Contains(7));
-  Settle();
   // The mouse comes back after its reset; the page shows the rate it reads.
-  ASSERT_TRUE(PumpUntil([&] { return Panel()->IsEnabled(); }));
+  SettleAfterReset();
   EXPECT_EQ(DeviceState_N8PA.reportRate, other - 1);
   EXPECT_EQ(driver_->Image(icon), ReportRateIconsOf(kN8PA)[static_cast<size_t>(other - 1) * 2 + 1]);
 }
@@ -525,8 +531,7 @@ TEST_P(PresetButtonTest, SendsItsPresetsOperation) {
   ShowTab(u"advanced_Settings_N8PA");
   ASSERT_TRUE(driver_->Click(base::CWideString(GetParam().button)));
   EXPECT_THAT(SentOps(), ElementsAre(GetParam().op));
-  Settle();
-  ASSERT_TRUE(PumpUntil([&] { return Panel()->IsEnabled(); }));
+  SettleAfterReset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, PresetButtonTest,
@@ -534,6 +539,46 @@ INSTANTIATE_TEST_SUITE_P(Presets, PresetButtonTest,
                                            PresetButtonCase{{"Second"}, u"reset_data_N8PA_2", 15},
                                            PresetButtonCase{{"Third"}, u"reset_data_N8PA_3", 16}),
                          testsupport::CaseName());
+
+// Save writes the mouse's image to the chosen file; the same file brought
+// back with import makes the mouse as it was.
+TEST_F(N8PAPageTest, SaveAndImportGoThroughTheirDialogsToTheMouse) {
+  Open();
+  const std::vector<uint8_t> saved = MouseImage();
+  const std::filesystem::path file = folder_ / "saved.bin";
+  platform::ScriptedFileDialogs dialogs;
+  dialogs.Answer(base::CWideString::FromUtf8(file.string()));
+  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  EXPECT_THAT(SentOps(), ElementsAre(10));
+  Settle();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::filesystem::file_size(file), 2048u);
+
+  ASSERT_TRUE(driver_->Click(u"reset_data_N8PA_3"));
+  SettleAfterReset();
+  ASSERT_NE(MouseImage(), saved);
+  // The read after the preset moved the LED options, which the page sends back.
+  EXPECT_THAT(SentOps(), ElementsAre(16, 8, 8));
+
+  dialogs.Answer(base::CWideString::FromUtf8(file.string()));
+  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+  EXPECT_THAT(SentOps(), ElementsAre(11));
+  SettleAfterReset();
+  EXPECT_EQ(MouseImage(), saved);
+  EXPECT_EQ(dialogs.Requests().size(), 2u);
+}
+
+// A cancelled dialog asks for nothing.
+TEST_F(N8PAPageTest, ACancelledSaveOrImportDialogSendsNothing) {
+  Open();
+  platform::ScriptedFileDialogs dialogs;
+  dialogs.Cancel();
+  dialogs.Cancel();
+  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+  EXPECT_THAT(SentOps(), IsEmpty());
+  EXPECT_EQ(dialogs.Requests().size(), 2u);
+}
 
 // The unsuffixed switch boxes belong to the T2W page's buffers.
 TEST_F(N8PAPageTest, TheUnsuffixedSwitchBoxesTouchNoBuffer) {
