@@ -585,7 +585,13 @@ void N8PxPage::ShowDpiLevels() {
       option != nullptr && option->IsEnabled()) {
     option->SetSelected(true, false);
   }
-  ShowReportRateIcon(settings_.reportRate + 1, -1, GetFamily(), GetManager());
+  // Every other icon in its own look, so a rate read anew never leaves the
+  // icon of the rate before it looking selected too.
+  const int32_t shown = settings_.reportRate + 1;
+  for (int32_t rate = 1; rate <= 4; ++rate) {
+    if (rate != shown) ShowReportRateIcon(0, rate, GetFamily(), GetManager());
+  }
+  ShowReportRateIcon(shown, -1, GetFamily(), GetManager());
 }
 
 void N8PxPage::ShowPointerSettings() {

@@ -285,8 +285,10 @@ TEST_F(N8PAPageTest, TheSelectedRateIconSendsNothingAnotherIsShownSelectedAndSen
 
 TEST_F(N8PAPageTest, ARateOptionSendsTheRateWithoutTouchingTheIconsUntilTheMouseIsBack) {
   Open();
-  const int32_t other = DeviceState_N8PA.reportRate == 0 ? 2 : 1;
+  const int32_t rate = DeviceState_N8PA.reportRate + 1;
+  const int32_t other = rate == 1 ? 2 : 1;
   const base::CWideString icon = base::CWideString::Format(u"result_report_icon_rate%d_N8PA", other);
+  const base::CWideString shownIcon = base::CWideString::Format(u"result_report_icon_rate%d_N8PA", rate);
   const base::CWideString before = driver_->Image(icon);
   ShowTab(u"advanced_Settings_N8PA");
   ASSERT_TRUE(driver_->Click(base::CWideString::Format(u"result_report_rate%d_N8PA", other)));
@@ -297,6 +299,8 @@ TEST_F(N8PAPageTest, ARateOptionSendsTheRateWithoutTouchingTheIconsUntilTheMouse
   SettleAfterReset();
   EXPECT_EQ(DeviceState_N8PA.reportRate, other - 1);
   EXPECT_EQ(driver_->Image(icon), ReportRateIconsOf(kN8PA)[static_cast<size_t>(other - 1) * 2 + 1]);
+  // Only the new rate's icon looks selected.
+  EXPECT_EQ(driver_->Image(shownIcon), ReportRateIconsOf(kN8PA)[static_cast<size_t>(rate - 1) * 2]);
 }
 
 // --- DPI -----------------------------------------------------------------------------
