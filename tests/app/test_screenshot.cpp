@@ -1,28 +1,14 @@
 // What a person sees: the main window drawn from the skin with its title,
 // and the progress popup while a worker runs.
-#include <cstdlib>
-#include <filesystem>
-
 #include "kit/render/Painter.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Screenshots.h"
 
 namespace apptest {
 namespace {
 
-// Pixels in `rc` whose colour differs from `background`: text and pictures.
-int InkIn(const kit::render::Canvas& canvas, kit::Rect rc, kit::Color background) {
-  int ink = 0;
-  for (int y = rc.top; y < rc.bottom; ++y) {
-    for (int x = rc.left; x < rc.right; ++x) ink += canvas.At(x, y) != background ? 1 : 0;
-  }
-  return ink;
-}
-
-void KeepIfAsked(kit::CPaintManagerUI& pm, const char* name) {
-  if (const char* folder = std::getenv("KELVORIN_KEEP_SCREENSHOTS")) {
-    kit::render::SaveScreenshot(pm, (std::filesystem::path(folder) / name).string());
-  }
-}
+using testsupport::InkIn;
+using testsupport::KeepIfAsked;
 
 class ScreenshotTest : public AppTest {};
 

@@ -1,0 +1,179 @@
+// The N8PA page as a person sees it: a picture of the main window, with the
+// program's own pages, after the start read of an emulated mouse set up away
+// from its factory state. The pixels of the page's controls show the mouse's
+// key mode, DPI levels and LED effect.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/PanelRegistration.h"
+#include "device/ColourWord.h"
+#include "kit/render/Painter.h"
+#include "tests/pages/N8PAPageSupport.h"
+#include "tests/support/Screenshots.h"
+
+namespace pagetest {
+namespace {
+
+using testsupport::InkIn;
+using testsupport::KeepIfAsked;
+using testsupport::PixelsOf;
+
+// The skin's option backgrounds, selected and not.
+constexpr kit::Color kSelectedOption = 0xFF2F6FD6;
+
+struct MouseLevel {
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+  int32_t position;  // of the level's slider: (position + 1) * 100 DPI
+};
+// Seven levels with colours of their own; levels 2 and 4 share a position,
+// and the texts' lengths run against the skin's order (level 1 longest).
+constexpr std::array<MouseLevel, 7> kLevels = {{
+    {0x10, 0xC0, 0x55, 119},  // 12000
+    {0x30, 0xA8, 0x66, 5},    // 600
+    {0x50, 0x90, 0x77, 29},   // 3000
+    {0x70, 0x78, 0x88, 5},    // 600
+    {0x90, 0x60, 0x99, 159},  // 16000
+    {0xB0, 0x48, 0xAA, 8},    // 900
+    {0xD0, 0x30, 0xBB, 49},   // 5000
+}};
+constexpr int32_t kKeyMode = 2;  // the third profile
+constexpr int32_t kLevelCount = 6;
+constexpr int32_t kActiveLevel = 4;
+constexpr int32_t kLedEffect = 4;  // waltz
+const std::vector<base::CWideString> kEffectOptions = {
+    u"result_LED_mode_DPI_color_breath_N8PA", u"result_LED_mode_Colorful_light_N8PA", u"result_LED_mode_rainbow_N8PA",
+    u"result_LED_mode_flow_light_N8PA",       u"result_LED_mode_waltz_N8PA",          u"result_LED_mode_4_seasons_N8PA",
+    u"result_LED_mode_off_N8PA"};
+
+base::CWideString LevelControl(int32_t level, const char16_t* part) {
+  return base::CWideString::Format(u"result_DPI%d_", level) + part + u"_N8PA";
+}
+
+// The colour most pixels of `rc` have.
+kit::Color MainColour(const kit::render::Canvas& canvas, kit::Rect rc) {
+  std::map<kit::Color, int> counts;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    for (int x = rc.left; x < rc.right; ++x) ++counts[canvas.At(x, y)];
+  }
+  return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
+}
+
+// A colour as failures print it: AARRGGBB.
+std::string Hex(kit::Color colour) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(colour));
+  return text;
+}
+
+// The pixels of `rc`, row by row.
+std::vector<kit::Color> PictureOf(const kit::render::Canvas& canvas, kit::Rect rc) {
+  std::vector<kit::Color> pixels;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    for (int x = rc.left; x < rc.right; ++x) pixels.push_back(canvas.At(x, y));
+  }
+  return pixels;
+}
+
+// Columns from the first one with ink to the right edge of `rc`: how wide a
+// right-aligned text is drawn.
+int InkWidth(const kit::render::Canvas& canvas, kit::Rect rc, kit::Color background) {
+  for (int x = rc.left; x < rc.right; ++x) {
+    if (InkIn(canvas, {x, rc.top, x + 1, rc.bottom}, background) > 0) return rc.right - x;
+  }
+  return 0;
+}
+
+// More than half of `rc` in the selected option's colour.
+bool DrawnSelected(const kit::render::Canvas& canvas, kit::Rect rc) {
+  return 2 * PixelsOf(canvas, rc, kSelectedOption) > (rc.right - rc.left) * (rc.bottom - rc.top);
+}
+
+class N8PAScreenshotTest : public N8PADeviceTest {
+ protected:
+  void SetUp() override {
+    N8PADeviceTest::SetUp();
+    app::RegisterPanels();
+  }
+
+  // Gives the mouse the state above through its library, then empties the
+  // program's buffers: only the page's own start read can bring it back.
+  static void SetUpMouse() {
+    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+    ASSERT_TRUE(dll.OpenDevice(kN8PA));
+    ASSERT_TRUE(dll.ReadCpiSettings(kN8PA));
+    auto& s = DeviceState_N8PA;
+    s.dpiCount = kLevelCount;
+    s.currentDpi = kActiveLevel;
+    for (size_t i = 0; i < kLevels.size(); ++i) {
+      *DpiTable_N8PA.at(i) = {kLevels[i].red, kLevels[i].green, kLevels[i].blue, kLevels[i].position};
+      ASSERT_TRUE(dll.WriteCpiLevel(kN8PA, static_cast<int32_t>(i + 1)));
+    }
+    s.ledMode = kLedEffect;
+    s.ledSpeed = 3;
+    s.ledBrightness = 1;
+    ASSERT_TRUE(dll.WriteLedBreath(kN8PA));
+    ASSERT_EQ(EMU(kN8PA, emu_device_change_profile)(kKeyMode), 0);
+    ResetAllSettingsBuffers();
+  }
+
+  kit::Rect Pos(const base::CWideString& name) { return driver_->Find(name)->GetPos(); }
+};
+
+TEST_F(N8PAScreenshotTest, ThePictureAfterTheStartReadShowsTheMousesProfileDpiLevelsAndLedEffect) {
+  SetUpMouse();
+  OpenPage();
+  kit::CPaintManagerUI& pm = frame_->GetPaintManager();
+  const kit::render::Canvas page = kit::render::Snapshot(pm);
+  KeepIfAsked(pm, "n8pa_page.png");
+
+  // The third profile's label drawn selected, the other two alike and not.
+  const kit::Color profile1 = MainColour(page, Pos(u"profile1_N8PA"));
+  EXPECT_EQ(Hex(MainColour(page, Pos(u"profile2_N8PA"))), Hex(profile1));
+  EXPECT_NE(Hex(MainColour(page, Pos(u"profile3_N8PA"))), Hex(profile1)) << "profile 3 has the selected look";
+  EXPECT_GT(InkIn(page, Pos(u"profile3_N8PA"), MainColour(page, Pos(u"profile3_N8PA"))), 50) << "its name is drawn";
+
+  const kit::Rect edit1 = Pos(LevelControl(1, u"edit"));
+  const kit::Color editBackground = page.At(edit1.left + 1, edit1.top + 1);
+  std::vector<int> inkWidths;
+  for (int32_t level = 1; level <= 7; ++level) {
+    const MouseLevel& mouse = kLevels[static_cast<size_t>(level - 1)];
+    // Only the active level's option drawn selected.
+    EXPECT_EQ(DrawnSelected(page, Pos(LevelControl(level, u"check"))), level == kActiveLevel) << "level " << level;
+    // The swatch in the level's colour.
+    const kit::Rect swatch = Pos(LevelControl(level, u"color"));
+    EXPECT_EQ(Hex(MainColour(page, swatch)), Hex(PackColourWord(mouse.red, mouse.green, mouse.blue))) << "level " << level;
+    // The DPI text drawn.
+    const kit::Rect edit = Pos(LevelControl(level, u"edit"));
+    EXPECT_GT(InkIn(page, edit, editBackground), 30) << "level " << level;
+    inkWidths.push_back(InkWidth(page, edit, editBackground));
+  }
+  // The same position draws the same text; longer texts are drawn wider.
+  EXPECT_EQ(PictureOf(page, Pos(LevelControl(2, u"edit"))), PictureOf(page, Pos(LevelControl(4, u"edit"))));
+  EXPECT_GT(inkWidths[4], inkWidths[6]) << "16000 is wider than 5000";
+  EXPECT_GT(inkWidths[0], inkWidths[2]) << "12000 is wider than 3000";
+  EXPECT_GT(inkWidths[2], inkWidths[5]) << "3000 is wider than 900";
+  EXPECT_GT(inkWidths[6], inkWidths[1]) << "5000 is wider than 600";
+
+  // The LED tab: only the mouse's effect drawn selected.
+  ASSERT_TRUE(driver_->Click(u"led_Settings_N8PA"));
+  driver_->Pump();
+  const kit::render::Canvas led = kit::render::Snapshot(pm);
+  KeepIfAsked(pm, "n8pa_led.png");
+  for (size_t effect = 0; effect < kEffectOptions.size(); ++effect) {
+    EXPECT_EQ(DrawnSelected(led, Pos(kEffectOptions[effect])), static_cast<int32_t>(effect) == kLedEffect)
+        << kEffectOptions[effect].ToUtf8();
+  }
+}
+
+}  // namespace
+}  // namespace pagetest
