@@ -53,8 +53,12 @@ constexpr long kFewestShots = 2;
 
 // The LED effect options, in `ledMode` order.
 constexpr std::array<std::u16string_view, 7> kLedModeOptions = {
-    u"result_LED_mode_DPI_color_breath", u"result_LED_mode_Colorful_light", u"result_LED_mode_rainbow",
-    u"result_LED_mode_flow_light",       u"result_LED_mode_waltz",          u"result_LED_mode_4_seasons",
+    u"result_LED_mode_DPI_color_breath",
+    u"result_LED_mode_Colorful_light",
+    u"result_LED_mode_rainbow",
+    u"result_LED_mode_flow_light",
+    u"result_LED_mode_waltz",
+    u"result_LED_mode_4_seasons",
     u"result_LED_mode_off",
 };
 constexpr std::array<TabLabel, 3> kProfileLabels = {TabLabel::Profile1, TabLabel::Profile2, TabLabel::Profile3};
@@ -68,20 +72,38 @@ N8PxSettings SettingsOf() {
   auto& state = buffers.deviceState;
   int32_t* sevenFireSlots = nullptr;
   if constexpr (requires { state.sevenFireSlots; }) sevenFireSlots = &state.sevenFireSlots;
-  return N8PxSettings{state.profile,    state.dpiCount,      state.currentDpi,     state.reportRate,
-                      state.ledMode,    state.ledSpeed,      state.ledBrightness,  state.fireKeys,
-                      state.fireContinue, state.fireTabVisible, sevenFireSlots, std::span<ButtonTable>(buffers.buttonTables),
-                      buffers.dpiTable};
+  return N8PxSettings{.profile = state.profile,
+                      .dpiCount = state.dpiCount,
+                      .currentDpi = state.currentDpi,
+                      .reportRate = state.reportRate,
+                      .ledMode = state.ledMode,
+                      .ledSpeed = state.ledSpeed,
+                      .ledBrightness = state.ledBrightness,
+                      .fireKeys = state.fireKeys,
+                      .fireContinue = state.fireContinue,
+                      .fireTabVisible = state.fireTabVisible,
+                      .sevenFireSlots = sevenFireSlots,
+                      .buttonTables = buffers.buttonTables,
+                      .dpiTable = buffers.dpiTable};
 }
 
 }  // namespace
 
 N8PxSettings N8PxSettingsOf(DeviceFamily family) {
   switch (family) {
-    case DeviceFamily::N8PC: return SettingsOf<DeviceFamily::N8PC>();
-    case DeviceFamily::N8RB: return SettingsOf<DeviceFamily::N8RB>();
-    default: return SettingsOf<DeviceFamily::N8PA>();
+    case DeviceFamily::N8PC:
+      return SettingsOf<DeviceFamily::N8PC>();
+    case DeviceFamily::N8RB:
+      return SettingsOf<DeviceFamily::N8RB>();
+    default:
+      return SettingsOf<DeviceFamily::N8PA>();
   }
+}
+
+template <typename T>
+T* N8PxPage::Get(const base::CWideString& name) const {
+  const kit::CPaintManagerUI* manager = GetManager();
+  return manager != nullptr ? dynamic_cast<T*>(manager->FindControlByName(name)) : nullptr;
 }
 
 N8PxPage::N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner)
@@ -358,23 +380,24 @@ bool N8PxPage::WriteFireKey(int k) {
   long time = 0;
   bool continuous = false;
   RunOnUiThread([&] {
-    if (auto* edit = FindOwn<kit::CEditUI>(Name(u"result_fire_count%d", k + 1))) shots = edit->GetText().ToLong();
-    if (auto* edit = FindOwn<kit::CEditUI>(Name(u"result_fire_time%d", k + 1))) time = edit->GetText().ToLong();
-    if (auto* box = FindOwn<kit::CCheckBoxUI>(Name(u"result_fire_continue%d", k + 1))) continuous = box->IsChecked();
+    if (auto* edit = Get(Name(u"result_fire_count%d", k + 1))) shots = edit->GetText().ToLong();
+    if (auto* edit = Get(Name(u"result_fire_time%d", k + 1))) time = edit->GetText().ToLong();
+    if (auto* box = Get<kit::CCheckBoxUI>(Name(u"result_fire_continue%d", k + 1))) continuous = box->IsChecked();
   });
   // A fire key shoots at least twice: a lower count is neither stored nor
   // sent (the mouse would take it as count -1).
   if (shots < 2) return false;
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   const DeviceFamily family = GetFamily();
-  auto& state = DeviceState_N8PA;
-  FireKeySetting& key = state.fireKeys[static_cast<size_t>(k)];
+  FireKeySetting& key = settings_.fireKeys[static_cast<size_t>(k)];
   const auto count = static_cast<int32_t>(shots - 1);
   bool ok = true;
-  const int profiles = state.uartLedVariant != 0 ? 2 : 3;
-  const size_t buttons = ButtonTables_N8PA[0].size();
-  for (int p = 0; p < profiles; ++p) {
-    ButtonTable& table = ButtonTables_N8PA[static_cast<size_t>(p)];
+  // The LED-strip variant of the N8PA has no third key mode.
+  const bool noThirdKeyMode = traits_.ledStrip && DeviceState_N8PA.uartLedVariant != 0;
+  const size_t profiles = settings_.buttonTables.size() - (noThirdKeyMode ? 1 : 0);
+  const size_t buttons = settings_.buttonTables.empty() ? 0 : settings_.buttonTables[0].size();
+  for (size_t p = 0; p < profiles; ++p) {
+    ButtonTable& table = settings_.buttonTables[p];
     for (size_t i = 0; i < buttons && i < table.size(); ++i) {
       ButtonBinding* binding = table[i].get();
       if (binding == nullptr || binding->type != kFireKeyBindingType) continue;
@@ -382,7 +405,7 @@ bool N8PxPage::WriteFireKey(int k) {
       binding->b1 = static_cast<uint8_t>((count & 0x0F) | 0x10 | (continuous ? 0x80 : 0));
       binding->b2 = static_cast<uint8_t>(time >> 8);
       binding->b3 = static_cast<uint8_t>(time & 0xFF);
-      ok = dll.WriteButtonBinding(family, p, static_cast<int32_t>(i)) && ok;
+      ok = dll.WriteButtonBinding(family, static_cast<int32_t>(p), static_cast<int32_t>(i)) && ok;
     }
   }
   key.count = count;
@@ -391,12 +414,6 @@ bool N8PxPage::WriteFireKey(int k) {
 }
 
 // --- The controls ------------------------------------------------------------
-
-template <typename T>
-T* N8PxPage::Get(const base::CWideString& name) const {
-  const kit::CPaintManagerUI* manager = GetManager();
-  return manager != nullptr ? dynamic_cast<T*>(manager->FindControlByName(name)) : nullptr;
-}
 
 void N8PxPage::RouteControls() {
   using namespace kit::notify;
@@ -434,7 +451,8 @@ void N8PxPage::RouteControls() {
   Route(kClick, Name(u"import_data"), [this](kit::TNotifyUI&) { MouseControls()->AskImportPath(filePath); });
 
   for (int32_t rate = 1; rate <= 4; ++rate) {
-    Route(kClick, Name(u"result_report_icon_rate%d", rate), [this, rate](kit::TNotifyUI&) { ClickReportRateIcon(rate); });
+    Route(kClick, Name(u"result_report_icon_rate%d", rate),
+          [this, rate](kit::TNotifyUI&) { ClickReportRateIcon(rate); });
     Route(kSelectChanged, Name(u"result_report_rate%d", rate), [this, rate](kit::TNotifyUI&) {
       settings_.reportRate = rate - 1;
       SendWrite(N8PxOp::ReportRate);
@@ -455,12 +473,15 @@ void N8PxPage::RouteControls() {
   }
 
   for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
-    Route(kSelectChanged, Name(u"result_DPI%d_check", level), [this, level](kit::TNotifyUI&) { SelectDpiLevel(level); });
-    Route(kValueChanged, Name(u"result_DPI%d_slider", level), [this, level](kit::TNotifyUI&) { ApplyDpiSlider(level); });
+    Route(kSelectChanged, Name(u"result_DPI%d_check", level),
+          [this, level](kit::TNotifyUI&) { SelectDpiLevel(level); });
+    Route(kValueChanged, Name(u"result_DPI%d_slider", level),
+          [this, level](kit::TNotifyUI&) { ApplyDpiSlider(level); });
     Route(kClick, Name(u"result_DPI%d_color", level), [this, level](kit::TNotifyUI&) { PickDpiColour(level); });
   }
   Route(kItemSelect, Name(u"result_DPI_count_setting"), [this](kit::TNotifyUI& msg) {
-    if (const auto* combo = dynamic_cast<const kit::CComboUI*>(msg.sender)) ChangeDpiCount(combo->GetCurrentSelection());
+    if (const auto* combo = dynamic_cast<const kit::CComboUI*>(msg.sender))
+      ChangeDpiCount(combo->GetCurrentSelection());
   });
 
   for (int32_t mode = 0; mode < static_cast<int32_t>(kLedModeOptions.size()); ++mode) {
@@ -551,8 +572,10 @@ void N8PxPage::ShowFireSettings() {
       box->SetChecked(key.continueFlag != 0, false);
     }
     settings_.fireContinue[k] = key.continueFlag;
-    if (auto* count = Get(Name(u"result_fire_count%d", number))) count->SetText(base::CWideString::Format(u"%d", key.count + 1));
-    if (auto* time = Get(Name(u"result_fire_time%d", number))) time->SetText(base::CWideString::Format(u"%d", key.time));
+    if (auto* count = Get(Name(u"result_fire_count%d", number)))
+      count->SetText(base::CWideString::Format(u"%d", key.count + 1));
+    if (auto* time = Get(Name(u"result_fire_time%d", number)))
+      time->SetText(base::CWideString::Format(u"%d", key.time));
   }
 }
 
@@ -599,7 +622,8 @@ void N8PxPage::ShowPointerSettings() {
 }
 
 void N8PxPage::ShowLedSettings() {
-  if (auto* option = Get<kit::COptionUI>(Name(settings_.ledBrightness != 0 ? u"result_LED_light_all" : u"result_LED_light_half"))) {
+  if (auto* option = Get<kit::COptionUI>(
+          Name(settings_.ledBrightness != 0 ? u"result_LED_light_all" : u"result_LED_light_half"))) {
     option->SetSelected(true, true);
   }
   if (settings_.ledMode >= 0 && settings_.ledMode < static_cast<int32_t>(kLedModeOptions.size())) {
@@ -653,7 +677,8 @@ void N8PxPage::ChangeDpiCount(int32_t item) {
       if (kit::CControlUI* control = Get(Name(pattern, level))) control->SetEnabled(inUse);
     }
   }
-  if (auto* check = Get<kit::COptionUI>(Name(u"result_DPI%d_check", settings_.currentDpi))) check->SetSelected(true, false);
+  if (auto* check = Get<kit::COptionUI>(Name(u"result_DPI%d_check", settings_.currentDpi)))
+    check->SetSelected(true, false);
   selectedDpiLevel = -1;
   SendWrite(N8PxOp::DpiLevel);
   if (traits_.ledStrip) SendDpiColourNotice();

@@ -21,12 +21,12 @@
 namespace pagetest {
 namespace {
 
-using ::testing::Contains;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using kit::testing::ModalAnswers;
 using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 class N8PAPageTest : public N8PADeviceTest {
  protected:
@@ -150,14 +150,15 @@ TEST_F(N8PAPageTest, AReadShowsTheMousesProfileCaptionsDpiLevelsRateLedAndFireKe
   EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"result_report_icon_rate" + rate + u"_N8PA")->GetNormalImage(),
             ReportRateIconsOf(kN8PA)[static_cast<size_t>(s.reportRate) * 2 + 1]);
   // LED effect, brightness and speed; the fire keys' shots and times.
-  const std::vector<base::CWideString> modes = {u"DPI_color_breath", u"Colorful_light", u"rainbow", u"flow_light",
-                                                u"waltz", u"4_seasons", u"off"};
+  const std::vector<base::CWideString> modes = {
+      u"DPI_color_breath", u"Colorful_light", u"rainbow", u"flow_light", u"waltz", u"4_seasons", u"off"};
   EXPECT_TRUE(driver_->Checked(u"result_LED_mode_" + modes.at(static_cast<size_t>(s.ledMode)) + u"_N8PA"));
   EXPECT_TRUE(driver_->Checked(s.ledBrightness != 0 ? u"result_LED_light_all_N8PA" : u"result_LED_light_half_N8PA"));
   EXPECT_EQ(driver_->Value(u"result_mode_speed_N8PA"), s.ledSpeed);
   for (int k = 0; k < 3; ++k) {
     const base::CWideString n = base::CWideString::Format(u"%d", k + 1);
-    EXPECT_EQ(driver_->Text(u"result_fire_count" + n + u"_N8PA").ToLong(), s.fireKeys[static_cast<size_t>(k)].count + 1);
+    EXPECT_EQ(driver_->Text(u"result_fire_count" + n + u"_N8PA").ToLong(),
+              s.fireKeys[static_cast<size_t>(k)].count + 1);
     EXPECT_EQ(driver_->Text(u"result_fire_time" + n + u"_N8PA").ToLong(), s.fireKeys[static_cast<size_t>(k)].time);
   }
   // Only what the user asks for is written: the read's own refresh sends nothing.
@@ -198,7 +199,8 @@ TEST_F(N8PAPageTest, AProfileLabelShowsItsTableAndSetsTheMousesKeyMode) {
 
 TEST_F(N8PAPageTest, InSingleProfileModeTheOptionOfTheProfileIsSelectedSilently) {
   Open();
-  for (const char16_t* name : {u"profile_N8PA", u"option_profile1_N8PA", u"option_profile2_N8PA", u"option_profile3_N8PA"}) {
+  for (const char16_t* name :
+       {u"profile_N8PA", u"option_profile1_N8PA", u"option_profile2_N8PA", u"option_profile3_N8PA"}) {
     driver_->Find(name)->SetVisible(true);
   }
   N8PA().MouseControls()->Bind();
@@ -234,7 +236,8 @@ TEST_F(N8PAPageTest, AnAssignmentChosenInTheDialogIsShownAndWrittenToTheMouse) {
   EXPECT_EQ(N8PA().selectedButton, kButton - 1);
   EXPECT_THAT(SentOps(), ElementsAre(3));
   const ButtonBinding mouse = MouseBinding(0, kButton - 1);
-  EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3), std::tuple(edited.type, edited.b1, edited.b2, edited.b3));
+  EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3),
+            std::tuple(edited.type, edited.b1, edited.b2, edited.b3));
   EXPECT_NE(std::string(TextOf(edited).ToUtf8()).find('A'), std::string::npos);
 }
 
@@ -399,7 +402,8 @@ TEST_F(N8PAPageTest, AnEffectOptionBrightnessAndSpeedReachTheMouse) {
   Settle();
   EXPECT_EQ(MouseLedMode(), rainbowShown ? 4 : 2);
 
-  ASSERT_TRUE(driver_->Click(DeviceState_N8PA.ledBrightness != 0 ? u"result_LED_light_half_N8PA" : u"result_LED_light_all_N8PA"));
+  ASSERT_TRUE(driver_->Click(DeviceState_N8PA.ledBrightness != 0 ? u"result_LED_light_half_N8PA"
+                                                                 : u"result_LED_light_all_N8PA"));
   EXPECT_THAT(SentOps(), Contains(8));
   Settle();
 }
@@ -482,9 +486,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, FireEditLimitTest,
                          testsupport::CaseName());
 
 struct FireCountCase : testsupport::NamedCase {
-  std::u16string_view left;    // the text the user leaves
-  std::u16string_view shown;   // the text afterwards
-  int32_t mouseCount;          // the count the mouse holds (shots - 1)
+  std::u16string_view left;   // the text the user leaves
+  std::u16string_view shown;  // the text afterwards
+  int32_t mouseCount;         // the count the mouse holds (shots - 1)
 };
 
 class FireCountLeaveTest : public N8PAPageTest, public ::testing::WithParamInterface<FireCountCase> {};
@@ -503,8 +507,10 @@ TEST_P(FireCountLeaveTest, LeavingTheCountSendsWhatThePageShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, FireCountLeaveTest,
-                         ::testing::Values(FireCountCase{{"Five"}, u"5", u"5", 4}, FireCountCase{{"One"}, u"1", u"2", 1},
-                                           FireCountCase{{"Zero"}, u"0", u"2", 1}, FireCountCase{{"Empty"}, u"", u"2", 1}),
+                         ::testing::Values(FireCountCase{{"Five"}, u"5", u"5", 4},
+                                           FireCountCase{{"One"}, u"1", u"2", 1},
+                                           FireCountCase{{"Zero"}, u"0", u"2", 1},
+                                           FireCountCase{{"Empty"}, u"", u"2", 1}),
                          testsupport::CaseName());
 
 TEST_F(N8PAPageTest, LeavingATimeOrTickingContinueWritesTheFireKey) {
@@ -589,7 +595,8 @@ TEST_F(N8PAPageTest, TheUnsuffixedSwitchBoxesTouchNoBuffer) {
   Open();
   DeviceState_T2W.gunKeyPressType = 7;
   kit::CCheckBoxUI box;
-  for (const char16_t* name : {u"result_gun_key_switch_pro2", u"result_middle_key_switch_pro1", u"result_cpi_key_switch_pro2"}) {
+  for (const char16_t* name :
+       {u"result_gun_key_switch_pro2", u"result_middle_key_switch_pro1", u"result_cpi_key_switch_pro2"}) {
     box.SetName(name);
     box.SetChecked(true, false);
     kit::TNotifyUI msg{};
