@@ -25,8 +25,9 @@ using testsupport::InkIn;
 using testsupport::KeepIfAsked;
 using testsupport::PixelsOf;
 
-// The skin's option backgrounds, selected and not.
+// The skin's selected option background, and the text colour of a disabled option.
 constexpr kit::Color kSelectedOption = 0xFF2F6FD6;
+constexpr kit::Color kDisabledText = 0xFF6B7280;
 
 struct MouseLevel {
   uint8_t red;
@@ -147,8 +148,10 @@ TEST_F(N8PAScreenshotTest, ThePictureAfterTheStartReadShowsTheMousesProfileDpiLe
   std::vector<int> inkWidths;
   for (int32_t level = 1; level <= 7; ++level) {
     const MouseLevel& mouse = kLevels[static_cast<size_t>(level - 1)];
-    // Only the active level's option drawn selected.
-    EXPECT_EQ(DrawnSelected(page, Pos(LevelControl(level, u"check"))), level == kActiveLevel) << "level " << level;
+    // Only the active level's option drawn selected; the levels past the count drawn disabled.
+    const kit::Rect check = Pos(LevelControl(level, u"check"));
+    EXPECT_EQ(DrawnSelected(page, check), level == kActiveLevel) << "level " << level;
+    EXPECT_EQ(PixelsOf(page, check, kDisabledText) > 0, level > kLevelCount) << "level " << level;
     // The swatch in the level's colour.
     const kit::Rect swatch = Pos(LevelControl(level, u"color"));
     EXPECT_EQ(Hex(MainColour(page, swatch)), Hex(PackColourWord(mouse.red, mouse.green, mouse.blue))) << "level " << level;
