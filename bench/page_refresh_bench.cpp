@@ -56,12 +56,12 @@ struct Binding {
 };
 
 // What the user has put on the buttons beyond preset 3 (whose key mode 0
-// holds the five mouse buttons, DPI up and a macro).
+// holds the five mouse buttons, scroll left and a macro).
 const std::vector<Binding> kUserBindings = {
     {0, 7, {2, 0x01, 0x06, 0}},  // Ctrl+C
     {1, 5, {3, 0x00, 0xE9, 0}},  // volume up
     {1, 6, {6, 0x14, 0, 40}},    // fire key 1 (count 4, time 40)
-    {1, 7, {4, 2, 0, 0}},        // DPI down
+    {1, 7, {4, 2, 0, 0}},        // scroll right
     {2, 3, {2, 0x04, 0x2B, 0}},  // Alt+Tab
     {2, 4, {7, 0x80, 0, 0}},
     {2, 5, {3, 0x00, 0xCD, 0}},  // play / pause

@@ -113,7 +113,7 @@ TEST_P(N8PxOps, BindingsTravelWithKeyModeAndButtonPlusOne) {
   ASSERT_TRUE(Dll().ReadButtonBindings(f, lastMode, 8));
   auto& table = Buffers(f, [&](auto& b) -> ButtonTable& { return b.buttonTables[static_cast<size_t>(lastMode)]; });
   ASSERT_EQ(table.size(), 8u);
-  EXPECT_EQ(Bytes(*table[5]), (std::array<int, 4>{4, 1, 0, 0}));  // factory: DPI up
+  EXPECT_EQ(Bytes(*table[5]), (std::array<int, 4>{4, 1, 0, 0}));  // factory: scroll left
   EXPECT_EQ(table[5]->buttonIndex, 5);
   *table[7] = *Binding(16, 0x4400, 7);
   ClearLogs();

@@ -450,7 +450,7 @@ inline void PresetCommon(int index, int32_t profiles, uint8_t* image) {
         k[0] = 1;
         k[1] = kMouseButtons[b];
       } else if (b == 5) {
-        k[0] = 4;  // DPI up
+        k[0] = 4;  // scroll left
         k[1] = 1;
       }
     }
