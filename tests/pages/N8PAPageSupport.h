@@ -57,8 +57,12 @@ class N8PADeviceTest : public PageTest {
     driver_->Pump();
   }
   // What the library says on its own thread; handled on the UI thread.
+  // The read that follows may ask for writes of its own (a refresh that
+  // moves an LED option sends it): their worker ends first.
   void ReportReset(int32_t status) {
     device_callbacks::ResetEntry(&status, nullptr);
+    driver_->Pump();
+    ASSERT_TRUE(WaitForWorkers());
     driver_->Pump();
   }
 

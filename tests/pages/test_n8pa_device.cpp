@@ -154,6 +154,8 @@ TEST_F(N8PADeviceTest, AResetNeverReportedIsReadAfterTheApplicationStopsWaiting)
   kit::UiLoop::Instance().AdvanceClock(app::kResetTimeoutMs);
   EXPECT_TRUE(PumpUntil([] { return DeviceState_N8PA.resetting == 0; }));
   driver_->Pump();
+  ASSERT_TRUE(WaitForWorkers());
+  driver_->Pump();
   EXPECT_EQ(Calls("ReadDeviceData_N8PA"), 1);
   EXPECT_TRUE(Panel()->IsEnabled());
 }
