@@ -45,6 +45,12 @@ Hook CopyHook(Hook AppHooks::*member) {
   return Hooks().*member;
 }
 
+template <class Hook>
+void StoreHook(Hook AppHooks::*member, Hook hook) {
+  std::lock_guard lock(Hooks().mutex);
+  Hooks().*member = std::move(hook);
+}
+
 // Limits of the fire key edits while the user types.
 constexpr long kMostShots = 15;
 constexpr long kLongestFireTime = 4096;
@@ -117,25 +123,10 @@ N8PxPage::~N8PxPage() {
   if (GetFamily() == DeviceFamily::N8PA) device_callbacks::SetResetHandler({});
 }
 
-void N8PxPage::SetWarningBox(WarningBox box) {
-  std::lock_guard lock(Hooks().mutex);
-  Hooks().warningBox = std::move(box);
-}
-
-void N8PxPage::SetFirePanelReadHook(FirePanelReadHook hook) {
-  std::lock_guard lock(Hooks().mutex);
-  Hooks().firePanelRead = std::move(hook);
-}
-
-void N8PxPage::SetFirePanelOpenHook(FirePanelOpenHook hook) {
-  std::lock_guard lock(Hooks().mutex);
-  Hooks().firePanelOpen = std::move(hook);
-}
-
-void N8PxPage::SetKeyAssignDialog(KeyAssignDialog dialog) {
-  std::lock_guard lock(Hooks().mutex);
-  Hooks().keyAssignDialog = std::move(dialog);
-}
+void N8PxPage::SetWarningBox(WarningBox box) { StoreHook(&AppHooks::warningBox, std::move(box)); }
+void N8PxPage::SetFirePanelReadHook(FirePanelReadHook hook) { StoreHook(&AppHooks::firePanelRead, std::move(hook)); }
+void N8PxPage::SetFirePanelOpenHook(FirePanelOpenHook hook) { StoreHook(&AppHooks::firePanelOpen, std::move(hook)); }
+void N8PxPage::SetKeyAssignDialog(KeyAssignDialog dialog) { StoreHook(&AppHooks::keyAssignDialog, std::move(dialog)); }
 
 void N8PxPage::ShowWarning(const base::CWideString& textId) {
   const WarningBox box = CopyHook(&AppHooks::warningBox);
