@@ -310,14 +310,13 @@ bool N8PxPage::ApplyOperation(int32_t code, bool& resets) {
 }
 
 void N8PxPage::DeviceChangedCallback(int32_t profile, int32_t dpiLevel) {
-  auto& state = DeviceState_N8PA;
-  if (profile != state.profile) {
-    state.profile = profile;
+  if (profile != settings_.profile) {
+    settings_.profile = profile;
     ResetTabImages();
     ShowProfileKeys();
   }
-  if (dpiLevel != state.currentDpi) {
-    state.currentDpi = dpiLevel;
+  if (dpiLevel != settings_.currentDpi) {
+    settings_.currentDpi = dpiLevel;
     platform::SleepMs(kSettleMs);
     ShowDpiLevels();
   }
