@@ -569,20 +569,28 @@ void N8PxPage::ShowFireSettings() {
   }
 }
 
+void N8PxPage::ShowDpiLevelsInUse() {
+  const int32_t levels = static_cast<int32_t>(std::min(settings_.dpiTable.size(), kDpiLevelCount));
+  for (int32_t level = 1; level <= levels; ++level) {
+    const bool inUse = level <= settings_.dpiCount;
+    for (std::u16string_view pattern : {u"result_DPI%d_check", u"result_DPI%d_slider", u"result_DPI%d_color"}) {
+      if (kit::CControlUI* control = Get(Name(pattern, level))) control->SetEnabled(inUse);
+    }
+    auto* check = Get<kit::COptionUI>(Name(u"result_DPI%d_check", level));
+    if (check != nullptr && MouseControls()->IsActiveDpiLevel(level, settings_.currentDpi)) {
+      check->SetSelected(true, false);
+    }
+  }
+}
+
 void N8PxPage::ShowDpiLevels() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
+  ShowDpiLevelsInUse();
   const std::vector<DpiLevelPtr_N8Px>& table = settings_.dpiTable;
   const int32_t levels = static_cast<int32_t>(std::min(table.size(), kDpiLevelCount));
   for (int32_t level = 1; level <= levels; ++level) {
-    const bool inUse = level <= settings_.dpiCount;
-    auto* check = Get<kit::COptionUI>(Name(u"result_DPI%d_check", level));
     auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level));
-    kit::CControlUI* colour = Get(Name(u"result_DPI%d_color", level));
-    if (check != nullptr) check->SetEnabled(inUse);
-    if (slider != nullptr) slider->SetEnabled(inUse);
-    if (colour != nullptr) colour->SetEnabled(inUse);
-    if (check != nullptr && mouse->IsActiveDpiLevel(level, settings_.currentDpi)) check->SetSelected(true, false);
     const DpiLevel_N8Px* entry = table[static_cast<size_t>(level - 1)].get();
     if (entry == nullptr) continue;
     if (slider != nullptr) slider->SetValue(entry->value);
@@ -660,15 +668,7 @@ void N8PxPage::ChangeDpiCount(int32_t item) {
   if (mouse == nullptr || item < 0) return;
   settings_.dpiCount = mouse->DpiCountOfItem(item);
   settings_.currentDpi = settings_.dpiCount;
-  const int32_t levels = static_cast<int32_t>(std::min(settings_.dpiTable.size(), kDpiLevelCount));
-  for (int32_t level = 1; level <= levels; ++level) {
-    const bool inUse = level <= settings_.dpiCount;
-    for (std::u16string_view pattern : {u"result_DPI%d_check", u"result_DPI%d_slider", u"result_DPI%d_color"}) {
-      if (kit::CControlUI* control = Get(Name(pattern, level))) control->SetEnabled(inUse);
-    }
-  }
-  if (auto* check = Get<kit::COptionUI>(Name(u"result_DPI%d_check", settings_.currentDpi)))
-    check->SetSelected(true, false);
+  ShowDpiLevelsInUse();
   selectedDpiLevel = -1;
   SendWrite(N8PxOp::DpiLevel);
   if (traits_.ledStrip) SendDpiColourNotice();

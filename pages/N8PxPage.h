@@ -206,6 +206,9 @@ class N8PxPage : public PageBase {
   void ShowProfile(int32_t profile);
   void ClickReportRateIcon(int32_t rate);
   void ChangeDpiCount(int32_t item);
+  // The controls of the levels in use enabled, the others disabled; the
+  // active level's check box ticked without notification.
+  void ShowDpiLevelsInUse();
   // Keeps a fire count or time edit within its limit while the user types.
   void LimitFireEdit(kit::TNotifyUI& msg, long limit);
   void LeaveFireCount(int32_t key, kit::TNotifyUI& msg);
