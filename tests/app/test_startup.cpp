@@ -197,14 +197,16 @@ TEST_F(StartupTest, ProgramStartsHeadlessReadsTheDevicesAndEndsWithZeroWhenClose
   EXPECT_EQ(first.WaitForExit(10), 0);
 }
 
-// A display number nobody serves.
+// A display number nobody serves. Named "unix:N", Xlib tries the local
+// socket only: ":N" would also try TCP on "localhost", and where that name
+// waits on a resolver that never answers, the program would hang in Xlib.
 std::string UnservedDisplay() {
   int n = 170;
   while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
     ++n;
   }
-  return ":" + std::to_string(n);
+  return "unix:" + std::to_string(n);
 }
 
 TEST_F(StartupTest, ADisplayThatDoesNotAnswerIsAnErrorAndLeavesNoLock) {
