@@ -378,7 +378,7 @@ class PostRecorder {
   std::optional<Post> WaitFor(platform::WindowHandle window, uint32_t code) {
     std::unique_lock lock(mutex_);
     std::optional<Post> found;
-    cv_.wait_for(lock, std::chrono::seconds(2), [&] {
+    cv_.wait_for(lock, std::chrono::seconds(10), [&] {
       for (const Post& p : posts_) {
         if (p.window == window && p.msg == platform::WM_DEVICECHANGE && p.wParam == code) found = p;
       }

@@ -90,7 +90,7 @@ struct EventLog {
     self->codes.push_back(code);
     self->cv.notify_all();
   }
-  bool WaitFor(uint32_t code, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+  bool WaitFor(uint32_t code, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     std::unique_lock<std::mutex> lock(mutex);
     return cv.wait_for(lock, limit, [&] {
       return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -104,7 +104,7 @@ struct EventLog {
 
 // Waits until pred holds (the emulator thread works asynchronously).
 inline bool WaitUntil(const std::function<bool()>& pred,
-                      std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;

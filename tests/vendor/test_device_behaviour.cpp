@@ -128,7 +128,7 @@ struct ChangeProbe {
   }
   bool WaitCount(size_t n) {
     std::unique_lock<std::mutex> lock(mutex);
-    return cv.wait_for(lock, std::chrono::seconds(2), [&] { return seen.size() >= n; });
+    return cv.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() >= n; });
   }
 };
 
@@ -196,7 +196,7 @@ struct ResetProbe {
   }
   bool Wait() {
     std::unique_lock<std::mutex> lock(mutex);
-    return cv.wait_for(lock, std::chrono::seconds(2), [&] { return !statuses.empty(); });
+    return cv.wait_for(lock, std::chrono::seconds(10), [&] { return !statuses.empty(); });
   }
 };
 

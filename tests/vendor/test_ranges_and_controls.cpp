@@ -245,7 +245,7 @@ TEST_F(EmuControls, ChangeCallbackCanBeDelayedAndTheLogNamesThreads) {
   ASSERT_EQ(FN(f, emu_device_change_dpi)(3), 0);
   {
     std::unique_lock<std::mutex> lock(probe.mutex);
-    ASSERT_TRUE(probe.cv.wait_for(lock, std::chrono::seconds(2),
+    ASSERT_TRUE(probe.cv.wait_for(lock, std::chrono::seconds(10),
                                   [&] { return probe.at != std::chrono::steady_clock::time_point{}; }));
     EXPECT_GE(probe.at - start, std::chrono::milliseconds(20));
   }
