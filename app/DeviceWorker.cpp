@@ -11,37 +11,9 @@
 
 namespace app {
 
-void MainFrame::StartDeviceWorker(int mode, WorkerProcedure procedure, int32_t operationCode) {
-  auto block = std::make_unique<WorkerBlock>();
-  block->window = GetWindowHandle();
-  block->operationCode = operationCode;
-  for (const FamilyInfo& info : kFamilies) {
-    if (mode == kWorkerModeReadAll || mode == info.workerMode) block->pages[static_cast<size_t>(info.family)] = Page(info.family);
-  }
-  block->workerId = ++lastWorkerId_;
-
-  if (progressPopup == nullptr) {
-    auto* popup = new ReadProgress(this);
-    progressPopupHandle_ =
-        popup->Create(GetWindowHandle(), u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOPMOST, 0, 0, 544, 394);
-    popup->CenterWindow();
-    progressPopup = popup;
-  }
-  runningWorkerId_ = block->workerId;
-  // Like the owner of a modal window: no input for the pages until the end.
-  EnableWindow(false);
-
-  const kit::WPARAM workerId = block->workerId;
-  if (!StartThread([procedure, owned = std::shared_ptr<WorkerBlock>(std::move(block))] { procedure(owned.get()); })) {
-    // Nothing else will end this worker: its end message comes from here, so
-    // what waits for it (device changes, queued writes, a close) still runs.
-    PostMessage(WM_WORKER_FINISHED, workerId, kFinishedParam);
-  }
-}
-
 uint32_t ReadAllDevicesThread(WorkerBlock* block) {
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_STARTED, block->workerId, kStartedParam);
-  ReadPointerSettings();
+  if (block->readPointerSettings) ReadPointerSettings();
   for (DevicePage* page : block->pages) {
     if (page != nullptr) page->ReadDeviceSettings();
   }
@@ -51,42 +23,56 @@ uint32_t ReadAllDevicesThread(WorkerBlock* block) {
 
 uint32_t WriteDeviceThread(WorkerBlock* block) {
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_STARTED, block->workerId, kStartedParam);
+  const pages::WriteRequest& request = block->request;
+  if (DevicePage* page = block->pages[static_cast<size_t>(request.family)]) {
+    page->RunRequest(request);
+  } else if (request.work != nullptr && request.work->run) {
+    // A panel's work needs no page.
+    request.work->run();
+  }
+  kit::CWindowWnd::PostMessage(block->window, WM_WORKER_FINISHED, block->workerId, kFinishedParam);
+  return 0;
+}
+
+uint32_t ProbeRemovedDevicesThread(WorkerBlock* block) {
+  kit::CWindowWnd::PostMessage(block->window, WM_WORKER_STARTED, block->workerId, kStartedParam);
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   for (const FamilyInfo& info : kFamilies) {
-    DevicePage* page = block->pages[static_cast<size_t>(info.family)];
-    if (page == nullptr) continue;
-    // The keyboard page has a single operation.
-    page->ApplyDeviceOperation(info.family == DeviceFamily::R4K ? 0 : block->operationCode);
+    const DevicePage* page = block->pages[static_cast<size_t>(info.family)];
+    const bool connected = page != nullptr && page->connected == 1;
+    // The N8PA probe also runs while a reset is pending: its removal ends the reset.
+    const bool resetting = info.family == DeviceFamily::N8PA && DeviceState_N8PA.resetting != 0;
+    if (!connected && !resetting) continue;
+    if (dll.OpenDevice(info.family)) continue;
+    if (resetting) EndReset_N8PA();
+    if (!connected) continue;
+    if (info.family == DeviceFamily::N8PA) platform::SleepMs(100);
+    kit::CWindowWnd::PostMessage(block->window, info.connectErrorMessage, 0,
+                                 static_cast<kit::LPARAM>(info.connectErrorParam));
   }
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_FINISHED, block->workerId, kFinishedParam);
   return 0;
 }
 
 void MainFrame::OnDeviceArrival() {
-  for (DevicePage* page : pages_) {
-    if (page != nullptr && page->connected != 1) page->ReadDeviceSettings();
+  // The pages whose device is not connected read theirs, on the worker.
+  std::array<bool, kFamilyCount> families{};
+  bool any = false;
+  for (const FamilyInfo& info : kFamilies) {
+    const DevicePage* page = Page(info.family);
+    families[static_cast<size_t>(info.family)] = page != nullptr && page->connected != 1;
+    any = any || families[static_cast<size_t>(info.family)];
   }
-  PostMessage(WM_WORKER_FINISHED, 0, kFinishedParam);
+  if (any) {
+    QueueJob(Job{.mode = kWorkerModeReadAll,
+                 .procedure = &ReadAllDevicesThread,
+                 .families = families,
+                 .showsProgress = false});
+  }
 }
 
 void MainFrame::OnDeviceRemoval() {
-  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  for (const FamilyInfo& info : kFamilies) {
-    const DevicePage* page = Page(info.family);
-    const bool connected = page != nullptr && page->connected == 1;
-    // The N8PA probe also runs while a reset is pending: its removal ends the reset.
-    const bool resetting = info.family == DeviceFamily::N8PA && DeviceState_N8PA.resetting != 0;
-    if (!connected && !resetting) continue;
-    if (dll.OpenDevice(info.family)) continue;
-    if (resetting) {
-      EndReset_N8PA();
-      resetHold_.reset();
-      KillTimer(kResetTimer);
-    }
-    if (!connected) continue;
-    if (info.family == DeviceFamily::N8PA) platform::SleepMs(100);
-    PostMessage(info.connectErrorMessage, 0, static_cast<kit::LPARAM>(info.connectErrorParam));
-  }
-  PostMessage(WM_WORKER_FINISHED, 0, kFinishedParam);
+  QueueJob(Job{.mode = kWorkerModeReadAll, .procedure = &ProbeRemovedDevicesThread, .showsProgress = false});
 }
 
 }  // namespace app

@@ -11,13 +11,11 @@
 #include "base/TextResources.h"
 #include "device/DeviceCallbacks.h"
 #include "device/SettingsBuffers.h"
-#include "editors/N8PxFirePanel.h"
 #include "editors/N8PxKeyEdit.h"
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/TextResources.h"
-#include "pages/N8PxPage.h"
 #include "pages/PageFactory.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -30,6 +28,27 @@ namespace {
 std::function<void(kit::HWND)>& MinimizeHandler() {
   static std::function<void(kit::HWND)> handler;
   return handler;
+}
+
+// The main window the device reports go to (UI thread only).
+MainFrame* gReportTarget = nullptr;
+
+void ShowWarningBox(kit::CWindowWnd* owner, const base::CWideString& text) {
+  (new WarrningMessage(owner, text))->Confirm();
+}
+
+pages::PageServices MakeServices() {
+  pages::PageServices services;
+  services.warning = [](kit::CWindowWnd* owner, const base::CWideString& textId) {
+    ShowWarningBox(owner, base::CTextResources::LookupText(textId));
+  };
+  services.editMouseKey = [](kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding) {
+    return editors::EditMouseKey(owner, family, binding, &ShowWarningBox);
+  };
+  services.fileDialog = [](kit::CWindowWnd*, const platform::FileDialogRequest& request) {
+    return platform::ShowFileDialog(request);
+  };
+  return services;
 }
 
 // "language_<n>" -> n; 0 for any other name.
@@ -45,28 +64,24 @@ int LanguageLabelNumber(const base::CWideString& name) {
 
 }  // namespace
 
-MainFrame::MainFrame() {
-  // Before any worker reads a keyboard profile.
-  SetKeyCodeNames({&HidUsageName, &CombinationKeyText, &MediaKeyName});
-  const base::CWideString temp = platform::TempPath();
-  // The folder beside "Temp/": the temp path without its last five characters.
-  UserMacroFolder = (temp.GetLength() < 5 ? base::CWideString() : temp.Left(temp.GetLength() - 5)) + u"Quindal_MacroBin";
-  platform::CreateDirectoryPath(UserMacroFolder);
-  AppFolder = kit::CPaintManagerUI::GetModuleFolder();
-}
+MainFrame::MainFrame() : services_(MakeServices()) {}
 
 MainFrame::~MainFrame() {
-  device_callbacks::SetDispatcher({});
-  pages::N8PxPage::SetWarningBox({});
-  pages::N8PxPage::SetFirePanelReadHook({});
-  pages::N8PxPage::SetFirePanelOpenHook({});
-  pages::N8PxPage::SetKeyAssignDialog({});
+  if (gReportTarget == this) gReportTarget = nullptr;
   kit::CPaintManagerUI::PostQuitMessage(0);
+}
+
+void MainFrame::DispatchDeviceReport(uint32_t key, std::function<void()> work) {
+  if (gReportTarget != nullptr) {
+    gReportTarget->RunOrDefer(key, std::move(work));
+  } else {
+    work();
+  }
 }
 
 void MainFrame::SetMinimizeHandler(std::function<void(kit::HWND)> handler) { MinimizeHandler() = std::move(handler); }
 
-DevicePage* MainFrame::CreatePage(DeviceFamily family) { return pages::CreatePage(family, this); }
+DevicePage* MainFrame::CreatePage(DeviceFamily family) { return pages::CreatePage(family, this, services_); }
 
 bool MainFrame::StartThread(std::function<void()> run) {
   try {
@@ -126,28 +141,8 @@ void MainFrame::OnWindowReady() {
   }
 
   deviceNotification = platform::RegisterDeviceNotification(GetWindowHandle());
-  // Library callbacks wait for a running worker as device changes do.
-  device_callbacks::SetDispatcher([this](std::function<void()> work) { RunOrDefer(std::move(work)); });
-  pages::N8PxPage::SetWarningBox([](kit::CWindowWnd* owner, const base::CWideString& textId) {
-    (new WarrningMessage(owner, base::CTextResources::LookupText(textId)))->Confirm();
-  });
-  pages::N8PxPage::SetFirePanelReadHook([](kit::CControlUI* panel) {
-    if (auto* fire = dynamic_cast<editors::N8PxFirePanel*>(panel)) fire->ForgetShownSlot();
-  });
-  pages::N8PxPage::SetFirePanelOpenHook([](kit::CControlUI* panel) {
-    if (auto* fire = dynamic_cast<editors::N8PxFirePanel*>(panel)) fire->EnsureSlotShown();
-  });
-  pages::N8PxPage::SetKeyAssignDialog([](kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding) {
-    const editors::N8PxKeyEditTraits* traits = family == DeviceFamily::N8PA   ? &editors::kKeyEditTraits_N8PA
-                                               : family == DeviceFamily::N8PC ? &editors::kKeyEditTraits_N8PC
-                                               : family == DeviceFamily::N8RB ? &editors::kKeyEditTraits_N8RB
-                                                                              : nullptr;
-    if (traits == nullptr) return false;
-    auto* dialog = new editors::N8PxKeyEdit(*traits, owner, &binding, [](kit::CWindowWnd* over, const base::CWideString& text) {
-      (new WarrningMessage(over, text))->Confirm();
-    });
-    return dialog->EditAssignment();
-  });
+  // Library reports wait for a running worker and a modal window as device changes do.
+  gReportTarget = this;
   // The pages have loaded their macro storage by now.
   ReportUnreadableMacroLists(this);
 }
@@ -244,28 +239,82 @@ void MainFrame::OnNotify(kit::TNotifyUI& msg) {
   }
   for (const FamilyInfo& info : kFamilies) {
     if (msg.type.EqualsNoCase(info.writeNotification)) {
-      RequestWrite(info.workerMode, static_cast<int32_t>(msg.lParam));
+      RequestWrite(info.workerMode, pages::WriteRequestOf(info.family, msg));
       return;
     }
   }
   if (msg.type.EqualsNoCase(kit::notify::kWindowInit)) {
-    StartDeviceWorker(kWorkerModeReadAll, &ReadAllDevicesThread, static_cast<int32_t>(msg.lParam));
+    QueueJob(Job{.mode = kWorkerModeReadAll, .procedure = &ReadAllDevicesThread, .readPointerSettings = true});
   }
 }
 
-void MainFrame::RequestWrite(int mode, int32_t operationCode) {
-  if (progressPopup == nullptr) {
-    StartDeviceWorker(mode, &WriteDeviceThread, operationCode);
-    return;
+void MainFrame::RequestWrite(int mode, const pages::WriteRequest& request) {
+  // The same request still waiting is not asked for twice; anything else
+  // runs in the order it was asked for.
+  for (const Job& job : jobs_) {
+    if (job.procedure == &WriteDeviceThread && job.request == request) return;
   }
-  // Busy: keep the latest request of the family for when the worker ends.
-  for (auto& pending : pendingWrites_) {
-    if (pending.first == mode) {
-      pending.second = operationCode;
-      return;
+  QueueJob(Job{.mode = mode, .procedure = &WriteDeviceThread, .request = request});
+}
+
+void MainFrame::QueueJob(Job job) {
+  jobs_.push_back(std::move(job));
+  StartNextJob();
+}
+
+void MainFrame::StartNextJob() {
+  if (runningWorkerId_ != 0 || jobs_.empty() || closePending_) return;
+  const Job job = std::move(jobs_.front());
+  jobs_.pop_front();
+  StartJob(job);
+}
+
+void MainFrame::StartDeviceWorker(int mode, WorkerProcedure procedure, const pages::WriteRequest& request) {
+  QueueJob(Job{.mode = mode, .procedure = procedure, .request = request});
+}
+
+void MainFrame::StartJob(const Job& job) {
+  auto block = std::make_unique<WorkerBlock>();
+  block->window = GetWindowHandle();
+  block->request = job.request;
+  block->readPointerSettings = job.readPointerSettings;
+  for (const FamilyInfo& info : kFamilies) {
+    const bool wanted = job.families ? (*job.families)[static_cast<size_t>(info.family)]
+                                     : job.mode == kWorkerModeReadAll || job.mode == info.workerMode;
+    if (wanted) block->pages[static_cast<size_t>(info.family)] = Page(info.family);
+  }
+  block->workerId = ++lastWorkerId_;
+  runningWorkerId_ = block->workerId;
+  runningDone_ = job.request.work != nullptr ? job.request.work->done : std::function<void()>();
+
+  // A panel's or dialog's own work runs quietly: the user keeps typing in
+  // the panel meanwhile, and nothing else of the window moves.
+  const bool quiet = job.request.work != nullptr;
+  runningDisabledWindow_ = !quiet;
+  if (!quiet) {
+    if (job.showsProgress && progressPopup == nullptr) {
+      auto* popup = new ReadProgress(this);
+      progressPopupHandle_ =
+          popup->Create(GetWindowHandle(), u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOPMOST, 0, 0, 544, 394);
+      popup->CenterWindow();
+      progressPopup = popup;
+    }
+    // Like the owner of a modal window: no input for the pages until the end.
+    EnableWindow(false);
+    // A write disables the page it writes until its end message.
+    if (job.procedure == &WriteDeviceThread) {
+      runningPage_ = Page(job.request.family);
+      if (runningPage_ != nullptr) runningPage_->SetDevicePanelEnabled(false);
     }
   }
-  pendingWrites_.emplace_back(mode, operationCode);
+
+  const kit::WPARAM workerId = block->workerId;
+  const WorkerProcedure procedure = job.procedure;
+  if (!StartThread([procedure, owned = std::shared_ptr<WorkerBlock>(std::move(block))] { procedure(owned.get()); })) {
+    // Nothing else will end this worker: its end message comes from here, so
+    // what waits for it (device changes, queued writes, a close) still runs.
+    PostMessage(WM_WORKER_FINISHED, workerId, kFinishedParam);
+  }
 }
 
 kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::LPARAM lParam) {
@@ -273,13 +322,17 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
     case WM_NCLBUTTONDBLCLK:
       return 0;
     case kit::WM_CLOSE:
-      if (progressPopup != nullptr) {
-        // The worker still uses the pages: the window closes on its end message.
+      if (runningWorkerId_ != 0 || HasModalWindow()) {
+        // The worker still uses the pages, or a dialog opened from them is
+        // up: the window closes once both are over.
         closePending_ = true;
         closeResult_ = wParam;
         return 0;
       }
       break;
+    case kit::WM_MODAL_ENDED:
+      RunWhatWaited();
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE) {
         if (MinimizeHandler()) MinimizeHandler()(GetWindowHandle());
@@ -316,43 +369,59 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
 }
 
 void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
-  const bool ownEnd = progressPopup != nullptr && wParam != 0 && wParam == runningWorkerId_;
-  if (ownEnd) {
+  if (wParam == 0 || wParam != runningWorkerId_) return;
+  runningWorkerId_ = 0;
+  DevicePage* written = runningPage_;
+  runningPage_ = nullptr;
+  const std::function<void()> done = std::move(runningDone_);
+  runningDone_ = nullptr;
+  const bool quiet = !runningDisabledWindow_;
+  runningDisabledWindow_ = false;
+  if (progressPopup != nullptr) {
     kit::CWindowWnd::PostMessage(progressPopupHandle_, WM_WORKER_FINISHED, wParam, kFinishedParam);
     progressPopup = nullptr;
     progressPopupHandle_ = 0;
-    runningWorkerId_ = 0;
-    if (!HasModalWindow()) EnableWindow(true);
-    if (closePending_) {
-      // The close waited for this worker; nothing else starts now.
-      deferred_.clear();
-      pendingWrites_.clear();
-      PostMessage(kit::WM_CLOSE, closeResult_, 0);
-      return;
-    }
   }
-  SendProgramNotification(u"Update_Profile");
-  if (!ownEnd) return;
-
+  if (!quiet && !HasModalWindow()) EnableWindow(true);
+  if (written != nullptr && !written->AwaitsDevice()) {
+    written->SetDevicePanelEnabled(written->connected == 1);
+  }
+  if (done) done();
+  if (!quiet) {
+    // After a write only the page written lays itself out again.
+    kit::TNotifyUI update;
+    update.type = u"Update_Profile";
+    if (written != nullptr) update.data = static_cast<const DevicePage*>(written);
+    paintManager_.SendNotification(update, true);
+  }
   // A reset the worker began counts from now.
   ResetHoldsArrivals();
-  // What waited for the worker: device changes and callbacks first, then the
-  // next write. A warning box among them may let a new worker start: the
-  // rest then waits for that one.
-  while (!deferred_.empty() && progressPopup == nullptr) {
-    const std::function<void()> work = std::move(deferred_.front());
+  RunWhatWaited();
+}
+
+void MainFrame::RunWhatWaited() {
+  // Device changes and reports first; a warning box among them may open a
+  // modal loop again, or a read they start may be running: the rest waits.
+  while (!deferred_.empty() && !MustDefer()) {
+    std::function<void()> work = std::move(deferred_.front().second);
     deferred_.pop_front();
     work();
   }
-  if (!pendingWrites_.empty() && progressPopup == nullptr) {
-    const auto [mode, code] = pendingWrites_.front();
-    pendingWrites_.erase(pendingWrites_.begin());
-    StartDeviceWorker(mode, &WriteDeviceThread, code);
+  if (closePending_ && runningWorkerId_ == 0 && !HasModalWindow()) {
+    // The close waited for this; nothing else starts now.
+    deferred_.clear();
+    jobs_.clear();
+    closePending_ = false;
+    PostMessage(kit::WM_CLOSE, closeResult_, 0);
+    return;
   }
+  StartNextJob();
 }
 
 void MainFrame::HandleDeviceChange(DeviceChange change) {
-  RunOrDefer([this, change] {
+  // One arrival (or removal) waiting stands for any number of them in a row.
+  const uint32_t key = change == DeviceChange::Arrival ? 1 : 2;
+  RunOrDefer(key, [this, change] {
     if (change == DeviceChange::Removal) {
       OnDeviceRemoval();
     } else if (!ResetHoldsArrivals()) {
@@ -361,10 +430,17 @@ void MainFrame::HandleDeviceChange(DeviceChange change) {
   });
 }
 
-void MainFrame::RunOrDefer(std::function<void()> work) {
-  // The worker and the device-change handling never touch a family at once.
-  if (progressPopup != nullptr) {
-    deferred_.push_back(std::move(work));
+bool MainFrame::MustDefer() const { return runningWorkerId_ != 0 || !jobs_.empty() || HasModalWindow(); }
+
+void MainFrame::RunOrDefer(uint32_t key, std::function<void()> work) {
+  // The worker and the device-change handling never touch a family at once,
+  // and nothing changes under a dialog that edits the buffers' copy.
+  if (MustDefer()) {
+    if (key != 0 && !deferred_.empty() && deferred_.back().first == key) {
+      deferred_.back().second = std::move(work);
+    } else {
+      deferred_.emplace_back(key, std::move(work));
+    }
     return;
   }
   work();
@@ -393,13 +469,16 @@ bool MainFrame::ResetHoldsArrivals() {
   }
   if (now - resetHold_->sinceMs < kResetTimeoutMs) return true;
   // A running worker may begin another reset: decided at its end.
-  if (progressPopup != nullptr) return true;
+  if (runningWorkerId_ != 0) return true;
   // The reset callback never came (the device went away meanwhile).
   EndReset_N8PA();
   resetHold_.reset();
   KillTimer(kResetTimer);
   // The page still waits for the mouse: read it as after its report.
-  if (DevicePage* page = Page(DeviceFamily::N8PA); page != nullptr && page->connected == 1) page->ReadDeviceSettings();
+  if (DevicePage* page = Page(DeviceFamily::N8PA); page != nullptr && page->connected == 1) {
+    RequestWrite(Family(DeviceFamily::N8PA).workerMode,
+                 pages::WriteRequest{.family = DeviceFamily::N8PA, .op = pages::kReadDeviceOp});
+  }
   return false;
 }
 

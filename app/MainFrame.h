@@ -17,6 +17,7 @@
 #include "device/Records.h"
 #include "kit/Window.h"
 #include "pages/DevicePage.h"
+#include "pages/PageServices.h"
 #include "platform/DeviceEvents.h"
 
 namespace app {
@@ -28,18 +29,26 @@ class ReadProgress;
 // The parameter of one worker thread; the thread owns it.
 struct WorkerBlock {
   kit::HWND window = 0;
-  int32_t operationCode = 0;
+  // What a write worker carries out.
+  pages::WriteRequest request;
   // The pages to work on, in family order; none for the families left out.
   std::array<DevicePage*, kFamilyCount> pages{};
-  // Tells this worker's 1001 and 1002 (wParam) apart from the 1002 of the
-  // device-change handling (wParam 0).
+  // Tells this worker's 1001 and 1002 (wParam) apart.
   kit::WPARAM workerId = 0;
+  // The start-up read also reads the system's pointer settings.
+  bool readPointerSettings = false;
 };
 
 using WorkerProcedure = uint32_t (*)(WorkerBlock* block);
 
+// Reads the pages given (the start-up read, and the arrival read of the
+// pages not connected).
 uint32_t ReadAllDevicesThread(WorkerBlock* block);
+// Carries out the block's request on its family's page.
 uint32_t WriteDeviceThread(WorkerBlock* block);
+// After a removal: asks each page given whether its device still answers
+// and reports the ones gone (and an N8PA reset whose mouse went away).
+uint32_t ProbeRemovedDevicesThread(WorkerBlock* block);
 
 // How long an N8PA reset may keep arrivals away before the flag is dropped.
 inline constexpr uint64_t kResetTimeoutMs = 10000;
@@ -56,10 +65,20 @@ class MainFrame : public kit::WindowImplBase {
   // Loads the language; a file that cannot be used is reported as a skin
   // error and changes nothing (false).
   bool ChangeLanguage(const base::CWideString& fileName);
-  // mode: kWorkerModeReadAll, or a family's workerMode (Families.h).
-  void StartDeviceWorker(int mode, WorkerProcedure procedure, int32_t operationCode);
+  // Queues a job for the device worker: the procedure over the pages of the
+  // families given (every family for kWorkerModeReadAll, else the family of
+  // that workerMode), with the request. Jobs run one at a time, in order.
+  void StartDeviceWorker(int mode, WorkerProcedure procedure, const pages::WriteRequest& request = {});
   void OnDeviceArrival();
   void OnDeviceRemoval();
+  // No worker runs and none waits to run.
+  bool DeviceWorkerIdle() const { return runningWorkerId_ == 0 && jobs_.empty(); }
+  // What the application hands every page.
+  const pages::PageServices& Services() const { return services_; }
+
+  // Where the device libraries' reports go (the dispatcher that start-up
+  // installs): to the main window's queue while it lives, else at once.
+  static void DispatchDeviceReport(uint32_t key, std::function<void()> work);
 
   // The page of a family, or none when the skin holds none.
   DevicePage* Page(DeviceFamily family) const { return pages_[static_cast<size_t>(family)]; }
@@ -86,18 +105,38 @@ class MainFrame : public kit::WindowImplBase {
   enum class DeviceChange { Arrival, Removal };
   static constexpr uint32_t kResetTimer = 1;
 
+  // One job for the worker.
+  struct Job {
+    int mode;
+    WorkerProcedure procedure;
+    pages::WriteRequest request;
+    // Only these families' pages (none: those of the mode).
+    std::optional<std::array<bool, kFamilyCount>> families;
+    bool readPointerSettings = false;
+    // Shows the progress popup while it runs (not for the device-change handling).
+    bool showsProgress = true;
+  };
+
   void SwitchLanguageByLabel(kit::CControlUI* label);
   void SwitchLanguageByCombo();
   // Marks the language in use on the caption's labels (their "activetextcolor"
   // and "activebkcolor") and selects it, silently, in the language combo.
   void ShowLanguage(const base::CWideString& fileName);
   int LanguageCount() const;
-  void RequestWrite(int mode, int32_t operationCode);
+  void RequestWrite(int mode, const pages::WriteRequest& request);
+  void QueueJob(Job job);
+  void StartNextJob();
+  void StartJob(const Job& job);
   void OnWorkerFinished(kit::WPARAM wParam);
+  // A modal window over this one ended, or a worker did: what waited for
+  // both to be over runs now (device changes, then a close).
+  void RunWhatWaited();
   void HandleDeviceChange(DeviceChange change);
-  // Runs device-change and library-callback work at once, or keeps it for
-  // the running worker's end.
-  void RunOrDefer(std::function<void()> work);
+  // Device changes and library reports wait while a worker runs or a modal
+  // window is open. Work under the same key replaces the one still waiting
+  // (key 0: never), so a report is handled once.
+  void RunOrDefer(uint32_t key, std::function<void()> work);
+  bool MustDefer() const;
   // Whether an N8PA reset still holds arrivals off; drops a stale flag.
   bool ResetHoldsArrivals();
   // A modal window over this one (it has disabled this window).
@@ -109,20 +148,26 @@ class MainFrame : public kit::WindowImplBase {
   platform::DeviceNotifyHandle deviceNotification = 0;
   std::array<DevicePage*, kFamilyCount> pages_{};
 
+  pages::PageServices services_;
   kit::WPARAM runningWorkerId_ = 0;
   kit::WPARAM lastWorkerId_ = 0;
-  // Device changes and library callbacks seen while a worker ran, in order.
-  std::deque<std::function<void()>> deferred_;
-  // Write requests seen while a worker ran: the latest code per mode, in the
-  // order the modes first asked.
-  std::vector<std::pair<int, int32_t>> pendingWrites_;
+  // The running job's page (disabled while it runs) and its work's end.
+  DevicePage* runningPage_ = nullptr;
+  std::function<void()> runningDone_;
+  // The running job disabled the window (every job but a panel's own work).
+  bool runningDisabledWindow_ = false;
+  // Device changes and library callbacks waiting, in order, with their keys.
+  std::deque<std::pair<uint32_t, std::function<void()>>> deferred_;
+  // Jobs waiting for the running worker, in the order they were asked for.
+  std::deque<Job> jobs_;
   // The N8PA reset that holds arrivals off, and since when.
   struct ResetHold {
     uint32_t serial;
     uint64_t sinceMs;
   };
   std::optional<ResetHold> resetHold_;
-  // A close asked for while a worker ran: done on the worker's end message.
+  // A close asked for while a worker ran or a modal window was open: done
+  // once both are over.
   bool closePending_ = false;
   kit::WPARAM closeResult_ = 1;
   // The language labels' own text and background colours, kept while another shows as active.

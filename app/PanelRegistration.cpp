@@ -10,7 +10,7 @@ void RegisterPanels() {
   // One line per panel class: RegisterPanel(kind, family, creator). A kind
   // and family left out gives no panel for its tag.
   pages::RegisterPanel(pages::PanelKind::LedStrip, DeviceFamily::N8PA,
-                       [](DeviceFamily, kit::CWindowWnd* owner) { return new pages::UartLedEdit_N8PA(owner); });
+                       [](DeviceFamily, const pages::PanelContext& context) { return new pages::UartLedEdit_N8PA(context); });
   for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
     pages::RegisterPanel(pages::PanelKind::Fire, family, &editors::CreateN8PxFirePanel);
   }

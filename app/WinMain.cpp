@@ -1,7 +1,7 @@
 #include "app/WinMain.h"
 
 #include "app/MainFrame.h"
-#include "app/PanelRegistration.h"
+#include "app/Startup.h"
 #include "platform/Com.h"
 #include "platform/CrashDump.h"
 #include "platform/Library.h"
@@ -36,7 +36,7 @@ int WinMain(void* instance, void*, const char*, int) {
   (void)platform::ComModuleInit();
   if (platform::CoInitialize() < 0) return 0;
 
-  RegisterPanels();
+  StartUp();
   auto* frame = new MainFrame();  // deletes itself when its window is destroyed
   frame->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW, kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE,
                 0, 0, 1310, 749);

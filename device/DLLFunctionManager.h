@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -205,6 +206,24 @@ class DLLFunctionManager {
   // zone table is read anew (32 entries).
   [[nodiscard]] bool ReadLedSettings();
   [[nodiscard]] bool WriteUartLedZone(int32_t zone);  // N8PA only
+  // The start of a read: the library's own read of the mouse. The library's
+  // result (E_UNEXPECTED: the mouse holds no valid settings); the N8PA also
+  // learns its variant (uartLedVariant).
+  [[nodiscard]] int32_t ReadDeviceData(DeviceFamily family);
+  // The device image into `image` (Family(family).imageSize bytes); true when
+  // the library gave it.
+  [[nodiscard]] bool SaveDeviceImage(DeviceFamily family, std::span<uint8_t> image);
+  // The image into the device (presetFlag 1 for a preset); true when taken.
+  [[nodiscard]] bool WriteDeviceImage(DeviceFamily family, std::span<const uint8_t> image, int32_t presetFlag);
+  // The device address of the macro at a position of the device's list;
+  // false when the device has no macro there.
+  [[nodiscard]] bool ReadMacroAddress(DeviceFamily family, int32_t position, int32_t& address);
+  // N8PA: the LED switch bytes, the voice control of the LED-strip variant,
+  // and its LED power (kept inverted by the mouse).
+  [[nodiscard]] bool ReadLedSwitches();
+  [[nodiscard]] bool ReadVoiceControl();
+  [[nodiscard]] bool WriteVoiceControl();
+  [[nodiscard]] bool WriteLedPower();
   [[nodiscard]] bool ReadComboKeys();   // N8RB only
   [[nodiscard]] bool WriteComboKeys();  // N8RB only
 

@@ -33,23 +33,27 @@ void* ContextOf(DeviceFamily family) {
   return const_cast<DeviceFamily*>(&kContexts[static_cast<size_t>(family)]);
 }
 
+// Dispatcher keys: one per family's change reports, one for the reset reports.
+constexpr uint32_t kChangeKey = 0x100;
+constexpr uint32_t kResetKey = 0x200;
+
 // On the UI thread: through the dispatcher when there is one.
-void Dispatch(std::function<void()> work) {
+void Dispatch(uint32_t key, std::function<void()> work) {
   Dispatcher dispatcher;
   {
     std::lock_guard lock(H().mutex);
     dispatcher = H().dispatcher;
   }
   if (dispatcher) {
-    dispatcher(std::move(work));
+    dispatcher(key, std::move(work));
   } else {
     work();
   }
 }
 
-void PostToUiThread(std::function<void()> work) {
+void PostToUiThread(uint32_t key, std::function<void()> work) {
   const platform::UiBridge bridge = platform::GetUiBridge();
-  if (bridge.postTask) bridge.postTask([work = std::move(work)]() mutable { Dispatch(std::move(work)); });
+  if (bridge.postTask) bridge.postTask([key, work = std::move(work)]() mutable { Dispatch(key, std::move(work)); });
 }
 
 void HandleChange(const ChangeReport& report) {
@@ -111,12 +115,12 @@ void ChangeEntry(const int32_t* keyMode, const int32_t* dpiLevel, void* context)
   // The pointers are good only during the call: copy the values.
   const ChangeReport report{*static_cast<const DeviceFamily*>(context), keyMode != nullptr ? *keyMode : 0,
                             dpiLevel != nullptr ? *dpiLevel : 0};
-  PostToUiThread([report] { HandleChange(report); });
+  PostToUiThread(kChangeKey + static_cast<uint32_t>(report.family), [report] { HandleChange(report); });
 }
 
 void ResetEntry(const int32_t* status, void*) {
   const ResetReport report{status != nullptr ? *status : -1};
-  PostToUiThread([report] { HandleReset(report); });
+  PostToUiThread(kResetKey, [report] { HandleReset(report); });
 }
 
 }  // namespace device_callbacks

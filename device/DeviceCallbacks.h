@@ -29,8 +29,10 @@ struct ResetReport {
 
 using ChangeHandler = std::function<void(const ChangeReport&)>;
 using ResetHandler = std::function<void(const ResetReport&)>;
-// Runs the handler's work now or keeps it for later (UI thread).
-using Dispatcher = std::function<void(std::function<void()> work)>;
+// Runs the handler's work now or keeps it for later (UI thread). Reports of
+// one kind from one family share a key, so one kept for later stands for
+// those that follow it.
+using Dispatcher = std::function<void(uint32_t key, std::function<void()> work)>;
 
 // The page of the family handles its change reports, the N8PA page the reset
 // reports; an empty handler drops them. Set on the UI thread.

@@ -1,6 +1,7 @@
 // The N8PA, N8PC and N8RB mice: settings moved between the device libraries
 // and the buffers, and the macro button bookkeeping. One implementation; a
 // Form names the family's entry points and sizes.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <type_traits>
@@ -525,4 +526,71 @@ void CopyMacroNames(MacroList* destination, const MacroList* source) {
     }
     destination->push_back(std::move(copy));
   }
+}
+
+int32_t DLLFunctionManager::ReadDeviceData(DeviceFamily family) {
+  switch (family) {
+    case DeviceFamily::N8PA: return CallEntry(ReadDeviceData_N8PA, &DeviceState_N8PA.uartLedVariant);
+    case DeviceFamily::N8PC: return CallEntry(ReadDeviceData_N8PC);
+    case DeviceFamily::N8RB: return CallEntry(ReadDeviceData_N8RB);
+    case DeviceFamily::R4K:
+    case DeviceFamily::T2W:
+    case DeviceFamily::T2W_Driver: break;
+  }
+  return VENDOR_CALL_FAILED;
+}
+
+bool DLLFunctionManager::SaveDeviceImage(DeviceFamily family, std::span<uint8_t> image) {
+  if (image.size() != Family(family).imageSize) return false;
+  switch (family) {
+    case DeviceFamily::N8PA: return CallEntry(EEPROM_Save_Configuration_N8PA, image.data()) == 0;
+    case DeviceFamily::N8PC: return CallEntry(EEPROM_Save_Configuration_N8PC, image.data()) == 0;
+    case DeviceFamily::N8RB:
+      return CallEntry(Devcie_Get_Device_Data_N8RB, image.data(), static_cast<int32_t>(image.size())) == 0;
+    case DeviceFamily::R4K:
+    case DeviceFamily::T2W:
+    case DeviceFamily::T2W_Driver: break;
+  }
+  return false;
+}
+
+bool DLLFunctionManager::WriteDeviceImage(DeviceFamily family, std::span<const uint8_t> image, int32_t presetFlag) {
+  if (image.size() != Family(family).imageSize) return false;
+  switch (family) {
+    case DeviceFamily::N8PA: return CallEntry(EEPROM_Write_Configuration_N8PA, image.data(), presetFlag) == 0;
+    case DeviceFamily::N8PC: return CallEntry(EEPROM_Write_Configuration_N8PC, image.data(), presetFlag) == 0;
+    case DeviceFamily::N8RB: return CallEntry(EEPROM_Write_Configuration_N8RB, image.data(), presetFlag) == 0;
+    case DeviceFamily::R4K:
+    case DeviceFamily::T2W:
+    case DeviceFamily::T2W_Driver: break;
+  }
+  return false;
+}
+
+bool DLLFunctionManager::ReadMacroAddress(DeviceFamily family, int32_t position, int32_t& address) {
+  return WithForm(*this, family, false, [&](auto&, const Form& form) {
+    std::array<uint8_t, kMacroNameBuffer> name{};
+    std::vector<uint8_t> data(std::max<size_t>(form.size.macroDataBuffer, 512), 0);
+    int32_t length = 0;
+    return CallEntry(form.call.getMacro, position, name.data(), data.data(), &address, &length) == 0;
+  });
+}
+
+bool DLLFunctionManager::ReadLedSwitches() {
+  return CallEntry(Devcie_Get_Led_Mode_Data_N8PA, DeviceState_N8PA.ledSwitches.data()) == 0;
+}
+
+bool DLLFunctionManager::ReadVoiceControl() {
+  auto& voice = DeviceState_N8PA.voiceControl;
+  return CallEntry(Device_Get_Uart_Led_Voice_Control_N8PA, &voice[0], &voice[1], &voice[2]) == 0;
+}
+
+bool DLLFunctionManager::WriteVoiceControl() {
+  const auto& voice = DeviceState_N8PA.voiceControl;
+  return CallEntry(Device_Set_Uart_Led_Voice_Control_N8PA, voice[0], voice[1], voice[2]) == 0;
+}
+
+bool DLLFunctionManager::WriteLedPower() {
+  // The mouse keeps the power flag inverted (the read turns it round too).
+  return CallEntry(Devcie_Set_LED_Power_N8PA, DeviceState_N8PA.ledPower != 0 ? 0 : 1) == 0;
 }

@@ -85,6 +85,16 @@ void BeginReset_N8PA() {
 
 void EndReset_N8PA() { DeviceState_N8PA.resetting = 0; }
 
+void BeginDeviceReset(DeviceFamily family) {
+  if (family == DeviceFamily::N8PA) BeginReset_N8PA();
+}
+
+void EndDeviceReset(DeviceFamily family) {
+  if (family == DeviceFamily::N8PA) EndReset_N8PA();
+}
+
+bool DeviceResetting(DeviceFamily family) { return family == DeviceFamily::N8PA && DeviceState_N8PA.resetting != 0; }
+
 KeyProfileRecord_R4K BuildKeyProfileRecord(const KeyAssignmentMap& keyMap, const KeyAssignmentMap& fnKeyMap,
                                            const std::vector<int32_t>& comboCodes) {
   KeyProfileRecord_R4K record;

@@ -389,6 +389,12 @@ void ResetAllSettingsBuffers();
 // clears it.
 void BeginReset_N8PA();
 void EndReset_N8PA();
+// The same for a family known at run time: only a family that reports the
+// end of its resets (the N8PA) has a resetting state; for the others these
+// do nothing and it never resets.
+void BeginDeviceReset(DeviceFamily family);
+void EndDeviceReset(DeviceFamily family);
+bool DeviceResetting(DeviceFamily family);
 
 // ---------------------------------------------------------------------------
 // Constant tables

@@ -122,12 +122,12 @@ FireStageLook FireStageLookOf(const N8PxFireTraits& traits, int slot, int stage,
 
 // ---------------------------------------------------------------------------
 
-N8PxFirePanel::N8PxFirePanel(const N8PxFireTraits& traits, kit::CWindowWnd* owner) : traits_(traits), owner_(owner) {
+N8PxFirePanel::N8PxFirePanel(const N8PxFireTraits& traits, const pages::PanelContext& context)
+    : SkinPanel(context, traits.layout), traits_(traits) {
   instances[InstanceSlot(traits_)] = this;
 }
 
 N8PxFirePanel::~N8PxFirePanel() {
-  if (listeningTo_) listeningTo_->RemoveNotifyListener(this);
   N8PxFirePanel*& instance = instances[InstanceSlot(traits_)];
   if (instance == this) instance = nullptr;
 }
@@ -135,14 +135,6 @@ N8PxFirePanel::~N8PxFirePanel() {
 N8PxFirePanel* N8PxFirePanel::InstanceOf(DeviceFamily family) {
   const N8PxFireTraits* traits = FindFireTraits(family);
   return traits ? instances[InstanceSlot(*traits)] : nullptr;
-}
-
-void N8PxFirePanel::OnControlInit() {
-  listeningTo_ = manager_;
-  listeningTo_->AddNotifyListener(this);
-  kit::CSkinBuilder builder;
-  if (kit::CControlUI* root = builder.Create(CWideString(traits_.layout), u"", this, manager_)) Add(root);
-  BindControls();
 }
 
 void N8PxFirePanel::BindControls() {
@@ -288,7 +280,7 @@ void N8PxFirePanel::PickFireColor(int stage) {
   if (!record) return;
   uint32_t word = PackColourWord(static_cast<uint8_t>(*record->red), static_cast<uint8_t>(*record->green),
                                  static_cast<uint8_t>(*record->blue));
-  if (!(new pages::ColorPicker(owner_))->PickColor(word)) return;
+  if (!(new pages::ColorPicker(Owner()))->PickColor(word)) return;
   if (kit::CControlUI* colour = stages_[static_cast<size_t>(stage)].colour) {
     colour->SetBkColor(word);
     SaveFireSettings();
@@ -359,26 +351,29 @@ void N8PxFirePanel::OnNotify(kit::TNotifyUI& msg) {
 
 // ---------------------------------------------------------------------------
 
-FireKeyEdit_N8PA::FireKeyEdit_N8PA(kit::CWindowWnd* owner) : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PA), owner) {}
+FireKeyEdit_N8PA::FireKeyEdit_N8PA(const pages::PanelContext& context)
+    : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PA), context) {}
 FireKeyEdit_N8PA* FireKeyEdit_N8PA::Instance() {
   return static_cast<FireKeyEdit_N8PA*>(InstanceOf(DeviceFamily::N8PA));
 }
 
-FireKeyEdit_N8PC::FireKeyEdit_N8PC(kit::CWindowWnd* owner) : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PC), owner) {}
+FireKeyEdit_N8PC::FireKeyEdit_N8PC(const pages::PanelContext& context)
+    : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PC), context) {}
 FireKeyEdit_N8PC* FireKeyEdit_N8PC::Instance() {
   return static_cast<FireKeyEdit_N8PC*>(InstanceOf(DeviceFamily::N8PC));
 }
 
-FireKeyEdit_N8RB::FireKeyEdit_N8RB(kit::CWindowWnd* owner) : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8RB), owner) {}
+FireKeyEdit_N8RB::FireKeyEdit_N8RB(const pages::PanelContext& context)
+    : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8RB), context) {}
 FireKeyEdit_N8RB* FireKeyEdit_N8RB::Instance() {
   return static_cast<FireKeyEdit_N8RB*>(InstanceOf(DeviceFamily::N8RB));
 }
 
-kit::CControlUI* CreateN8PxFirePanel(DeviceFamily family, kit::CWindowWnd* owner) {
+pages::SkinPanel* CreateN8PxFirePanel(DeviceFamily family, const pages::PanelContext& context) {
   switch (family) {
-    case DeviceFamily::N8PA: return new FireKeyEdit_N8PA(owner);
-    case DeviceFamily::N8PC: return new FireKeyEdit_N8PC(owner);
-    case DeviceFamily::N8RB: return new FireKeyEdit_N8RB(owner);
+    case DeviceFamily::N8PA: return new FireKeyEdit_N8PA(context);
+    case DeviceFamily::N8PC: return new FireKeyEdit_N8PC(context);
+    case DeviceFamily::N8RB: return new FireKeyEdit_N8RB(context);
     default: return nullptr;
   }
 }

@@ -27,6 +27,7 @@
 #include "kit/Container.h"
 #include "kit/Controls.h"
 #include "kit/Window.h"
+#include "pages/SkinPanel.h"
 
 namespace editors {
 
@@ -123,7 +124,7 @@ FireStageLook FireStageLookOf(const N8PxFireTraits& traits, int slot, int stage,
 inline constexpr uint8_t kFireMacroBindingType = 11;
 inline constexpr uint8_t kKeepLeftBit = 0x10;
 
-class N8PxFirePanel : public kit::CContainerUI, public kit::INotifyUI, public kit::IDialogBuilderCallback {
+class N8PxFirePanel : public pages::SkinPanel {
  public:
   ~N8PxFirePanel() override;
 
@@ -154,13 +155,14 @@ class N8PxFirePanel : public kit::CContainerUI, public kit::INotifyUI, public ki
   void ApplyKeepLeft();
 
   void OnNotify(kit::TNotifyUI& msg) override;
-  // The panel's skin uses kit controls only.
-  kit::CControlUI* CreateCustomControl(const kit::CWideString&) override { return nullptr; }
+  // After each read of the device the next opening shows slot 0 of the
+  // records just read; opening the fire tab shows a slot if none is shown.
+  void OnDeviceRead() override { ForgetShownSlot(); }
+  void OnTabShown() override { EnsureSlotShown(); }
 
  protected:
-  N8PxFirePanel(const N8PxFireTraits& traits, kit::CWindowWnd* owner);
-  // Listens to the window and builds the skin into the panel.
-  void OnControlInit() override;
+  N8PxFirePanel(const N8PxFireTraits& traits, const pages::PanelContext& context);
+  void BindControls() override;
 
  private:
   // The controls of one stage, in the order of FireField.
@@ -169,7 +171,6 @@ class N8PxFirePanel : public kit::CContainerUI, public kit::INotifyUI, public ki
     kit::CControlUI* colour = nullptr;
   };
 
-  void BindControls();
   int StageCount() const { return traits_.multiStage ? kFireStageCount : 1; }
   bool LedStripVariant() const;
   bool SevenFireSlots() const;
@@ -180,9 +181,6 @@ class N8PxFirePanel : public kit::CContainerUI, public kit::INotifyUI, public ki
   void OnKeepLeftChanged();
 
   const N8PxFireTraits& traits_;
-  kit::CWindowWnd* owner_;
-  // The window whose notifications the panel hears, left when it goes.
-  kit::CPaintManagerUI* listeningTo_ = nullptr;
   int shownSlot_ = -1;
   bool loading_ = false;
   std::array<FirePositions, kFireStageCount> positions_{};
@@ -194,24 +192,24 @@ class N8PxFirePanel : public kit::CContainerUI, public kit::INotifyUI, public ki
 // The three panels by their own names.
 class FireKeyEdit_N8PA final : public N8PxFirePanel {
  public:
-  explicit FireKeyEdit_N8PA(kit::CWindowWnd* owner);
+  explicit FireKeyEdit_N8PA(const pages::PanelContext& context);
   static FireKeyEdit_N8PA* Instance();
 };
 
 class FireKeyEdit_N8PC final : public N8PxFirePanel {
  public:
-  explicit FireKeyEdit_N8PC(kit::CWindowWnd* owner);
+  explicit FireKeyEdit_N8PC(const pages::PanelContext& context);
   static FireKeyEdit_N8PC* Instance();
 };
 
 class FireKeyEdit_N8RB final : public N8PxFirePanel {
  public:
-  explicit FireKeyEdit_N8RB(kit::CWindowWnd* owner);
+  explicit FireKeyEdit_N8RB(const pages::PanelContext& context);
   static FireKeyEdit_N8RB* Instance();
 };
 
 // The family's panel, for the page's skin tag "FireMacroSettingPage_<code>";
 // none for a family without one. The caller's control tree owns it.
-kit::CControlUI* CreateN8PxFirePanel(DeviceFamily family, kit::CWindowWnd* owner);
+pages::SkinPanel* CreateN8PxFirePanel(DeviceFamily family, const pages::PanelContext& context);
 
 }  // namespace editors

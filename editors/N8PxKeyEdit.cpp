@@ -625,4 +625,11 @@ void N8PxKeyEdit::RebindOtherButtons() {
   CopyMacroNames(&macroSnapshot_, family_->deviceMacroSlots);
 }
 
+bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning) {
+  for (const N8PxKeyEditTraits* traits : {&kKeyEditTraits_N8PA, &kKeyEditTraits_N8PC, &kKeyEditTraits_N8RB}) {
+    if (traits->family == family) return (new N8PxKeyEdit(*traits, owner, &binding, std::move(warning)))->EditAssignment();
+  }
+  return false;
+}
+
 }  // namespace editors

@@ -164,6 +164,11 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   std::vector<std::pair<const kit::CTreeNodeUI*, base::CWideString>> fileNodes_;
 };
 
+// The mouse family's button assignment dialog over the owner, on the binding
+// given (the caller's copy); true when the user confirmed a new assignment.
+// A family without such a dialog answers false.
+bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning);
+
 // The three families' dialogs by their own names.
 class KeyEdit_N8PA : public N8PxKeyEdit {
  public:

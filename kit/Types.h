@@ -1,6 +1,7 @@
 #pragma once
 // Small value types shared by every part of the kit.
 
+#include <any>
 #include <cstdint>
 
 #include "base/WideString.h"
@@ -106,6 +107,9 @@ struct TNotifyUI {
   Point mouse;                   // client coordinates
   WPARAM wParam = 0;
   LPARAM lParam = 0;
+  // A value of the program's own that travels with a program notification
+  // (a write request); empty for the kit's notifications.
+  std::any data;
 };
 
 class INotifyUI {
@@ -149,5 +153,8 @@ inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_QUIT = 0x0012;
 inline constexpr uint32_t WM_TIMER = 0x0113;
 inline constexpr uint32_t WM_DEVICECHANGE = 0x0219;
+// Posted to a window's owner when the window's modal loop has ended (the
+// window is gone by then); wParam: the handle of the window that ended.
+inline constexpr uint32_t WM_MODAL_ENDED = 0x0400 + 0x3E0;
 
 }  // namespace kit

@@ -82,6 +82,7 @@ void CWindowWnd::Close(int result) { PostMessage(WM_CLOSE, static_cast<WPARAM>(r
 int CWindowWnd::RunModal() {
   KIT_ASSERT_UI_THREAD();
   if (handle_ == 0) return -1;
+  const HWND self = handle_;
   CWindowWnd* owner = FromHandle(owner_);
   const HWND ownerHandle = owner_;
   // The owner gets back the state it had: one that was already disabled (by
@@ -98,7 +99,6 @@ int CWindowWnd::RunModal() {
     observer = R().modalObserver;
   }
   if (observer) {
-    const HWND self = handle_;
     UiLoop::Instance().Post([self, observer] {
       if (CWindowWnd* w = FromHandle(self)) observer(*w);
     });
@@ -106,6 +106,8 @@ int CWindowWnd::RunModal() {
   UiLoop::Instance().RunUntil([&state] { return state->done; });
   // The window may be gone (and this object with it) by now: touch only what we kept.
   if (CWindowWnd* o = FromHandle(ownerHandle); o != nullptr && ownerWasEnabled) o->EnableWindow(true);
+  // The owner may have held work back while the window was up.
+  if (ownerHandle != 0) PostMessage(ownerHandle, WM_MODAL_ENDED, static_cast<WPARAM>(self), 0);
   return state->done ? state->result : -1;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <string_view>
 
@@ -25,15 +26,58 @@
 
 namespace pages {
 
+// Work for the device worker that is none of a page's operation codes: a
+// panel's or a dialog's own library calls. `run` runs on the worker, after
+// whatever was queued before it; `done`, when given, runs on the UI thread
+// once the worker ended.
+struct DeviceWork {
+  std::function<void()> run;
+  std::function<void()> done;
+};
+
+// The operation code of a request that reads the page's device anew (after
+// a reset, a restart or an arrival); the device's own codes are positive.
+inline constexpr int32_t kReadDeviceOp = -1;
+
+// One write the user asked for: the family, its operation code and what the
+// operation writes, as it was when the user asked (a DPI level, a button, a
+// preset, an LED-strip entry; the file of an export or import).
+struct WriteRequest {
+  DeviceFamily family = DeviceFamily::N8PA;
+  int32_t op = 0;
+  int32_t arg = 0;
+  base::CWideString path;
+  // Set instead of an operation code for a panel's or dialog's own work.
+  std::shared_ptr<const DeviceWork> work;
+  friend bool operator==(const WriteRequest&, const WriteRequest&) = default;
+};
+
 class DevicePage : public kit::CContainerUI {
  public:
   // Opens the family's device and reads everything into its settings buffers
   // and controls; sets `connected`. Runs on the device worker, and on the UI
   // thread for an arrival.
   virtual void ReadDeviceSettings() = 0;
-  // Applies one operation to the device, on the device worker. The keyboard
-  // page has a single operation and ignores the code.
-  virtual void ApplyDeviceOperation(int32_t operationCode) = 0;
+  // Applies one write request of the page's family to the device, on the
+  // device worker.
+  virtual void ApplyDeviceOperation(const WriteRequest& request) = 0;
+  // What the worker runs for a request: a read for kReadDeviceOp, the work a
+  // panel handed in, or the page's operation.
+  void RunRequest(const WriteRequest& request) {
+    if (request.work != nullptr) {
+      if (request.work->run) request.work->run();
+    } else if (request.op == kReadDeviceOp) {
+      ReadDeviceSettings();
+    } else {
+      ApplyDeviceOperation(request);
+    }
+  }
+  // Whether the page still waits for its device to come back after a write
+  // (a reset it expects to be reported): its device panel stays disabled.
+  virtual bool AwaitsDevice() const { return false; }
+  // Enables or disables the page's device panel (UI thread); the main
+  // window disables it while a write of the page runs.
+  virtual void SetDevicePanelEnabled(bool) {}
 
   // 1 while the device was read and is taken to be present. The worker sets
   // it, the UI thread reads it.
@@ -58,10 +102,27 @@ base::CWideString FamilyControlName(DeviceFamily family, std::u16string_view pat
   return base::CWideString::Format(pattern, args...) + u"_" + base::CWideString(Family(family).code);
 }
 
-// Asks the main window to run operation `code` of the family on the write
-// worker: "WRITE_<code>DATA", queued, no sender, wParam 0. A request raised
+
+// Asks the main window to run the request on the write worker:
+// "WRITE_<code>DATA", queued, no sender, lParam the operation, wParam its
+// argument, the request itself as the notification's data. A request raised
 // while the UI thread runs a worker's control work is dropped: only what the
 // user asks for is written. Pages and their panels send through this alone.
-void SendWriteRequest(kit::CPaintManagerUI* manager, DeviceFamily family, int32_t code);
+void SendWriteRequest(kit::CPaintManagerUI* manager, const WriteRequest& request);
+
+// The request a "WRITE_<code>DATA" notification of the family carries; one
+// sent without data (by hand) is the operation in lParam with the argument
+// in wParam.
+WriteRequest WriteRequestOf(DeviceFamily family, const kit::TNotifyUI& msg);
+
+// Queues the work on the device worker for the family's library. When it
+// cannot be queued (no window, or raised by the worker's own control work,
+// when the worker waits for the UI thread and is inside no library) it runs
+// here at once. UI thread.
+void SendDeviceWork(kit::CPaintManagerUI* manager, DeviceFamily family, DeviceWork work);
+// Runs the work on the device worker and keeps the UI running (a nested
+// loop) until it ended. For a dialog that needs the device's answer before
+// it can go on. UI thread.
+void RunDeviceWorkAndWait(kit::CPaintManagerUI* manager, DeviceFamily family, std::function<void()> run);
 
 }  // namespace pages

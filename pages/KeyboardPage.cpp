@@ -1,5 +1,7 @@
 #include "pages/KeyboardPage.h"
 
+#include <utility>
+
 namespace pages {
 
 namespace {
@@ -11,6 +13,7 @@ constexpr PageShape kKeyboardShape{.storageBeforeSkin = false,
                                    .traceSeparator = u""};
 }  // namespace
 
-CDialogKeySetting::CDialogKeySetting(kit::CWindowWnd* owner) : PageBase(DeviceFamily::R4K, owner, kKeyboardShape) {}
+CDialogKeySetting::CDialogKeySetting(kit::CWindowWnd* owner, PageServices services)
+    : PageBase(DeviceFamily::R4K, owner, kKeyboardShape, std::move(services)) {}
 
 }  // namespace pages

@@ -9,11 +9,11 @@ namespace pages {
 
 class CDialogKeySetting : public PageBase {
  public:
-  explicit CDialogKeySetting(kit::CWindowWnd* owner);
+  CDialogKeySetting(kit::CWindowWnd* owner, PageServices services);
 
  protected:
   // "WRITE_R4KDATA": the keyboard has a single operation (code 0).
-  void SendWrite() { SendWriteCode(0); }
+  void SendWrite() { PageBase::SendWrite(0); }
 };
 
 }  // namespace pages

@@ -267,20 +267,28 @@ bool MousePageControls::PickDpiColour(int32_t level) {
 // --- Export, import -------------------------------------------------------------
 
 void MousePageControls::AskExportPath(CWideString& filePath) {
-  filePath = SaveFileDialog();
-  if (!filePath.IsEmpty()) SendWrite(data_.exportOperation);
+  filePath = AskFile(true);
+  if (!filePath.IsEmpty()) SendWrite(data_.exportOperation, filePath);
 }
 
 void MousePageControls::AskImportPath(CWideString& filePath) {
-  filePath = OpenFileDialog();
-  if (!filePath.IsEmpty()) SendWrite(data_.importOperation);
+  filePath = AskFile(false);
+  if (!filePath.IsEmpty()) SendWrite(data_.importOperation, filePath);
 }
 
-void MousePageControls::SendWrite(int32_t operation) {
+CWideString MousePageControls::AskFile(bool save) const {
+  if (!hooks_.askFile) return save ? SaveFileDialog() : OpenFileDialog();
+  platform::FileDialogRequest request;
+  request.save = save;
+  if (save) request.defaultExtension = u"bin";
+  return hooks_.askFile(request);
+}
+
+void MousePageControls::SendWrite(int32_t operation, const CWideString& path) {
   if (hooks_.sendWrite) {
-    hooks_.sendWrite(operation);
+    hooks_.sendWrite(operation, path);
   } else {
-    manager_.SendNotification(nullptr, CWideString(Info().writeNotification), 0, operation, true);
+    SendWriteRequest(&manager_, WriteRequest{.family = data_.family, .op = operation, .path = path});
   }
 }
 

@@ -22,6 +22,7 @@
 #include "device/Families.h"
 #include "kit/Types.h"
 #include "pages/DevicePage.h"
+#include "platform/FileDialogs.h"
 
 namespace kit {
 class CButtonUI;
@@ -108,7 +109,10 @@ class MousePageControls {
     // Sends the page's write request with an operation code (the page's own
     // SendWrite, so its rules for requests apply). Empty: sent straight
     // through the paint manager.
-    std::function<void(int32_t operation)> sendWrite;
+    std::function<void(int32_t operation, const base::CWideString& path)> sendWrite;
+    // Shows the open or save dialog (the page services'); empty: the
+    // program's own dialog backend.
+    std::function<base::CWideString(const platform::FileDialogRequest& request)> askFile;
     // Runs after a click on a plain tab label showed its tab.
     std::function<void(TabLabel label)> tabShown;
   };
@@ -204,7 +208,8 @@ class MousePageControls {
   // The label's normal or pushed image as its normal image; a font and a
   // text colour when given.
   void SetLook(TabLabel label, bool pushed, std::optional<int> font, std::optional<kit::Color> colour);
-  void SendWrite(int32_t operation);
+  void SendWrite(int32_t operation, const base::CWideString& path = {});
+  base::CWideString AskFile(bool save) const;
   // A click on one of the family's plain tab labels: true when it was one.
   bool SelectClickedTab(const kit::TNotifyUI& msg);
   bool Is(const kit::TNotifyUI& msg, std::u16string_view type, std::u16string_view base) const;

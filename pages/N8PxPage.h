@@ -3,11 +3,10 @@
 // record, with a named class per family.
 //
 // The device side: reading the mouse into the family's settings buffers,
-// carrying out the operation codes of the write request, the library's
-// change and reset reports (through device/DeviceCallbacks, so they arrive
-// on the UI thread), the presets and the export and import of the device
-// image. Reads and operations run on the device worker (a read also on the
-// UI thread for an arrival or after a reset) and reach the controls only
+// carrying out the write requests, the library's change and reset reports
+// (through device/DeviceCallbacks, so they arrive on the UI thread), the
+// presets and the export and import of the device image. Reads and
+// operations run on the device worker only and reach the controls only
 // through RunOnUiThread.
 
 #include <array>
@@ -18,8 +17,10 @@
 #include <vector>
 
 #include "base/WideString.h"
+#include "device/N8PxView.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
+#include "device/SharedValue.h"
 #include "input/AssignmentText.h"
 #include "pages/PageBase.h"
 
@@ -50,122 +51,148 @@ enum class N8PxOp : int32_t {
   N8RB_Preset3 = 15,
 };
 
-// What sets one N8Px family's page apart from the others.
+// How a page reads its mouse, where the families differ.
+enum class N8PxLedRead {
+  LedSettings,  // breath rate, mode and (strip variant) zones and power, then the LED switches
+  LedBreath,    // the breath call alone
+};
+struct N8PxReadPlan {
+  // The mouse needs this long after the open before it answers.
+  uint32_t settleBeforeReadMs = 0;
+  // Binding tables (key modes) and fire records read.
+  int32_t bindingTables = 3;
+  int32_t fireRecords = 10;
+  // On the LED-strip variant (N8PA only): fewer of both, and its voice control.
+  int32_t stripBindingTables = 0;
+  int32_t stripFireRecords = 0;
+  N8PxLedRead led = N8PxLedRead::LedBreath;
+  bool comboKeys = false;
+  bool randomTime = false;
+};
+
+// One LED effect option of the page and the `ledMode` it stands for.
+struct N8PxLedOption {
+  std::u16string_view name;  // before the family suffix
+  int32_t mode;
+};
+
+// What sets one N8Px family's page apart from the others; every fact of the
+// family itself comes from its FamilyInfo.
 struct N8PxTraits {
   DeviceFamily family;
-  // The LED-strip sub-page (N8PA only).
+  // The LED-strip sub-page and its DPI-colour notice (N8PA only).
   bool ledStrip;
+  std::u16string_view dpiColourNotice;
+  // The mouse reports the end of the reset that a rate change, preset or
+  // image write causes: the page waits for that report.
+  bool resetReport;
   // Debugger trace of notifications with a sender; empty: none.
   std::u16string_view traceSeparator;
   // Whether the page reads and writes its device yet; a page without its
   // device routines stays unconnected with its device panel disabled.
   bool deviceRoutines;
-  // The operation codes that load preset 1, 2 and 3 (0: none).
+  N8PxReadPlan readPlan;
+  // The operation codes that load preset 1, 2 and 3 (0: none), and the
+  // names of their buttons, "{code}" standing for the family code and "{n}"
+  // for the preset's number.
   std::array<int32_t, 3> presetOperations;
+  std::u16string_view presetButton;
+  std::span<const N8PxLedOption> ledOptions;
   // The caption of a binding (type, b1, b2, b3).
   base::CWideString (*assignmentText)(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
 };
 
-inline constexpr N8PxTraits kN8PATraits{.family = DeviceFamily::N8PA,
-                                        .ledStrip = true,
-                                        .traceSeparator = u"----",
-                                        .deviceRoutines = true,
-                                        .presetOperations = {9, 15, 16},
-                                        .assignmentText = &::AssignmentText_N8PA};
-inline constexpr N8PxTraits kN8PCTraits{.family = DeviceFamily::N8PC,
-                                        .ledStrip = false,
-                                        .traceSeparator = u"",
-                                        .deviceRoutines = false,
-                                        .presetOperations = {9, 0, 0},
-                                        .assignmentText = &::AssignmentText_N8PC};
-inline constexpr N8PxTraits kN8RBTraits{.family = DeviceFamily::N8RB,
-                                        .ledStrip = false,
-                                        .traceSeparator = u"********",
-                                        .deviceRoutines = false,
-                                        .presetOperations = {9, 14, 15},
-                                        .assignmentText = &::AssignmentText_N8RB};
+inline constexpr std::array<N8PxLedOption, 7> kN8PALedOptions = {{
+    {u"result_LED_mode_DPI_color_breath", 0},
+    {u"result_LED_mode_Colorful_light", 1},
+    {u"result_LED_mode_rainbow", 2},
+    {u"result_LED_mode_flow_light", 3},
+    {u"result_LED_mode_waltz", 4},
+    {u"result_LED_mode_4_seasons", 5},
+    {u"result_LED_mode_off", 6},
+}};
 
-// The settings an N8Px page shows and edits, in whichever family's buffers.
-struct N8PxSettings {
-  int32_t& profile;  // key mode: the binding table the buttons show
-  int32_t& dpiCount;
-  int32_t& currentDpi;  // 1..7
-  int32_t& reportRate;  // 0..3
-  int32_t& ledMode;
-  int32_t& ledSpeed;
-  int32_t& ledBrightness;
-  std::array<FireKeySetting, 3>& fireKeys;
-  std::array<uint8_t, 3>& fireContinue;
-  uint8_t& fireTabVisible;
-  int32_t* sevenFireSlots;  // none on a family without it
-  std::span<ButtonTable> buttonTables;
-  std::vector<DpiLevelPtr_N8Px>& dpiTable;
-};
-N8PxSettings N8PxSettingsOf(DeviceFamily family);
+inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
+    {.family = DeviceFamily::N8PA,
+     .ledStrip = true,
+     .dpiColourNotice = u"Change_DPIColor_N8PA_Data",
+     .resetReport = true,
+     .traceSeparator = u"----",
+     .deviceRoutines = true,
+     .readPlan = {.bindingTables = 3,
+                  .fireRecords = 10,
+                  .stripBindingTables = 2,
+                  .stripFireRecords = 7,
+                  .led = N8PxLedRead::LedSettings},
+     .presetOperations = {9, 15, 16},
+     .presetButton = u"reset_data_{code}_{n}",
+     .ledOptions = kN8PALedOptions,
+     .assignmentText = &::AssignmentText_N8PA},
+    {.family = DeviceFamily::N8PC,
+     .ledStrip = false,
+     .dpiColourNotice = u"",
+     .resetReport = false,
+     .traceSeparator = u"",
+     .deviceRoutines = false,
+     .readPlan = {.settleBeforeReadMs = 500, .bindingTables = 3, .fireRecords = 10},
+     .presetOperations = {9, 0, 0},
+     .presetButton = u"reset_data{n}_{code}",
+     .ledOptions = {},
+     .assignmentText = &::AssignmentText_N8PC},
+    {.family = DeviceFamily::N8RB,
+     .ledStrip = false,
+     .dpiColourNotice = u"",
+     .resetReport = false,
+     .traceSeparator = u"********",
+     .deviceRoutines = false,
+     .readPlan = {.bindingTables = 2, .fireRecords = 7, .comboKeys = true, .randomTime = true},
+     .presetOperations = {9, 14, 15},
+     .presetButton = u"reset_data_{code}_{n}",
+     .ledOptions = {},
+     .assignmentText = &::AssignmentText_N8RB},
+}};
 
-// Shows the text of a text id in the application's warning box, over the
-// owner. Set by the application; without one nothing is shown.
-using WarningBox = std::function<void(kit::CWindowWnd* owner, const base::CWideString& textId)>;
-
-// Runs on a page's rapid-fire panel after each read of its device (UI
-// thread), so that the panel shows the records just read when its tab opens
-// next. Set by the application, which knows the panel's class.
-using FirePanelReadHook = std::function<void(kit::CControlUI* panel)>;
-
-// Runs on a page's rapid-fire panel when its tab was opened, so that it
-// shows its first slot if it shows none yet. Set by the application.
-using FirePanelOpenHook = std::function<void(kit::CControlUI* panel)>;
-
-// Opens the family's button assignment dialog on the binding, over the
-// owner, and answers whether the binding took a new assignment (false for
-// cancel). Set by the application, which knows the dialogs.
-using KeyAssignDialog = std::function<bool(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding)>;
+// The traits of an N8Px family; any other family is a programming error.
+const N8PxTraits& N8PxTraitsOf(DeviceFamily family);
 
 class N8PxPage : public PageBase {
  public:
-  N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner);
+  N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner, PageServices services);
   ~N8PxPage() override;
   const N8PxTraits& Traits() const { return traits_; }
-
-  // The application's warning box, for every N8Px page (UI thread, at start).
-  static void SetWarningBox(WarningBox box);
-  static void SetFirePanelReadHook(FirePanelReadHook hook);
-  static void SetFirePanelOpenHook(FirePanelOpenHook hook);
-  static void SetKeyAssignDialog(KeyAssignDialog dialog);
+  // The family's buffers, as the page sees them.
+  const device::N8PxView& View() const { return view_; }
 
   // Opens the device and reads it whole into the buffers, then refreshes
   // the page. A device without valid settings gets preset 1 and the page
-  // stays as it was.
+  // stays as it was. On the device worker.
   void ReadDeviceSettings() override;
-  // Disables the device panel, carries out the operation and enables the
-  // panel again, unless the device now resets: then the panel waits for the
-  // reset report.
-  void ApplyDeviceOperation(int32_t operationCode) override;
+  // Carries out the request; the main window disabled the device panel and
+  // enables it at the end, unless the device now resets (AwaitsDevice).
+  void ApplyDeviceOperation(const WriteRequest& request) override;
+  bool AwaitsDevice() const override;
   void OnNotify(kit::TNotifyUI& msg) override;
-  kit::CControlUI* CreateCustomControl(const base::CWideString& tag) override;
-
-  // What the operations write, set by the page's controls.
-  // The button operation 3 writes (0-based, in the current profile's table).
-  int32_t selectedButton = 0;
-  // The DPI level 1..7 operation 2 writes in full; -1: count and active level only.
-  int32_t selectedDpiLevel = -1;
-  // The file of the next export, import or preset.
-  base::CWideString filePath;
 
   // The library's reports, on the UI thread.
   void DeviceChangedCallback(int32_t profile, int32_t dpiLevel);
   void DeviceResetCallback(int32_t status);
 
-  // Preset n (0..2) into the device; true when the device took the image.
+  // On the worker. Preset n (0..2) into the device; true when it took the image.
   bool LoadPresetConfig(int index);
-  // The device image to `filePath`; true when the file was written.
-  bool ExportDeviceImage();
-  // `filePath` into the device (preset flag 1 for a preset, else 0); true
+  // The device image to the file; true when the file was written.
+  bool ExportDeviceImage(const base::CWideString& path);
+  // The file into the device (preset flag 1 for a preset, else 0); true
   // when the device took it. A file that is not exactly one device image is
   // refused with the warning "*083".
-  bool ImportDeviceImage(int32_t presetFlag);
-  // Fire key k (0..2) from its edits, with the button bindings that follow it.
-  bool WriteFireKey(int k);
+  bool ImportDeviceImage(const base::CWideString& path, int32_t presetFlag);
+  // Fire key k (0..2) with the shots, time and continuous flag the user set
+  // (FireKeyArg), and the button bindings that follow it.
+  bool WriteFireKey(int k, int32_t arg);
+
+  // A fire key's values as one request argument.
+  static int32_t FireKeyArg(int32_t shots, int32_t time, bool continuous);
+  // A button's place as one request argument.
+  static int32_t ButtonArg(int32_t keyMode, int32_t index) { return keyMode << 16 | (index & 0xFFFF); }
 
   // --- The controls (UI thread) ---
   // The panels, each from the buffers.
@@ -174,9 +201,10 @@ class N8PxPage : public PageBase {
   void ShowDpiLevels();
   void ShowPointerSettings();
   void ShowLedSettings();
-  // The assignment dialog on `binding`; on OK the caption shows the new
-  // assignment and the binding is written (operation 3).
-  void OpenKeyAssignDialog(ButtonBinding& binding, const base::CWideString& captionName);
+  // The assignment dialog on a copy of the binding of button `index` of the
+  // current key mode; on OK the copy goes into the buffers, the caption
+  // shows it and the binding is written (operation 3).
+  void OpenKeyAssignDialog(size_t index, const base::CWideString& captionName);
   // The user picked DPI level n (1..7) as the active one.
   void SelectDpiLevel(int32_t level);
   // Level n's slider was let go: its position becomes the level's value.
@@ -188,16 +216,18 @@ class N8PxPage : public PageBase {
   void OpenLedTab();
 
  protected:
-  void SendWrite(N8PxOp op) { SendWriteCode(static_cast<int32_t>(op)); }
+  void SendWrite(N8PxOp op, int32_t arg = 0) { PageBase::SendWrite(static_cast<int32_t>(op), arg); }
   void BindControls() override;
   // Tab looks, captions, fire keys, DPI levels, pointer panel, LED panel.
   void ShowSettings() override;
   void OnTabShown(TabLabel label) override;
+  // The operation codes above the shared ones (12 and up), on the worker;
+  // true when the device took the write.
+  virtual bool ApplyFamilyOperation(const WriteRequest&) { return false; }
 
  private:
   bool ReadDevice();
-  bool ApplyOperation(int32_t code, bool& resets);
-  void ShowWarning(const base::CWideString& textId);
+  bool ApplyOperation(const WriteRequest& request, bool& resets);
   int32_t ButtonCount() const;
   void RouteControls();
   // The binding of button i (0-based) in the current key mode's table; none
@@ -212,35 +242,42 @@ class N8PxPage : public PageBase {
   // Keeps a fire count or time edit within its limit while the user types.
   void LimitFireEdit(kit::TNotifyUI& msg, long limit);
   void LeaveFireCount(int32_t key, kit::TNotifyUI& msg);
+  // Asks for fire key k's write with the values its edits hold now.
+  void SendFireKey(int32_t key);
   // Asks the LED-strip sub-page to follow the active level's colour.
   void SendDpiColourNotice();
+  base::CWideString PresetButtonName(int index) const;
   template <typename T = kit::CControlUI>
   T* Get(const base::CWideString& name) const;
 
   const N8PxTraits& traits_;
-  N8PxSettings settings_;
-  // The rapid-fire panel the layout asked for, or none.
-  kit::CControlUI* firePanel_ = nullptr;
+  device::N8PxView view_;
   // A report-rate write waits for the device to come back.
-  bool reportRatePending_ = false;
+  SharedValue<bool> reportRatePending_ = false;
   // The last read found no valid settings and wrote preset 1.
   bool presetForInvalidMouse_ = false;
+  // The change report's DPI level waits for the mouse to settle.
+  uint32_t settleTimer_ = 0;
 };
 
 // The page of each family, under the name the program knows it by.
 class CDialogMouseN8PASetting : public N8PxPage {
  public:
-  explicit CDialogMouseN8PASetting(kit::CWindowWnd* owner) : N8PxPage(kN8PATraits, owner) {}
+  CDialogMouseN8PASetting(kit::CWindowWnd* owner, PageServices services);
+
+ protected:
+  // The LED-strip entry, voice control and LED power.
+  bool ApplyFamilyOperation(const WriteRequest& request) override;
 };
 
 class CDialogMouseN8PCSetting : public N8PxPage {
  public:
-  explicit CDialogMouseN8PCSetting(kit::CWindowWnd* owner) : N8PxPage(kN8PCTraits, owner) {}
+  CDialogMouseN8PCSetting(kit::CWindowWnd* owner, PageServices services);
 };
 
 class CDialogMouseN8RBSetting : public N8PxPage {
  public:
-  explicit CDialogMouseN8RBSetting(kit::CWindowWnd* owner) : N8PxPage(kN8RBTraits, owner) {}
+  CDialogMouseN8RBSetting(kit::CWindowWnd* owner, PageServices services);
 };
 
 }  // namespace pages

@@ -46,8 +46,8 @@ constexpr PanelTag kPanelTags[] = {
 
 }  // namespace
 
-PageBase::PageBase(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape)
-    : family_(family), owner_(owner), shape_(shape) {}
+PageBase::PageBase(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape, PageServices services)
+    : family_(family), owner_(owner), shape_(shape), services_(std::move(services)) {}
 
 PageBase::~PageBase() {
   if (listeningTo_ != nullptr) listeningTo_->RemoveNotifyListener(this);
@@ -103,7 +103,8 @@ void PageBase::BindControls() {
   Route(kit::notify::kClick, Name(u"web_data"), [this](kit::TNotifyUI& msg) { OpenWebLink(msg); });
   if (FindMouseFamily(family_) != nullptr && GetManager() != nullptr) {
     MousePageControls::Hooks hooks;
-    hooks.sendWrite = [this](int32_t operation) { SendWriteCode(operation); };
+    hooks.sendWrite = [this](int32_t operation, const base::CWideString& path) { SendWrite(operation, 0, path); };
+    hooks.askFile = [this](const platform::FileDialogRequest& request) { return services_.AskFile(owner_, request); };
     hooks.tabShown = [this](TabLabel label) { OnTabShown(label); };
     mouseControls_ = std::make_unique<MousePageControls>(*GetManager(), family_, owner_, std::move(hooks));
     mouseControls_->Bind();
@@ -142,8 +143,10 @@ kit::CControlUI* PageBase::CreateCustomControl(const base::CWideString& tag) {
     }
     // A panel nobody registered still holds its place, so the tabs after it
     // keep the numbers the page selects them by.
-    kit::CControlUI* panel = CreatePanel(entry.kind, family_, owner_);
-    return panel != nullptr ? panel : new kit::CContainerUI;
+    SkinPanel* panel = CreatePanel(entry.kind, family_, PanelContext{owner_, services_});
+    if (panel == nullptr) return new kit::CContainerUI;
+    panels_.emplace_back(entry.kind, panel);
+    return panel;
   }
   return nullptr;
 }
@@ -169,6 +172,9 @@ void PageBase::HandleProgramNotification(const kit::TNotifyUI& msg) {
     return;
   }
   if (msg.type.EqualsNoCase(u"Update_Profile")) {
+    // After a write it names the page written; the others let it pass.
+    const auto* written = std::any_cast<const DevicePage*>(&msg.data);
+    if (written != nullptr && *written != this) return;
     if (shape_.followsProfileNotifications && connected == 1 && GetManager() != nullptr) {
       if (kit::CControlUI* root = GetManager()->GetRootControl()) root->RequestLayout();
     }
@@ -187,16 +193,71 @@ void PageBase::OpenWebLink(kit::TNotifyUI& msg) {
   platform::ShellOpen(msg.sender->GetUserData());
 }
 
-void SendWriteRequest(kit::CPaintManagerUI* manager, DeviceFamily family, int32_t code) {
-  const base::CWideString type(Family(family).writeNotification);
+void SendWriteRequest(kit::CPaintManagerUI* manager, const WriteRequest& request) {
+  const base::CWideString type(Family(request.family).writeNotification);
   if (DevicePage::InWorkerControlWork()) {
-    platform::OutputDebugString(type + base::CWideString::Format(u" %d dropped: raised by the worker's own refresh", code));
+    platform::OutputDebugString(type +
+                                base::CWideString::Format(u" %d dropped: raised by the worker's own refresh", request.op));
     return;
   }
-  if (manager != nullptr) manager->SendNotification(nullptr, type, 0, code, true);
+  if (manager == nullptr) return;
+  kit::TNotifyUI msg;
+  msg.type = type;
+  msg.wParam = static_cast<kit::WPARAM>(static_cast<uint32_t>(request.arg));
+  msg.lParam = request.op;
+  msg.data = request;
+  manager->SendNotification(msg, true);
 }
 
-void PageBase::SendWriteCode(int32_t code) { SendWriteRequest(GetManager(), Info().family, code); }
+WriteRequest WriteRequestOf(DeviceFamily family, const kit::TNotifyUI& msg) {
+  if (const auto* request = std::any_cast<WriteRequest>(&msg.data); request != nullptr && request->family == family) {
+    return *request;
+  }
+  return WriteRequest{.family = family,
+                      .op = static_cast<int32_t>(msg.lParam),
+                      .arg = static_cast<int32_t>(static_cast<uint32_t>(msg.wParam))};
+}
+
+void SendDeviceWork(kit::CPaintManagerUI* manager, DeviceFamily family, DeviceWork work) {
+  if (manager == nullptr || DevicePage::InWorkerControlWork()) {
+    if (work.run) work.run();
+    if (work.done) work.done();
+    return;
+  }
+  kit::TNotifyUI msg;
+  msg.type = base::CWideString(Family(family).writeNotification);
+  msg.data = WriteRequest{.family = family, .work = std::make_shared<const DeviceWork>(std::move(work))};
+  manager->SendNotification(msg, true);
+}
+
+void RunDeviceWorkAndWait(kit::CPaintManagerUI* manager, DeviceFamily family, std::function<void()> run) {
+  auto finished = std::make_shared<bool>(false);
+  SendDeviceWork(manager, family, DeviceWork{.run = std::move(run), .done = [finished] { *finished = true; }});
+  kit::UiLoop::Instance().RunUntil([finished] { return *finished; });
+}
+
+void PageBase::SendWrite(int32_t op, int32_t arg, const base::CWideString& path) {
+  SendWriteRequest(GetManager(), WriteRequest{.family = family_, .op = op, .arg = arg, .path = path});
+}
+
+void PageBase::ShowWarning(const base::CWideString& textId) {
+  if (services_.warning) RunOnUiThread([&] { services_.warning(owner_, textId); });
+}
+
+SkinPanel* PageBase::Panel(PanelKind kind) const {
+  for (const auto& [panelKind, panel] : panels_) {
+    if (panelKind == kind) return panel;
+  }
+  return nullptr;
+}
+
+void PageBase::TellPanelsDeviceRead() {
+  for (const auto& entry : panels_) entry.second->OnDeviceRead();
+}
+
+void PageBase::TellPanelTabShown(PanelKind kind) {
+  if (SkinPanel* panel = Panel(kind)) panel->OnTabShown();
+}
 
 void PageBase::SetDevicePanelEnabled(bool enabled) {
   if (devicePanel_ != nullptr) devicePanel_->SetEnabled(enabled);
@@ -216,6 +277,6 @@ void PageBase::ReadDeviceSettings() {
   RunOnUiThread([this] { RefreshPage(); });
 }
 
-void PageBase::ApplyDeviceOperation(int32_t) {}
+void PageBase::ApplyDeviceOperation(const WriteRequest&) {}
 
 }  // namespace pages

@@ -16,12 +16,15 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "device/Families.h"
 #include "kit/Types.h"
 #include "pages/DevicePage.h"
 #include "pages/MouseCommon.h"
+#include "pages/PageServices.h"
 #include "pages/PanelFactory.h"
+#include "pages/SkinPanel.h"
 
 namespace kit {
 class CWindowWnd;
@@ -62,14 +65,17 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   using NotifyHandler = std::function<void(kit::TNotifyUI& msg)>;
 
   // `owner` is the main window: the page builds in its paint manager and
-  // hands it on to every panel and dialog it opens.
-  PageBase(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape);
+  // hands it on to every panel and dialog it opens, with the services.
+  PageBase(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape, PageServices services);
   // Leaves the main window's listeners and posts the quit message (code 0).
   ~PageBase() override;
 
   DeviceFamily GetFamily() const { return family_; }
   const FamilyInfo& Info() const { return Family(family_); }
   kit::CWindowWnd* GetOwner() const { return owner_; }
+  const PageServices& Services() const { return services_; }
+  // The panel of that kind the page's layout holds, or none.
+  SkinPanel* Panel(PanelKind kind) const;
   // The controls every mouse page shares (tab looks, icon hover, DPI texts
   // and colours, export and import dialogs, pointer panel); none on the
   // keyboard page and before the skin is built. The page hands them their
@@ -79,7 +85,7 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // Until the family's own routines exist the device is not read: the page
   // stays unconnected and its device panel disabled.
   void ReadDeviceSettings() override;
-  void ApplyDeviceOperation(int32_t operationCode) override;
+  void ApplyDeviceOperation(const WriteRequest& request) override;
   // Unconnected: disables the device panel only. Connected: enables it and
   // shows the family's buffers (ShowSettings).
   virtual void RefreshPage();
@@ -123,12 +129,19 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // without case); a later route for the same pair replaces the earlier.
   void Route(std::u16string_view type, const base::CWideString& name, NotifyHandler handler);
 
-  // Asks the main window to run operation `code` on the write worker
-  // (SendWriteRequest for this page's family).
-  void SendWriteCode(int32_t code);
+  // Asks the main window to run operation `op` with its argument on the
+  // write worker (SendWriteRequest for this page's family).
+  void SendWrite(int32_t op, int32_t arg = 0, const base::CWideString& path = {});
+  // The application's warning box with the text of a text id, over the main
+  // window; from the worker it runs on the UI thread while the worker waits.
+  void ShowWarning(const base::CWideString& textId);
+  // Tells every panel of the page that the device was read anew (UI thread).
+  void TellPanelsDeviceRead();
+  // Tells the panel of that kind that the user opened its tab.
+  void TellPanelTabShown(PanelKind kind);
 
   // Enables or disables the device panel ("device_Mouse_<code>_page").
-  void SetDevicePanelEnabled(bool enabled);
+  void SetDevicePanelEnabled(bool enabled) override;
   kit::CControlUI* DevicePanel() const { return devicePanel_; }
   // "Setting_switch_<code>", the tab layout of the settings area.
   kit::CTabLayoutUI* SettingsSwitch() const { return settingsSwitch_; }
@@ -146,6 +159,9 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   DeviceFamily family_;
   kit::CWindowWnd* owner_;
   PageShape shape_;
+  PageServices services_;
+  // The panels the layout asked for; the control tree owns them.
+  std::vector<std::pair<PanelKind, SkinPanel*>> panels_;
   kit::CPaintManagerUI* listeningTo_ = nullptr;
   kit::CControlUI* devicePanel_ = nullptr;
   kit::CTabLayoutUI* settingsSwitch_ = nullptr;

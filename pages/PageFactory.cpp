@@ -6,20 +6,20 @@
 
 namespace pages {
 
-PageBase* CreatePage(DeviceFamily family, kit::CWindowWnd* owner) {
+PageBase* CreatePage(DeviceFamily family, kit::CWindowWnd* owner, const PageServices& services) {
   switch (family) {
     case DeviceFamily::R4K:
-      return new CDialogKeySetting(owner);
+      return new CDialogKeySetting(owner, services);
     case DeviceFamily::T2W:
-      return new CDialogMouseT2WSetting(owner);
+      return new CDialogMouseT2WSetting(owner, services);
     case DeviceFamily::T2W_Driver:
-      return new CDialogMouseT2WDriverSetting(owner);
+      return new CDialogMouseT2WDriverSetting(owner, services);
     case DeviceFamily::N8PA:
-      return new CDialogMouseN8PASetting(owner);
+      return new CDialogMouseN8PASetting(owner, services);
     case DeviceFamily::N8PC:
-      return new CDialogMouseN8PCSetting(owner);
+      return new CDialogMouseN8PCSetting(owner, services);
     case DeviceFamily::N8RB:
-      return new CDialogMouseN8RBSetting(owner);
+      return new CDialogMouseN8RBSetting(owner, services);
   }
   return nullptr;
 }

@@ -7,6 +7,6 @@
 namespace pages {
 
 // A new page for the family, owned by the caller until the control tree takes it.
-PageBase* CreatePage(DeviceFamily family, kit::CWindowWnd* owner);
+PageBase* CreatePage(DeviceFamily family, kit::CWindowWnd* owner, const PageServices& services);
 
 }  // namespace pages

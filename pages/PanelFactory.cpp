@@ -21,9 +21,9 @@ void RegisterPanel(PanelKind kind, DeviceFamily family, PanelCreator creator) {
   }
 }
 
-kit::CControlUI* CreatePanel(PanelKind kind, DeviceFamily family, kit::CWindowWnd* owner) {
+SkinPanel* CreatePanel(PanelKind kind, DeviceFamily family, const PanelContext& context) {
   const auto found = Registry().find({kind, family});
-  return found != Registry().end() ? found->second(family, owner) : nullptr;
+  return found != Registry().end() ? found->second(family, context) : nullptr;
 }
 
 void ClearPanelRegistrations() { Registry().clear(); }

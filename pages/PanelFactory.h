@@ -9,11 +9,7 @@
 #include <functional>
 
 #include "device/Records.h"
-#include "kit/Control.h"
-
-namespace kit {
-class CWindowWnd;
-}
+#include "pages/SkinPanel.h"
 
 namespace pages {
 
@@ -24,14 +20,13 @@ enum class PanelKind {
   LedStrip,     // "UartLedSettingPage_<code>"
 };
 
-// Makes a new panel for the family, owned by the caller; `owner` is the main
-// window, which the panel keeps for its dialogs.
-using PanelCreator = std::function<kit::CControlUI*(DeviceFamily family, kit::CWindowWnd* owner)>;
+// Makes a new panel for the family, owned by the caller.
+using PanelCreator = std::function<SkinPanel*(DeviceFamily family, const PanelContext& context)>;
 
 // Registers (or, with an empty creator, removes) the creator of a kind and family.
 void RegisterPanel(PanelKind kind, DeviceFamily family, PanelCreator creator);
 // A new panel, or none when nothing is registered for the kind and family.
-kit::CControlUI* CreatePanel(PanelKind kind, DeviceFamily family, kit::CWindowWnd* owner);
+SkinPanel* CreatePanel(PanelKind kind, DeviceFamily family, const PanelContext& context);
 // Forgets every registration (tests).
 void ClearPanelRegistrations();
 

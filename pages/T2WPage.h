@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include <utility>
+
 #include "pages/PageBase.h"
 
 namespace pages {
@@ -33,11 +35,11 @@ inline constexpr T2WTraits kT2WDriverTraits{DeviceFamily::T2W_Driver, false, u"-
 
 class T2WPage : public PageBase {
  public:
-  T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner);
+  T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner, PageServices services);
   const T2WTraits& Traits() const { return traits_; }
 
  protected:
-  void SendWrite(T2WOp op) { SendWriteCode(static_cast<int32_t>(op)); }
+  void SendWrite(T2WOp op) { PageBase::SendWrite(static_cast<int32_t>(op)); }
 
  private:
   const T2WTraits& traits_;
@@ -46,12 +48,14 @@ class T2WPage : public PageBase {
 // The page of each family, under the name the program knows it by.
 class CDialogMouseT2WSetting : public T2WPage {
  public:
-  explicit CDialogMouseT2WSetting(kit::CWindowWnd* owner) : T2WPage(kT2WTraits, owner) {}
+  CDialogMouseT2WSetting(kit::CWindowWnd* owner, PageServices services)
+      : T2WPage(kT2WTraits, owner, std::move(services)) {}
 };
 
 class CDialogMouseT2WDriverSetting : public T2WPage {
  public:
-  explicit CDialogMouseT2WDriverSetting(kit::CWindowWnd* owner) : T2WPage(kT2WDriverTraits, owner) {}
+  CDialogMouseT2WDriverSetting(kit::CWindowWnd* owner, PageServices services)
+      : T2WPage(kT2WDriverTraits, owner, std::move(services)) {}
 };
 
 }  // namespace pages

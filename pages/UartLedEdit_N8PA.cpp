@@ -74,27 +74,17 @@ void SelectQuietly(kit::COptionUI* option) {
 
 }  // namespace
 
-UartLedEdit_N8PA::UartLedEdit_N8PA(kit::CWindowWnd* owner) : owner_(owner) { g_instance = this; }
+UartLedEdit_N8PA::UartLedEdit_N8PA(const PanelContext& context) : SkinPanel(context, u"XML\\UartLedEdit_N8PA.xml") {
+  g_instance = this;
+}
 
 UartLedEdit_N8PA::~UartLedEdit_N8PA() {
-  if (listeningTo_ != nullptr) listeningTo_->RemoveNotifyListener(this);
   if (g_instance == this) g_instance = nullptr;
 }
 
 UartLedEdit_N8PA* UartLedEdit_N8PA::Instance() { return g_instance; }
 
-kit::CControlUI* UartLedEdit_N8PA::CreateCustomControl(const base::CWideString&) { return nullptr; }
 
-void UartLedEdit_N8PA::OnControlInit() {
-  kit::CPaintManagerUI* manager = GetManager();
-  if (manager == nullptr) return;
-  manager->AddNotifyListener(this);
-  listeningTo_ = manager;
-  kit::CSkinBuilder builder;
-  if (kit::CControlUI* root = builder.Create(u"XML\\UartLedEdit_N8PA.xml", u"", this, manager)) Add(root);
-  BindControls();
-  FillSwitchItems();
-}
 
 kit::CControlUI* UartLedEdit_N8PA::FindOwnControl(const base::CWideString& name) {
   return FindControl([&name](kit::CControlUI* control) { return control->GetName() == name; });
@@ -131,6 +121,7 @@ void UartLedEdit_N8PA::BindControls() {
   voiceRhythm_ = FindOwn<kit::COptionUI>(u"result_uart_LED_voice_rhythm_N8PA");
   voiceClassic_ = FindOwn<kit::COptionUI>(u"result_uart_LED_voice_classic_N8PA");
   power_ = FindOwn<kit::CCheckBoxUI>(u"uart_LED_power_on_off_N8PA");
+  FillSwitchItems();
 }
 
 void UartLedEdit_N8PA::FillSwitchItems() {
@@ -163,7 +154,9 @@ UartLedEntry* UartLedEdit_N8PA::EntryAt(int32_t index) {
   return UartLedTable_N8PA[static_cast<size_t>(index)].get();
 }
 
-void UartLedEdit_N8PA::SendWrite(int32_t code) { SendWriteRequest(GetManager(), DeviceFamily::N8PA, code); }
+void UartLedEdit_N8PA::SendWrite(int32_t code) {
+  SendWriteRequest(GetManager(), WriteRequest{.family = DeviceFamily::N8PA, .op = code, .arg = currentEntry});
+}
 
 // --- Showing -------------------------------------------------------------------
 
@@ -332,7 +325,7 @@ void UartLedEdit_N8PA::PickEntryColour(ColourForm form) {
   if (entry == nullptr) return;
   const int32_t shown = currentEntry;
   uint32_t word = PackColourWord(form == ColourForm::Rgb ? led::RgbColour(*entry) : led::StepColour(*entry));
-  if (!(new ColorPicker(owner_))->PickColor(word)) return;
+  if (!(new ColorPicker(Owner()))->PickColor(word)) return;
   // The picker ran modally: look the entry up again.
   entry = EntryAt(shown);
   if (entry == nullptr) return;

@@ -20,6 +20,7 @@
 #include "device/Records.h"
 #include "device/SharedValue.h"
 #include "kit/Container.h"
+#include "pages/SkinPanel.h"
 
 namespace kit {
 class CWindowWnd;
@@ -33,10 +34,9 @@ class CComboUI;
 
 namespace pages {
 
-class UartLedEdit_N8PA : public kit::CContainerUI, public kit::INotifyUI, public kit::IDialogBuilderCallback {
+class UartLedEdit_N8PA : public SkinPanel {
  public:
-  // `owner` is the main window, owner of the colour picker.
-  explicit UartLedEdit_N8PA(kit::CWindowWnd* owner);
+  explicit UartLedEdit_N8PA(const PanelContext& context);
   ~UartLedEdit_N8PA() override;
 
   // The one panel of the program, or none.
@@ -55,15 +55,15 @@ class UartLedEdit_N8PA : public kit::CContainerUI, public kit::INotifyUI, public
   void ShowEntryLayout(const base::CWideString& spec);
 
   void OnNotify(kit::TNotifyUI& msg) override;
-  kit::CControlUI* CreateCustomControl(const base::CWideString& tag) override;
+  // The LED tab opened on the strip variant: the buffers' state shown.
+  void OnTabShown() override { ShowDeviceState(); }
 
  protected:
-  void OnControlInit() override;
+  void BindControls() override;
 
  private:
   enum class ColourForm { Rgb, Step };
 
-  void BindControls();
   void FillSwitchItems();
   void ShowAllChildren(kit::CContainerUI* group, bool visible);
   void ApplyGroupSpec(kit::CContainerUI* group, const base::CWideString& piece);
@@ -101,8 +101,6 @@ class UartLedEdit_N8PA : public kit::CContainerUI, public kit::INotifyUI, public
     return dynamic_cast<T*>(FindOwnControl(name));
   }
 
-  kit::CWindowWnd* owner_;
-  kit::CPaintManagerUI* listeningTo_ = nullptr;
   // Item index of the switch combos -> that effect's layout spec.
   std::map<int32_t, base::CWideString> layoutSpecs_;
   // Direction, speed, loop counts, RGB, step RGB, transition/background, voice type.

@@ -55,7 +55,7 @@ class ProbePage final : public Base, public PageProbe {
  public:
   ProbePage(kit::CWindowWnd* owner, EventLog& log) : Base(owner), log_(log) {}
   pages::PageBase& Page() override { return *this; }
-  void Write(int32_t code) override { this->SendWriteCode(code); }
+  void Write(int32_t code) override { this->SendWrite(code); }
   void Refresh() override { this->RefreshPage(); }
   // The framework's read: the probe stays unconnected whatever its family reads.
   void ReadDeviceSettings() override { this->pages::PageBase::ReadDeviceSettings(); }

@@ -96,7 +96,7 @@ class MousePageFixture {
     host_->Create(0, u"mouse page", kit::WS_POPUP, 0, 0, 0, 1310, 657);
     driver_.emplace(*host_);
     MousePageControls::Hooks hooks;
-    hooks.sendWrite = [this](int32_t op) { writes_.push_back(op); };
+    hooks.sendWrite = [this](int32_t op, const CWideString&) { writes_.push_back(op); };
     controls_.emplace(host_->GetPaintManager(), family, host_.get(), std::move(hooks));
     controls_->Bind();
   }

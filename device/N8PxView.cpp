@@ -1,0 +1,87 @@
+#include "device/N8PxView.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+namespace device {
+
+namespace {
+
+[[noreturn]] void NotAnN8PxFamily(DeviceFamily family) {
+  std::fprintf(stderr, "N8PxViewOf: family %d has no N8Px buffers\n", static_cast<int>(family));
+  std::abort();
+}
+
+template <class Buffers>
+constexpr bool kIsN8PxBuffers = std::is_same_v<Buffers, SettingsBuffers_N8PA> ||
+                                std::is_same_v<Buffers, SettingsBuffers_N8PC> ||
+                                std::is_same_v<Buffers, SettingsBuffers_N8RB>;
+
+template <DeviceFamily F>
+N8PxView ViewOf() {
+  auto& buffers = BuffersOf<F>();
+  auto& state = buffers.deviceState;
+  constexpr size_t keepLeftIndex = static_cast<size_t>(F) - static_cast<size_t>(DeviceFamily::N8PA);
+  N8PxView view{
+      .family = F,
+      .profile = state.profile,
+      .dpiCount = state.dpiCount,
+      .currentDpi = state.currentDpi,
+      .reportRate = state.reportRate,
+      .ledMode = state.ledMode,
+      .ledSpeed = state.ledSpeed,
+      .ledBrightness = state.ledBrightness,
+      .fireKeys = state.fireKeys,
+      .fireContinue = state.fireContinue,
+      .lastFireValue = state.lastFireValue,
+      .fireTabVisible = state.fireTabVisible,
+      .usesMacroFolders = state.usesMacroFolders,
+      .fireKeepLeft = FireKeepLeft[keepLeftIndex],
+      .buttonTables = buffers.buttonTables,
+      .dpiTable = buffers.dpiTable,
+      .deviceMacroSlots = buffers.deviceMacroSlots,
+      .macroList = buffers.macroList,
+      .macroFolderMap = buffers.macroFolderMap,
+      .sevenFireSlots = nullptr,
+      .uartLedVariant = nullptr,
+      .ledSwitches = nullptr,
+      .voiceControl = nullptr,
+      .ledPower = nullptr,
+      .uartLedTable = nullptr,
+      .fireRecordAt_ = [](size_t index) -> std::optional<N8PxFireRecordView> {
+        auto& records = BuffersOf<F>().fireRecords;
+        if (index >= records.size() || !records[index]) return std::nullopt;
+        auto& r = *records[index];
+        return N8PxFireRecordView{&r.xAdjust, &r.yAdjust, &r.red, &r.green, &r.blue, std::span<uint8_t>(r.fireBuffer)};
+      },
+      .fireRecordCount_ = [] { return BuffersOf<F>().fireRecords.size(); },
+      .clearFireRecords_ = [] { BuffersOf<F>().fireRecords.clear(); },
+  };
+  if constexpr (requires { state.sevenFireSlots; }) view.sevenFireSlots = &state.sevenFireSlots;
+  if constexpr (requires { state.uartLedVariant; }) view.uartLedVariant = &state.uartLedVariant;
+  if constexpr (requires { state.ledSwitches; }) view.ledSwitches = &state.ledSwitches;
+  if constexpr (requires { state.voiceControl; }) view.voiceControl = &state.voiceControl;
+  if constexpr (requires { state.ledPower; }) view.ledPower = &state.ledPower;
+  if constexpr (requires { buffers.uartLedTable; }) view.uartLedTable = &buffers.uartLedTable;
+  return view;
+}
+
+}  // namespace
+
+N8PxView N8PxViewOf(DeviceFamily family) {
+  return VisitBuffers(family, [family]<class Buffers>(Buffers&) -> N8PxView {
+    if constexpr (std::is_same_v<Buffers, SettingsBuffers_N8PA>) {
+      return ViewOf<DeviceFamily::N8PA>();
+    } else if constexpr (std::is_same_v<Buffers, SettingsBuffers_N8PC>) {
+      return ViewOf<DeviceFamily::N8PC>();
+    } else if constexpr (std::is_same_v<Buffers, SettingsBuffers_N8RB>) {
+      return ViewOf<DeviceFamily::N8RB>();
+    } else {
+      static_assert(!kIsN8PxBuffers<Buffers>);
+      NotAnN8PxFamily(family);
+    }
+  });
+}
+
+}  // namespace device

@@ -1,0 +1,27 @@
+#include "pages/SkinPanel.h"
+
+#include <utility>
+
+#include "kit/PaintManager.h"
+#include "kit/SkinBuilder.h"
+
+namespace pages {
+
+SkinPanel::SkinPanel(PanelContext context, std::u16string_view layout)
+    : context_(std::move(context)), layout_(layout) {}
+
+SkinPanel::~SkinPanel() {
+  if (listeningTo_ != nullptr) listeningTo_->RemoveNotifyListener(this);
+}
+
+void SkinPanel::OnControlInit() {
+  kit::CPaintManagerUI* manager = GetManager();
+  if (manager == nullptr || listeningTo_ != nullptr) return;
+  manager->AddNotifyListener(this);
+  listeningTo_ = manager;
+  kit::CSkinBuilder builder;
+  if (kit::CControlUI* root = builder.Create(layout_, u"", this, manager)) Add(root);
+  BindControls();
+}
+
+}  // namespace pages

@@ -1,0 +1,66 @@
+#pragma once
+// The sub-panels a page's layout holds (rapid-fire, LED strip, macro
+// panels): SubPanel is what the page tells its panels, SkinPanel the shape
+// they share. A SkinPanel hears its own controls' notifications through the
+// window, builds its layout when the control tree initialises it, binds its
+// controls once, and stops listening when it goes.
+//
+// UI thread only.
+
+#include <string_view>
+
+#include "base/WideString.h"
+#include "kit/Container.h"
+#include "kit/Types.h"
+#include "pages/PageServices.h"
+
+namespace kit {
+class CPaintManagerUI;
+class CWindowWnd;
+}  // namespace kit
+
+namespace pages {
+
+// What a page tells the panels it created.
+class SubPanel {
+ public:
+  virtual ~SubPanel() = default;
+  // The page's device was read anew into the buffers (UI thread, after the read).
+  virtual void OnDeviceRead() {}
+  // The tab holding the panel was opened by the user.
+  virtual void OnTabShown() {}
+};
+
+// What a panel gets when it is made: the main window (owner of its dialogs)
+// and the application's services.
+struct PanelContext {
+  kit::CWindowWnd* owner = nullptr;
+  PageServices services;
+};
+
+class SkinPanel : public kit::CContainerUI, public kit::INotifyUI, public kit::IDialogBuilderCallback, public SubPanel {
+ public:
+  ~SkinPanel() override;
+
+  // A panel's layout uses kit controls only, unless the panel says otherwise.
+  kit::CControlUI* CreateCustomControl(const base::CWideString&) override { return nullptr; }
+
+ protected:
+  // `layout`: the panel's skin file below the skin folder.
+  SkinPanel(PanelContext context, std::u16string_view layout);
+
+  // Listens to the window, builds the layout into the panel, then BindControls.
+  void OnControlInit() override;
+  // Finds and keeps the controls the panel works with; runs once.
+  virtual void BindControls() {}
+
+  kit::CWindowWnd* Owner() const { return context_.owner; }
+  const PageServices& Services() const { return context_.services; }
+
+ private:
+  PanelContext context_;
+  base::CWideString layout_;
+  kit::CPaintManagerUI* listeningTo_ = nullptr;
+};
+
+}  // namespace pages
