@@ -1,7 +1,6 @@
 #include "app/Startup.h"
 
 #include "app/MainFrame.h"
-#include "app/PanelRegistration.h"
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "input/KeyCodes.h"
@@ -21,7 +20,6 @@ void StartUp() {
   platform::CreateDirectoryPath(UserMacroFolder);
   AppFolder = kit::CPaintManagerUI::GetModuleFolder();
   device_callbacks::SetDispatcher(&MainFrame::DispatchDeviceReport);
-  RegisterPanels();
 }
 
 }  // namespace app

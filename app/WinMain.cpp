@@ -1,6 +1,7 @@
 #include "app/WinMain.h"
 
 #include "app/MainFrame.h"
+#include "app/PanelRegistration.h"
 #include "app/Startup.h"
 #include "platform/Com.h"
 #include "platform/CrashDump.h"
@@ -37,6 +38,7 @@ int WinMain(void* instance, void*, const char*, int) {
   if (platform::CoInitialize() < 0) return 0;
 
   StartUp();
+  RegisterPanels();
   auto* frame = new MainFrame();  // deletes itself when its window is destroyed
   frame->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW, kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE,
                 0, 0, 1310, 749);

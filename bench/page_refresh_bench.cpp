@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "app/Startup.h"
 #include "app/PanelRegistration.h"
 #include "device/DLLFunctionManager.h"
 #include "device/SettingsBuffers.h"
@@ -134,6 +135,7 @@ class ProgramWindow {
       return;
     }
     kit::CPaintManagerUI::SetResourcePath(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
+    app::StartUp();
     frame_ = new app::MainFrame;  // deletes itself when its window is destroyed
     handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
                              kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);

@@ -598,6 +598,10 @@ void N8PxPage::SendFireKey(int32_t key) {
   const auto* count = Get(Name(u"result_fire_count%d", key + 1));
   const auto* time = Get(Name(u"result_fire_time%d", key + 1));
   if (count == nullptr || time == nullptr) return;
+  // What the user set, read now: the worker reads no control.
+  if (const auto* box = Get<kit::CCheckBoxUI>(Name(u"result_fire_continue%d", key + 1))) {
+    view_.fireContinue[static_cast<size_t>(key)] = box->IsChecked() ? 1 : 0;
+  }
   const bool continuous = view_.fireContinue[static_cast<size_t>(key)] != 0;
   SendWrite(static_cast<N8PxOp>(static_cast<int32_t>(N8PxOp::FireKey1) + key),
             FireKeyArg(static_cast<int32_t>(std::clamp(count->GetText().ToLong(), 0L, kMostShots)),

@@ -19,8 +19,10 @@ void SkinPanel::OnControlInit() {
   if (manager == nullptr || listeningTo_ != nullptr) return;
   manager->AddNotifyListener(this);
   listeningTo_ = manager;
-  kit::CSkinBuilder builder;
-  if (kit::CControlUI* root = builder.Create(layout_, u"", this, manager)) Add(root);
+  if (!layout_.IsEmpty()) {
+    kit::CSkinBuilder builder;
+    if (kit::CControlUI* root = builder.Create(layout_, u"", this, manager)) Add(root);
+  }
   BindControls();
 }
 

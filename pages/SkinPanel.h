@@ -41,12 +41,14 @@ struct PanelContext {
 class SkinPanel : public kit::CContainerUI, public kit::INotifyUI, public kit::IDialogBuilderCallback, public SubPanel {
  public:
   ~SkinPanel() override;
+  // Hears the window's notifications; a panel without controls of its own ignores them.
+  void OnNotify(kit::TNotifyUI&) override {}
 
   // A panel's layout uses kit controls only, unless the panel says otherwise.
   kit::CControlUI* CreateCustomControl(const base::CWideString&) override { return nullptr; }
 
  protected:
-  // `layout`: the panel's skin file below the skin folder.
+  // `layout`: the panel's skin file below the skin folder (empty: none).
   SkinPanel(PanelContext context, std::u16string_view layout);
 
   // Listens to the window, builds the layout into the panel, then BindControls.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "app/Startup.h"
 #include "device/DLLFunctionManager.h"
 #include "device/SettingsBuffers.h"
 #include "kit/TextResources.h"
@@ -142,8 +143,8 @@ class FakePage : public app::DevicePage {
     connected = DLLFunctionManager::GetInstance().OpenDevice(family_) ? 1 : 0;
     if (work_ != nullptr && *work_) (*work_)(*this, family_);
   }
-  void ApplyDeviceOperation(int32_t code) override {
-    log_.Add("apply:" + Code(family_) + ":" + std::to_string(code));
+  void ApplyDeviceOperation(const pages::WriteRequest& request) override {
+    log_.Add("apply:" + Code(family_) + ":" + std::to_string(request.op));
     gate_.Wait();
     if (work_ != nullptr && *work_) (*work_)(*this, family_);
   }
@@ -228,6 +229,7 @@ class AppTest : public ::testing::Test {
   // at its first paint and is waited for.
   TestMainFrame* OpenFrame(std::set<DeviceFamily> families, bool waitForReadAll = true, bool threadFails = false,
                            const base::CWideString& skin = {}) {
+    app::StartUp();
     frame_ = new TestMainFrame(std::move(families), log_, gate_, threadFails, &pageWork_);
     frame_->skin = skin;
     handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,

@@ -171,10 +171,9 @@ TEST(PanelRegistration, TheN8PxFamiliesGetTheirRapidFirePanels) {
   } registrations;
   for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
     const base::CWideString code(FamilyCode(family));
-    std::unique_ptr<kit::CControlUI> panel(pages::CreatePanel(pages::PanelKind::Fire, family, nullptr));
+    std::unique_ptr<kit::CControlUI> panel(pages::CreatePanel(pages::PanelKind::Fire, family, {}));
     ASSERT_NE(panel, nullptr) << code.ToUtf8();
     EXPECT_EQ(panel->GetClassName(), u"FireKeyEdit_" + code);
-    EXPECT_EQ(editors::N8PxFirePanel::InstanceOf(family), panel.get());
   }
 }
 

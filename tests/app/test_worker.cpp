@@ -51,7 +51,7 @@ TEST_P(WorkerWriteTest, WriteAppliesOneOperationToItsFamilyOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, WorkerWriteTest,
-                         ::testing::Values(WriteCase{"R4K", DeviceFamily::R4K, "apply:R4K:0"},
+                         ::testing::Values(WriteCase{"R4K", DeviceFamily::R4K, "apply:R4K:9"},
                                            WriteCase{"T2W", DeviceFamily::T2W, "apply:T2W:9"},
                                            WriteCase{"T2W_Driver", DeviceFamily::T2W_Driver, "apply:T2W_Driver:9"},
                                            WriteCase{"N8PA", DeviceFamily::N8PA, "apply:N8PA:9", true},
@@ -68,7 +68,10 @@ TEST_F(WorkerTest, WriteForAFamilyWithoutPageShowsThePopupAndChangesNothing) {
   EXPECT_THAT(log_.Lines(), ElementsAre("msg:1001", "msg:1002:worker"));
 }
 
-TEST_F(WorkerTest, WritesWhileBusyRunLaterOnePerWorkerLatestCodeWins) {
+// Each request keeps its own code: requests made while a worker runs wait and
+// run in the order they were made, one worker each; only a request that is
+// the same as one still waiting is not made twice.
+TEST_F(WorkerTest, WritesWhileBusyRunLaterInOrderOnePerWorker) {
   OpenFrame(kEveryPage);
   log_.Clear();
   gate_.Close();
@@ -76,34 +79,34 @@ TEST_F(WorkerTest, WritesWhileBusyRunLaterOnePerWorkerLatestCodeWins) {
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:7"); }));
   RequestWrite(DeviceFamily::N8PC, 3);
   RequestWrite(DeviceFamily::N8PC, 5);
+  RequestWrite(DeviceFamily::N8PC, 5);
   RequestWrite(DeviceFamily::N8PA, 2);
   PumpUntil([] { return false; });  // give a wrongly started worker every chance
   EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:7"));
 
   gate_.Open();
-  ASSERT_TRUE(PumpUntil([&] { return log_.Lines("apply:").size() == 3 && frame_->GetProgressPopup() == nullptr; }));
-  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:7", "apply:N8PC:5", "apply:N8PA:2"));
+  ASSERT_TRUE(PumpUntil([&] { return log_.Lines("apply:").size() == 4 && frame_->DeviceWorkerIdle(); }));
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:7", "apply:N8PC:3", "apply:N8PC:5", "apply:N8PA:2"));
   // Never two workers at once: each start is followed by its own end.
   EXPECT_THAT(Messages(), ElementsAre("msg:1001", "msg:1002:worker", "msg:1001", "msg:1002:worker", "msg:1001",
-                                      "msg:1002:worker"));
+                                      "msg:1002:worker", "msg:1001", "msg:1002:worker"));
 }
 
-TEST_F(WorkerTest, AnEndMessageOfNoWorkerSendsUpdateProfileAndLeavesThePopup) {
+// Only the running worker's own end message ends it.
+TEST_F(WorkerTest, AnEndMessageOfNoWorkerChangesNothing) {
   OpenFrame(kEveryPage);
   recorder_->Clear();
-  frame_->PostMessage(app::WM_WORKER_FINISHED, 0, app::kFinishedParam);
-  PumpUntil([&] { return !recorder_->Lines(u"Update_Profile").empty(); });
-  EXPECT_EQ(recorder_->Lines(u"Update_Profile").size(), 1u);
-
   gate_.Close();
   RequestWrite(DeviceFamily::N8RB, 1);
   ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8RB:1"); }));
   frame_->PostMessage(app::WM_WORKER_FINISHED, 0, app::kFinishedParam);
-  ASSERT_TRUE(PumpUntil([&] { return recorder_->Lines(u"Update_Profile").size() == 2; }));
+  kit::UiLoop::Instance().PumpUntilIdle();
+  EXPECT_TRUE(recorder_->Lines(u"Update_Profile").empty());
   EXPECT_NE(frame_->GetProgressPopup(), nullptr);
   EXPECT_NE(kit::CWindowWnd::FindWindowByClass(u"ReadProgress"), 0u);
   gate_.Open();
   EXPECT_TRUE(PumpUntil([&] { return kit::CWindowWnd::FindWindowByClass(u"ReadProgress") == 0; }));
+  EXPECT_EQ(recorder_->Lines(u"Update_Profile").size(), 1u);
 }
 
 TEST_F(WorkerTest, AWorkerThatCannotStartLeavesNoPopupAndSaysUpdateProfile) {
@@ -148,23 +151,23 @@ TEST_F(ArrivalTest, ReadsOnlyThePagesNotConnectedThenPostsTheEnd) {
   EMU(DeviceFamily::R4K, emu_plug)();
   EMU(DeviceFamily::N8PC, emu_plug)();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
-  std::vector<std::string> lines;
-  for (const auto& line : log_.Lines()) {
-    if (line.rfind("dev:", 0) != 0) lines.push_back(line);
-  }
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 3),
-              ElementsAre("read:R4K:ui", "read:N8PC:ui", "msg:1002"));
-  EXPECT_EQ(frame_->Page(DeviceFamily::N8PC)->connected, 1);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->Page(DeviceFamily::N8PC)->connected == 1 && frame_->DeviceWorkerIdle(); }));
+  // Read on the worker, the keyboard first; the pages already connected are not read.
+  const auto reads = log_.Lines("read:");
+  ASSERT_GE(reads.size(), 2u);
+  EXPECT_THAT(std::vector<std::string>(reads.begin(), reads.begin() + 2),
+              ElementsAre("read:R4K:worker", "read:N8PC:worker"));
+  for (const auto& read : reads) EXPECT_TRUE(read == "read:R4K:worker" || read == "read:N8PC:worker") << read;
+  EXPECT_EQ(Messages().front(), "msg:1001");
 }
 
-TEST_F(ArrivalTest, WithEveryPageConnectedOnlyTheEndIsPosted) {
+TEST_F(ArrivalTest, WithEveryPageConnectedNothingIsRead) {
   OpenFrame(kEveryPage);
   log_.Clear();
   platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
-  PumpUntil([&] { return log_.Has("msg:1002"); });
-  EXPECT_THAT(log_.Lines(), ElementsAre("dev:arrival", "msg:1002"));
+  PumpUntil([&] { return log_.Has("dev:arrival"); });
+  kit::UiLoop::Instance().PumpUntilIdle();
+  EXPECT_THAT(log_.Lines(), ElementsAre("dev:arrival"));
 }
 
 TEST_F(ArrivalTest, IgnoredWhileN8PAResetsButRemovalIsHandled) {
@@ -176,8 +179,8 @@ TEST_F(ArrivalTest, IgnoredWhileN8PAResetsButRemovalIsHandled) {
   kit::UiLoop::Instance().PumpUntilIdle();
   EXPECT_THAT(log_.Lines(), ElementsAre("dev:arrival"));
   platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
-  PumpUntil([&] { return log_.Has("msg:1002"); });
-  EXPECT_THAT(log_.Lines(), ElementsAre("dev:arrival", "dev:removal", "msg:1002"));
+  PumpUntil([&] { return log_.Has("msg:1002:worker"); });
+  EXPECT_THAT(log_.Lines(), ElementsAre("dev:arrival", "dev:removal", "msg:1001", "msg:1002:worker"));
   EXPECT_EQ(DeviceState_N8PA.resetting, 1);  // the N8PA device is still there
 }
 
@@ -192,15 +195,15 @@ TEST_F(ArrivalTest, AResetWithoutCallbackHoldsArrivalsForTenSecondsOnly) {
   EXPECT_EQ(DeviceState_N8PA.resetting, 1);
   kit::UiLoop::Instance().AdvanceClock(1);
   EXPECT_EQ(DeviceState_N8PA.resetting, 0);
-  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
-  EXPECT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
+  // The page still waits for its mouse: it is read as after the report, on the worker.
+  EXPECT_TRUE(PumpUntil([&] { return log_.Has("read:N8PA:worker"); }));
 }
 
 TEST_F(ArrivalTest, RemovalOfTheN8PADeviceEndsItsReset) {
   OpenFrame(kEveryPage);
   DeviceState_N8PA.resetting = 1;
   Unplug(DeviceFamily::N8PA);
-  EXPECT_EQ(DeviceState_N8PA.resetting, 0);
+  EXPECT_TRUE(PumpUntil([&] { return DeviceState_N8PA.resetting == 0; }));
   EXPECT_TRUE(PumpUntil([&] { return !recorder_->Lines(base::CWideString(Family(DeviceFamily::N8PA).connectErrorNotification)).empty(); }));
 }
 
@@ -213,11 +216,11 @@ TEST_F(ArrivalTest, DeviceChangesWaitForTheRunningWorker) {
   platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
   PumpUntil([&] { return log_.Has("dev:removal"); });
   kit::UiLoop::Instance().PumpUntilIdle();
-  EXPECT_FALSE(log_.Has("msg:1002"));
+  EXPECT_THAT(Messages(), ElementsAre("msg:1001"));
   EXPECT_NE(frame_->GetProgressPopup(), nullptr);
   gate_.Open();
-  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
-  EXPECT_THAT(Messages(), ElementsAre("msg:1001", "msg:1002:worker", "msg:1002"));
+  ASSERT_TRUE(PumpUntil([&] { return Messages().size() == 4 && frame_->DeviceWorkerIdle(); }));
+  EXPECT_THAT(Messages(), ElementsAre("msg:1001", "msg:1002:worker", "msg:1001", "msg:1002:worker"));
 }
 
 struct RemovalCase : testsupport::NamedCase {
@@ -236,11 +239,11 @@ TEST_P(RemovalTest, TwoFamiliesGonePostBothErrorsInTableOrderBeforeTheEnd) {
   EMU(c.second, emu_unplug)();
   EMU(c.first, emu_unplug)();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002:worker"); }));
   const auto messages = Messages();
-  ASSERT_GE(messages.size(), 3u);
-  EXPECT_THAT(std::vector<std::string>(messages.begin(), messages.begin() + 3),
-              ElementsAre(ConnectErrorLine(c.first), ConnectErrorLine(c.second), "msg:1002"));
+  ASSERT_GE(messages.size(), 4u);
+  EXPECT_THAT(std::vector<std::string>(messages.begin(), messages.begin() + 4),
+              ElementsAre("msg:1001", ConnectErrorLine(c.first), ConnectErrorLine(c.second), "msg:1002:worker"));
   const auto notices = recorder_->Lines();
   ASSERT_GE(notices.size(), 3u);
   EXPECT_EQ(notices[0], base::CWideString(Family(c.first).connectErrorNotification).ToUtf8() + ":");
@@ -255,12 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"T2WDriver_N8PC", DeviceFamily::T2W_Driver, DeviceFamily::N8PC}),
     testsupport::CaseName());
 
-TEST_F(WorkerTest, RemovalOfAnUnrelatedDevicePostsOnlyTheEnd) {
+TEST_F(WorkerTest, RemovalOfAnUnrelatedDeviceReportsNoneGone) {
   OpenFrame(kEveryPage);
   log_.Clear();
   platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
-  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002"); }));
-  EXPECT_THAT(log_.Lines(), ElementsAre("dev:removal", "msg:1002"));
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002:worker"); }));
+  EXPECT_THAT(log_.Lines(), ElementsAre("dev:removal", "msg:1001", "msg:1002:worker"));
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST_F(WorkerThreadTest, AWorkerThatCannotStartStillRunsTheQueuedWritesAndDevice
   frame_->threadStartsToFail = 1;
   RequestWrite(DeviceFamily::N8PC, 6);
   platform::EmitDeviceEvent(platform::DBT_DEVICEREMOVECOMPLETE);
-  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002") && frame_->GetProgressPopup() == nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1001") && frame_->DeviceWorkerIdle(); }));
+  EXPECT_THAT(log_.Lines("msg:"), ::testing::ElementsAre("msg:1002:worker", "msg:1001", "msg:1002:worker"));
   EXPECT_TRUE(log_.Lines("apply:").empty());
 }
 

@@ -31,7 +31,7 @@ class N8PADeviceTest : public PageTest {
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
-    pages::N8PxPage::SetWarningBox({});
+    if (frame_ != nullptr) frame_->recordWarning = nullptr;
     PageTest::TearDown();
   }
 
@@ -42,16 +42,16 @@ class N8PADeviceTest : public PageTest {
     EXPECT_TRUE(driver_->Select(u"device_combo", static_cast<int>(kN8PA)));
     driver_->Pump();
     if (!recordWarnings) return N8PA();
-    pages::N8PxPage::SetWarningBox(
-        [this](kit::CWindowWnd*, const base::CWideString& textId) { warnings_.push_back(textId); });
+    frame_->recordWarning = [this](const base::CWideString& textId) { warnings_.push_back(textId); };
     return *dynamic_cast<pages::N8PxPage*>(Page(kN8PA));
   }
   pages::N8PxPage& N8PA() { return *dynamic_cast<pages::N8PxPage*>(Page(kN8PA)); }
   kit::CControlUI* Panel() { return driver_->Find(base::CWideString(Family(kN8PA).devicePanel)); }
 
   // The write request as the page's controls send it, carried out by the worker.
-  void Send(int32_t code) {
-    Page(kN8PA)->GetManager()->SendNotification(nullptr, u"WRITE_N8PADATA", 0, code, true);
+  void Send(int32_t code, int32_t arg = 0, const base::CWideString& path = {}) {
+    pages::SendWriteRequest(Page(kN8PA)->GetManager(),
+                            pages::WriteRequest{.family = kN8PA, .op = code, .arg = arg, .path = path});
     driver_->Pump();
     ASSERT_TRUE(WaitForWorkers());
     driver_->Pump();

@@ -12,6 +12,7 @@
 
 #include "pages/KeyboardPage.h"
 #include "pages/N8PxPage.h"
+#include "pages/PageFactory.h"
 #include "pages/PageBase.h"
 #include "pages/PanelFactory.h"
 #include "pages/T2WPage.h"
@@ -53,16 +54,16 @@ class PageProbe {
 template <class Base>
 class ProbePage final : public Base, public PageProbe {
  public:
-  ProbePage(kit::CWindowWnd* owner, EventLog& log) : Base(owner), log_(log) {}
+  ProbePage(kit::CWindowWnd* owner, EventLog& log) : Base(owner, pages::PageServices{}), log_(log) {}
   pages::PageBase& Page() override { return *this; }
-  void Write(int32_t code) override { this->SendWrite(code); }
+  void Write(int32_t code) override { this->pages::PageBase::SendWrite(code); }
   void Refresh() override { this->RefreshPage(); }
   // The framework's read: the probe stays unconnected whatever its family reads.
   void ReadDeviceSettings() override { this->pages::PageBase::ReadDeviceSettings(); }
-  void ApplyDeviceOperation(int32_t code) override {
-    log_.Add("apply:" + Code(this->GetFamily()) + ":" + std::to_string(code) +
+  void ApplyDeviceOperation(const pages::WriteRequest& request) override {
+    log_.Add("apply:" + Code(this->GetFamily()) + ":" + std::to_string(request.op) +
              (kit::UiLoop::Instance().IsUiThread() ? ":ui" : ":worker"));
-    if (code == raiseOnApply) this->RunOnUiThread([this] { Write(raisedCode); });
+    if (request.op == raiseOnApply) this->RunOnUiThread([this] { Write(raisedCode); });
   }
 
  protected:
@@ -95,10 +96,21 @@ inline pages::PageBase* MakeProbe(DeviceFamily family, kit::CWindowWnd* owner, E
 class PagesFrame : public app::MainFrame {
  public:
   PagesFrame(bool probes, EventLog& log) : probes_(probes), log_(log) {}
+  // While set, the pages' warnings come here instead of the program's box.
+  std::function<void(const base::CWideString& textId)> recordWarning;
 
  protected:
   app::DevicePage* CreatePage(DeviceFamily family) override {
-    return probes_ ? MakeProbe(family, this, log_) : MainFrame::CreatePage(family);
+    if (probes_) return MakeProbe(family, this, log_);
+    pages::PageServices services = Services();
+    services.warning = [this, box = services.warning](kit::CWindowWnd* owner, const base::CWideString& textId) {
+      if (recordWarning) {
+        recordWarning(textId);
+      } else if (box) {
+        box(owner, textId);
+      }
+    };
+    return pages::CreatePage(family, this, services);
   }
 
  private:
@@ -131,6 +143,7 @@ class PageTest : public ::testing::Test {
   // every family that starts with it. `beforeCreate` runs once the window
   // object has fixed the user macro folder, before the pages are built.
   PagesFrame* OpenFrame(bool probes = true, const std::function<void()>& beforeCreate = {}) {
+    app::StartUp();
     frame_ = new PagesFrame(probes, log_);
     if (beforeCreate) beforeCreate();
     handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
@@ -163,7 +176,7 @@ class PageTest : public ::testing::Test {
   }
   // Waits until the worker that a write request started has ended.
   bool WaitForWorkers() {
-    return PumpUntil([this] { return frame_->GetProgressPopup() == nullptr; });
+    return PumpUntil([this] { return frame_->DeviceWorkerIdle(); });
   }
 
   EventLog log_;

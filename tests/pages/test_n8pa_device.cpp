@@ -171,12 +171,13 @@ class FailedResetTest : public N8PADeviceTest, public ::testing::WithParamInterf
 // waiting for a reset that will not come.
 TEST_P(FailedResetTest, ThePanelIsEnabledAtOnceAndNoResetIsAwaited) {
   OpenPage();
+  base::CWideString path;
   if (GetParam().refusedCall != nullptr) {
     EMU(kN8PA, emu_fail_call)(GetParam().refusedCall, 1);
   } else {
-    N8PA().filePath = base::CWideString::FromUtf8((folder_ / "missing.bin").string());
+    path = base::CWideString::FromUtf8((folder_ / "missing.bin").string());
   }
-  Send(GetParam().code);
+  Send(GetParam().code, 0, path);
   EXPECT_TRUE(Panel()->IsEnabled());
   EXPECT_EQ(DeviceState_N8PA.resetting, 0);
 }
@@ -218,10 +219,9 @@ TEST_F(N8PADeviceTest, ABindingWrittenInProfile3ComesFromTheThirdTable) {
   OpenPage();
   ASSERT_GT(ButtonCount(), 2);
   DeviceState_N8PA.profile = 2;
-  N8PA().selectedButton = 1;
   const ButtonBinding second = MouseBinding(1, 1);
   *ButtonTables_N8PA[2][1] = ButtonBinding{1, 0x05, 0x02, 0x00, 1};
-  Send(3);
+  Send(3, pages::N8PxPage::ButtonArg(2, 1));
   const ButtonBinding written = MouseBinding(2, 1);
   EXPECT_EQ(written.type, 1);
   EXPECT_EQ(written.b1, 0x05);
@@ -266,17 +266,14 @@ class LedStripEntryTest : public N8PADeviceTest {
     app::RegisterPanels();
     EMU(kN8PA, emu_set_n8pa_variant)(1);
     OpenPage();
-    strip_ = pages::UartLedEdit_N8PA::Instance();
-    ASSERT_NE(strip_, nullptr);
   }
-  pages::UartLedEdit_N8PA* strip_ = nullptr;
 };
 
-TEST_F(LedStripEntryTest, Operation12WritesTheEntryThePanelShows) {
+// The panel sends the entry it showed when the user changed it.
+TEST_F(LedStripEntryTest, Operation12WritesTheEntryOfItsRequest) {
   ASSERT_EQ(UartLedTable_N8PA.size(), 32u);
-  strip_->currentEntry = 5;
   *UartLedTable_N8PA[5] = UartLedEntry{1, 0x31, 0x28, 0x22};
-  Send(12);
+  Send(12, 5);
   uint8_t d0 = 0, d1 = 0, d2 = 0;
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   ASSERT_TRUE(dll.OpenDevice(kN8PA));
@@ -286,9 +283,8 @@ TEST_F(LedStripEntryTest, Operation12WritesTheEntryThePanelShows) {
 }
 
 TEST_F(LedStripEntryTest, AnEntryOutsideTheTableWritesNothing) {
-  strip_->currentEntry = 32;
   ClearCalls();
-  Send(12);
+  Send(12, 32);
   EXPECT_EQ(Calls("Devcie_Set_Uart_Led_Data_N8PA"), 0);
   EXPECT_TRUE(Panel()->IsEnabled());
 }
@@ -335,8 +331,8 @@ TEST_F(N8PADeviceTest, Operation0Or17OnlyDisablesAndEnablesThePanel) {
 TEST_F(N8PADeviceTest, AnExportedImageImportsBackIntoTheMouse) {
   OpenPage();
   const std::vector<uint8_t> before = MouseImage();
-  N8PA().filePath = base::CWideString::FromUtf8((folder_ / "export.bin").string());
-  Send(10);
+  const base::CWideString exportPath = base::CWideString::FromUtf8((folder_ / "export.bin").string());
+  Send(10, 0, exportPath);
   std::ifstream in(folder_ / "export.bin", std::ios::binary);
   const std::vector<uint8_t> exported{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(exported, before);
@@ -345,8 +341,7 @@ TEST_F(N8PADeviceTest, AnExportedImageImportsBackIntoTheMouse) {
   Send(15);  // preset 2 over it
   ReportReset(0);
   ASSERT_NE(MouseImage(), before);
-  N8PA().filePath = base::CWideString::FromUtf8((folder_ / "export.bin").string());
-  Send(11);
+  Send(11, 0, exportPath);
   EXPECT_EQ(MouseImage(), before);
   EXPECT_EQ(DeviceState_N8PA.resetting, 1);
 }
@@ -360,9 +355,8 @@ class ExportFailureTest : public N8PADeviceTest, public ::testing::WithParamInte
 TEST_P(ExportFailureTest, NoFileIsWrittenAndThePanelComesBack) {
   OpenPage();
   const std::filesystem::path path = folder_ / "export-failed.bin";
-  N8PA().filePath = base::CWideString::FromUtf8(path.string());
   EMU(kN8PA, emu_fail_call)(GetParam().refusedCall, 1);
-  Send(10);
+  Send(10, 0, base::CWideString::FromUtf8(path.string()));
   EMU(kN8PA, emu_fail_call)(GetParam().refusedCall, 0);
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(Panel()->IsEnabled());
@@ -383,9 +377,9 @@ class ImageSizeTest : public N8PADeviceTest, public ::testing::WithParamInterfac
 TEST_P(ImageSizeTest, AFileOfAnotherSizeIsRefusedWithAWarning) {
   OpenPage();
   const std::vector<uint8_t> before = MouseImage();
-  N8PA().filePath = WriteFile("odd.bin", std::vector<uint8_t>(GetParam().size, 0x5A));
+  const base::CWideString odd = WriteFile("odd.bin", std::vector<uint8_t>(GetParam().size, 0x5A));
   ClearCalls();
-  Send(11);
+  Send(11, 0, odd);
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 0);
   EXPECT_EQ(MouseImage(), before);
   EXPECT_TRUE(Panel()->IsEnabled());
@@ -400,14 +394,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageSizeTest,
 
 TEST_F(N8PADeviceTest, TheRefusalShowsInTheApplicationsWarningBox) {
   OpenPage(false);
-  N8PA().filePath = WriteFile("short.bin", std::vector<uint8_t>(100, 0x5A));
+  const base::CWideString shortFile = WriteFile("short.bin", std::vector<uint8_t>(100, 0x5A));
   std::vector<base::CWideString> shown;
   kit::testing::ModalAnswers answers;
   answers.Add(u"MessageBox", [&](kit::testing::UiDriver& ui, kit::CWindowWnd&) {
     shown.push_back(ui.Text(u"label_display"));
     ui.Click(u"btn_ok");
   });
-  Send(11);
+  Send(11, 0, shortFile);
   EXPECT_THAT(shown, ::testing::ElementsAre(base::CWideString(u"Data transfer failed.")));
 }
 
@@ -430,6 +424,15 @@ class FireKeyTest : public N8PADeviceTest {
     ASSERT_TRUE(dll.WriteButtonBinding(kN8PA, profile, static_cast<int32_t>(index)));
   }
   static std::vector<int> Bytes(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
+  // The user leaves fire key `key`'s time edit: the page asks for the key's
+  // write with what its edits hold, and the worker carries it out.
+  void LeaveTimeEdit(int key) {
+    kit::CControlUI* time = driver_->Find(base::CWideString::Format(u"result_fire_time%d_N8PA", key));
+    time->GetManager()->SendNotification(time, kit::notify::kKillFocus);
+    driver_->Pump();
+    ASSERT_TRUE(WaitForWorkers());
+    driver_->Pump();
+  }
 };
 
 TEST_F(FireKeyTest, AFireKeyChangeRewritesOnlyTheMatchingFireBindings) {
@@ -444,7 +447,7 @@ TEST_F(FireKeyTest, AFireKeyChangeRewritesOnlyTheMatchingFireBindings) {
   Bind(2, 0, {6, oldB1, 0x01, 0x00});                                 // follows key 1
   SetFireEdits(1, u"5", u"300", true);
 
-  Send(4);
+  LeaveTimeEdit(1);
 
   EXPECT_EQ(Bytes(MouseBinding(0, 0)), (std::vector<int>{6, 4 | 0x10 | 0x80, 1, 44}));
   EXPECT_EQ(Bytes(MouseBinding(2, 0)), (std::vector<int>{6, 4 | 0x10 | 0x80, 1, 44}));
@@ -466,7 +469,7 @@ TEST_F(FireKeyTest, OnTheLedStripVariantTheThirdTableIsNotTouched) {
   const int32_t old = DeviceState_N8PA.fireKeys[1].count;
   Bind(1, 0, {6, static_cast<uint8_t>(old | 0x10), 0x00, 0x20});
   SetFireEdits(2, u"3", u"16", false);
-  Send(5);
+  LeaveTimeEdit(2);
   EXPECT_EQ(Bytes(MouseBinding(1, 0)), (std::vector<int>{6, 2 | 0x10, 0, 16}));
 }
 
@@ -483,7 +486,7 @@ TEST_P(LowFireCountTest, ACountBelow2IsNeitherStoredNorSent) {
   const FireKeySetting before = DeviceState_N8PA.fireKeys[2];
   SetFireEdits(3, GetParam().text, u"100", false);
   ClearCalls();
-  Send(6);
+  LeaveTimeEdit(3);
   EXPECT_EQ(Calls("Device_Set_Fire_Key_Data_N8PA"), 0);
   EXPECT_EQ(Calls("Devcie_Set_Macro_Key_N8PA"), 0);
   EXPECT_EQ(DeviceState_N8PA.fireKeys[2].count, before.count);

@@ -27,6 +27,7 @@ using kit::testing::UiDriver;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Pair;
 
 class N8PAPageTest : public N8PADeviceTest {
  protected:
@@ -46,8 +47,21 @@ class N8PAPageTest : public N8PADeviceTest {
   }
   // The operation codes the page asked for since it opened (or the last call).
   std::vector<int> SentOps() { return Take(u"WRITE_N8PADATA"); }
+  // The same with each request's argument: (operation, argument).
+  std::vector<std::pair<int, int>> SentRequests() {
+    const size_t from = taken_[u"WRITE_N8PADATA"];
+    SentOps();
+    std::vector<std::pair<int, int>> requests;
+    const auto& entries = recorder_->Entries();
+    for (size_t i = from; i < entries.size(); ++i) {
+      if (entries[i].type.EqualsNoCase(u"WRITE_N8PADATA") && entries[i].sender.IsEmpty()) {
+        requests.emplace_back(static_cast<int>(entries[i].lParam), static_cast<int32_t>(static_cast<uint32_t>(entries[i].wParam)));
+      }
+    }
+    return requests;
+  }
   // How often the page asked the LED-strip sub-page to follow the DPI colour.
-  size_t DpiColourNotices() { return Take(kNotifyChangeDpiColor_N8PA).size(); }
+  size_t DpiColourNotices() { return Take(pages::N8PxTraitsOf(kN8PA).dpiColourNotice).size(); }
   // The lParam of each program notification of the type not taken before.
   std::vector<int> Take(std::u16string_view type) {
     driver_->Pump();
@@ -176,8 +190,8 @@ TEST_F(N8PAPageTest, AProfileOrLevelChangedOnTheMouseShowsOnThePage) {
   const int32_t level = DeviceState_N8PA.currentDpi == 2 ? 1 : 2;
   EMU(kN8PA, emu_device_change_dpi)(level);
   ASSERT_TRUE(PumpUntil([level] { return DeviceState_N8PA.currentDpi == level; }));
-  driver_->Pump();
-  EXPECT_TRUE(driver_->Checked(base::CWideString::Format(u"result_DPI%d_check_N8PA", level)));
+  // The level shows once the mouse has settled; the window answers meanwhile.
+  EXPECT_TRUE(PumpUntil([&] { return driver_->Checked(base::CWideString::Format(u"result_DPI%d_check_N8PA", level)); }));
   EXPECT_THAT(SentOps(), IsEmpty());
 }
 
@@ -233,8 +247,7 @@ TEST_F(N8PAPageTest, AnAssignmentChosenInTheDialogIsShownAndWrittenToTheMouse) {
   EXPECT_EQ(answers.Pending(), 0u);
   const ButtonBinding& edited = *ButtonTables_N8PA[0][kButton - 1];
   EXPECT_EQ(Caption(kButton), TextOf(edited));
-  EXPECT_EQ(N8PA().selectedButton, kButton - 1);
-  EXPECT_THAT(SentOps(), ElementsAre(3));
+  EXPECT_THAT(SentRequests(), ElementsAre(Pair(3, pages::N8PxPage::ButtonArg(0, kButton - 1))));
   const ButtonBinding mouse = MouseBinding(0, kButton - 1);
   EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3),
             std::tuple(edited.type, edited.b1, edited.b2, edited.b3));
@@ -320,8 +333,7 @@ TEST_F(N8PAPageTest, TheThirdCountItemUsesLevelsOneToThreeAndMakesThreeActive) {
     }
   }
   EXPECT_TRUE(driver_->Checked(u"result_DPI3_check_N8PA"));
-  EXPECT_EQ(N8PA().selectedDpiLevel, -1);
-  EXPECT_THAT(SentOps(), ElementsAre(2));
+  EXPECT_THAT(SentRequests(), ElementsAre(Pair(2, -1)));
   EXPECT_EQ(DpiColourNotices(), 1u);
   Settle();
 }
@@ -333,8 +345,7 @@ TEST_F(N8PAPageTest, ASliderLetGoStoresTheLevelShowsItsTextAndWritesIt) {
   EXPECT_EQ(DpiTable_N8PA[1]->value, value);
   EXPECT_EQ(driver_->Text(u"result_DPI2_edit_N8PA"),
             N8PA().MouseControls()->DpiValueTexts().at(static_cast<size_t>(value)));
-  EXPECT_EQ(N8PA().selectedDpiLevel, 2);
-  EXPECT_THAT(SentOps(), ElementsAre(2));
+  EXPECT_THAT(SentRequests(), ElementsAre(Pair(2, 2)));
   Settle();
   EXPECT_EQ(MouseDpiLevel(1).value, value);
 }
@@ -352,8 +363,7 @@ TEST_F(N8PAPageTest, TickingALevelMakesItActive) {
   ASSERT_TRUE(driver_->Click(u"result_DPI3_check_N8PA"));
   EXPECT_EQ(DeviceState_N8PA.currentDpi, 3);
   EXPECT_FALSE(driver_->Checked(u"result_DPI7_check_N8PA"));
-  EXPECT_EQ(N8PA().selectedDpiLevel, -1);
-  EXPECT_THAT(SentOps(), Contains(2));
+  EXPECT_THAT(SentRequests(), Contains(Pair(2, -1)));
   EXPECT_GE(DpiColourNotices(), 1u);
   Settle();
 }
@@ -378,8 +388,7 @@ TEST_P(DpiColourTest, AColourOfTheActiveLevelReachesTheStripOnlyOnItsVariant) {
     d.Click(u"okbtn");
   });
   ASSERT_TRUE(driver_->Click(base::CWideString::Format(u"result_DPI%d_color_N8PA", level)));
-  EXPECT_EQ(N8PA().selectedDpiLevel, level);
-  EXPECT_THAT(SentOps(), ElementsAre(2));
+  EXPECT_THAT(SentRequests(), ElementsAre(Pair(2, level)));
   EXPECT_EQ(DpiColourNotices(), GetParam().notices);
   Settle();
   const DpiLevel_N8Px mouse = MouseDpiLevel(static_cast<size_t>(level - 1));
@@ -567,8 +576,9 @@ TEST_F(N8PAPageTest, SaveAndImportGoThroughTheirDialogsToTheMouse) {
   ASSERT_TRUE(driver_->Click(u"reset_data_N8PA_3"));
   SettleAfterReset();
   ASSERT_NE(MouseImage(), saved);
-  // The read after the preset moved the LED options, which the page sends back.
-  EXPECT_THAT(SentOps(), ElementsAre(16, 8, 8));
+  // The preset, then the read once the mouse reported its reset. That read
+  // runs on the worker: its refresh writes nothing back.
+  EXPECT_THAT(SentOps(), ElementsAre(16, pages::kReadDeviceOp));
 
   dialogs.Answer(base::CWideString::FromUtf8(file.string()));
   ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));

@@ -78,13 +78,19 @@ INSTANTIATE_TEST_SUITE_P(Families, PageChoiceTest, ::testing::ValuesIn(kFamilyCa
 
 // --- Sub-panel tags ----------------------------------------------------------
 
+// A panel without a layout of its own.
+class EmptyPanel final : public pages::SkinPanel {
+ public:
+  explicit EmptyPanel(const pages::PanelContext& context) : SkinPanel(context, u"") {}
+};
+
 // Registers a creator for every kind of the family that logs what it made.
 void RegisterLoggingPanels(DeviceFamily family, std::vector<pages::PanelKind>& made) {
   for (pages::PanelKind kind : {pages::PanelKind::MacroList, pages::PanelKind::MacroFolder, pages::PanelKind::Fire,
                                 pages::PanelKind::LedStrip}) {
-    pages::RegisterPanel(kind, family, [kind, &made](DeviceFamily, kit::CWindowWnd*) {
+    pages::RegisterPanel(kind, family, [kind, &made](DeviceFamily, const pages::PanelContext& context) {
       made.push_back(kind);
-      return new kit::CContainerUI;
+      return new EmptyPanel(context);
     });
   }
 }
@@ -209,10 +215,10 @@ TEST_P(LoadOrderTest, MacroFolderAndListAreLoadedBeforeTheSkinMakesItsMacroPanel
   };
   std::vector<Seen> seen;
   for (PanelKind kind : {PanelKind::MacroList, PanelKind::MacroFolder}) {
-    pages::RegisterPanel(kind, F(), [&seen](DeviceFamily family, kit::CWindowWnd*) {
+    pages::RegisterPanel(kind, F(), [&seen](DeviceFamily family, const pages::PanelContext& context) {
       const MacroFolderMap* map = MacroFolderMapOf(family);
       seen.push_back({MacroListOf(family).size(), map != nullptr && map->contains(u"Seeded.hex")});
-      return new kit::CContainerUI;
+      return new EmptyPanel(context);
     });
   }
   OpenFrame(false, [this] { SeedUserMacros(); });
@@ -290,6 +296,8 @@ TEST_P(ConnectErrorTest, LostDeviceDisconnectsOnlyItsPageAndDisablesItsPanel) {
 
   frame_->PostMessage(Info().connectErrorMessage, 0, static_cast<kit::LPARAM>(Info().connectErrorParam));
   driver_->Pump();
+  // What the refreshes asked to write has run (its page's panel is disabled meanwhile).
+  ASSERT_TRUE(WaitForWorkers());
   EXPECT_EQ(Page(F())->connected, 0);
   EXPECT_FALSE(driver_->Enabled(base::CWideString(Info().devicePanel)));
   EXPECT_EQ(Page(other)->connected, 1);
@@ -302,8 +310,8 @@ INSTANTIATE_TEST_SUITE_P(Families, ConnectErrorTest, ::testing::ValuesIn(kFamily
 
 class WriteRequestTest : public FamilyPageTest {
  protected:
-  // The code the worker hands the page: the keyboard has a single operation.
-  int32_t Applied(int32_t code) const { return F() == DeviceFamily::R4K ? 0 : code; }
+  // The code the worker hands the page: the one requested, for every family.
+  int32_t Applied(int32_t code) const { return code; }
   std::string ApplyLine(int32_t code) const { return "apply:" + C() + ":" + std::to_string(Applied(code)) + ":worker"; }
 };
 
@@ -423,7 +431,7 @@ class QuitMessageTest : public FamilyPageTest {};
 
 TEST_P(QuitMessageTest, DestroyedPagePostsOneQuitMessage) {
   const size_t before = kit::CPaintManagerUI::QuitMessageCount();
-  delete pages::CreatePage(F(), nullptr);
+  delete pages::CreatePage(F(), nullptr, {});
   EXPECT_EQ(kit::CPaintManagerUI::QuitMessageCount(), before + 1);
 }
 
