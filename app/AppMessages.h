@@ -13,6 +13,9 @@ namespace app {
 // (FamilyInfo::connectErrorMessage, connectErrorParam).
 inline constexpr uint32_t WM_WORKER_STARTED = 1001;
 inline constexpr uint32_t WM_WORKER_FINISHED = 1002;
+// Posted to itself by the main window once a modal window over it ended, so
+// that what the dialog's caller asks for right after it comes first.
+inline constexpr uint32_t WM_RUN_WAITED = 1003;
 
 // The lParam each message carries; nobody reads them.
 inline constexpr kit::LPARAM kStartedParam = 20;

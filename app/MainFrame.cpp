@@ -331,6 +331,11 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
       }
       break;
     case kit::WM_MODAL_ENDED:
+      // The dialog's caller still runs: the requests it makes on the
+      // dialog's answer are queued behind this message, and go first.
+      PostMessage(WM_RUN_WAITED);
+      return 0;
+    case WM_RUN_WAITED:
       RunWhatWaited();
       return 0;
     case WM_SYSCOMMAND:

@@ -29,9 +29,13 @@ Handlers& H() {
 constexpr DeviceFamily kContexts[] = {DeviceFamily::R4K,  DeviceFamily::T2W,  DeviceFamily::T2W_Driver,
                                       DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB};
 
-void* ContextOf(DeviceFamily family) {
+}  // namespace
+
+void* ChangeContextOf(DeviceFamily family) {
   return const_cast<DeviceFamily*>(&kContexts[static_cast<size_t>(family)]);
 }
+
+namespace {
 
 // Dispatcher keys: one per family's change reports, one for the reset reports.
 constexpr uint32_t kChangeKey = 0x100;
@@ -94,7 +98,7 @@ void SetDispatcher(Dispatcher dispatcher) {
 
 bool RegisterChangeCallback(DeviceFamily family) {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  void* context = ContextOf(family);
+  void* context = ChangeContextOf(family);
   switch (family) {
     case DeviceFamily::T2W: return dll.Call_Device_SetCallBack_T2W(&ChangeEntry, context) == 0;
     case DeviceFamily::N8PA: return dll.Call_Device_SetCallBack_N8PA(&ChangeEntry, context) == 0;

@@ -47,6 +47,9 @@ void SetDispatcher(Dispatcher dispatcher);
 bool RegisterChangeCallback(DeviceFamily family);
 bool RegisterResetCallback();
 
+// The context the change entry gets back from the family's library.
+void* ChangeContextOf(DeviceFamily family);
+
 // What the libraries call, on their threads.
 void ChangeEntry(const int32_t* keyMode, const int32_t* dpiLevel, void* context);
 void ResetEntry(const int32_t* status, void* context);

@@ -245,13 +245,19 @@ void MousePageControls::ShowDpiColour(int32_t level, uint32_t word) {
 bool MousePageControls::PickDpiColour(int32_t level) {
   return VisitBuffers(data_.family, [&](auto& buffers) {
     if constexpr (requires { buffers.dpiTable; }) {
-      if (level < 1 || static_cast<size_t>(level) > buffers.dpiTable.size()) return false;
-      auto& entry = buffers.dpiTable[static_cast<size_t>(level - 1)];
-      if (!entry) return false;
-      uint32_t word = PackColourWord(static_cast<uint8_t>(entry->red), static_cast<uint8_t>(entry->green),
-                                     static_cast<uint8_t>(entry->blue));
+      const auto entryOf = [&buffers, level]() -> decltype(buffers.dpiTable[0].get()) {
+        if (level < 1 || static_cast<size_t>(level) > buffers.dpiTable.size()) return nullptr;
+        return buffers.dpiTable[static_cast<size_t>(level - 1)].get();
+      };
+      const auto* shown = entryOf();
+      if (shown == nullptr) return false;
+      // The picker edits a copy of the colour: the table may be read anew
+      // while it is up, so the level is looked up again afterwards.
+      uint32_t word = PackColourWord(static_cast<uint8_t>(shown->red), static_cast<uint8_t>(shown->green),
+                                     static_cast<uint8_t>(shown->blue));
       if (!(new ColorPicker(owner_))->PickColor(word)) return false;
-      if (Find(Name(u"result_DPI%d_color", level)) == nullptr) return false;
+      auto* entry = entryOf();
+      if (entry == nullptr || Find(Name(u"result_DPI%d_color", level)) == nullptr) return false;
       const ColourChannels picked = UnpackColourWord(word);
       entry->red = picked.red;
       entry->green = picked.green;

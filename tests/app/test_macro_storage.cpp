@@ -50,5 +50,33 @@ TEST_F(MacroStorageTest, AnUnreadableUserListIsReportedOnce) {
   std::filesystem::remove(list);
 }
 
+// The start-up warning is a modal box over the main window while it is still
+// being created: a close asked for meanwhile waits for the box, and the
+// window goes once the box is answered.
+TEST_F(MacroStorageTest, TheMainWindowClosedUnderTheStartUpWarningWaitsForIt) {
+  app::StartUp();
+  const std::filesystem::path list = std::filesystem::path(UserMacroFolder.ToUtf8()) / base::CWideString(Family(DeviceFamily::N8PA).macroListFile).ToUtf8();
+  std::filesystem::create_directories(list);  // there, but not a file that can be read
+  DataFileManager::GetInstance().LoadMacroList(DeviceFamily::N8PA, Family(DeviceFamily::N8PA).macroListFile, false);
+  int boxes = 0;
+  bool alive = false;
+  ModalAnswers answers;
+  answers.Add(u"MessageBox", [&](UiDriver& ui, kit::CWindowWnd&) {
+    ++boxes;
+    const kit::HWND main = kit::CWindowWnd::FindWindowByClass(u"Kelvorin");
+    kit::CWindowWnd::PostMessage(main, kit::WM_CLOSE, 1, 0);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    alive = kit::CWindowWnd::FromHandle(main) != nullptr;
+    ui.Click(u"btn_ok");
+  });
+  OpenFrame({}, false);
+  recorder_.reset();
+  driver_.reset();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(alive) << "the window is not destroyed under its start-up warning";
+  EXPECT_TRUE(PumpUntil([this] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; }));
+  std::filesystem::remove(list);
+}
+
 }  // namespace
 }  // namespace apptest

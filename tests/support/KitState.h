@@ -35,8 +35,9 @@ inline void ResetLanguage() { kit::CTextResources::Clear(); }
 }
 
 // Runs the UI loop until `done` holds (or five seconds pass).
-inline bool PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+inline bool PumpUntil(const std::function<bool()>& done,
+                      std::chrono::steady_clock::duration limit = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     kit::UiLoop::Instance().PumpUntilIdle();
     if (done()) return true;

@@ -1,0 +1,151 @@
+// What a device change, a close or a busy worker may and may not do while a
+// dialog opened from a page is up, and requests that keep their own
+// arguments: against the emulated N8PA mouse in the real main window.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <tuple>
+
+#include "app/PanelRegistration.h"
+#include "device/DeviceCallbacks.h"
+#include "kit/Controls.h"
+#include "kit/UiLoop.h"
+#include "platform/DeviceEvents.h"
+#include "platform/Hooks.h"
+#include "tests/pages/N8PAPageSupport.h"
+
+namespace pagetest {
+namespace {
+
+using kit::testing::ModalAnswers;
+using kit::testing::UiDriver;
+
+// Pumps the UI loop for a while, as a user would wait with a dialog up.
+void PumpFor(std::chrono::milliseconds span) { PumpUntil([] { return false; }, span); }
+
+class PageLifetimeTest : public N8PADeviceTest {
+ protected:
+  void SetUp() override {
+    N8PADeviceTest::SetUp();
+    app::RegisterPanels();
+  }
+  // Lets the requests run on the mouse.
+  void Settle() {
+    driver_->Pump();
+    ASSERT_TRUE(WaitForWorkers());
+    driver_->Pump();
+  }
+};
+
+// A device change while the assignment dialog is up never frees or changes
+// the binding the dialog edits: it waits for the dialog and is then handled
+// once; the dialog's choice reaches the button it was opened on.
+TEST_F(PageLifetimeTest, DeviceChangesWaitForTheKeyDialogAndAreHandledOnce) {
+  OpenPage();
+  constexpr size_t kButton = 3;
+  ASSERT_GT(ButtonCount(), static_cast<int32_t>(kButton));
+  const ButtonBinding* shown = ButtonTables_N8PA[0][kButton].get();
+  const ButtonBinding before = *shown;
+  int changes = 0;
+  bool untouchedWhileOpen = false;
+  ModalAnswers answers;
+  answers.Add(u"KeyEdit_N8PA", [&](UiDriver& d, kit::CWindowWnd&) {
+    device_callbacks::SetChangeHandler(kN8PA, [&](const device_callbacks::ChangeReport& report) {
+      ++changes;
+      DeviceState_N8PA.profile = report.keyMode;
+    });
+    // The mouse arrives anew (its page counts as gone) and reports a new key mode twice.
+    N8PA().connected = 0;
+    ClearCalls();
+    platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+    for (int32_t profile : {1, 2}) {
+      const int32_t level = DeviceState_N8PA.currentDpi;
+      device_callbacks::ChangeEntry(&profile, &level, device_callbacks::ChangeContextOf(kN8PA));
+    }
+    PumpFor(std::chrono::milliseconds(150));
+    untouchedWhileOpen = ButtonTables_N8PA[0][kButton].get() == shown && DeviceState_N8PA.profile == 0 &&
+                         changes == 0 && Calls("ReadDeviceData_N8PA") == 0;
+    d.Click(u"user_defined_setting_N8PA");
+    platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, 'B');
+    d.Click(u"btn_ok_N8PA");
+  });
+  ASSERT_EQ(DeviceState_N8PA.profile, 0);
+  ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyCaptionName(static_cast<int32_t>(kButton) + 1)));
+  const ButtonBinding chosen = *ButtonTables_N8PA[0][kButton];
+  EXPECT_EQ(answers.Pending(), 0u);
+  ASSERT_NE(std::tuple(chosen.type, chosen.b1, chosen.b2, chosen.b3), std::tuple(before.type, before.b1, before.b2, before.b3));
+  EXPECT_TRUE(untouchedWhileOpen);
+  ASSERT_TRUE(PumpUntil([&] { return changes > 0 && WaitForWorkers(); }));
+  Settle();
+  EXPECT_EQ(changes, 1) << "the two reports waiting are handled as one";
+  EXPECT_EQ(DeviceState_N8PA.profile, 2);
+  EXPECT_EQ(Calls("ReadDeviceData_N8PA"), 1) << "the arrival reads the mouse once, after the dialog";
+  const ButtonBinding mouse = MouseBinding(0, kButton);
+  EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3), std::tuple(chosen.type, chosen.b1, chosen.b2, chosen.b3))
+      << "the choice reached the button the dialog was opened on";
+}
+
+// The main window closed while the colour picker is up waits for it, and
+// the picked colour still reaches the level it was opened on.
+TEST_F(PageLifetimeTest, ClosingTheMainWindowWaitsForTheColourPicker) {
+  OpenPage();
+  const int32_t level = 2;
+  bool alive = false;
+  ModalAnswers answers;
+  answers.Add(u"ColorPicker", [&](UiDriver& d, kit::CWindowWnd&) {
+    frame_->PostMessage(kit::WM_CLOSE, 1, 0);
+    PumpFor(std::chrono::milliseconds(50));
+    alive = kit::CWindowWnd::FromHandle(handle_) != nullptr;
+    d.Replace(u"r_edit", u"10");
+    d.Replace(u"g_edit", u"20");
+    d.Replace(u"b_edit", u"30");
+    d.Click(u"okbtn");
+  });
+  ASSERT_TRUE(driver_->Click(base::CWideString::Format(u"result_DPI%d_color_N8PA", level)));
+  EXPECT_TRUE(alive) << "the window is not destroyed under the picker";
+  EXPECT_EQ(DpiTable_N8PA[level - 1]->red, 10);
+  EXPECT_EQ(DpiTable_N8PA[level - 1]->blue, 30);
+  // The close asked for goes through once the picker and the write are over.
+  EXPECT_TRUE(PumpUntil([&] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; }));
+  frame_ = nullptr;
+}
+
+// Two handlers in a row, before any worker ran: each request writes what it
+// carried (the slider's level), not what the handler after it chose.
+TEST_F(PageLifetimeTest, EachDpiRequestWritesItsOwnLevel) {
+  OpenPage();
+  const int32_t value = DpiTable_N8PA[1]->value == 10 ? 12 : 10;
+  ASSERT_TRUE(driver_->DragSlider(u"result_DPI2_slider_N8PA", value));
+  ASSERT_TRUE(driver_->Click(u"result_DPI1_check_N8PA"));
+  Settle();
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  int32_t written = -1;
+  ASSERT_TRUE(dll.OpenDevice(kN8PA));
+  ASSERT_EQ(dll.Call_Device_Get_CPI_Value_N8PA(1, &written), 0);
+  EXPECT_EQ(written, value);
+}
+
+// A read of an arriving mouse runs on the worker: the window keeps
+// answering (its timers run) while the mouse answers slowly.
+TEST_F(PageLifetimeTest, AnArrivalReadLeavesTheWindowAnswering) {
+  OpenPage();
+  N8PA().connected = 0;
+  EMU(kN8PA, emu_set_latency_ms)(20);
+  ClearCalls();
+  int ticks = 0;
+  int ticksDuringRead = 0;
+  kit::UiLoop& loop = kit::UiLoop::Instance();
+  const auto timer = loop.AddTimer(5, [&] {
+    ++ticks;
+    if (Calls("ReadDeviceData_N8PA") > 0 && N8PA().connected == 0) ++ticksDuringRead;
+  });
+  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+  const bool read = PumpUntil([&] { return N8PA().connected == 1 && WaitForWorkers(); });
+  loop.RemoveTimer(timer);
+  EMU(kN8PA, emu_set_latency_ms)(0);
+  ASSERT_TRUE(read);
+  EXPECT_GT(ticksDuringRead, 0) << "the UI loop ran " << ticks << " timer ticks, none during the read";
+}
+
+}  // namespace
+}  // namespace pagetest
