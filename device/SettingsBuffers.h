@@ -340,9 +340,6 @@ struct ProgramValues {
   base::CWideString appFolder;        // with trailing backslash
   base::CWideString currentLanguageName;
   std::array<base::CWideString, 5> modifierKeyTexts;  // "*015", "*016", "*017", "*195", "*196"
-  // Per family: the normal and the selected image of each of its four
-  // report-rate icons, as its page's layout gives them.
-  std::array<std::array<base::CWideString, 8>, kFamilyCount> reportRateIcons;
   PointerSettingsRecord pointerSettings;
   std::array<DeviceId, kFamilyCount> deviceIds = BuiltInDeviceIds();  // the skin may change the N8Px ones
   std::array<uint8_t, 3> fireKeepLeft = {1, 1, 1};                // N8PA, N8PC, N8RB
@@ -371,11 +368,6 @@ extern std::map<int32_t, int32_t>& KeyPressCounts;
 extern std::map<int32_t, int32_t>& KeyReleaseCounts;
 extern std::map<base::CWideString, int32_t>& ButtonPressCounts;
 extern std::map<base::CWideString, int32_t>& ButtonReleaseCounts;
-
-// The family's report-rate icon images.
-inline std::array<base::CWideString, 8>& ReportRateIconsOf(DeviceFamily family) {
-  return ProgramWide.reportRateIcons[static_cast<size_t>(family)];
-}
 
 // The ids the family's open call uses.
 inline DeviceId& DeviceIdOf(DeviceFamily family) { return DeviceIds[static_cast<size_t>(family)]; }
@@ -415,7 +407,6 @@ inline constexpr std::array<std::u16string_view, 24> MediaKeyNames = {
 };
 
 // Notifications of the whole program (the families' own are in Families.h).
-inline constexpr std::u16string_view kNotifyChangeDpiColor_N8PA = u"Change_DPIColor_N8PA_Data";
 inline constexpr std::u16string_view kNotifyChangeLanguageProfile = u"Change_Language_Profile";
 inline constexpr std::u16string_view kNotifyUpdateProfile = u"Update_Profile";
 

@@ -10,6 +10,7 @@ constexpr PageShape kKeyboardShape{.storageBeforeSkin = false,
                                    .macroPanels = false,
                                    .firePanel = false,
                                    .ledStrip = false,
+                                   .keyboardStorage = true,
                                    .traceSeparator = u""};
 }  // namespace
 

@@ -135,13 +135,20 @@ void MousePageControls::Bind() {
   for (int rate = 1; rate <= 4; ++rate) {
     icons[static_cast<size_t>(rate - 1)] = dynamic_cast<kit::CButtonUI*>(Find(Name(u"result_report_icon_rate%d", rate)));
   }
+  std::array<CWideString, 8>& images = ReportRateIconsOf(data_.family);
+  images = {};
   if (std::all_of(icons.begin(), icons.end(), [](const kit::CButtonUI* icon) { return icon != nullptr; })) {
-    std::array<CWideString, 8>& images = ReportRateIconsOf(data_.family);
     for (size_t i = 0; i < icons.size(); ++i) {
       images[i * 2] = icons[i]->GetNormalImage();
       images[i * 2 + 1] = icons[i]->GetPushedImage();
     }
   }
+}
+
+std::array<CWideString, 8>& ReportRateIconsOf(DeviceFamily family) {
+  // Written when a page binds its controls, read by its refreshes: UI thread only.
+  static std::array<std::array<CWideString, 8>, kFamilyCount> images;
+  return images[static_cast<size_t>(family)];
 }
 
 void ShowReportRateIcon(int newRate, int previousRate, DeviceFamily family, kit::CPaintManagerUI* manager) {

@@ -97,6 +97,10 @@ std::optional<base::CWideString> PresetPath(DeviceFamily family, int index);
 // position (`positions`); a longer list is kept whole.
 std::vector<base::CWideString> ParseDpiValueTexts(const base::CWideString& list, int positions);
 
+// The family's report-rate icon images, normal and selected per rate, as its
+// page's layout gives them (all empty without the four icons). UI thread.
+std::array<base::CWideString, 8>& ReportRateIconsOf(DeviceFamily family);
+
 // Shows the family's report-rate icon of `newRate` (1..4) selected, by
 // exchanging its images, after the icon of `previousRate` got its own images
 // back; 0 or -1 for none. The images are the family's (ReportRateIconsOf).

@@ -14,21 +14,13 @@
 namespace pages {
 
 int32_t* UsesMacroFoldersOf(DeviceFamily family) {
-  switch (family) {
-    case DeviceFamily::T2W:
-      return &DeviceState_T2W.usesMacroFolders;
-    case DeviceFamily::T2W_Driver:
-      return &DeviceState_T2W_Driver.usesMacroFolders;
-    case DeviceFamily::N8PA:
-      return &DeviceState_N8PA.usesMacroFolders;
-    case DeviceFamily::N8PC:
-      return &DeviceState_N8PC.usesMacroFolders;
-    case DeviceFamily::N8RB:
-      return &DeviceState_N8RB.usesMacroFolders;
-    case DeviceFamily::R4K:
-      break;
-  }
-  return nullptr;
+  return VisitBuffers(family, [](auto& buffers) -> int32_t* {
+    if constexpr (requires { buffers.deviceState.usesMacroFolders; }) {
+      return &buffers.deviceState.usesMacroFolders;
+    } else {
+      return nullptr;
+    }
+  });
 }
 
 namespace {
@@ -72,7 +64,7 @@ int PageBase::SkinKeyCount() const {
 void PageBase::LoadMacroStorage() {
   DataFileManager& storage = DataFileManager::GetInstance();
   const FamilyInfo& info = Info();
-  if (family_ == DeviceFamily::R4K) {
+  if (shape_.keyboardStorage) {
     // One default key per key the page lays out.
     const int keys = SkinKeyCount();
     storage.LoadDefaultKeys(0, keys);
@@ -85,7 +77,7 @@ void PageBase::LoadMacroStorage() {
   }
   storage.LoadMacroFolder(family_, base::CWideString(info.macroFolder));
   storage.LoadMacroList(family_, base::CWideString(info.macroListFile), false);
-  if (family_ == DeviceFamily::T2W_Driver) storage.LoadDriverTempData(base::CWideString(kDriverTempDataFile));
+  if (shape_.driverState) storage.LoadDriverTempData(base::CWideString(kDriverTempDataFile));
 }
 
 void PageBase::BuildSkin() {

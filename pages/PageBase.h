@@ -49,14 +49,22 @@ struct PageShape {
   bool macroPanels = true;
   bool firePanel = false;
   bool ledStrip = false;
+  // What the page's storage holds besides its macros: the keyboard's default
+  // key tables and its single macro list; the driver variant's state bytes.
+  bool keyboardStorage = false;
+  bool driverState = false;
   // Put between the sender's name and the notification type in the debugger
   // trace; empty: the page writes no trace.
   std::u16string_view traceSeparator;
 
   // A mouse page: storage before the skin, following the profile
   // notifications, with its macro panel and the panels given.
-  static constexpr PageShape Mouse(bool firePanel, bool ledStrip, std::u16string_view traceSeparator) {
-    return PageShape{.firePanel = firePanel, .ledStrip = ledStrip, .traceSeparator = traceSeparator};
+  static constexpr PageShape Mouse(bool firePanel, bool ledStrip, std::u16string_view traceSeparator,
+                                   bool driverState = false) {
+    return PageShape{.firePanel = firePanel,
+                     .ledStrip = ledStrip,
+                     .driverState = driverState,
+                     .traceSeparator = traceSeparator};
   }
 };
 

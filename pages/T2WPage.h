@@ -2,6 +2,7 @@
 // The T2W page and its driver variant: one implementation, told apart by a
 // traits record, with a named class per family.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -28,10 +29,17 @@ struct T2WTraits {
   bool firePanel;
   // Debugger trace of notifications with a sender; empty: none.
   std::u16string_view traceSeparator;
+  // The driver variant keeps four state bytes of its own beside the program.
+  bool driverState;
 };
 
-inline constexpr T2WTraits kT2WTraits{DeviceFamily::T2W, true, u""};
-inline constexpr T2WTraits kT2WDriverTraits{DeviceFamily::T2W_Driver, false, u"----"};
+inline constexpr std::array<T2WTraits, 2> kT2WTraits = {{
+    {.family = DeviceFamily::T2W, .firePanel = true, .traceSeparator = u"", .driverState = false},
+    {.family = DeviceFamily::T2W_Driver, .firePanel = false, .traceSeparator = u"----", .driverState = true},
+}};
+
+// The traits of a T2W family; any other family is a programming error.
+const T2WTraits& T2WTraitsOf(DeviceFamily family);
 
 class T2WPage : public PageBase {
  public:
@@ -49,13 +57,13 @@ class T2WPage : public PageBase {
 class CDialogMouseT2WSetting : public T2WPage {
  public:
   CDialogMouseT2WSetting(kit::CWindowWnd* owner, PageServices services)
-      : T2WPage(kT2WTraits, owner, std::move(services)) {}
+      : T2WPage(T2WTraitsOf(DeviceFamily::T2W), owner, std::move(services)) {}
 };
 
 class CDialogMouseT2WDriverSetting : public T2WPage {
  public:
   CDialogMouseT2WDriverSetting(kit::CWindowWnd* owner, PageServices services)
-      : T2WPage(kT2WDriverTraits, owner, std::move(services)) {}
+      : T2WPage(T2WTraitsOf(DeviceFamily::T2W_Driver), owner, std::move(services)) {}
 };
 
 }  // namespace pages

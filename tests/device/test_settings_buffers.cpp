@@ -145,7 +145,6 @@ TEST(SettingsConstants, FnKeyNamesInOrder) {
 
 TEST(SettingsConstants, ProgramNotificationNamesAreSpelledExactly) {
   const std::pair<std::u16string_view, const char16_t*> names[] = {
-      {kNotifyChangeDpiColor_N8PA, u"Change_DPIColor_N8PA_Data"},
       {kNotifyChangeLanguageProfile, u"Change_Language_Profile"},
       {kNotifyUpdateProfile, u"Update_Profile"},
   };

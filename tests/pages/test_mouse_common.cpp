@@ -779,8 +779,8 @@ class ReportRateIconTest : public MousePageFixture, public ::testing::Test {
 TEST_F(ReportRateIconTest, EachFamilyKeepsItsOwnImages) {
   MousePageControls other(host_->GetPaintManager(), DeviceFamily::N8PC, host_.get());
   other.Bind();
-  EXPECT_EQ(ReportRateIconsOf(DeviceFamily::N8PA)[2], u"n2");
-  EXPECT_EQ(ReportRateIconsOf(DeviceFamily::N8PC)[2], u"cn2");
+  EXPECT_EQ(pages::ReportRateIconsOf(DeviceFamily::N8PA)[2], u"n2");
+  EXPECT_EQ(pages::ReportRateIconsOf(DeviceFamily::N8PC)[2], u"cn2");
   pages::ShowReportRateIcon(2, 0, DeviceFamily::N8PA, &host_->GetPaintManager());
   pages::ShowReportRateIcon(2, 1, DeviceFamily::N8PA, &host_->GetPaintManager());
   EXPECT_EQ(Icon(2)->GetNormalImage(), u"s2");
@@ -791,7 +791,7 @@ TEST_F(ReportRateIconTest, EachFamilyKeepsItsOwnImages) {
 TEST_F(ReportRateIconTest, WithoutAllFourIconsTheImagesStayEmpty) {
   MousePageControls other(host_->GetPaintManager(), DeviceFamily::N8RB, host_.get());
   other.Bind();
-  for (const CWideString& image : ReportRateIconsOf(DeviceFamily::N8RB)) EXPECT_TRUE(image.IsEmpty());
+  for (const CWideString& image : pages::ReportRateIconsOf(DeviceFamily::N8RB)) EXPECT_TRUE(image.IsEmpty());
   pages::ShowReportRateIcon(2, 1, DeviceFamily::N8RB, nullptr);
   pages::ShowReportRateIcon(2, 1, DeviceFamily::N8RB, &host_->GetPaintManager());  // no such icons
   EXPECT_EQ(Icon(2)->GetNormalImage(), u"n2");

@@ -162,7 +162,7 @@ TEST_F(N8PAPageTest, AReadShowsTheMousesProfileCaptionsDpiLevelsRateLedAndFireKe
   const base::CWideString rate = base::CWideString::Format(u"%d", s.reportRate + 1);
   EXPECT_TRUE(driver_->Checked(u"result_report_rate" + rate + u"_N8PA"));
   EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"result_report_icon_rate" + rate + u"_N8PA")->GetNormalImage(),
-            ReportRateIconsOf(kN8PA)[static_cast<size_t>(s.reportRate) * 2 + 1]);
+            pages::ReportRateIconsOf(kN8PA)[static_cast<size_t>(s.reportRate) * 2 + 1]);
   // LED effect, brightness and speed; the fire keys' shots and times.
   const std::vector<base::CWideString> modes = {
       u"DPI_color_breath", u"Colorful_light", u"rainbow", u"flow_light", u"waltz", u"4_seasons", u"off"};
@@ -286,7 +286,7 @@ TEST_F(N8PAPageTest, TheSelectedRateIconSendsNothingAnotherIsShownSelectedAndSen
   const auto icon = [&](int32_t r) {
     return driver_->Get<kit::CButtonUI>(base::CWideString::Format(u"result_report_icon_rate%d_N8PA", r));
   };
-  const auto& images = ReportRateIconsOf(kN8PA);
+  const auto& images = pages::ReportRateIconsOf(kN8PA);
   ShowTab(u"advanced_Settings_N8PA");
   ASSERT_TRUE(driver_->Click(icon(rate)->GetName()));
   EXPECT_THAT(SentOps(), IsEmpty());
@@ -314,9 +314,9 @@ TEST_F(N8PAPageTest, ARateOptionSendsTheRateWithoutTouchingTheIconsUntilTheMouse
   // The mouse comes back after its reset; the page shows the rate it reads.
   SettleAfterReset();
   EXPECT_EQ(DeviceState_N8PA.reportRate, other - 1);
-  EXPECT_EQ(driver_->Image(icon), ReportRateIconsOf(kN8PA)[static_cast<size_t>(other - 1) * 2 + 1]);
+  EXPECT_EQ(driver_->Image(icon), pages::ReportRateIconsOf(kN8PA)[static_cast<size_t>(other - 1) * 2 + 1]);
   // Only the new rate's icon looks selected.
-  EXPECT_EQ(driver_->Image(shownIcon), ReportRateIconsOf(kN8PA)[static_cast<size_t>(rate - 1) * 2]);
+  EXPECT_EQ(driver_->Image(shownIcon), pages::ReportRateIconsOf(kN8PA)[static_cast<size_t>(rate - 1) * 2]);
 }
 
 // --- DPI -----------------------------------------------------------------------------
