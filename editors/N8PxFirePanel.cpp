@@ -139,7 +139,8 @@ N8PxFirePanel* N8PxFirePanel::InstanceOf(DeviceFamily family) {
 
 void N8PxFirePanel::OnControlInit() {
   listeningTo_ = manager_;
-  listeningTo_->AddNotifyListener(this);
+  // A panel that traces the window's notifications hears them all, the others only their own controls.
+  listeningTo_->AddNotifyListener(this, traits_.tracesNotifications ? nullptr : this);
   kit::CSkinBuilder builder;
   if (kit::CControlUI* root = builder.Create(CWideString(traits_.layout), u"", this, manager_)) Add(root);
   BindControls();

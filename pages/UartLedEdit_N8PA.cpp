@@ -88,6 +88,7 @@ kit::CControlUI* UartLedEdit_N8PA::CreateCustomControl(const base::CWideString&)
 void UartLedEdit_N8PA::OnControlInit() {
   kit::CPaintManagerUI* manager = GetManager();
   if (manager == nullptr) return;
+  // The whole window: the panel traces every notification with a sender.
   manager->AddNotifyListener(this);
   listeningTo_ = manager;
   kit::CSkinBuilder builder;
