@@ -107,11 +107,11 @@ class MainFrame : public kit::WindowImplBase {
 
   // One job for the worker.
   struct Job {
-    int mode;
-    WorkerProcedure procedure;
-    pages::WriteRequest request;
+    int mode = kWorkerModeReadAll;
+    WorkerProcedure procedure = nullptr;
+    pages::WriteRequest request{};
     // Only these families' pages (none: those of the mode).
-    std::optional<std::array<bool, kFamilyCount>> families;
+    std::optional<std::array<bool, kFamilyCount>> families{};
     bool readPointerSettings = false;
     // Shows the progress popup while it runs (not for the device-change handling).
     bool showsProgress = true;

@@ -123,7 +123,7 @@ FireStageLook FireStageLookOf(const N8PxFireTraits& traits, int slot, int stage,
 // ---------------------------------------------------------------------------
 
 N8PxFirePanel::N8PxFirePanel(const N8PxFireTraits& traits, const pages::PanelContext& context)
-    : SkinPanel(context, traits.layout), traits_(traits) {
+    : SkinPanel(context, traits.layout, traits.tracesNotifications), traits_(traits) {
   instances[InstanceSlot(traits_)] = this;
 }
 

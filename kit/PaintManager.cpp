@@ -108,13 +108,27 @@ std::vector<CControlUI*> CPaintManagerUI::FindControls(const std::function<bool(
   return found;
 }
 
-void CPaintManagerUI::AddNotifyListener(INotifyUI* listener) {
-  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
-    listeners_.push_back(listener);
-  }
+void CPaintManagerUI::AddNotifyListener(INotifyUI* listener, CControlUI* subtree) {
+  if (listener == nullptr) return;
+  const bool known = std::any_of(listeners_.begin(), listeners_.end(),
+                                 [listener](const Listener& l) { return l.listener == listener; });
+  if (!known) listeners_.push_back({listener, subtree});
 }
 
-void CPaintManagerUI::RemoveNotifyListener(INotifyUI* listener) { std::erase(listeners_, listener); }
+void CPaintManagerUI::RemoveNotifyListener(INotifyUI* listener) {
+  if (listener == nullptr) return;
+  if (deliveryDepth_ == 0) {
+    std::erase_if(listeners_, [listener](const Listener& l) { return l.listener == listener; });
+    return;
+  }
+  // A delivery walks the list by index: the entry stays, blanked, until it ends.
+  for (Listener& l : listeners_) {
+    if (l.listener == listener) {
+      l.listener = nullptr;
+      listenersRemoved_ = true;
+    }
+  }
+}
 
 void CPaintManagerUI::SendNotification(CControlUI* sender, const CWideString& type, WPARAM wParam, LPARAM lParam,
                                        bool async) {
@@ -140,10 +154,21 @@ void CPaintManagerUI::SendNotification(TNotifyUI& msg, bool async) {
   }
   KIT_ASSERT_UI_THREAD();
   ++dispatchDepth_;
-  const auto listeners = listeners_;  // a handler may add or remove listeners
-  for (INotifyUI* listener : listeners) {
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) continue;
-    listener->OnNotify(msg);
+  ++deliveryDepth_;
+  // Routed by the sender as sent, whatever a handler does to the message.
+  CControlUI* const sender = msg.sender;
+  // Those added by a handler hear the next notification, not this one.
+  const size_t count = listeners_.size();
+  for (size_t i = 0; i < count; ++i) {
+    // A copy: a handler that adds a listener may move the list.
+    const Listener entry = listeners_[i];
+    if (entry.listener == nullptr) continue;
+    if (entry.subtree != nullptr && sender != nullptr && !InSubtree(sender, entry.subtree)) continue;
+    entry.listener->OnNotify(msg);
+  }
+  if (--deliveryDepth_ == 0 && listenersRemoved_) {
+    listenersRemoved_ = false;
+    std::erase_if(listeners_, [](const Listener& l) { return l.listener == nullptr; });
   }
   EndDispatch();
 }

@@ -64,11 +64,17 @@ class CPaintManagerUI {
   std::vector<CControlUI*> FindControls(const std::function<bool(CControlUI*)>& match) const;
   void NameChanged() { nameCacheValid_ = false; }
 
-  // Notifications. Every listener sees every notification of the window, in
-  // the order the listeners were added. A synchronous send runs all listeners
-  // before it returns, on the calling thread; an asynchronous one is queued
-  // (from any thread) and delivered on the UI thread after the current handler.
-  void AddNotifyListener(INotifyUI* listener);
+  // Notifications, in the order the listeners were added. A listener added
+  // with a subtree (a page or panel passes itself) hears what the controls of
+  // that subtree, its root included, send and every notification without a
+  // sender; one added without hears everything. The subtree must outlive the
+  // registration (a control listening on its own subtree is removed with it).
+  // Adding a listener again changes nothing. A listener removed during a
+  // delivery is not called again; one added during it hears the next one.
+  // A synchronous send runs the listeners before it returns, on the calling
+  // thread; an asynchronous one is queued (from any thread) and delivered on
+  // the UI thread after the current handler.
+  void AddNotifyListener(INotifyUI* listener, CControlUI* subtree = nullptr);
   void RemoveNotifyListener(INotifyUI* listener);
   void SendNotification(CControlUI* sender, const CWideString& type, WPARAM wParam = 0, LPARAM lParam = 0,
                         bool async = false);
@@ -204,7 +210,13 @@ class CPaintManagerUI {
 
   CWindowWnd* window_ = nullptr;
   std::unique_ptr<CControlUI> root_;
-  std::vector<INotifyUI*> listeners_;
+  struct Listener {
+    INotifyUI* listener;  // none: removed during a delivery, erased after it
+    CControlUI* subtree;  // none: hears everything
+  };
+  std::vector<Listener> listeners_;
+  int deliveryDepth_ = 0;
+  bool listenersRemoved_ = false;
   CControlUI* focus_ = nullptr;
   CControlUI* hot_ = nullptr;
   CControlUI* capture_ = nullptr;

@@ -46,9 +46,9 @@ struct WriteRequest {
   DeviceFamily family = DeviceFamily::N8PA;
   int32_t op = 0;
   int32_t arg = 0;
-  base::CWideString path;
+  base::CWideString path{};
   // Set instead of an operation code for a panel's or dialog's own work.
-  std::shared_ptr<const DeviceWork> work;
+  std::shared_ptr<const DeviceWork> work{};
   friend bool operator==(const WriteRequest&, const WriteRequest&) = default;
 };
 

@@ -83,7 +83,8 @@ void PageBase::LoadMacroStorage() {
 void PageBase::BuildSkin() {
   kit::CPaintManagerUI* manager = GetManager();
   if (manager == nullptr) return;
-  manager->AddNotifyListener(this);
+  // A page that traces the window's notifications hears them all, the others only their own controls.
+  manager->AddNotifyListener(this, shape_.traceSeparator.empty() ? this : nullptr);
   listeningTo_ = manager;
   kit::CSkinBuilder builder;
   if (kit::CControlUI* root = builder.Create(base::CWideString(Info().pageLayout), u"", this, manager)) Add(root);

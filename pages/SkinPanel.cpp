@@ -7,8 +7,8 @@
 
 namespace pages {
 
-SkinPanel::SkinPanel(PanelContext context, std::u16string_view layout)
-    : context_(std::move(context)), layout_(layout) {}
+SkinPanel::SkinPanel(PanelContext context, std::u16string_view layout, bool wholeWindow)
+    : context_(std::move(context)), layout_(layout), wholeWindow_(wholeWindow) {}
 
 SkinPanel::~SkinPanel() {
   if (listeningTo_ != nullptr) listeningTo_->RemoveNotifyListener(this);
@@ -17,7 +17,7 @@ SkinPanel::~SkinPanel() {
 void SkinPanel::OnControlInit() {
   kit::CPaintManagerUI* manager = GetManager();
   if (manager == nullptr || listeningTo_ != nullptr) return;
-  manager->AddNotifyListener(this);
+  manager->AddNotifyListener(this, wholeWindow_ ? nullptr : this);
   listeningTo_ = manager;
   if (!layout_.IsEmpty()) {
     kit::CSkinBuilder builder;

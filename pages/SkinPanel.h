@@ -48,8 +48,10 @@ class SkinPanel : public kit::CContainerUI, public kit::INotifyUI, public kit::I
   kit::CControlUI* CreateCustomControl(const base::CWideString&) override { return nullptr; }
 
  protected:
-  // `layout`: the panel's skin file below the skin folder (empty: none).
-  SkinPanel(PanelContext context, std::u16string_view layout);
+  // `layout`: the panel's skin file below the skin folder (empty: none). A
+  // panel hears its own controls only, unless it traces every notification
+  // of the window (`wholeWindow`).
+  SkinPanel(PanelContext context, std::u16string_view layout, bool wholeWindow = false);
 
   // Listens to the window, builds the layout into the panel, then BindControls.
   void OnControlInit() override;
@@ -62,6 +64,7 @@ class SkinPanel : public kit::CContainerUI, public kit::INotifyUI, public kit::I
  private:
   PanelContext context_;
   base::CWideString layout_;
+  bool wholeWindow_;
   kit::CPaintManagerUI* listeningTo_ = nullptr;
 };
 

@@ -74,7 +74,7 @@ void SelectQuietly(kit::COptionUI* option) {
 
 }  // namespace
 
-UartLedEdit_N8PA::UartLedEdit_N8PA(const PanelContext& context) : SkinPanel(context, u"XML\\UartLedEdit_N8PA.xml") {
+UartLedEdit_N8PA::UartLedEdit_N8PA(const PanelContext& context) : SkinPanel(context, u"XML\\UartLedEdit_N8PA.xml", true) {
   g_instance = this;
 }
 

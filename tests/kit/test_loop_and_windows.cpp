@@ -18,6 +18,7 @@
 #include "kit/testing/UiDriver.h"
 #include "tests/support/KitScreen.h"
 #include "tests/support/KitState.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -276,6 +277,218 @@ TEST_F(Notifications, ListenerRemovedDuringDispatchIsNotCalledAfterwards) {
     }
   }
 }
+
+// ---- Notifications routed to a listener's subtree ----
+
+// A panel of the window with a row inside it, and a button outside both.
+constexpr char16_t kRoutingLayout[] =
+    u"<Window size='200,100'><VerticalLayout name='root'>"
+    u"  <VerticalLayout name='panel'>"
+    u"    <HorizontalLayout name='row'><Button name='inner'/></HorizontalLayout>"
+    u"  </VerticalLayout>"
+    u"  <Button name='outer'/>"
+    u"</VerticalLayout></Window>";
+
+struct RoutingCase : testsupport::NamedCase {
+  const char16_t* sender;  // none: a program notification
+  bool queued;
+  std::vector<std::string> heard;
+};
+
+class SubtreeRouting : public KitTest, public ::testing::WithParamInterface<RoutingCase> {};
+
+TEST_P(SubtreeRouting, ReachesTheWholeWindowListenersAndThoseWhoseSubtreeHoldsTheSender) {
+  Tree tree(kRoutingLayout);
+  std::vector<std::string> heard;
+  auto logAs = [&heard](const char* who) {
+    return [&heard, who](TNotifyUI& m) {
+      if (m.type == u"changed") heard.push_back(who);
+    };
+  };
+  // Added out of tree order: the order heard is the order added.
+  FnListener row(logAs("row"));
+  FnListener window(logAs("window"));
+  FnListener panel(logAs("panel"));
+  tree.pm.AddNotifyListener(&row, tree.driver.Find(u"row"));
+  tree.pm.AddNotifyListener(&window);
+  tree.pm.AddNotifyListener(&panel, tree.driver.Find(u"panel"));
+
+  const RoutingCase& c = GetParam();
+  CControlUI* sender = c.sender != nullptr ? tree.driver.Find(c.sender) : nullptr;
+  ASSERT_EQ(sender == nullptr, c.sender == nullptr);
+  tree.pm.SendNotification(sender, u"changed", 0, 0, c.queued);
+  tree.driver.Pump();
+  EXPECT_EQ(heard, c.heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senders, SubtreeRouting,
+    ::testing::Values(RoutingCase{"InsideBothSubtrees", u"inner", false, {"row", "window", "panel"}},
+                      RoutingCase{"RootOfOneSubtree", u"panel", false, {"window", "panel"}},
+                      RoutingCase{"OutsideEverySubtree", u"outer", false, {"window"}},
+                      RoutingCase{"AboveEverySubtree", u"root", false, {"window"}},
+                      RoutingCase{"NoSender", nullptr, false, {"row", "window", "panel"}},
+                      RoutingCase{"QueuedFromInside", u"inner", true, {"row", "window", "panel"}},
+                      RoutingCase{"QueuedFromOutside", u"outer", true, {"window"}},
+                      RoutingCase{"QueuedWithoutSender", nullptr, true, {"row", "window", "panel"}}),
+    testsupport::CaseName());
+
+// Three listeners that all hear the inner button: the first for the panel, the
+// second for the row, the third for the whole window. The second acts on what
+// it hears; a fourth, for the panel, is not added at first.
+struct Listeners {
+  CPaintManagerUI& pm;
+  CControlUI* inner;
+  CControlUI* panel;
+  FnListener* first;
+  FnListener* second;
+  FnListener* third;
+  FnListener* fourth;
+};
+
+struct ChangeCase : testsupport::NamedCase {
+  void (*act)(Listeners&, const CWideString& type);  // what the second does on hearing `type`
+  std::vector<std::string> heard;                  // "bye" from the inner button, then "again"
+};
+
+class ListenersChangedDuringDelivery : public KitTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ListenersChangedDuringDelivery, TakeEffectFromTheNextNotificationAndNoRemovedOneIsCalled) {
+  Tree tree(kRoutingLayout);
+  std::vector<std::string> heard;
+  Listeners ls{tree.pm, tree.driver.Find(u"inner"), tree.driver.Find(u"panel"), nullptr, nullptr, nullptr, nullptr};
+  auto logAs = [&heard](const char* who) {
+    return [&heard, who](TNotifyUI& m) { heard.push_back(std::string(who) + ":" + m.type.ToUtf8()); };
+  };
+  FnListener first(logAs("first"));
+  FnListener second([&](TNotifyUI& m) {
+    heard.push_back("second:" + m.type.ToUtf8());
+    GetParam().act(ls, m.type);
+  });
+  FnListener third(logAs("third"));
+  FnListener fourth(logAs("fourth"));
+  ls.first = &first;
+  ls.second = &second;
+  ls.third = &third;
+  ls.fourth = &fourth;
+  tree.pm.AddNotifyListener(&first, ls.panel);
+  tree.pm.AddNotifyListener(&second, tree.driver.Find(u"row"));
+  tree.pm.AddNotifyListener(&third);
+
+  tree.pm.SendNotification(ls.inner, u"bye");
+  tree.pm.SendNotification(ls.inner, u"again");
+  EXPECT_EQ(heard, GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ListenersChangedDuringDelivery,
+    ::testing::Values(
+        ChangeCase{"RemovesItself",
+                   [](Listeners& l, const CWideString& type) {
+                     if (type == u"bye") l.pm.RemoveNotifyListener(l.second);
+                   },
+                   {"first:bye", "second:bye", "third:bye", "first:again", "third:again"}},
+        ChangeCase{"RemovesTheOneBefore",
+                   [](Listeners& l, const CWideString& type) {
+                     if (type == u"bye") l.pm.RemoveNotifyListener(l.first);
+                   },
+                   {"first:bye", "second:bye", "third:bye", "second:again", "third:again"}},
+        ChangeCase{"RemovesTheOneAfter",
+                   [](Listeners& l, const CWideString& type) {
+                     if (type == u"bye") l.pm.RemoveNotifyListener(l.third);
+                   },
+                   {"first:bye", "second:bye", "first:again", "second:again"}},
+        ChangeCase{"AddsAnother",
+                   [](Listeners& l, const CWideString& type) {
+                     if (type == u"bye") l.pm.AddNotifyListener(l.fourth, l.panel);
+                   },
+                   {"first:bye", "second:bye", "third:bye", "first:again", "second:again", "third:again",
+                    "fourth:again"}},
+        // Added again, for the whole window: it moves to the end.
+        ChangeCase{"RemovesAndAddsItselfAgain",
+                   [](Listeners& l, const CWideString& type) {
+                     if (type != u"bye") return;
+                     l.pm.RemoveNotifyListener(l.second);
+                     l.pm.AddNotifyListener(l.second);
+                   },
+                   {"first:bye", "second:bye", "third:bye", "first:again", "third:again", "second:again"}},
+        // The outer delivery resumes without the listener the inner one lost.
+        ChangeCase{"RemovesTheOneAfterInANestedSend",
+                   [](Listeners& l, const CWideString& type) {
+                     if (type == u"bye") l.pm.SendNotification(l.inner, u"nested");
+                     if (type == u"nested") l.pm.RemoveNotifyListener(l.third);
+                   },
+                   {"first:bye", "second:bye", "first:nested", "second:nested", "first:again", "second:again"}}),
+    testsupport::CaseName());
+
+// A panel that listens for its own controls, as the device pages do.
+class ListeningPanel : public kit::CVerticalLayoutUI, public kit::INotifyUI {
+ public:
+  explicit ListeningPanel(std::vector<std::string>* heard) : heard_(heard) {}
+  // Clicks and program notifications.
+  void OnNotify(TNotifyUI& m) override {
+    if (m.sender == nullptr) {
+      heard_->push_back(m.type.ToUtf8());
+    } else if (m.type == kit::notify::kClick) {
+      heard_->push_back("click:" + m.sender->GetName().ToUtf8());
+    }
+  }
+
+ private:
+  std::vector<std::string>* heard_;
+};
+
+class ListeningPanelCallback : public kit::IDialogBuilderCallback {
+ public:
+  explicit ListeningPanelCallback(std::vector<std::string>* heard) : heard_(heard) {}
+  CControlUI* CreateCustomControl(const CWideString& tag) override {
+    return tag.EqualsNoCase(u"ListeningPanel") ? new ListeningPanel(heard_) : nullptr;
+  }
+
+ private:
+  std::vector<std::string>* heard_;
+};
+
+struct PanelRemovalCase : testsupport::NamedCase {
+  bool duringDelivery;  // removed by a listener added before it, as it hears "bye"
+};
+
+class ListeningPanelRemoval : public KitTest, public ::testing::WithParamInterface<PanelRemovalCase> {};
+
+TEST_P(ListeningPanelRemoval, APanelTakenOutOfTheWindowHearsNothingMore) {
+  std::vector<std::string> heard;
+  ListeningPanelCallback callback(&heard);
+  Tree tree(u"<Window size='200,100'><VerticalLayout name='root'>"
+            u"  <ListeningPanel name='panel'><Button name='inner'/></ListeningPanel>"
+            u"  <Button name='outer'/>"
+            u"</VerticalLayout></Window>",
+            &callback);
+  auto* panel = dynamic_cast<ListeningPanel*>(tree.driver.Find(u"panel"));
+  ASSERT_NE(panel, nullptr);
+  auto removePanel = [&] { tree.driver.Get<kit::CContainerUI>(u"root")->Remove(panel); };
+  FnListener remover([&](TNotifyUI& m) {
+    if (GetParam().duringDelivery && m.type == u"bye") removePanel();
+  });
+  tree.pm.AddNotifyListener(&remover);
+  tree.pm.AddNotifyListener(panel, panel);
+
+  ASSERT_TRUE(tree.driver.Click(u"inner"));
+  ASSERT_TRUE(tree.driver.Click(u"outer"));
+  tree.pm.SendNotification(nullptr, u"Update_Profile");
+  EXPECT_EQ(heard, (std::vector<std::string>{"click:inner", "Update_Profile"}));
+
+  heard.clear();
+  if (!GetParam().duringDelivery) removePanel();
+  tree.pm.SendNotification(nullptr, u"bye");
+  tree.driver.Pump();  // the panel is freed
+  tree.pm.SendNotification(nullptr, u"Update_Profile");
+  EXPECT_TRUE(heard.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, ListeningPanelRemoval,
+                         ::testing::Values(PanelRemovalCase{"BetweenNotifications", false},
+                                           PanelRemovalCase{"DuringADelivery", true}),
+                         testsupport::CaseName());
 
 // ---- UiLoop ----
 
