@@ -104,12 +104,12 @@ struct TEventUI {
 struct TNotifyUI {
   CWideString type;
   CControlUI* sender = nullptr;  // may be none
-  Point mouse;                   // client coordinates
+  Point mouse{};                 // client coordinates
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   // A value of the program's own that travels with a program notification
   // (a write request); empty for the kit's notifications.
-  std::any data;
+  std::any data{};
 };
 
 class INotifyUI {

@@ -20,7 +20,7 @@
 #include "pages/N8PxPage.h"
 #include "pages/UartLedEdit_N8PA.h"
 #include "platform/Path.h"
-#include "tests/pages/N8PAPageSupport.h"
+#include "tests/pages/N8PxPageSupport.h"
 #include "vendor/EmuControl.h"
 
 namespace pagetest {

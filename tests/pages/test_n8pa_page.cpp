@@ -16,7 +16,7 @@
 #include "pages/UartLedEdit_N8PA.h"
 #include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
-#include "tests/pages/N8PAPageSupport.h"
+#include "tests/pages/N8PxPageSupport.h"
 
 namespace pagetest {
 namespace {

@@ -15,7 +15,7 @@
 #include "app/PanelRegistration.h"
 #include "device/ColourWord.h"
 #include "kit/render/Painter.h"
-#include "tests/pages/N8PAPageSupport.h"
+#include "tests/pages/N8PxPageSupport.h"
 #include "tests/support/Screenshots.h"
 
 namespace pagetest {

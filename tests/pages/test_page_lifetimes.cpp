@@ -12,7 +12,7 @@
 #include "kit/UiLoop.h"
 #include "platform/DeviceEvents.h"
 #include "platform/Hooks.h"
-#include "tests/pages/N8PAPageSupport.h"
+#include "tests/pages/N8PxPageSupport.h"
 
 namespace pagetest {
 namespace {

@@ -1,5 +1,5 @@
-// The N8PA page in the real main window against the emulated N8PA mouse:
-// the fixture the page's device and control tests share.
+// The N8Px pages in the real main window against their emulated mice: the
+// fixture the pages' device and control tests share, made for one family.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -13,6 +13,7 @@
 
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
+#include "device/N8PxView.h"
 #include "kit/Controls.h"
 #include "kit/testing/UiDriver.h"
 #include "pages/N8PxPage.h"
@@ -23,11 +24,15 @@ namespace pagetest {
 
 constexpr DeviceFamily kN8PA = DeviceFamily::N8PA;
 
-class N8PADeviceTest : public PageTest {
+// An N8Px page in the real main window, read from its emulated mouse: what
+// the tests of the N8Px pages share, for the family the fixture is made for.
+class N8PxPageTest : public PageTest {
  protected:
+  explicit N8PxPageTest(DeviceFamily family) : family_(family) {}
+
   void SetUp() override {
     PageTest::SetUp();
-    folder_ = std::filesystem::path(apptest::UserFoldersEnvironment::Folders().Root()) / "n8pa-images";
+    folder_ = std::filesystem::path(apptest::UserFoldersEnvironment::Folders().Root()) / "n8px-images";
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
@@ -35,30 +40,37 @@ class N8PADeviceTest : public PageTest {
     PageTest::TearDown();
   }
 
-  // The real N8PA page, read from the mouse at start and shown.
+  DeviceFamily F() const { return family_; }
+  // "<pattern formatted>_<code>" for the fixture's family.
+  template <typename... Args>
+  base::CWideString Name(std::u16string_view pattern, const Args&... args) const {
+    return pages::FamilyControlName(family_, pattern, args...);
+  }
+
+  // The real page, read from the mouse at start and shown.
   // `recordWarnings`: the warnings go to warnings_ instead of the application's box.
   pages::N8PxPage& OpenPage(bool recordWarnings = true) {
     OpenFrame(false);
-    EXPECT_TRUE(driver_->Select(u"device_combo", static_cast<int>(kN8PA)));
+    EXPECT_TRUE(driver_->Select(u"device_combo", static_cast<int>(family_)));
     driver_->Pump();
-    if (!recordWarnings) return N8PA();
-    frame_->recordWarning = [this](const base::CWideString& textId) { warnings_.push_back(textId); };
-    return *dynamic_cast<pages::N8PxPage*>(Page(kN8PA));
+    if (recordWarnings) {
+      frame_->recordWarning = [this](const base::CWideString& textId) { warnings_.push_back(textId); };
+    }
+    return MousePage();
   }
-  pages::N8PxPage& N8PA() { return *dynamic_cast<pages::N8PxPage*>(Page(kN8PA)); }
-  kit::CControlUI* Panel() { return driver_->Find(base::CWideString(Family(kN8PA).devicePanel)); }
+  pages::N8PxPage& MousePage() { return *dynamic_cast<pages::N8PxPage*>(Page(family_)); }
+  kit::CControlUI* Panel() { return driver_->Find(base::CWideString(Family(family_).devicePanel)); }
 
   // The write request as the page's controls send it, carried out by the worker.
   void Send(int32_t code, int32_t arg = 0, const base::CWideString& path = {}) {
-    pages::SendWriteRequest(Page(kN8PA)->GetManager(),
-                            pages::WriteRequest{.family = kN8PA, .op = code, .arg = arg, .path = path});
+    pages::SendWriteRequest(Page(family_)->GetManager(),
+                            pages::WriteRequest{.family = family_, .op = code, .arg = arg, .path = path});
     driver_->Pump();
     ASSERT_TRUE(WaitForWorkers());
     driver_->Pump();
   }
   // What the library says on its own thread; handled on the UI thread.
-  // The read that follows may ask for writes of its own (a refresh that
-  // moves an LED option sends it): their worker ends first.
+  // The read that follows runs on the worker: it has ended on return.
   void ReportReset(int32_t status) {
     device_callbacks::ResetEntry(&status, nullptr);
     driver_->Pump();
@@ -69,7 +81,7 @@ class N8PADeviceTest : public PageTest {
   // The emulator's call log: how many calls of the entry point it saw.
   int Calls(const std::string& entryPoint) {
     std::string log(1 << 20, '\0');
-    const int32_t length = EMU(kN8PA, emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
+    const int32_t length = EMU(family_, emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
     log.resize(static_cast<size_t>(std::min<int32_t>(length, static_cast<int32_t>(log.size()) - 1)));
     std::istringstream lines(log);
     int count = 0;
@@ -78,11 +90,11 @@ class N8PADeviceTest : public PageTest {
     }
     return count;
   }
-  void ClearCalls() { EMU(kN8PA, emu_clear_call_log)(); }
+  void ClearCalls() { EMU(family_, emu_clear_call_log)(); }
 
   std::vector<uint8_t> MouseImage() {
     const std::string path = (folder_ / "dump.bin").string();
-    EXPECT_EQ(EMU(kN8PA, emu_dump_state)(path.c_str()), 0);
+    EXPECT_EQ(EMU(family_, emu_dump_state)(path.c_str()), 0);
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
@@ -92,20 +104,31 @@ class N8PADeviceTest : public PageTest {
                                                 static_cast<std::streamsize>(bytes.size()));
     return base::CWideString::FromUtf8(path.string());
   }
-  int32_t ButtonCount() { return N8PA().MouseControls()->ButtonCount(); }
+  int32_t ButtonCount() { return MousePage().MouseControls()->ButtonCount(); }
   // The binding the mouse holds (read back through the library).
   ButtonBinding MouseBinding(int32_t profile, size_t index) {
     DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    const ButtonTable saved = ButtonTables_N8PA[static_cast<size_t>(profile)];
-    EXPECT_TRUE(dll.OpenDevice(kN8PA));
-    EXPECT_TRUE(dll.ReadButtonBindings(kN8PA, profile, ButtonCount()));
-    ButtonBinding binding = *ButtonTables_N8PA[static_cast<size_t>(profile)].at(index);
-    ButtonTables_N8PA[static_cast<size_t>(profile)] = saved;
+    std::span<ButtonTable> tables = device::N8PxViewOf(family_).buttonTables;
+    const ButtonTable saved = tables[static_cast<size_t>(profile)];
+    EXPECT_TRUE(dll.OpenDevice(family_));
+    EXPECT_TRUE(dll.ReadButtonBindings(family_, profile, ButtonCount()));
+    ButtonBinding binding = *tables[static_cast<size_t>(profile)].at(index);
+    tables[static_cast<size_t>(profile)] = saved;
     return binding;
   }
 
   std::filesystem::path folder_;
   std::vector<base::CWideString> warnings_;
+
+ private:
+  DeviceFamily family_;
+};
+
+// The N8PA page's tests: the group's fixture made for the N8PA.
+class N8PADeviceTest : public N8PxPageTest {
+ protected:
+  N8PADeviceTest() : N8PxPageTest(kN8PA) {}
+  pages::N8PxPage& N8PA() { return MousePage(); }
 };
 
 }  // namespace pagetest
