@@ -15,30 +15,32 @@ using deviceops::CallEntry;
 
 namespace {
 
-// What the three families call: the entry points they share (same parameters).
+// What the three families call: the entry points they share (same parameters),
+// each still bound to its own family's guard.
 struct N8PxCalls {
-  int32_t (*getKeyMode)(int32_t*);
-  int32_t (*setKeyMode)(int32_t);
-  int32_t (*getRate)(int32_t*);
-  int32_t (*setRate)(int32_t);
-  int32_t (*getFireKey)(int32_t, int32_t*, int32_t*);
-  int32_t (*setFireKey)(int32_t, int32_t, int32_t);
-  int32_t (*getBinding)(int32_t, int32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*);
-  int32_t (*setBinding)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
-  int32_t (*getMacro)(int32_t, uint8_t*, uint8_t*, int32_t*, int32_t*);
-  int32_t (*setMacro)(int32_t, const uint8_t*, const uint8_t*, int32_t);
-  int32_t (*getFireMacro)(int32_t, uint8_t*, int8_t*, int8_t*, int32_t*, int32_t*, int32_t*);
-  int32_t (*setFireMacro)(int32_t, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
-  int32_t (*getGear)(int32_t*);
-  int32_t (*setGear)(int32_t);
-  int32_t (*getCount)(int32_t*);
-  int32_t (*setCount)(int32_t);
-  int32_t (*getValue)(int32_t, int32_t*);
-  int32_t (*setValue)(int32_t, int32_t);
-  int32_t (*getColor)(int32_t, uint8_t*, uint8_t*, uint8_t*);
-  int32_t (*setColor)(int32_t, int32_t, int32_t, int32_t);
-  int32_t (*getBreathMode)(int32_t*);
-  int32_t (*setBreathMode)(int32_t);
+  using Bytes = uint8_t*;
+  deviceops::Entry<int32_t*> getKeyMode;
+  deviceops::Entry<int32_t> setKeyMode;
+  deviceops::Entry<int32_t*> getRate;
+  deviceops::Entry<int32_t> setRate;
+  deviceops::Entry<int32_t, int32_t*, int32_t*> getFireKey;
+  deviceops::Entry<int32_t, int32_t, int32_t> setFireKey;
+  deviceops::Entry<int32_t, int32_t, Bytes, Bytes, Bytes, Bytes> getBinding;
+  deviceops::Entry<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t> setBinding;
+  deviceops::Entry<int32_t, Bytes, Bytes, int32_t*, int32_t*> getMacro;
+  deviceops::Entry<int32_t, const uint8_t*, const uint8_t*, int32_t> setMacro;
+  deviceops::Entry<int32_t, Bytes, int8_t*, int8_t*, int32_t*, int32_t*, int32_t*> getFireMacro;
+  deviceops::Entry<int32_t, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t> setFireMacro;
+  deviceops::Entry<int32_t*> getGear;
+  deviceops::Entry<int32_t> setGear;
+  deviceops::Entry<int32_t*> getCount;
+  deviceops::Entry<int32_t> setCount;
+  deviceops::Entry<int32_t, int32_t*> getValue;
+  deviceops::Entry<int32_t, int32_t> setValue;
+  deviceops::Entry<int32_t, Bytes, Bytes, Bytes> getColor;
+  deviceops::Entry<int32_t, int32_t, int32_t, int32_t> setColor;
+  deviceops::Entry<int32_t*> getBreathMode;
+  deviceops::Entry<int32_t> setBreathMode;
 };
 
 // The family's macro name and data buffers.

@@ -1,0 +1,69 @@
+#pragma once
+// One thread at a time inside each family's device library: the libraries
+// are not safe for two callers at once. Every entry point of the binding is
+// a GuardedEntryPoint, whose call holds its family's guard for the length of
+// the library call; different families never wait for each other.
+//
+// Threads: any thread may call. The guard is recursive, so a call made while
+// the same thread already holds it does not wait. The libraries' callbacks
+// run on the libraries' own threads and never take it.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "device/Records.h"
+
+namespace device {
+
+// Holds the family's library guard while it lives.
+class LibraryGuard {
+ public:
+  explicit LibraryGuard(DeviceFamily family);
+  ~LibraryGuard();
+  LibraryGuard(const LibraryGuard&) = delete;
+  LibraryGuard& operator=(const LibraryGuard&) = delete;
+
+ private:
+  std::recursive_mutex& mutex_;
+};
+
+template <class EntryPoint>
+class GuardedEntryPoint;
+
+// An entry point of a family's library: its address there and its family.
+// Calling it is the only way through it into the library, and the call holds
+// the family's guard. An empty one (the library or the export is missing)
+// compares equal to nullptr and must not be called.
+template <class... Params>
+class GuardedEntryPoint<int32_t (*)(Params...)> {
+ public:
+  using Address = int32_t (*)(Params...);
+
+  explicit constexpr GuardedEntryPoint(DeviceFamily family) : family_(family) {}
+
+  // Binds the address (or empties it); the family stays.
+  GuardedEntryPoint& operator=(Address address) {
+    address_ = address;
+    return *this;
+  }
+
+  explicit operator bool() const { return address_ != nullptr; }
+  bool operator==(std::nullptr_t) const { return address_ == nullptr; }
+
+  DeviceFamily Family() const { return family_; }
+  // The address as the library exports it, to compare with a looked-up
+  // export. A call through it skips the guard.
+  Address LibraryAddress() const { return address_; }
+
+  int32_t operator()(Params... args) const {
+    LibraryGuard guard(family_);
+    return address_(args...);
+  }
+
+ private:
+  DeviceFamily family_;
+  Address address_ = nullptr;
+};
+
+}  // namespace device
