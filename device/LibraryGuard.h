@@ -6,7 +6,10 @@
 //
 // Threads: any thread may call. The guard is recursive, so a call made while
 // the same thread already holds it does not wait. The libraries' callbacks
-// run on the libraries' own threads and never take it.
+// run on the libraries' own threads and never take it. The UI thread must
+// never wait for it: the worker hands work to the UI thread and waits for it
+// (UiLoop::RunSync), so a UI thread waiting for the worker's guard can
+// deadlock. The checks below catch both while they are on.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +29,22 @@ class LibraryGuard {
 
  private:
   std::recursive_mutex& mutex_;
+};
+
+// While on, a guard the UI thread cannot take at once, or a guard taken
+// inside a library callback, ends the process with a message naming the
+// family; while off, the UI thread just waits its turn. Always on in debug
+// builds; tests turn them on elsewhere.
+void SetGuardChecks(bool on);
+bool GuardChecksOn();
+
+// Marks a library callback running on this thread (device/DeviceCallbacks).
+class LibraryCallbackScope {
+ public:
+  LibraryCallbackScope();
+  ~LibraryCallbackScope();
+  LibraryCallbackScope(const LibraryCallbackScope&) = delete;
+  LibraryCallbackScope& operator=(const LibraryCallbackScope&) = delete;
 };
 
 template <class EntryPoint>

@@ -1,7 +1,8 @@
 // One thread at a time inside each family's library: a thread is held
 // inside an emulated library by a delayed entry point while a second one
 // calls into it, through the binding or past it, and the emulator's record
-// of threads inside it says whether they overlapped.
+// of threads inside it says whether they overlapped. The guard's checks end
+// the process when the UI thread would wait or a library callback calls in.
 #include <chrono>
 #include <functional>
 #include <future>
@@ -9,6 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "device/DeviceCallbacks.h"
+#include "device/LibraryGuard.h"
+#include "platform/UiBridge.h"
 #include "tests/device/DeviceOpsSupport.h"
 #include "tests/support/NamedCases.h"
 
@@ -203,6 +207,105 @@ TEST_F(LibraryGuardTest, ACallWhileTheSameThreadHoldsTheGuardDoesNotWait) {
   ASSERT_EQ(result.wait_for(10s), std::future_status::ready) << "the nested call waited for its own thread";
   EXPECT_EQ(result.get(), 0);
   EXPECT_EQ(CountCalls(F::N8PA, "Devcie_Get_Key_Mode_N8PA"), 1u);
+}
+
+// ---- The guard's checks ----
+
+// The platform's UI thread is `ui` while this lives; posted tasks run at once
+// on the posting thread when asked.
+class UiBridgeFake {
+ public:
+  explicit UiBridgeFake(std::thread::id ui, bool runPostedTasks = false) : saved_(platform::GetUiBridge()) {
+    platform::UiBridge bridge = saved_;
+    bridge.isUiThread = [ui] { return std::this_thread::get_id() == ui; };
+    if (runPostedTasks) bridge.postTask = [](std::function<void()> task) { task(); };
+    platform::SetUiBridge(bridge);
+  }
+  ~UiBridgeFake() { platform::SetUiBridge(saved_); }
+  UiBridgeFake(const UiBridgeFake&) = delete;
+  UiBridgeFake& operator=(const UiBridgeFake&) = delete;
+
+ private:
+  platform::UiBridge saved_;
+};
+
+class GuardChecks : public LibraryGuardTest {
+ protected:
+  void SetUp() override {
+    LibraryGuardTest::SetUp();
+    device::SetGuardChecks(true);
+  }
+  void TearDown() override {
+    device::SetGuardChecks(false);
+    device_callbacks::SetResetHandler({});
+    LibraryGuardTest::TearDown();
+  }
+};
+
+TEST_F(GuardChecks, TheUiThreadCallsFreelyWhileNoOtherThreadIsInsideItsLibrary) {
+  const UiBridgeFake ui(std::this_thread::get_id());
+  HeldCall otherFamily(F::T2W, "InitMCUDevice_T2W", [] { return Ok(Dll().OpenDevice(F::T2W)); });
+  ASSERT_TRUE(otherFamily.WaitInside());
+  EXPECT_TRUE(Dll().OpenDevice(F::N8PA));
+  // Its own guard again, from inside a call.
+  FieldSwap<PFN_Device_Get_Number_CPI_N8PA> nested(Dll().Device_Get_Number_CPI_N8PA, &CountThroughKeyMode);
+  int32_t count = -1;
+  EXPECT_EQ(Dll().Call_Device_Get_Number_CPI_N8PA(&count), 0);
+  EXPECT_EQ(otherFamily.Result(), 0);
+}
+
+#ifdef NDEBUG
+TEST_F(LibraryGuardTest, WithTheChecksOffTheUiThreadWaitsItsTurn) {
+  ASSERT_FALSE(device::GuardChecksOn());
+  HeldCall worker(F::N8PA, "InitMCUDevice_N8PA", [] { return Ok(Dll().OpenDevice(F::N8PA)); });
+  ASSERT_TRUE(worker.WaitInside());
+  auto uiCall = std::async(std::launch::async, [&] {
+    const UiBridgeFake ui(std::this_thread::get_id());
+    return Dll().OpenDevice(F::N8PA);
+  });
+  EXPECT_EQ(uiCall.wait_for(300ms), std::future_status::timeout) << "the UI thread went in beside the worker";
+  EXPECT_EQ(worker.Result(), 0);
+  EXPECT_TRUE(uiCall.get());
+  EXPECT_EQ(Overlaps(F::N8PA), 0) << OverlapLog(F::N8PA);
+}
+#endif
+
+struct Misuse : testsupport::NamedCase {
+  std::function<void()> act;
+  const char* message;
+};
+
+const Misuse kUiThreadWaits{"UiThreadWaitingForTheWorker",
+                            [] {
+                              HeldCall worker(F::N8PA, "InitMCUDevice_N8PA",
+                                              [] { return Ok(Dll().OpenDevice(F::N8PA)); });
+                              if (!worker.WaitInside()) return;
+                              const UiBridgeFake ui(std::this_thread::get_id());
+                              (void)Dll().OpenDevice(F::N8PA);
+                            },
+                            "the UI thread would wait for another thread holding the N8PA library guard"};
+// A callback that reached the library through a UI hand-over run at once.
+const Misuse kCallbackCallsIn{"LibraryCallbackCallingALibrary",
+                              [] {
+                                const UiBridgeFake ui(std::thread::id(), /*runPostedTasks=*/true);
+                                device_callbacks::SetResetHandler(
+                                    [](const device_callbacks::ResetReport&) { (void)Dll().OpenDevice(F::T2W); });
+                                std::thread library([] {
+                                  const int32_t status = 0;
+                                  device_callbacks::ResetEntry(&status, nullptr);
+                                });
+                                library.join();
+                              },
+                              "a library callback took the T2W library guard"};
+
+class GuardCheckDeathTest : public GuardChecks, public ::testing::WithParamInterface<Misuse> {};
+
+INSTANTIATE_TEST_SUITE_P(Misuses, GuardCheckDeathTest, ::testing::Values(kUiThreadWaits, kCallbackCallsIn),
+                         testsupport::CaseName());
+
+TEST_P(GuardCheckDeathTest, EndsTheProcessNamingTheFamily) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(GetParam().act(), GetParam().message);
 }
 
 }  // namespace
