@@ -225,8 +225,9 @@ class DLLFunctionManager {
   [[nodiscard]] bool ReadLedSettings();
   [[nodiscard]] bool WriteUartLedZone(int32_t zone);  // N8PA only
   // The start of a read: the library's own read of the mouse. The library's
-  // result (E_UNEXPECTED: the mouse holds no valid settings); the N8PA also
-  // learns its variant (uartLedVariant).
+  // result (E_UNEXPECTED: the mouse holds no valid settings). The N8PA also
+  // learns its variant (uartLedVariant: 1 for the LED strip, which the
+  // library reports as exactly 1, else 0), unless the library refused.
   [[nodiscard]] int32_t ReadDeviceData(DeviceFamily family);
   // The device image into `image` (Family(family).imageSize bytes); true when
   // the library gave it.
@@ -234,7 +235,7 @@ class DLLFunctionManager {
   // The image into the device (presetFlag 1 for a preset); true when taken.
   [[nodiscard]] bool WriteDeviceImage(DeviceFamily family, std::span<const uint8_t> image, int32_t presetFlag);
   // The device address of the macro at a position of the device's list;
-  // false when the device has no macro there.
+  // false, and `address` left alone, when the device has no macro there.
   [[nodiscard]] bool ReadMacroAddress(DeviceFamily family, int32_t position, int32_t& address);
   // N8PA: the LED switch bytes, the voice control of the LED-strip variant,
   // and its LED power (kept inverted by the mouse).

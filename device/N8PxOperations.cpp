@@ -532,7 +532,15 @@ void CopyMacroNames(MacroList* destination, const MacroList* source) {
 
 int32_t DLLFunctionManager::ReadDeviceData(DeviceFamily family) {
   switch (family) {
-    case DeviceFamily::N8PA: return CallEntry(ReadDeviceData_N8PA, &DeviceState_N8PA.uartLedVariant);
+    case DeviceFamily::N8PA: {
+      // Only a variant of exactly 1 has the LED strip. The library fills it
+      // also when the mouse holds no valid settings; a read it refused keeps
+      // the variant the mouse had.
+      int32_t variant = 0;
+      const int32_t result = CallEntry(ReadDeviceData_N8PA, &variant);
+      if (result == 0 || result == E_UNEXPECTED) DeviceState_N8PA.uartLedVariant = variant == 1 ? 1 : 0;
+      return result;
+    }
     case DeviceFamily::N8PC: return CallEntry(ReadDeviceData_N8PC);
     case DeviceFamily::N8RB: return CallEntry(ReadDeviceData_N8RB);
     case DeviceFamily::R4K:
@@ -573,8 +581,11 @@ bool DLLFunctionManager::ReadMacroAddress(DeviceFamily family, int32_t position,
   return WithForm(*this, family, false, [&](auto&, const Form& form) {
     std::array<uint8_t, kMacroNameBuffer> name{};
     std::vector<uint8_t> data(std::max<size_t>(form.size.macroDataBuffer, 512), 0);
-    int32_t length = 0;
-    return CallEntry(form.call.getMacro, position, name.data(), data.data(), &address, &length) == 0;
+    int32_t length = 0, read = 0;
+    // What a refusing library left in its out-parameters is no address.
+    if (CallEntry(form.call.getMacro, position, name.data(), data.data(), &read, &length) != 0) return false;
+    address = read;
+    return true;
   });
 }
 
