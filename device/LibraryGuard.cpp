@@ -53,8 +53,6 @@ LibraryCallbackScope::~LibraryCallbackScope() { --callbackDepth; }
 
 LibraryGuard::LibraryGuard(DeviceFamily family) : mutex_(GuardOf(family)) {
   if (GuardChecksOn()) {
-    // The library may call back while it holds its own lock, and a thread of
-    // ours inside it waits for that lock.
     if (callbackDepth > 0) Fail("a library callback took", family);
     if (OnUiThread()) {
       if (!mutex_.try_lock()) Fail("the UI thread would wait for another thread holding", family);

@@ -1,15 +1,9 @@
 #pragma once
-// One thread at a time inside each family's device library: the libraries
-// are not safe for two callers at once. Every entry point of the binding is
-// a GuardedEntryPoint, whose call holds its family's guard for the length of
-// the library call; different families never wait for each other.
-//
-// Threads: any thread may call. The guard is recursive, so a call made while
-// the same thread already holds it does not wait. The libraries' callbacks
-// run on the libraries' own threads and never take it. The UI thread must
-// never wait for it: the worker hands work to the UI thread and waits for it
-// (UiLoop::RunSync), so a UI thread waiting for the worker's guard can
-// deadlock. The checks below catch both while they are on.
+// One thread at a time inside each family's device library: every entry
+// point of the binding is a GuardedEntryPoint, whose call holds its family's
+// guard; other families never wait. Any thread may call; the guard is
+// recursive. The UI thread must never wait for it, and the libraries'
+// callbacks never take it (SetGuardChecks).
 
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +27,11 @@ class LibraryGuard {
 
 // While on, a guard the UI thread cannot take at once, or a guard taken
 // inside a library callback, ends the process with a message naming the
-// family; while off, the UI thread just waits its turn. Always on in debug
-// builds; tests turn them on elsewhere.
+// family; while off, the UI thread just waits its turn. The worker hands work
+// to the UI thread and waits for it (UiLoop::RunSync), so a UI thread waiting
+// for a worker's guard can deadlock, and a library may call back while
+// holding its own lock, which a thread of ours inside it waits for. Always on
+// in debug builds; tests switch them on in the others.
 void SetGuardChecks(bool on);
 bool GuardChecksOn();
 
