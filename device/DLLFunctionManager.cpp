@@ -49,7 +49,7 @@ void DLLFunctionManager::LoadAll() {
       const DeviceFamily family = info.family;
       platform::LibraryHandle library = loader_.load ? loader_.load(LibraryName(family)) : nullptr;
       modules_[static_cast<size_t>(family)] = library;
-      if (library) InstallDeviceEventHook(library);
+      if (library) InstallDeviceEventHook(family, library);
       BindEntryPoints(family);
     }
   });
@@ -110,9 +110,11 @@ bool DLLFunctionManager::OpenDevice(DeviceFamily family) const {
   return false;
 }
 
-void DLLFunctionManager::InstallDeviceEventHook(platform::LibraryHandle library) {
+void DLLFunctionManager::InstallDeviceEventHook(DeviceFamily family, platform::LibraryHandle library) {
   if (!loader_.resolve) return;
   auto setHook = reinterpret_cast<PFN_emu_set_device_event_hook>(
       loader_.resolve(library, "emu_set_device_event_hook"));
-  if (setHook) setHook(&ForwardDeviceEvent, nullptr);
+  if (!setHook) return;
+  const device::LibraryGuard guard(family);
+  setHook(&ForwardDeviceEvent, nullptr);
 }

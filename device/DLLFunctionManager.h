@@ -12,6 +12,10 @@
 // Call_<export>() helpers yield VENDOR_CALL_FAILED (-1) instead, and a caller
 // that has no use for the result simply ignores it, so the call is skipped.
 //
+// Each field is a guarded entry point (device/LibraryGuard.h): however it is
+// called, the call holds its family's library guard, so two threads are never
+// inside one library at once.
+//
 // After creation the table is only read, so the UI thread and the worker
 // use it without a lock.
 
@@ -26,6 +30,7 @@
 #include <utility>
 
 #include "device/Families.h"
+#include "device/LibraryGuard.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 #include "base/WideString.h"
@@ -113,11 +118,24 @@ class DLLFunctionManager {
   // handling and tests all open a device through here.
   [[nodiscard]] bool OpenDevice(DeviceFamily family) const;
 
-  // One field per entry point, named as the export: PFN_<name> <name>.
-#define DLL_FUNCTION_MANAGER_FIELD(name, params) PFN_##name name = nullptr;
-#define DLL_FUNCTION_MANAGER_FIELDS(family, list) list(DLL_FUNCTION_MANAGER_FIELD)
+  // One field per entry point, named as the export and bound to its family:
+  // device::GuardedEntryPoint<PFN_<name>> <name>.
+#define DLL_FUNCTION_MANAGER_FIELD(family, name) device::GuardedEntryPoint<PFN_##name> name{DeviceFamily::family};
+#define DLL_FUNCTION_MANAGER_FIELD_R4K(name, params) DLL_FUNCTION_MANAGER_FIELD(R4K, name)
+#define DLL_FUNCTION_MANAGER_FIELD_T2W(name, params) DLL_FUNCTION_MANAGER_FIELD(T2W, name)
+#define DLL_FUNCTION_MANAGER_FIELD_T2W_Driver(name, params) DLL_FUNCTION_MANAGER_FIELD(T2W_Driver, name)
+#define DLL_FUNCTION_MANAGER_FIELD_N8PA(name, params) DLL_FUNCTION_MANAGER_FIELD(N8PA, name)
+#define DLL_FUNCTION_MANAGER_FIELD_N8PC(name, params) DLL_FUNCTION_MANAGER_FIELD(N8PC, name)
+#define DLL_FUNCTION_MANAGER_FIELD_N8RB(name, params) DLL_FUNCTION_MANAGER_FIELD(N8RB, name)
+#define DLL_FUNCTION_MANAGER_FIELDS(family, list) list(DLL_FUNCTION_MANAGER_FIELD_##family)
   DLL_FUNCTION_MANAGER_LIBRARIES(DLL_FUNCTION_MANAGER_FIELDS)
 #undef DLL_FUNCTION_MANAGER_FIELDS
+#undef DLL_FUNCTION_MANAGER_FIELD_R4K
+#undef DLL_FUNCTION_MANAGER_FIELD_T2W
+#undef DLL_FUNCTION_MANAGER_FIELD_T2W_Driver
+#undef DLL_FUNCTION_MANAGER_FIELD_N8PA
+#undef DLL_FUNCTION_MANAGER_FIELD_N8PC
+#undef DLL_FUNCTION_MANAGER_FIELD_N8RB
 #undef DLL_FUNCTION_MANAGER_FIELD
 
   // Call_<name>(args...): calls the entry point with the export's own
@@ -207,8 +225,9 @@ class DLLFunctionManager {
   [[nodiscard]] bool ReadLedSettings();
   [[nodiscard]] bool WriteUartLedZone(int32_t zone);  // N8PA only
   // The start of a read: the library's own read of the mouse. The library's
-  // result (E_UNEXPECTED: the mouse holds no valid settings); the N8PA also
-  // learns its variant (uartLedVariant).
+  // result (E_UNEXPECTED: the mouse holds no valid settings). The N8PA also
+  // learns its variant (uartLedVariant: 1 for the LED strip, which the
+  // library reports as exactly 1, else 0), unless the library refused.
   [[nodiscard]] int32_t ReadDeviceData(DeviceFamily family);
   // The device image into `image` (Family(family).imageSize bytes); true when
   // the library gave it.
@@ -216,7 +235,7 @@ class DLLFunctionManager {
   // The image into the device (presetFlag 1 for a preset); true when taken.
   [[nodiscard]] bool WriteDeviceImage(DeviceFamily family, std::span<const uint8_t> image, int32_t presetFlag);
   // The device address of the macro at a position of the device's list;
-  // false when the device has no macro there.
+  // false, and `address` left alone, when the device has no macro there.
   [[nodiscard]] bool ReadMacroAddress(DeviceFamily family, int32_t position, int32_t& address);
   // N8PA: the LED switch bytes, the voice control of the LED-strip variant,
   // and its LED power (kept inverted by the mouse).
@@ -230,11 +249,12 @@ class DLLFunctionManager {
  private:
   // The arguments convert to the prototype's own parameter types.
   template <class... Params>
-  static int32_t Invoke(int32_t (*entryPoint)(Params...), std::type_identity_t<Params>... args) {
+  static int32_t Invoke(const device::GuardedEntryPoint<int32_t (*)(Params...)>& entryPoint,
+                        std::type_identity_t<Params>... args) {
     return entryPoint ? entryPoint(args...) : VENDOR_CALL_FAILED;
   }
 
-  void InstallDeviceEventHook(platform::LibraryHandle library);
+  void InstallDeviceEventHook(DeviceFamily family, platform::LibraryHandle library);
 
   Loader loader_;
   std::once_flag loaded_;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "device/DLLFunctionManager.h"
+#include "device/LibraryGuard.h"
 #include "platform/UiBridge.h"
 
 namespace device_callbacks {
@@ -115,6 +116,7 @@ bool RegisterResetCallback() {
 }
 
 void ChangeEntry(const int32_t* keyMode, const int32_t* dpiLevel, void* context) {
+  const device::LibraryCallbackScope callback;
   if (context == nullptr) return;
   // The pointers are good only during the call: copy the values.
   const ChangeReport report{*static_cast<const DeviceFamily*>(context), keyMode != nullptr ? *keyMode : 0,
@@ -123,6 +125,7 @@ void ChangeEntry(const int32_t* keyMode, const int32_t* dpiLevel, void* context)
 }
 
 void ResetEntry(const int32_t* status, void*) {
+  const device::LibraryCallbackScope callback;
   const ResetReport report{status != nullptr ? *status : -1};
   PostToUiThread(kResetKey, [report] { HandleReset(report); });
 }

@@ -5,10 +5,11 @@
 //
 // The libraries call the entry on their own threads. It copies what the
 // library handed over and posts it to the UI thread; it never touches a
-// settings buffer or a control there. On the UI thread the dispatcher the
-// main window installs decides when the handler runs: at once while no
-// device worker runs, otherwise after the worker's end message, as device
-// arrivals are handled.
+// settings buffer or a control there, nor calls into a library (the library
+// guard's checks report a guard taken inside it). On the UI thread the
+// dispatcher the main window installs decides when the handler runs: at once
+// while no device worker runs, otherwise after the worker's end message, as
+// device arrivals are handled.
 
 #include <cstdint>
 #include <functional>

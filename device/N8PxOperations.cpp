@@ -15,30 +15,32 @@ using deviceops::CallEntry;
 
 namespace {
 
-// What the three families call: the entry points they share (same parameters).
+// What the three families call: the entry points they share (same parameters),
+// each still bound to its own family's guard.
 struct N8PxCalls {
-  int32_t (*getKeyMode)(int32_t*);
-  int32_t (*setKeyMode)(int32_t);
-  int32_t (*getRate)(int32_t*);
-  int32_t (*setRate)(int32_t);
-  int32_t (*getFireKey)(int32_t, int32_t*, int32_t*);
-  int32_t (*setFireKey)(int32_t, int32_t, int32_t);
-  int32_t (*getBinding)(int32_t, int32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*);
-  int32_t (*setBinding)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
-  int32_t (*getMacro)(int32_t, uint8_t*, uint8_t*, int32_t*, int32_t*);
-  int32_t (*setMacro)(int32_t, const uint8_t*, const uint8_t*, int32_t);
-  int32_t (*getFireMacro)(int32_t, uint8_t*, int8_t*, int8_t*, int32_t*, int32_t*, int32_t*);
-  int32_t (*setFireMacro)(int32_t, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
-  int32_t (*getGear)(int32_t*);
-  int32_t (*setGear)(int32_t);
-  int32_t (*getCount)(int32_t*);
-  int32_t (*setCount)(int32_t);
-  int32_t (*getValue)(int32_t, int32_t*);
-  int32_t (*setValue)(int32_t, int32_t);
-  int32_t (*getColor)(int32_t, uint8_t*, uint8_t*, uint8_t*);
-  int32_t (*setColor)(int32_t, int32_t, int32_t, int32_t);
-  int32_t (*getBreathMode)(int32_t*);
-  int32_t (*setBreathMode)(int32_t);
+  using Bytes = uint8_t*;
+  deviceops::Entry<int32_t*> getKeyMode;
+  deviceops::Entry<int32_t> setKeyMode;
+  deviceops::Entry<int32_t*> getRate;
+  deviceops::Entry<int32_t> setRate;
+  deviceops::Entry<int32_t, int32_t*, int32_t*> getFireKey;
+  deviceops::Entry<int32_t, int32_t, int32_t> setFireKey;
+  deviceops::Entry<int32_t, int32_t, Bytes, Bytes, Bytes, Bytes> getBinding;
+  deviceops::Entry<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t> setBinding;
+  deviceops::Entry<int32_t, Bytes, Bytes, int32_t*, int32_t*> getMacro;
+  deviceops::Entry<int32_t, const uint8_t*, const uint8_t*, int32_t> setMacro;
+  deviceops::Entry<int32_t, Bytes, int8_t*, int8_t*, int32_t*, int32_t*, int32_t*> getFireMacro;
+  deviceops::Entry<int32_t, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t> setFireMacro;
+  deviceops::Entry<int32_t*> getGear;
+  deviceops::Entry<int32_t> setGear;
+  deviceops::Entry<int32_t*> getCount;
+  deviceops::Entry<int32_t> setCount;
+  deviceops::Entry<int32_t, int32_t*> getValue;
+  deviceops::Entry<int32_t, int32_t> setValue;
+  deviceops::Entry<int32_t, Bytes, Bytes, Bytes> getColor;
+  deviceops::Entry<int32_t, int32_t, int32_t, int32_t> setColor;
+  deviceops::Entry<int32_t*> getBreathMode;
+  deviceops::Entry<int32_t> setBreathMode;
 };
 
 // The family's macro name and data buffers.
@@ -530,7 +532,15 @@ void CopyMacroNames(MacroList* destination, const MacroList* source) {
 
 int32_t DLLFunctionManager::ReadDeviceData(DeviceFamily family) {
   switch (family) {
-    case DeviceFamily::N8PA: return CallEntry(ReadDeviceData_N8PA, &DeviceState_N8PA.uartLedVariant);
+    case DeviceFamily::N8PA: {
+      // Only a variant of exactly 1 has the LED strip. The library fills it
+      // also when the mouse holds no valid settings; a read it refused keeps
+      // the variant the mouse had.
+      int32_t variant = 0;
+      const int32_t result = CallEntry(ReadDeviceData_N8PA, &variant);
+      if (result == 0 || result == E_UNEXPECTED) DeviceState_N8PA.uartLedVariant = variant == 1 ? 1 : 0;
+      return result;
+    }
     case DeviceFamily::N8PC: return CallEntry(ReadDeviceData_N8PC);
     case DeviceFamily::N8RB: return CallEntry(ReadDeviceData_N8RB);
     case DeviceFamily::R4K:
@@ -571,8 +581,11 @@ bool DLLFunctionManager::ReadMacroAddress(DeviceFamily family, int32_t position,
   return WithForm(*this, family, false, [&](auto&, const Form& form) {
     std::array<uint8_t, kMacroNameBuffer> name{};
     std::vector<uint8_t> data(std::max<size_t>(form.size.macroDataBuffer, 512), 0);
-    int32_t length = 0;
-    return CallEntry(form.call.getMacro, position, name.data(), data.data(), &address, &length) == 0;
+    int32_t length = 0, read = 0;
+    // What a refusing library left in its out-parameters is no address.
+    if (CallEntry(form.call.getMacro, position, name.data(), data.data(), &read, &length) != 0) return false;
+    address = read;
+    return true;
   });
 }
 

@@ -9,16 +9,22 @@
 #include <vector>
 
 #include "base/WideString.h"
+#include "device/LibraryGuard.h"
 #include "device/Records.h"
 #include "vendor/VendorApi.h"
 
 namespace deviceops {
 
-// Calls the entry point, or yields VENDOR_CALL_FAILED when it is not bound.
+// Calls the entry point (under its family's guard), or yields
+// VENDOR_CALL_FAILED when it is not bound.
 template <class... Params, class... Args>
-int32_t CallEntry(int32_t (*entryPoint)(Params...), Args... args) {
+int32_t CallEntry(const device::GuardedEntryPoint<int32_t (*)(Params...)>& entryPoint, Args... args) {
   return entryPoint ? entryPoint(static_cast<Params>(args)...) : VENDOR_CALL_FAILED;
 }
+
+// An entry point of the given parameters, as the operation forms hold them.
+template <class... Params>
+using Entry = device::GuardedEntryPoint<int32_t (*)(Params...)>;
 
 // A name field of fieldBytes bytes: the name's units (as many as fit),
 // zero-padded, each unit's two bytes swapped (high byte first).

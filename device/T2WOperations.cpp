@@ -14,27 +14,29 @@ using deviceops::CallEntry;
 
 namespace {
 
-// What both forms call: the entry points they share (same parameters).
+// What both forms call: the entry points they share (same parameters), each
+// still bound to its own form's guard.
 struct T2WCalls {
-  int32_t (*commit)(void);
-  int32_t (*getKeyMode)(int32_t*);
-  int32_t (*setKeyMode)(int32_t);
-  int32_t (*getFireCount)(int32_t*);
-  int32_t (*setFireCount)(int32_t);
-  int32_t (*getFireTime)(int32_t*);
-  int32_t (*setFireTime)(int32_t);
-  int32_t (*getBinding)(int32_t, int32_t, uint8_t*, uint8_t*, uint8_t*);
-  int32_t (*setBinding)(int32_t, int32_t, int32_t, int32_t, int32_t);
-  int32_t (*getCpiStep)(int32_t*);
-  int32_t (*setCpiStep)(int32_t);
-  int32_t (*getCurrentCpi)(int32_t*);
-  int32_t (*setCurrentCpi)(int32_t);
-  int32_t (*getCpiValue)(int32_t*, int32_t);
-  int32_t (*setCpiValue)(int32_t, int32_t);
-  int32_t (*getCpiRgb)(int32_t*, int32_t*, int32_t*, int32_t);
-  int32_t (*setCpiRgb)(int32_t, int32_t, int32_t, int32_t);
-  int32_t (*getMacro)(int32_t, uint8_t*, uint8_t*);
-  int32_t (*setMacro)(int32_t, const uint8_t*, const uint8_t*);
+  using Bytes = uint8_t*;
+  deviceops::Entry<> commit;
+  deviceops::Entry<int32_t*> getKeyMode;
+  deviceops::Entry<int32_t> setKeyMode;
+  deviceops::Entry<int32_t*> getFireCount;
+  deviceops::Entry<int32_t> setFireCount;
+  deviceops::Entry<int32_t*> getFireTime;
+  deviceops::Entry<int32_t> setFireTime;
+  deviceops::Entry<int32_t, int32_t, Bytes, Bytes, Bytes> getBinding;
+  deviceops::Entry<int32_t, int32_t, int32_t, int32_t, int32_t> setBinding;
+  deviceops::Entry<int32_t*> getCpiStep;
+  deviceops::Entry<int32_t> setCpiStep;
+  deviceops::Entry<int32_t*> getCurrentCpi;
+  deviceops::Entry<int32_t> setCurrentCpi;
+  deviceops::Entry<int32_t*, int32_t> getCpiValue;
+  deviceops::Entry<int32_t, int32_t> setCpiValue;
+  deviceops::Entry<int32_t*, int32_t*, int32_t*, int32_t> getCpiRgb;
+  deviceops::Entry<int32_t, int32_t, int32_t, int32_t> setCpiRgb;
+  deviceops::Entry<int32_t, Bytes, Bytes> getMacro;
+  deviceops::Entry<int32_t, const uint8_t*, const uint8_t*> setMacro;
 };
 
 // The form's macro buffer.

@@ -4,7 +4,8 @@
  * "emulated-devices" tool reaches a running program through command files
  * (see tools/emulated-devices).
  *
- * Every function returns 0 on success and -1 on a bad argument.
+ * Every function returns 0 on success and -1 on a bad argument, unless it
+ * says it returns a count or a length.
  */
 #ifndef VENDOR_EMU_CONTROL_H
 #define VENDOR_EMU_CONTROL_H
@@ -78,14 +79,28 @@ typedef void (*EmuDeviceEventHook)(uint32_t eventCode, uint32_t deviceType, void
   /* Writes the image (the family's image size) to path, or reads it back. */             \
   X(int32_t, emu_dump_state, (const char* path))                                          \
   X(int32_t, emu_load_state, (const char* path))                                          \
-  /* Back to the factory image, valid, plugged, no failures, no latency, default ids,    \
-     limits and reset options. */                                                         \
+  /* Back to the factory image, valid, plugged, no failures, no latency or call delays,  \
+     default ids, limits and reset options; the entry and overlap counts start again. */  \
   X(int32_t, emu_factory_reset, (void))                                                   \
   /* One line per call: "name result [note] [arg=N] thread=T", T numbering the calling   \
      threads in order of appearance ("emu" for the library's own thread). Copies at most size-1 bytes plus a zero and      \
      returns the full length. */                                                          \
   X(int32_t, emu_call_log, (char* buffer, int32_t size))                                  \
   X(int32_t, emu_clear_call_log, (void))                                                  \
+  /* Every later call of the entry point waits this long right after it entered, with   \
+     no lock of the library held, so other threads can enter meanwhile; 0 clears it. A  \
+     change of the setting ends the waits under way. */                                   \
+  X(int32_t, emu_set_call_delay_ms, (const char* entryPoint, int32_t milliseconds))       \
+  /* Threads inside the library: a thread is inside from the moment an entry point is   \
+     called until it returns. emu_entry_count: the entry-point calls so far (a count);    \
+     emu_overlap_count: the calls that entered while another thread was inside (a        \
+     count); emu_overlap_log: one line per such call, "name thread=T entered while        \
+     inside: other thread=U[, ...]", copied as emu_call_log copies; emu_clear_overlaps:   \
+     both counts and the lines start again. */                                            \
+  X(int32_t, emu_entry_count, (void))                                                     \
+  X(int32_t, emu_overlap_count, (void))                                                   \
+  X(int32_t, emu_overlap_log, (char* buffer, int32_t size))                               \
+  X(int32_t, emu_clear_overlaps, (void))                                                  \
   /* Preset image 0..2 (preset 0 is the factory state) into buffer; returns the         \
      image size, or -1. Needs no device. */                                               \
   X(int32_t, emu_preset_image, (int32_t preset, uint8_t* buffer, int32_t size))            \

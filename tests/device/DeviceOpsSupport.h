@@ -62,18 +62,21 @@ inline void ClearLogs() {
   for (DeviceFamily family : kAllFamilies) EMU(family, emu_clear_call_log)();
 }
 
-// Puts a binding field back when the test ends.
-template <class T>
+// Puts a binding field back when the test ends. The stand-in is called as
+// the library would be, under the field's family guard.
+template <class EntryPoint>
 class FieldSwap {
  public:
-  FieldSwap(T& field, T replacement) : field_(field), saved_(field) { field_ = replacement; }
+  FieldSwap(device::GuardedEntryPoint<EntryPoint>& field, EntryPoint replacement) : field_(field), saved_(field) {
+    field_ = replacement;
+  }
   ~FieldSwap() { field_ = saved_; }
   FieldSwap(const FieldSwap&) = delete;
   FieldSwap& operator=(const FieldSwap&) = delete;
 
  private:
-  T& field_;
-  T saved_;
+  device::GuardedEntryPoint<EntryPoint>& field_;
+  device::GuardedEntryPoint<EntryPoint> saved_;
 };
 
 // The devices keep their state under the user's folders: one temporary

@@ -105,8 +105,14 @@ bool Logged(DeviceFamily family, const std::string& name, std::optional<int32_t>
 struct EntryPoint {
   const char* name;
   bool (*bound)(const DLLFunctionManager&);
+  // The family whose guard a call holds, and the address the call reaches.
+  DeviceFamily (*family)(const DLLFunctionManager&);
+  void* (*address)(const DLLFunctionManager&);
 };
-#define BINDING_TEST_ENTRY(name, params) {#name, [](const DLLFunctionManager& d) { return d.name != nullptr; }},
+#define BINDING_TEST_ENTRY(name, params)                                                  \
+  {#name, [](const DLLFunctionManager& d) { return d.name != nullptr; },                  \
+   [](const DLLFunctionManager& d) { return d.name.Family(); },                           \
+   [](const DLLFunctionManager& d) { return reinterpret_cast<void*>(d.name.LibraryAddress()); }},
 #define BINDING_TEST_FAMILY(family, list) {DeviceFamily::family, {list(BINDING_TEST_ENTRY)}},
 const std::vector<std::pair<DeviceFamily, std::vector<EntryPoint>>> kEntryPoints = {
     DLL_FUNCTION_MANAGER_LIBRARIES(BINDING_TEST_FAMILY)};
@@ -181,6 +187,19 @@ TEST_F(Binding, GetInstanceBindsEveryUsedEntryPointOfEveryFamily) {
     // The field reaches its own family's library.
     EXPECT_EQ(Open(dll, family), 0);
     EXPECT_TRUE(Logged(family, OpenName(family), 0));
+  }
+}
+
+// A call through a field holds its own family's guard and reaches the
+// library's export itself.
+TEST_F(Binding, EveryFieldBelongsToItsFamilyAndHoldsTheExportsOwnAddress) {
+  const DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  for (const auto& [family, list] : kEntryPoints) {
+    SCOPED_TRACE(Code(family));
+    for (const EntryPoint& e : list) {
+      EXPECT_EQ(e.family(dll), family) << e.name;
+      EXPECT_EQ(e.address(dll), platform::GetProcAddress(dll.Module(family), e.name)) << e.name;
+    }
   }
 }
 

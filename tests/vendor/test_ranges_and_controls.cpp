@@ -270,4 +270,61 @@ TEST_F(EmuControls, ChangeCallbackCanBeDelayedAndTheLogNamesThreads) {
   EXPECT_NE(threadOf(first), threadOf(second));
 }
 
+// The overlap record: a thread held inside one entry point by its delay,
+// a second thread entering meanwhile, and calls one after the other.
+TEST_F(EmuControls, ASecondThreadEnteringWhileOneIsInsideIsAnOverlapNamingBoth) {
+  const int f = VENDOR_FAMILY_N8PA;
+  int32_t v = 0;
+  // Long enough to be a hold: the clear below ends it.
+  ASSERT_EQ(FN(f, emu_set_call_delay_ms)("Device_Get_Number_CPI_N8PA", 60000), 0);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread held([&] {
+    int32_t count = 0;
+    FN(f, Device_Get_Number_CPI_N8PA)(&count);
+  });
+  ASSERT_TRUE(WaitUntil([&] { return FN(f, emu_entry_count)() == 1; }));
+  EXPECT_EQ(FN(f, emu_overlap_count)(), 0) << "one thread alone";
+
+  ASSERT_EQ(FN(f, Devcie_Get_Key_Mode_N8PA)(&v), 0);
+  EXPECT_EQ(FN(f, emu_overlap_count)(), 1);
+  char log[1024];
+  ASSERT_GT(FN(f, emu_overlap_log)(log, sizeof log), 0);
+  const std::string text(log);
+  EXPECT_EQ(text.find("Devcie_Get_Key_Mode_N8PA thread="), 0u) << text;
+  EXPECT_NE(text.find(" entered while inside: Device_Get_Number_CPI_N8PA thread="), std::string::npos) << text;
+
+  ASSERT_EQ(FN(f, emu_set_call_delay_ms)("Device_Get_Number_CPI_N8PA", 0), 0);
+  held.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the clear ended the delay";
+
+  // One after the other, from two threads: no overlap.
+  ASSERT_EQ(FN(f, Devcie_Get_Key_Mode_N8PA)(&v), 0);
+  std::thread([&] { FN(f, Devcie_Get_Key_Mode_N8PA)(&v); }).join();
+  EXPECT_EQ(FN(f, emu_overlap_count)(), 1);
+  EXPECT_EQ(FN(f, emu_entry_count)(), 4);
+
+  ASSERT_EQ(FN(f, emu_clear_overlaps)(), 0);
+  EXPECT_EQ(FN(f, emu_overlap_count)(), 0);
+  EXPECT_EQ(FN(f, emu_entry_count)(), 0);
+  EXPECT_EQ(FN(f, emu_overlap_log)(log, sizeof log), 0);
+}
+
+TEST_F(EmuControls, ACallDelayLengthensOnlyItsEntryPoint) {
+  const int f = VENDOR_FAMILY_T2W;
+  int32_t v = 0;
+  EXPECT_EQ(FN(f, emu_set_call_delay_ms)(nullptr, 5), -1);
+  EXPECT_EQ(FN(f, emu_set_call_delay_ms)("Device_Get_Key_Mode_T2W", -1), -1);
+  ASSERT_EQ(FN(f, emu_set_call_delay_ms)("Device_Get_Key_Mode_T2W", 200), 0);
+  auto timed = [](const std::function<void()>& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::steady_clock::now() - start;
+  };
+  EXPECT_GE(timed([&] { FN(f, Device_Get_Key_Mode_T2W)(&v); }), std::chrono::milliseconds(200));
+  EXPECT_LT(timed([&] { FN(f, Device_Get_CPI_Step_T2W)(&v); }), std::chrono::milliseconds(200));
+  FN(f, emu_factory_reset)();
+  EXPECT_LT(timed([&] { FN(f, Device_Get_Key_Mode_T2W)(&v); }), std::chrono::milliseconds(200))
+      << "a factory reset clears the delays";
+}
+
 }  // namespace

@@ -15,6 +15,7 @@ namespace emu {
 namespace {
 
 constexpr size_t kLogLimit = 2000;
+constexpr size_t kOverlapLogLimit = 200;
 constexpr char kStateMagic[4] = {'K', 'E', 'M', 'U'};
 constexpr size_t kStateHeader = 8;
 constexpr auto kPollInterval = std::chrono::milliseconds(200);
@@ -89,6 +90,7 @@ Device::Call::Call(Device& device, const char* name, bool needsPresence,
                    std::optional<int32_t> arg)
     : device_(device), name_(name), arg_(arg) {
   device_.ensureThread();
+  device_.enter(name_);
   int32_t latency;
   {
     std::lock_guard<std::mutex> lock(device_.mutex_);
@@ -128,13 +130,100 @@ Device::Call::~Call() {
   line += " thread=" + device_.threadLabel();
   device_.log_.push_back(std::move(line));
   if (device_.log_.size() > kLogLimit) device_.log_.pop_front();
+  device_.leave(name_);
 }
 
 std::string Device::threadLabel() {
-  const auto id = std::this_thread::get_id();
+  std::lock_guard<std::mutex> lock(entryMutex_);
+  return threadLabelLocked(std::this_thread::get_id());
+}
+
+std::string Device::threadLabelLocked(std::thread::id id) {
   if (id == thread_.get_id()) return "emu";
   auto [it, added] = threadNumbers_.emplace(id, static_cast<int>(threadNumbers_.size()) + 1);
   return std::to_string(it->second);
+}
+
+// ---- Threads inside the library ----
+
+void Device::enter(const char* name) {
+  std::unique_lock<std::mutex> lock(entryMutex_);
+  ++entries_;
+  const auto self = std::this_thread::get_id();
+  const std::string label = threadLabelLocked(self);
+  std::string others;
+  for (const Inside& in : inside_) {
+    if (in.thread == self) continue;  // a call nested on one thread is not an overlap
+    others += std::string(others.empty() ? "" : ", ") + in.name + " thread=" + threadLabelLocked(in.thread);
+  }
+  if (!others.empty()) {
+    ++overlaps_;
+    overlapLog_.push_back(std::string(name) + " thread=" + label + " entered while inside: " + others);
+    if (overlapLog_.size() > kOverlapLogLimit) overlapLog_.pop_front();
+  }
+  inside_.push_back({self, name});
+  const auto delay = callDelays_.find(name);
+  if (delay == callDelays_.end()) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay->second);
+  const uint64_t generation = delayGeneration_;
+  delayCv_.wait_until(lock, until, [&] { return delayGeneration_ != generation; });
+}
+
+void Device::leave(const char* name) {
+  std::lock_guard<std::mutex> lock(entryMutex_);
+  const auto self = std::this_thread::get_id();
+  for (auto it = inside_.rbegin(); it != inside_.rend(); ++it) {
+    if (it->thread == self && it->name == name) {
+      inside_.erase(std::next(it).base());
+      return;
+    }
+  }
+}
+
+void Device::setCallDelayMs(const std::string& name, int32_t ms) {
+  {
+    std::lock_guard<std::mutex> lock(entryMutex_);
+    if (ms > 0) {
+      callDelays_[name] = ms;
+    } else {
+      callDelays_.erase(name);
+    }
+    ++delayGeneration_;
+  }
+  delayCv_.notify_all();
+}
+
+void Device::clearCallDelays() {
+  {
+    std::lock_guard<std::mutex> lock(entryMutex_);
+    callDelays_.clear();
+    ++delayGeneration_;
+  }
+  delayCv_.notify_all();
+}
+
+int32_t Device::entryCount() {
+  std::lock_guard<std::mutex> lock(entryMutex_);
+  return entries_;
+}
+
+int32_t Device::overlapCount() {
+  std::lock_guard<std::mutex> lock(entryMutex_);
+  return overlaps_;
+}
+
+std::string Device::overlapLog() {
+  std::lock_guard<std::mutex> lock(entryMutex_);
+  std::string out;
+  for (const auto& line : overlapLog_) out += line + "\n";
+  return out;
+}
+
+void Device::clearOverlaps() {
+  std::lock_guard<std::mutex> lock(entryMutex_);
+  entries_ = 0;
+  overlaps_ = 0;
+  overlapLog_.clear();
 }
 
 void Device::ensureLoaded() {
@@ -446,6 +535,8 @@ void Device::factoryReset() {
     resetCb_ = nullptr;
     save();
   }
+  clearCallDelays();
+  clearOverlaps();
   if (wasAway) post(std::chrono::milliseconds(0), [this] { emitEvent(EMU_DEVICE_ARRIVAL); });
 }
 
@@ -727,6 +818,24 @@ int32_t emu_call_log(char* buffer, int32_t size) {
 
 int32_t emu_clear_call_log(void) {
   ThisDevice().clearCallLog();
+  return 0;
+}
+
+int32_t emu_set_call_delay_ms(const char* entryPoint, int32_t milliseconds) {
+  if (!entryPoint || milliseconds < 0) return -1;
+  ThisDevice().setCallDelayMs(entryPoint, milliseconds);
+  return 0;
+}
+
+int32_t emu_entry_count(void) { return ThisDevice().entryCount(); }
+int32_t emu_overlap_count(void) { return ThisDevice().overlapCount(); }
+
+int32_t emu_overlap_log(char* buffer, int32_t size) {
+  return CopyOut(ThisDevice().overlapLog(), buffer, size);
+}
+
+int32_t emu_clear_overlaps(void) {
+  ThisDevice().clearOverlaps();
   return 0;
 }
 

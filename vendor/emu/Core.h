@@ -1,6 +1,7 @@
 // Shared core of the emulated device libraries: one device per library,
-// its image in memory and on disk, presence, injected failures, the call log
-// and the emulator thread that runs callbacks and device events.
+// its image in memory and on disk, presence, injected failures, the call log,
+// the record of threads inside the library at once, and the emulator thread
+// that runs callbacks and device events.
 #pragma once
 
 #include <chrono>
@@ -72,8 +73,9 @@ class Device {
 
   const Family& family() const { return family_; }
 
-  // One entry-point call: logs it, applies latency and injected failures,
-  // refuses it while the device is absent, and holds the device lock.
+  // One entry-point call: notes the thread inside the library for its whole
+  // length, logs it, applies latency, its entry point's delay and injected
+  // failures, refuses it while the device is absent, and holds the device lock.
   class Call {
    public:
     // arg: the call's index argument (position, slot, address, key, level,
@@ -160,10 +162,22 @@ class Device {
   void factoryReset();
   std::string callLog();
   void clearCallLog();
+  // A call of the entry point waits this long right after it entered, outside
+  // the device lock; 0 clears it and ends the waits under way.
+  void setCallDelayMs(const std::string& name, int32_t ms);
+  int32_t entryCount();
+  int32_t overlapCount();
+  std::string overlapLog();
+  void clearOverlaps();
   void setEventHook(EmuDeviceEventHook hook, void* ctx);
   std::string status();
 
  private:
+  // A thread enters or leaves an entry point; enter also spends the entry
+  // point's delay. Neither holds the device lock when it takes entryMutex_.
+  void enter(const char* name);
+  void leave(const char* name);
+  void clearCallDelays();
   void ensureLoaded();  // lock held
   void save();          // lock held
   void ensureThread();
@@ -204,8 +218,25 @@ class Device {
   };
   std::multimap<std::string, Failure> failures_;
   std::deque<std::string> log_;
+  // Who is inside which entry point. Its own lock, taken before a call waits
+  // for the device lock, so a thread waiting there counts as inside: a real
+  // library has no such lock, and two threads in it at once is the fault the
+  // record is for. Lock order: mutex_, then entryMutex_.
+  struct Inside {
+    std::thread::id thread;
+    const char* name;
+  };
+  std::mutex entryMutex_;
+  std::condition_variable delayCv_;
+  std::vector<Inside> inside_;
+  int32_t entries_ = 0;
+  int32_t overlaps_ = 0;
+  std::deque<std::string> overlapLog_;
+  std::map<std::string, int32_t> callDelays_;
+  uint64_t delayGeneration_ = 0;  // bumped when a delay is changed: waits look again
   std::map<std::thread::id, int> threadNumbers_;
-  std::string threadLabel();  // lock held
+  std::string threadLabel();                           // takes entryMutex_
+  std::string threadLabelLocked(std::thread::id id);  // entryMutex_ held
   VendorChangeCallback changeCb_ = nullptr;
   void* changeCtx_ = nullptr;
   VendorResetCallback resetCb_ = nullptr;
