@@ -111,7 +111,7 @@ class PanelMaker : public kit::IDialogBuilderCallback {
   PanelMaker(DeviceFamily family, kit::CWindowWnd* owner) : family_(family), owner_(owner) {}
   kit::CControlUI* CreateCustomControl(const CWideString& tag) override {
     if (tag.CompareNoCase(u"FireMacroSettingPage_" + CWideString(FamilyCode(family_))) != 0) return nullptr;
-    return editors::CreateN8PxFirePanel(family_, owner_);
+    return editors::CreateN8PxFirePanel(family_, pages::PanelContext{owner_, {}});
   }
 
  private:
@@ -276,7 +276,7 @@ TEST_F(FirePanelTest, EachFamilyFindsItsPanelByItsOwnClassName) {
   EXPECT_EQ(static_cast<N8PxFirePanel*>(editors::FireKeyEdit_N8RB::Instance()), N8PxFirePanel::InstanceOf(DeviceFamily::N8RB));
   screen_.reset();
   EXPECT_EQ(editors::FireKeyEdit_N8RB::Instance(), nullptr);
-  EXPECT_EQ(editors::CreateN8PxFirePanel(DeviceFamily::T2W, &owner_), nullptr);
+  EXPECT_EQ(editors::CreateN8PxFirePanel(DeviceFamily::T2W, pages::PanelContext{&owner_, {}}), nullptr);
 }
 
 TEST_F(FirePanelTest, EnsureSlotShownShowsSlot0OnlyUntilASlotIsShownAndAgainAfterARead) {
