@@ -188,7 +188,7 @@ N8PxKeyEdit::N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner
       owner_(owner),
       binding_(binding),
       warning_(std::move(warning)),
-      capture_({}, [this] { return ModifierBits(); }, [this](const CapturedKey& key) { ShowCapture(key); }) {
+      capture_({}, [this] { return ModifierBits(); }, [this](const input::CapturedKey& key) { ShowCapture(key); }) {
   switch (traits_.family) {
     case DeviceFamily::N8PA: family_ = Family::Of(BuffersOf<DeviceFamily::N8PA>(), traits_.family); break;
     case DeviceFamily::N8PC: family_ = Family::Of(BuffersOf<DeviceFamily::N8PC>(), traits_.family); break;
@@ -317,8 +317,8 @@ void N8PxKeyEdit::OnNotify(kit::TNotifyUI& msg) {
 
 uint32_t N8PxKeyEdit::ModifierBits() const {
   const std::pair<const char16_t*, uint32_t> boxes[] = {
-      {u"ctrl_check", kModifierCtrl}, {u"shift_check", kModifierShift},
-      {u"alt_check", kModifierAlt},   {u"win_check", kModifierWin}};
+      {u"ctrl_check", input::kModifierCtrl}, {u"shift_check", input::kModifierShift},
+      {u"alt_check", input::kModifierAlt},   {u"win_check", input::kModifierWin}};
   uint32_t bits = 0;
   for (const auto& [stem, bit] : boxes) {
     const auto* box = dynamic_cast<kit::CCheckBoxUI*>(Find(Name(stem)));
@@ -327,7 +327,7 @@ uint32_t N8PxKeyEdit::ModifierBits() const {
   return bits;
 }
 
-void N8PxKeyEdit::ShowCapture(const CapturedKey& key) {
+void N8PxKeyEdit::ShowCapture(const input::CapturedKey& key) {
   if (kit::CControlUI* text = Find(Name(u"result_key_value"))) text->SetText(key.text);
 }
 

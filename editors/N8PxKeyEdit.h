@@ -24,7 +24,7 @@
 #include "device/Families.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
-#include "editors/KeyCapture.h"
+#include "input/KeyCapture.h"
 #include "kit/Window.h"
 
 namespace kit {
@@ -126,7 +126,7 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   void ShowTab(bool userDefined, bool macro, const char16_t* list);
   void ToggleModifierText(const base::CWideString& name, bool wasChecked);
   uint32_t ModifierBits() const;
-  void ShowCapture(const CapturedKey& key);
+  void ShowCapture(const input::CapturedKey& key);
 
   // True when the binding took the choice.
   bool ApplyAssignment();
@@ -155,7 +155,7 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   ButtonBinding* binding_;
   AssignmentWarning warning_;
   std::unique_ptr<Family> family_;
-  KeyCapture capture_;
+  input::KeyCapture capture_;
   MacroList macroSnapshot_;
   kit::Color nodeTextColor_ = 0;
   kit::Color nodeSelectedTextColor_ = 0;
