@@ -91,10 +91,6 @@ std::optional<std::vector<FireRecordView>> SlotViews(const N8PxFireTraits& trait
   return views;
 }
 
-std::array<N8PxFirePanel*, kN8PxFireTraits.size()> instances{};
-
-size_t InstanceSlot(const N8PxFireTraits& traits) { return static_cast<size_t>(&traits - kN8PxFireTraits.data()); }
-
 }  // namespace
 
 const N8PxFireTraits* FindFireTraits(DeviceFamily family) {
@@ -123,19 +119,9 @@ FireStageLook FireStageLookOf(const N8PxFireTraits& traits, int slot, int stage,
 // ---------------------------------------------------------------------------
 
 N8PxFirePanel::N8PxFirePanel(const N8PxFireTraits& traits, const pages::PanelContext& context)
-    : SkinPanel(context, traits.layout), traits_(traits) {
-  instances[InstanceSlot(traits_)] = this;
-}
+    : SkinPanel(context, traits.layout), traits_(traits) {}
 
-N8PxFirePanel::~N8PxFirePanel() {
-  N8PxFirePanel*& instance = instances[InstanceSlot(traits_)];
-  if (instance == this) instance = nullptr;
-}
-
-N8PxFirePanel* N8PxFirePanel::InstanceOf(DeviceFamily family) {
-  const N8PxFireTraits* traits = FindFireTraits(family);
-  return traits ? instances[InstanceSlot(*traits)] : nullptr;
-}
+N8PxFirePanel::~N8PxFirePanel() = default;
 
 void N8PxFirePanel::BindControls() {
   auto find = [this](const CWideString& name) {
@@ -353,21 +339,12 @@ void N8PxFirePanel::OnNotify(kit::TNotifyUI& msg) {
 
 FireKeyEdit_N8PA::FireKeyEdit_N8PA(const pages::PanelContext& context)
     : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PA), context) {}
-FireKeyEdit_N8PA* FireKeyEdit_N8PA::Instance() {
-  return static_cast<FireKeyEdit_N8PA*>(InstanceOf(DeviceFamily::N8PA));
-}
 
 FireKeyEdit_N8PC::FireKeyEdit_N8PC(const pages::PanelContext& context)
     : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PC), context) {}
-FireKeyEdit_N8PC* FireKeyEdit_N8PC::Instance() {
-  return static_cast<FireKeyEdit_N8PC*>(InstanceOf(DeviceFamily::N8PC));
-}
 
 FireKeyEdit_N8RB::FireKeyEdit_N8RB(const pages::PanelContext& context)
     : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8RB), context) {}
-FireKeyEdit_N8RB* FireKeyEdit_N8RB::Instance() {
-  return static_cast<FireKeyEdit_N8RB*>(InstanceOf(DeviceFamily::N8RB));
-}
 
 pages::SkinPanel* CreateN8PxFirePanel(DeviceFamily family, const pages::PanelContext& context) {
   switch (family) {

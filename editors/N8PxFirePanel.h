@@ -131,9 +131,6 @@ class N8PxFirePanel : public pages::SkinPanel {
   kit::CWideString GetClassName() const override { return kit::CWideString(traits_.className); }
   const N8PxFireTraits& Traits() const { return traits_; }
 
-  // The family's panel, or none while it has none.
-  static N8PxFirePanel* InstanceOf(DeviceFamily family);
-
   // Shows slot 0 when no slot is shown yet.
   void EnsureSlotShown();
   // After a device read: the next EnsureSlotShown shows slot 0 again.
@@ -193,19 +190,16 @@ class N8PxFirePanel : public pages::SkinPanel {
 class FireKeyEdit_N8PA final : public N8PxFirePanel {
  public:
   explicit FireKeyEdit_N8PA(const pages::PanelContext& context);
-  static FireKeyEdit_N8PA* Instance();
 };
 
 class FireKeyEdit_N8PC final : public N8PxFirePanel {
  public:
   explicit FireKeyEdit_N8PC(const pages::PanelContext& context);
-  static FireKeyEdit_N8PC* Instance();
 };
 
 class FireKeyEdit_N8RB final : public N8PxFirePanel {
  public:
   explicit FireKeyEdit_N8RB(const pages::PanelContext& context);
-  static FireKeyEdit_N8RB* Instance();
 };
 
 // The family's panel, for the page's skin tag "FireMacroSettingPage_<code>";

@@ -105,14 +105,16 @@ class PanelOwner : public kit::CWindowWnd {
   void Destroy() { DestroyWindow(); }
 };
 
-// Makes the family's panel for the page's tag, as the page does.
+// Makes the family's panel for the page's tag, as the page does, and keeps it.
 class PanelMaker : public kit::IDialogBuilderCallback {
  public:
   PanelMaker(DeviceFamily family, kit::CWindowWnd* owner) : family_(family), owner_(owner) {}
   kit::CControlUI* CreateCustomControl(const CWideString& tag) override {
     if (tag.CompareNoCase(u"FireMacroSettingPage_" + CWideString(FamilyCode(family_))) != 0) return nullptr;
-    return editors::CreateN8PxFirePanel(family_, pages::PanelContext{owner_, {}});
+    made = dynamic_cast<N8PxFirePanel*>(editors::CreateN8PxFirePanel(family_, pages::PanelContext{owner_, {}}));
+    return made;
   }
+  N8PxFirePanel* made = nullptr;
 
  private:
   DeviceFamily family_;
@@ -240,7 +242,7 @@ class FirePanelTest : public ::testing::Test {
         CWideString(u"<Window size=\"1310,749\"><VerticalLayout><FireMacroSettingPage_" + code_.Str() +
                     u"/></VerticalLayout></Window>"),
         maker_.get());
-    N8PxFirePanel* panel = N8PxFirePanel::InstanceOf(family);
+    N8PxFirePanel* panel = maker_->made;
     EXPECT_NE(panel, nullptr);
     deviceopstest::ClearLogs();
     return *panel;
@@ -273,9 +275,6 @@ TEST_F(FirePanelTest, EachFamilyFindsItsPanelByItsOwnClassName) {
     EXPECT_EQ(panel.GetClassName(), u"FireKeyEdit_" + code_);
     EXPECT_EQ(panel.ShownSlot(), -1);
   }
-  EXPECT_EQ(static_cast<N8PxFirePanel*>(editors::FireKeyEdit_N8RB::Instance()), N8PxFirePanel::InstanceOf(DeviceFamily::N8RB));
-  screen_.reset();
-  EXPECT_EQ(editors::FireKeyEdit_N8RB::Instance(), nullptr);
   EXPECT_EQ(editors::CreateN8PxFirePanel(DeviceFamily::T2W, pages::PanelContext{&owner_, {}}), nullptr);
 }
 

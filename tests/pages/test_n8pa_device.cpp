@@ -15,10 +15,10 @@
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "editors/N8PxFirePanel.h"
+#include "editors/UartLedEdit_N8PA.h"
 #include "kit/Controls.h"
 #include "kit/testing/UiDriver.h"
 #include "pages/N8PxPage.h"
-#include "pages/UartLedEdit_N8PA.h"
 #include "platform/Path.h"
 #include "tests/pages/N8PAPageSupport.h"
 #include "vendor/EmuControl.h"
@@ -266,10 +266,10 @@ class LedStripEntryTest : public N8PADeviceTest {
     app::RegisterPanels();
     EMU(kN8PA, emu_set_n8pa_variant)(1);
     OpenPage();
-    strip_ = pages::UartLedEdit_N8PA::Instance();
+    strip_ = dynamic_cast<editors::UartLedEdit_N8PA*>(N8PA().Panel(pages::PanelKind::LedStrip));
     ASSERT_NE(strip_, nullptr);
   }
-  pages::UartLedEdit_N8PA* strip_ = nullptr;
+  editors::UartLedEdit_N8PA* strip_ = nullptr;
 };
 
 TEST_F(LedStripEntryTest, Operation12WritesTheEntryThePanelShows) {
