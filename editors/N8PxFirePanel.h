@@ -19,9 +19,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "device/N8PxView.h"
 #include "device/Records.h"
 #include "editors/FireBufferCodec.h"
 #include "kit/Container.h"
@@ -39,13 +41,11 @@ inline constexpr std::array<std::u16string_view, kFireSlotCount> kFireGunButtons
     u"gun_AKM", u"gun_M16", u"gun_M4", u"gun_UMP9", u"gun_SCAR-L", u"gun_556mm_Fire", u"gun_762mm_Fire",
 };
 
-// What the three panels do differently.
+// What the three panels do differently; the family's names (the class
+// "FireKeyEdit_<code>", its layout, the control suffix) come from its
+// FamilyInfo and its buffers from its N8PxView.
 struct N8PxFireTraits {
   DeviceFamily family;
-  std::u16string_view className;  // "FireKeyEdit_N8PA"
-  std::u16string_view layout;     // below the skin folder
-  // The family's place in FireKeepLeft.
-  size_t keepLeftIndex;
   // Slot 5 shows records 5 and 6 as two stages, slot 6 records 7, 8 and 9 as
   // three; otherwise slot k is record k alone, and the skin has one set of
   // stage controls without a stage digit.
@@ -69,9 +69,6 @@ struct N8PxFireTraits {
 
 inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
     {.family = DeviceFamily::N8PA,
-     .className = u"FireKeyEdit_N8PA",
-     .layout = u"XML\\FireKeyEdit_N8PA.xml",
-     .keepLeftIndex = 0,
      .multiStage = true,
      .hasLedStripVariant = true,
      .stagesByEnabling = false,
@@ -80,9 +77,6 @@ inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
      .tracesNotifications = false,
      .relayoutAfterLoad = true},
     {.family = DeviceFamily::N8PC,
-     .className = u"FireKeyEdit_N8PC",
-     .layout = u"XML\\FireKeyEdit_N8PC.xml",
-     .keepLeftIndex = 1,
      .multiStage = true,
      .hasLedStripVariant = false,
      .stagesByEnabling = true,
@@ -91,9 +85,6 @@ inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
      .tracesNotifications = false,
      .relayoutAfterLoad = true},
     {.family = DeviceFamily::N8RB,
-     .className = u"FireKeyEdit_N8RB",
-     .layout = u"XML\\FireKeyEdit_N8RB.xml",
-     .keepLeftIndex = 2,
      .multiStage = false,
      .hasLedStripVariant = false,
      .stagesByEnabling = false,
@@ -103,8 +94,9 @@ inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
      .relayoutAfterLoad = false},
 }};
 
-// The family's traits; none for a family without this panel.
-const N8PxFireTraits* FindFireTraits(DeviceFamily family);
+// The traits of an N8Px family; any other family is a programming error and
+// aborts.
+const N8PxFireTraits& FireTraitsOf(DeviceFamily family);
 
 // The records (indexes into the family's fire record list) that the slot's
 // stages show, stage 1 first; empty for a slot outside 0..6.
@@ -128,7 +120,8 @@ class N8PxFirePanel : public pages::SkinPanel {
  public:
   ~N8PxFirePanel() override;
 
-  kit::CWideString GetClassName() const override { return kit::CWideString(traits_.className); }
+  // "FireKeyEdit_<code>".
+  kit::CWideString GetClassName() const override;
   const N8PxFireTraits& Traits() const { return traits_; }
 
   // Shows slot 0 when no slot is shown yet.
@@ -169,15 +162,17 @@ class N8PxFirePanel : public pages::SkinPanel {
   };
 
   int StageCount() const { return traits_.multiStage ? kFireStageCount : 1; }
-  bool LedStripVariant() const;
-  bool SevenFireSlots() const;
-  uint8_t& KeepLeft() const;
+  bool LedStripVariant() const { return traits_.hasLedStripVariant && view_.LedStripVariant(); }
+  bool SevenFireSlots() const { return traits_.honoursSevenFireSlots && view_.SevenFireSlots(); }
+  // The records of the slot's stages, all of them present; none when one is missing.
+  std::optional<std::vector<device::N8PxFireRecordView>> SlotRecords(const std::vector<size_t>& indexes) const;
   void ShowStages(int slot);
   long Number(int stage, FireField field) const;
   void OnValueEdited(int stage, FireField field);
   void OnKeepLeftChanged();
 
   const N8PxFireTraits& traits_;
+  device::N8PxView view_;
   int shownSlot_ = -1;
   bool loading_ = false;
   std::array<FirePositions, kFireStageCount> positions_{};

@@ -1,57 +1,24 @@
 #include "editors/N8PxKeyEdit.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/TextResources.h"
 #include "device/DLLFunctionManager.h"
-#include "input/AssignmentText.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/List.h"
 #include "kit/TreeView.h"
+#include "pages/DevicePage.h"
+#include "pages/N8PxPage.h"
 #include "platform/DebugOutput.h"
 #include "storage/MacroFiles.h"
 
 namespace editors {
 
 using base::CWideString;
-
-const N8PxKeyEditTraits kKeyEditTraits_N8PA = {
-    .family = DeviceFamily::N8PA,
-    .code = u"N8PA",
-    .ledSwitchTab = true,
-    .traceNotifications = true,
-    .fireTabNeedsFlag = true,
-    .specialBinding = 0x100710FFu,
-    .specialBindingLedStrip = 0x100122FFu,
-    .fireMacroColumn = FireMacroColumn::ByLedVariant,
-    .guardTable = GuardTable::KeyModeTable,
-};
-
-const N8PxKeyEditTraits kKeyEditTraits_N8PC = {
-    .family = DeviceFamily::N8PC,
-    .code = u"N8PC",
-    .ledSwitchTab = false,
-    .traceNotifications = false,
-    .fireTabNeedsFlag = true,
-    .specialBinding = 0x1006A0FFu,
-    .specialBindingLedStrip = 0x1006A0FFu,
-    .fireMacroColumn = FireMacroColumn::MultiStage,
-    .guardTable = GuardTable::KeyModeTable,
-};
-
-const N8PxKeyEditTraits kKeyEditTraits_N8RB = {
-    .family = DeviceFamily::N8RB,
-    .code = u"N8RB",
-    .ledSwitchTab = false,
-    .traceNotifications = false,
-    .fireTabNeedsFlag = false,
-    .specialBinding = 0x100130FFu,
-    .specialBindingLedStrip = 0x100130FFu,
-    .fireMacroColumn = FireMacroColumn::OneStage,
-    .guardTable = GuardTable::ZeroElseFirst,
-};
 
 namespace {
 
@@ -99,85 +66,19 @@ CWideString WithoutFinalHex(const CWideString& fileName) {
   return fileName;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// The family's state
-
-struct N8PxKeyEdit::Family {
-  int32_t* keyMode = nullptr;
-  std::array<FireKeySetting, 3>* fireKeys = nullptr;
-  std::array<uint8_t, 3>* fireContinue = nullptr;
-  int32_t* lastFireValue = nullptr;
-  uint8_t* fireTabVisible = nullptr;
-  int32_t* sevenFireSlots = nullptr;  // none on the N8RB
-  int32_t* uartLedVariant = nullptr;  // N8PA only
-  std::array<uint8_t, 8>* ledSwitches = nullptr;  // N8PA only
-  int32_t* usesMacroFolders = nullptr;
-  std::vector<ButtonTable*> tables;
-  MacroList* deviceMacroSlots = nullptr;
-  MacroList* macroList = nullptr;
-  MacroFolderMap* folderMap = nullptr;
-  uint8_t* fireKeepLeft = nullptr;
-
-  template <class Buffers>
-  static std::unique_ptr<Family> Of(Buffers& b, DeviceFamily family) {
-    auto f = std::make_unique<Family>();
-    auto& s = b.deviceState;
-    f->keyMode = &s.profile;
-    f->fireKeys = &s.fireKeys;
-    f->fireContinue = &s.fireContinue;
-    f->lastFireValue = &s.lastFireValue;
-    f->fireTabVisible = &s.fireTabVisible;
-    if constexpr (requires { s.sevenFireSlots; }) f->sevenFireSlots = &s.sevenFireSlots;
-    if constexpr (requires { s.uartLedVariant; }) f->uartLedVariant = &s.uartLedVariant;
-    if constexpr (requires { s.ledSwitches; }) f->ledSwitches = &s.ledSwitches;
-    f->usesMacroFolders = &s.usesMacroFolders;
-    for (ButtonTable& table : b.buttonTables) f->tables.push_back(&table);
-    f->deviceMacroSlots = &b.deviceMacroSlots;
-    f->macroList = &b.macroList;
-    f->folderMap = &b.macroFolderMap;
-    f->fireKeepLeft = &FireKeepLeft[static_cast<size_t>(family) - static_cast<size_t>(DeviceFamily::N8PA)];
-    return f;
-  }
-
-  bool LedStrip() const { return uartLedVariant != nullptr && *uartLedVariant != 0; }
-  ButtonTable* Table(size_t index) const { return index < tables.size() ? tables[index] : nullptr; }
-};
-
-namespace {
-
-CWideString CaptionOf(DeviceFamily family, const ButtonBinding& b) {
-  switch (family) {
-    case DeviceFamily::N8PA: return AssignmentText_N8PA(b.type, b.b1, b.b2, b.b3);
-    case DeviceFamily::N8PC: return AssignmentText_N8PC(b.type, b.b1, b.b2, b.b3);
-    default: return AssignmentText_N8RB(b.type, b.b1, b.b2, b.b3);
-  }
-}
-
-// The device address of the macro at a list position; false when the
-// device has no macro there.
-bool ReadMacroAddress(DeviceFamily family, int32_t position, int32_t& address) {
-  std::array<uint8_t, 32> name{};
-  std::vector<uint8_t> data(512, 0);
-  int32_t length = 0;
-  int32_t result = VENDOR_CALL_FAILED;
-  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  switch (family) {
-    case DeviceFamily::N8PA:
-      result = dll.Call_Device_Get_Macro_Data_N8PA(position, name.data(), data.data(), &address, &length);
-      break;
-    case DeviceFamily::N8PC:
-      result = dll.Call_Device_Get_Macro_Data_N8PC(position, name.data(), data.data(), &address, &length);
-      break;
-    default:
-      result = dll.Call_Device_Get_Macro_Data_N8RB(position, name.data(), data.data(), &address, &length);
-      break;
-  }
-  return result == 0;
+[[noreturn]] void NoKeyEditFor(DeviceFamily family) {
+  std::fprintf(stderr, "KeyEditTraitsOf: family %d has no N8Px button assignment dialog\n", static_cast<int>(family));
+  std::abort();
 }
 
 }  // namespace
+
+const N8PxKeyEditTraits& KeyEditTraitsOf(DeviceFamily family) {
+  for (const N8PxKeyEditTraits& traits : kN8PxKeyEditTraits) {
+    if (traits.family == family) return traits;
+  }
+  NoKeyEditFor(family);
+}
 
 // ---------------------------------------------------------------------------
 // Life
@@ -188,22 +89,20 @@ N8PxKeyEdit::N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner
       owner_(owner),
       binding_(binding),
       warning_(std::move(warning)),
+      view_(device::N8PxViewOf(traits.family)),
       capture_({}, [this] { return ModifierBits(); }, [this](const input::CapturedKey& key) { ShowCapture(key); }) {
-  switch (traits_.family) {
-    case DeviceFamily::N8PA: family_ = Family::Of(BuffersOf<DeviceFamily::N8PA>(), traits_.family); break;
-    case DeviceFamily::N8PC: family_ = Family::Of(BuffersOf<DeviceFamily::N8PC>(), traits_.family); break;
-    default: family_ = Family::Of(BuffersOf<DeviceFamily::N8RB>(), traits_.family); break;
-  }
-  CopyMacroNames(&macroSnapshot_, family_->deviceMacroSlots);
+  CopyMacroNames(&macroSnapshot_, &view_.deviceMacroSlots);
 }
 
 N8PxKeyEdit::~N8PxKeyEdit() { RemoveKeyboardHook(); }
 
-CWideString N8PxKeyEdit::GetWindowClassName() const { return CWideString(u"KeyEdit_") + traits_.code; }
+CWideString N8PxKeyEdit::Code() const { return CWideString(Family(traits_.family).code); }
 
-CWideString N8PxKeyEdit::GetSkinFileName() const { return CWideString(u"XML\\KeyEdit_") + traits_.code + u".xml"; }
+CWideString N8PxKeyEdit::GetWindowClassName() const { return u"KeyEdit_" + Code(); }
 
-CWideString N8PxKeyEdit::Name(std::u16string_view stem) const { return CWideString(stem) + u"_" + traits_.code; }
+CWideString N8PxKeyEdit::GetSkinFileName() const { return u"XML\\KeyEdit_" + Code() + u".xml"; }
+
+CWideString N8PxKeyEdit::Name(std::u16string_view stem) const { return pages::FamilyControlName(traits_.family, stem); }
 
 CWideString N8PxKeyEdit::ListName(std::u16string_view stem) const { return Name(u"result_" + std::u16string(stem) + u"_value"); }
 
@@ -246,16 +145,16 @@ void N8PxKeyEdit::OnWindowReady() {
 }
 
 void N8PxKeyEdit::ShowCurrentValue() {
-  if (kit::CControlUI* current = Find(u"current_value")) current->SetText(CaptionOf(traits_.family, *binding_));
+  if (kit::CControlUI* current = Find(u"current_value")) current->SetText(pages::N8PxTraitsOf(traits_.family).assignmentText(binding_->type, binding_->b1, binding_->b2, binding_->b3));
   kit::CControlUI* game = Find(u"key_game_mode_element");
   kit::CControlUI* office = Find(u"key_office_mode_element");
-  const int32_t mode = *family_->keyMode;
+  const int32_t mode = view_.profile;
   if (mode == 0 || mode == kOfficeKeyMode) {
     if (game != nullptr) game->SetVisible(mode == 0);
     if (office != nullptr) office->SetVisible(mode == kOfficeKeyMode);
   }
   if (kit::CControlUI* fireTab = Find(Name(u"fire_macro_setting"))) {
-    const bool flag = traits_.fireTabNeedsFlag ? *family_->fireTabVisible != 0 : fireTab->IsVisible();
+    const bool flag = traits_.fireTabNeedsFlag ? view_.fireTabVisible != 0 : fireTab->IsVisible();
     fireTab->SetVisible(mode == kOfficeKeyMode && flag);
   }
   paintManager_.NeedUpdate();
@@ -270,7 +169,7 @@ void N8PxKeyEdit::ShowTab(bool userDefined, bool macro, const char16_t* list) {
   for (const char16_t* stem : kListTabs) show(ListName(stem), stem == list);
   if (macro) {
     // The other macro control keeps its state.
-    show(Name(*family_->usesMacroFolders != 0 ? u"result_macro_folder_value" : u"result_macro_file_value"), true);
+    show(Name(view_.usesMacroFolders != 0 ? u"result_macro_folder_value" : u"result_macro_file_value"), true);
   } else {
     show(Name(u"result_macro_folder_value"), false);
     show(Name(u"result_macro_file_value"), false);
@@ -349,7 +248,7 @@ void N8PxKeyEdit::ToggleModifierText(const CWideString& name, bool wasChecked) {
 // The choice
 
 uint32_t N8PxKeyEdit::SpecialBinding() const {
-  return family_->LedStrip() ? traits_.specialBindingLedStrip : traits_.specialBinding;
+  return view_.LedStripVariant() ? traits_.specialBindingLedStrip : traits_.specialBinding;
 }
 
 bool N8PxKeyEdit::IsSpecialBindingValue(uint32_t value) const {
@@ -357,7 +256,7 @@ bool N8PxKeyEdit::IsSpecialBindingValue(uint32_t value) const {
 }
 
 bool N8PxKeyEdit::IsChoiceAllowed() const {
-  const int32_t mode = *family_->keyMode;
+  const int32_t mode = view_.profile;
   auto chosen = [this](const char16_t* stem) -> const kit::CControlUI* {
     const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(stem)));
     if (list == nullptr || list->GetCurrentSelection() < 0) return nullptr;
@@ -374,9 +273,9 @@ bool N8PxKeyEdit::IsChoiceAllowed() const {
   }
   ButtonTable* table = nullptr;
   if (traits_.guardTable == GuardTable::KeyModeTable) {
-    if (mode >= 0) table = family_->Table(static_cast<size_t>(mode));
+    if (mode >= 0) table = view_.Table(static_cast<size_t>(mode));
   } else {
-    table = family_->Table(mode == 0 ? 0 : 1);
+    table = view_.Table(mode == 0 ? 0 : 1);
   }
   if (table == nullptr) return false;
   const AssignmentBytes special = BigEndian(SpecialBinding());
@@ -405,9 +304,9 @@ AssignmentBytes N8PxKeyEdit::ApplyListChoice(ListKind kind, const char16_t* stem
     const size_t key = text.EqualsNoCase(CTextResources::LookupText(u"*122").Str())   ? 0
                        : text.EqualsNoCase(CTextResources::LookupText(u"*123").Str()) ? 1
                                                                                        : 2;
-    const FireKeySetting& fire = (*family_->fireKeys)[key];
+    const FireKeySetting& fire = view_.fireKeys[key];
     uint8_t b1 = static_cast<uint8_t>((fire.count & 0xFF) | 0x10);
-    b1 = (*family_->fireContinue)[key] != 0 ? static_cast<uint8_t>(b1 | 0x80) : static_cast<uint8_t>(b1 & 0x7F);
+    b1 = view_.fireContinue[key] != 0 ? static_cast<uint8_t>(b1 | 0x80) : static_cast<uint8_t>(b1 & 0x7F);
     return {kFireKeyType, b1, static_cast<uint8_t>(fire.time >> 8), static_cast<uint8_t>(fire.time)};
   }
   // The key-mode-1 special binding follows the mouse, whatever value the item carries.
@@ -427,8 +326,8 @@ AssignmentBytes N8PxKeyEdit::ApplyFireMacroChoice(AssignmentBytes current) const
   // No item chosen (or one past the table): the binding stays as it is.
   if (k < 0 || k > 6) return current;
   bool oneStage = traits_.fireMacroColumn == FireMacroColumn::OneStage;
-  if (traits_.fireMacroColumn == FireMacroColumn::ByLedVariant) oneStage = family_->LedStrip();
-  const bool seven = family_->sevenFireSlots != nullptr && *family_->sevenFireSlots != 0;
+  if (traits_.fireMacroColumn == FireMacroColumn::ByLedVariant) oneStage = view_.LedStripVariant();
+  const bool seven = view_.sevenFireSlots != nullptr && *view_.sevenFireSlots != 0;
   int first = k;
   int stages = 1;
   if (!oneStage && k == 5) stages = seven ? 1 : 2;
@@ -436,24 +335,24 @@ AssignmentBytes N8PxKeyEdit::ApplyFireMacroChoice(AssignmentBytes current) const
     first = 7;
     stages = seven ? 1 : 3;
   }
-  if (*family_->fireKeepLeft != 0) first += 0x10;
+  if (view_.fireKeepLeft != 0) first += 0x10;
   return {kFireMacroType, static_cast<uint8_t>(first), static_cast<uint8_t>(stages),
-          static_cast<uint8_t>(*family_->lastFireValue)};
+          static_cast<uint8_t>(view_.lastFireValue)};
 }
 
 AssignmentBytes N8PxKeyEdit::ApplyLedSwitchChoice(AssignmentBytes current) {
   kit::CControlUI* option = Find(Name(u"led_switch_setting"));
   if (option == nullptr) return current;
   const AssignmentBytes bytes = BigEndian(UserValue(*option));
-  if (family_->LedStrip() && family_->ledSwitches != nullptr) {
+  if (view_.LedStripVariant() && view_.ledSwitches != nullptr) {
     for (size_t i = 0; i < 8; ++i) {
       const auto* combo = dynamic_cast<kit::CComboUI*>(
-          Find(CWideString::Format(u"result_led_switch_%s_%d", traits_.code, static_cast<int>(i + 1))));
+          Find(CWideString::Format(u"result_led_switch_%s_%d", Code(), static_cast<int>(i + 1))));
       const int sel = combo != nullptr ? combo->GetCurrentSelection() : -1;
-      (*family_->ledSwitches)[i] = sel < 0 ? 0xFF : static_cast<uint8_t>(sel);
+      (*view_.ledSwitches)[i] = sel < 0 ? 0xFF : static_cast<uint8_t>(sel);
     }
     // The device's answer changes nothing: the bytes stay as chosen.
-    DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(family_->ledSwitches->data());
+    DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(view_.ledSwitches->data());
   }
   return bytes;
 }
@@ -498,7 +397,7 @@ bool N8PxKeyEdit::ApplyAssignment() {
 // Macros
 
 void N8PxKeyEdit::FillMacroSource() {
-  if (*family_->usesMacroFolders != 0) {
+  if (view_.usesMacroFolders != 0) {
     auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
     const CWideString fileStyle = paintManager_.LookupStyle(u"filename_folder_style");
     const CWideString macroStyle = paintManager_.LookupStyle(u"macroname_folder_style");
@@ -514,7 +413,7 @@ void N8PxKeyEdit::FillMacroSource() {
       node->SetItemText(text);
       return node;
     };
-    for (const auto& [fileName, macros] : *family_->folderMap) {
+    for (const auto& [fileName, macros] : view_.macroFolderMap) {
       kit::CTreeNodeUI* fileNode = makeNode(fileStyle, WithoutFinalHex(fileName));
       tree->AddNode(fileNode);
       fileNodes_.emplace_back(fileNode, fileName);
@@ -527,7 +426,7 @@ void N8PxKeyEdit::FillMacroSource() {
   }
   auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")));
   if (list == nullptr) return;
-  for (const MacroEntryPtr& macro : *family_->macroList) {
+  for (const MacroEntryPtr& macro : view_.macroList) {
     auto* row = new kit::CListLabelElementUI();
     row->SetText(macro != nullptr ? macro->name : CWideString());
     list->Add(row);
@@ -535,7 +434,7 @@ void N8PxKeyEdit::FillMacroSource() {
 }
 
 MacroEntryPtr N8PxKeyEdit::ChosenMacro() const {
-  if (*family_->usesMacroFolders != 0) {
+  if (view_.usesMacroFolders != 0) {
     const auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
     if (tree == nullptr || tree->GetCurrentSelection() < 0) return nullptr;
     const auto* node = dynamic_cast<kit::CTreeNodeUI*>(tree->GetItemAt(tree->GetCurrentSelection()));
@@ -545,8 +444,8 @@ MacroEntryPtr N8PxKeyEdit::ChosenMacro() const {
     const auto file = std::find_if(fileNodes_.begin(), fileNodes_.end(),
                                    [&](const auto& entry) { return entry.first == fileNode; });
     if (file == fileNodes_.end()) return nullptr;
-    const auto macros = family_->folderMap->find(file->second);
-    if (macros == family_->folderMap->end() || position < 0 ||
+    const auto macros = view_.macroFolderMap.find(file->second);
+    if (macros == view_.macroFolderMap.end() || position < 0 ||
         static_cast<size_t>(position) >= macros->second.size()) {
       return nullptr;
     }
@@ -555,12 +454,12 @@ MacroEntryPtr N8PxKeyEdit::ChosenMacro() const {
   const auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")));
   if (list == nullptr) return nullptr;
   const int sel = list->GetCurrentSelection();
-  if (sel < 0 || static_cast<size_t>(sel) >= family_->macroList->size()) return nullptr;
-  return (*family_->macroList)[static_cast<size_t>(sel)];
+  if (sel < 0 || static_cast<size_t>(sel) >= view_.macroList.size()) return nullptr;
+  return (view_.macroList)[static_cast<size_t>(sel)];
 }
 
 bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes) {
-  MacroList& mirror = *family_->deviceMacroSlots;
+  MacroList& mirror = view_.deviceMacroSlots;
   // A macro not on the device (-1) never matches: it is appended.
   const bool onDevice = macro->deviceIndex >= 0 && std::any_of(mirror.begin(), mirror.end(), [&](const MacroEntryPtr& e) {
                           return e != nullptr && e->deviceIndex == macro->deviceIndex;
@@ -584,7 +483,7 @@ bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& 
   // The mirror follows the device's list, whatever the read-back says.
   mirror.push_back(macro);
   int32_t address = -1;
-  if (!ReadMacroAddress(traits_.family, static_cast<int32_t>(mirror.size()) - 1, address)) return false;
+  if (!dll.ReadMacroAddress(traits_.family, static_cast<int32_t>(mirror.size()) - 1, address)) return false;
   macro->deviceIndex = address;
   bytes = MacroBinding(address);
   RebindOtherButtons();
@@ -592,13 +491,13 @@ bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& 
 }
 
 void N8PxKeyEdit::ReleaseDeviceMacro(int32_t address) {
-  MacroList& mirror = *family_->deviceMacroSlots;
+  MacroList& mirror = view_.deviceMacroSlots;
   const auto entry = std::find_if(mirror.begin(), mirror.end(),
                                   [&](const MacroEntryPtr& e) { return e != nullptr && e->deviceIndex == address; });
   if (entry == mirror.end()) return;
   // Only the other buttons' uses keep the macro.
-  for (ButtonTable* table : family_->tables) {
-    for (const ButtonBindingPtr& b : *table) {
+  for (const ButtonTable& table : view_.buttonTables) {
+    for (const ButtonBindingPtr& b : table) {
       if (b == nullptr || b.get() == binding_) continue;
       if (b->type == kN8PxMacroBindingType && BindingMacroAddress(*b) == address) return;
     }
@@ -609,7 +508,7 @@ void N8PxKeyEdit::ReleaseDeviceMacro(int32_t address) {
   mirror.erase(entry);
   for (size_t k = 0; k < mirror.size(); ++k) {
     int32_t read = -1;
-    if (mirror[k] != nullptr && ReadMacroAddress(traits_.family, static_cast<int32_t>(k), read)) {
+    if (mirror[k] != nullptr && DLLFunctionManager::GetInstance().ReadMacroAddress(traits_.family, static_cast<int32_t>(k), read)) {
       mirror[k]->deviceIndex = read;
     }
   }
@@ -619,15 +518,15 @@ void N8PxKeyEdit::ReleaseDeviceMacro(int32_t address) {
 void N8PxKeyEdit::RebindOtherButtons() {
   // A refused write leaves that binding changed in memory only; the page's
   // next write of the table sends it again.
-  (void)RebindMacroButtons(binding_, macroSnapshot_, *family_->deviceMacroSlots,
-                           PushButtonBindingWriter(traits_.family), family_->Table(0), family_->Table(1),
-                           family_->Table(2));
-  CopyMacroNames(&macroSnapshot_, family_->deviceMacroSlots);
+  (void)RebindMacroButtons(binding_, macroSnapshot_, view_.deviceMacroSlots,
+                           PushButtonBindingWriter(traits_.family), view_.Table(0), view_.Table(1),
+                           view_.Table(2));
+  CopyMacroNames(&macroSnapshot_, &view_.deviceMacroSlots);
 }
 
 bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning) {
-  for (const N8PxKeyEditTraits* traits : {&kKeyEditTraits_N8PA, &kKeyEditTraits_N8PC, &kKeyEditTraits_N8RB}) {
-    if (traits->family == family) return (new N8PxKeyEdit(*traits, owner, &binding, std::move(warning)))->EditAssignment();
+  for (const N8PxKeyEditTraits& traits : kN8PxKeyEditTraits) {
+    if (traits.family == family) return (new N8PxKeyEdit(traits, owner, &binding, std::move(warning)))->EditAssignment();
   }
   return false;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "device/Families.h"
+#include "device/N8PxView.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 #include "input/KeyCapture.h"
@@ -49,10 +50,10 @@ enum class GuardTable {
   ZeroElseFirst,   // key mode 0: table 0; any other: table 1
 };
 
-// What the three families' dialogs do differently.
+// What the three families' dialogs do differently; the family's names (the
+// suffix of the class, skin and control names) come from its FamilyInfo.
 struct N8PxKeyEditTraits {
   DeviceFamily family;
-  const char16_t* code;  // "N8PA": suffix of the class, skin and control names
   bool ledSwitchTab;      // the LED switch tab and its device call
   bool traceNotifications;
   bool fireTabNeedsFlag;  // key mode 1 and fireTabVisible; otherwise key mode 1 and the skin's own visibility
@@ -64,9 +65,36 @@ struct N8PxKeyEditTraits {
   GuardTable guardTable;
 };
 
-extern const N8PxKeyEditTraits kKeyEditTraits_N8PA;
-extern const N8PxKeyEditTraits kKeyEditTraits_N8PC;
-extern const N8PxKeyEditTraits kKeyEditTraits_N8RB;
+inline constexpr std::array<N8PxKeyEditTraits, 3> kN8PxKeyEditTraits = {{
+    {.family = DeviceFamily::N8PA,
+     .ledSwitchTab = true,
+     .traceNotifications = true,
+     .fireTabNeedsFlag = true,
+     .specialBinding = 0x100710FFu,
+     .specialBindingLedStrip = 0x100122FFu,
+     .fireMacroColumn = FireMacroColumn::ByLedVariant,
+     .guardTable = GuardTable::KeyModeTable},
+    {.family = DeviceFamily::N8PC,
+     .ledSwitchTab = false,
+     .traceNotifications = false,
+     .fireTabNeedsFlag = true,
+     .specialBinding = 0x1006A0FFu,
+     .specialBindingLedStrip = 0x1006A0FFu,
+     .fireMacroColumn = FireMacroColumn::MultiStage,
+     .guardTable = GuardTable::KeyModeTable},
+    {.family = DeviceFamily::N8RB,
+     .ledSwitchTab = false,
+     .traceNotifications = false,
+     .fireTabNeedsFlag = false,
+     .specialBinding = 0x100130FFu,
+     .specialBindingLedStrip = 0x100130FFu,
+     .fireMacroColumn = FireMacroColumn::OneStage,
+     .guardTable = GuardTable::ZeroElseFirst},
+}};
+
+// The dialog traits of an N8Px family; any other family is a programming
+// error and aborts.
+const N8PxKeyEditTraits& KeyEditTraitsOf(DeviceFamily family);
 
 // How the dialog tells the user that a choice was refused: a modal warning
 // with the text, owned by the window given. The program hands in its
@@ -108,11 +136,10 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   void OnWindowReady() override;
 
  private:
-  // The family's state the dialog reads and writes.
-  struct Family;
-
   enum class ListKind { Standard, Special, Plain };
 
+  // The family's code: the suffix of the class, skin and control names.
+  base::CWideString Code() const;
   // "<stem>_<code>" and "result_<stem>_value_<code>".
   base::CWideString Name(std::u16string_view stem) const;
   base::CWideString ListName(std::u16string_view stem) const;
@@ -154,7 +181,8 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   kit::CWindowWnd* owner_;
   ButtonBinding* binding_;
   AssignmentWarning warning_;
-  std::unique_ptr<Family> family_;
+  // The family's buffers the dialog reads and writes.
+  device::N8PxView view_;
   input::KeyCapture capture_;
   MacroList macroSnapshot_;
   kit::Color nodeTextColor_ = 0;
@@ -173,17 +201,17 @@ bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& bi
 class KeyEdit_N8PA : public N8PxKeyEdit {
  public:
   KeyEdit_N8PA(kit::CWindowWnd* owner, ButtonBinding* binding, AssignmentWarning warning = {})
-      : N8PxKeyEdit(kKeyEditTraits_N8PA, owner, binding, std::move(warning)) {}
+      : N8PxKeyEdit(KeyEditTraitsOf(DeviceFamily::N8PA), owner, binding, std::move(warning)) {}
 };
 class KeyEdit_N8PC : public N8PxKeyEdit {
  public:
   KeyEdit_N8PC(kit::CWindowWnd* owner, ButtonBinding* binding, AssignmentWarning warning = {})
-      : N8PxKeyEdit(kKeyEditTraits_N8PC, owner, binding, std::move(warning)) {}
+      : N8PxKeyEdit(KeyEditTraitsOf(DeviceFamily::N8PC), owner, binding, std::move(warning)) {}
 };
 class KeyEdit_N8RB : public N8PxKeyEdit {
  public:
   KeyEdit_N8RB(kit::CWindowWnd* owner, ButtonBinding* binding, AssignmentWarning warning = {})
-      : N8PxKeyEdit(kKeyEditTraits_N8RB, owner, binding, std::move(warning)) {}
+      : N8PxKeyEdit(KeyEditTraitsOf(DeviceFamily::N8RB), owner, binding, std::move(warning)) {}
 };
 
 }  // namespace editors

@@ -79,11 +79,10 @@ class KeyEditTest : public deviceopstest::DeviceOpsTest {
 
   // Opens the family's dialog on the binding, runs the script inside it and
   // returns EditAssignment's answer.
-  bool Edit(const editors::N8PxKeyEditTraits& traits, ButtonBinding& binding,
-            std::function<void(UiDriver&, kit::CWindowWnd&)> script) {
+  bool Edit(DeviceFamily family, ButtonBinding& binding, std::function<void(UiDriver&, kit::CWindowWnd&)> script) {
     ModalAnswers answers;
-    answers.Add(base::CWideString(u"KeyEdit_") + traits.code, std::move(script));
-    auto* dialog = new editors::N8PxKeyEdit(traits, &owner_, &binding,
+    answers.Add(u"KeyEdit_" + base::CWideString(Family(family).code), std::move(script));
+    auto* dialog = new editors::N8PxKeyEdit(editors::KeyEditTraitsOf(family), &owner_, &binding,
                                             [this](kit::CWindowWnd* owner, const base::CWideString& text) {
                                               warnings.push_back(text.ToUtf8());
                                               EXPECT_EQ(owner, &owner_);

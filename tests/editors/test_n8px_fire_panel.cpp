@@ -25,7 +25,7 @@ using editors::FireStageLook;
 using editors::N8PxFirePanel;
 using kit::CWideString;
 
-const editors::N8PxFireTraits& TraitsOf(DeviceFamily family) { return *editors::FindFireTraits(family); }
+const editors::N8PxFireTraits& TraitsOf(DeviceFamily family) { return editors::FireTraitsOf(family); }
 
 // --- Slots, records and stage rows -------------------------------------------
 
@@ -96,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"N8PC_SevenSlotsSlot5", DeviceFamily::N8PC, 5, false, true, kHidden, kHiddenDisabled},
                       LookCase{"N8PC_SevenSlotsSlot4", DeviceFamily::N8PC, 4, false, true, kDisabled, kDisabled}),
     testsupport::CaseName());
+
+TEST(FireTraitsDeathTest, AFamilyWithoutARapidFirePanelAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(editors::FireTraitsOf(DeviceFamily::T2W), "no N8Px rapid-fire panel");
+}
 
 // --- The panel on a screen ----------------------------------------------------
 
@@ -518,6 +523,7 @@ TEST_F(FirePanelTest, APickedColourIsShownStoredAndSentAndCancelChangesNothing) 
 
 struct FamilyCase : testsupport::NamedCase {
   DeviceFamily family;
+  size_t keepLeftIndex;  // the family's place in FireKeepLeft
 };
 
 class FirePanelFamilyTest : public FirePanelTest, public ::testing::WithParamInterface<FamilyCase> {};
@@ -525,22 +531,22 @@ class FirePanelFamilyTest : public FirePanelTest, public ::testing::WithParamInt
 // Decision: the box's state is stored when it changes, not at the next save.
 TEST_P(FirePanelFamilyTest, TickingKeepLeftAloneStoresItAtOnce) {
   const DeviceFamily f = GetParam().family;
-  const size_t index = TraitsOf(f).keepLeftIndex;
+  uint8_t& keepLeft = FireKeepLeft[GetParam().keepLeftIndex];
   FillRecords(f);
-  FireKeepLeft[index] = 0;
+  keepLeft = 0;
   Open(f);
   ASSERT_TRUE(D().Click(Name(u"gun_AKM")));
   EXPECT_FALSE(D().Checked(Name(u"keep_left_check")));
   ASSERT_TRUE(D().Click(Name(u"keep_left_check")));
-  EXPECT_EQ(FireKeepLeft[index], 1);
+  EXPECT_EQ(keepLeft, 1);
   ASSERT_TRUE(D().Click(Name(u"keep_left_check")));
-  EXPECT_EQ(FireKeepLeft[index], 0);
+  EXPECT_EQ(keepLeft, 0);
   EXPECT_EQ(SentRecords(f), std::vector<int>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FirePanelFamilyTest,
-                         ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA}, FamilyCase{"N8PC", DeviceFamily::N8PC},
-                                           FamilyCase{"N8RB", DeviceFamily::N8RB}),
+                         ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA, 0}, FamilyCase{"N8PC", DeviceFamily::N8PC, 1},
+                                           FamilyCase{"N8RB", DeviceFamily::N8RB, 2}),
                          testsupport::CaseName());
 
 // A fire-macro binding of the N8RB's second table.

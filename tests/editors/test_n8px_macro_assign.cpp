@@ -9,9 +9,6 @@
 namespace keyedittest {
 namespace {
 
-using editors::kKeyEditTraits_N8PA;
-using editors::kKeyEditTraits_N8RB;
-
 constexpr DeviceFamily kN8PA = DeviceFamily::N8PA;
 
 // The device's list as (name, address), read afresh.
@@ -64,7 +61,7 @@ class N8PAMacroAssign : public KeyEditTest {
 
   // Chooses row `row` of the macro list (none for -1) and presses OK.
   bool ChooseListMacro(int row) {
-    return Edit(kKeyEditTraits_N8PA, *edited, [row](UiDriver& d, kit::CWindowWnd&) {
+    return Edit(DeviceFamily::N8PA, *edited, [row](UiDriver& d, kit::CWindowWnd&) {
       ASSERT_TRUE(d.Click(u"base_macro_setting_N8PA"));
       EXPECT_TRUE(d.Visible(u"result_macro_file_value_N8PA"));
       if (row >= 0) {
@@ -74,7 +71,7 @@ class N8PAMacroAssign : public KeyEditTest {
     });
   }
   bool ChooseStandard(int item) {
-    return Edit(kKeyEditTraits_N8PA, *edited, [item](UiDriver& d, kit::CWindowWnd&) {
+    return Edit(DeviceFamily::N8PA, *edited, [item](UiDriver& d, kit::CWindowWnd&) {
       d.Click(u"standard_mouse_keys_setting_N8PA");
       ASSERT_TRUE(d.SelectItem(u"result_standard_mouse_keys_value_N8PA", item));
       d.Click(u"btn_ok_N8PA");
@@ -90,7 +87,7 @@ class N8PAMacroAssign : public KeyEditTest {
 
 TEST_F(N8PAMacroAssign, TheListShowsTheMacroListInOrder) {
   std::vector<std::string> rows;
-  Edit(kKeyEditTraits_N8PA, *edited, [&](UiDriver& d, kit::CWindowWnd&) {
+  Edit(DeviceFamily::N8PA, *edited, [&](UiDriver& d, kit::CWindowWnd&) {
     auto* list = d.Get<kit::CListUI>(u"result_macro_file_value_N8PA");
     for (int i = 0; i < list->GetCount(); ++i) rows.push_back(list->GetItemAt(i)->GetText().ToUtf8());
     d.Click(u"btn_cancel_N8PA");
@@ -240,12 +237,12 @@ TEST_F(N8PAMacroAssign, TheN8RBCountsItsTwoTables) {
   const int32_t address = DeviceMacroSlots_N8RB[0]->deviceIndex;
   SetTable(ButtonTables_N8RB, 0, {kLeftClick, MacroBytes(address)});
   SetTable(ButtonTables_N8RB, 1, {kLeftClick, MacroBytes(address)});
-  EXPECT_TRUE(Edit(kKeyEditTraits_N8RB, *ButtonTables_N8RB[0][1], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_TRUE(Edit(DeviceFamily::N8RB, *ButtonTables_N8RB[0][1], [](UiDriver& d, kit::CWindowWnd&) {
     d.SelectItem(u"result_standard_mouse_keys_value_N8RB", 1);
     d.Click(u"btn_ok_N8RB");
   }));
   EXPECT_EQ(DeviceList(DeviceFamily::N8RB).size(), 1u);
-  EXPECT_TRUE(Edit(kKeyEditTraits_N8RB, *ButtonTables_N8RB[1][1], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_TRUE(Edit(DeviceFamily::N8RB, *ButtonTables_N8RB[1][1], [](UiDriver& d, kit::CWindowWnd&) {
     d.SelectItem(u"result_standard_mouse_keys_value_N8RB", 1);
     d.Click(u"btn_ok_N8RB");
   }));
@@ -265,7 +262,7 @@ class N8PAMacroTree : public N8PAMacroAssign {
   }
   // Opens the tree, expands every file and chooses row `row`.
   bool ChooseTreeRow(int row, std::vector<std::string>* texts = nullptr) {
-    return Edit(kKeyEditTraits_N8PA, *edited, [row, texts](UiDriver& d, kit::CWindowWnd&) {
+    return Edit(DeviceFamily::N8PA, *edited, [row, texts](UiDriver& d, kit::CWindowWnd&) {
       ASSERT_TRUE(d.Click(u"base_macro_setting_N8PA"));
       EXPECT_TRUE(d.Visible(u"result_macro_folder_value_N8PA"));
       auto* tree = d.Get<kit::CTreeViewUI>(u"result_macro_folder_value_N8PA");
@@ -292,7 +289,7 @@ TEST_F(N8PAMacroTree, FilesShowWithoutTheirFinalHexAndTheirMacrosCanBeChosen) {
 
 TEST_F(N8PAMacroTree, NodesTakeTheSampleNodesColours) {
   kit::Color text = 0, hot = 0, selected = 0;
-  Edit(kKeyEditTraits_N8PA, *edited, [&](UiDriver& d, kit::CWindowWnd&) {
+  Edit(DeviceFamily::N8PA, *edited, [&](UiDriver& d, kit::CWindowWnd&) {
     auto* tree = d.Get<kit::CTreeViewUI>(u"result_macro_folder_value_N8PA");
     auto* node = dynamic_cast<kit::CTreeNodeUI*>(tree->GetItemAt(1));
     ASSERT_NE(node, nullptr);
