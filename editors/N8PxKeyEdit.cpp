@@ -1,9 +1,8 @@
 #include "editors/N8PxKeyEdit.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 
 #include "base/TextResources.h"
 #include "device/DLLFunctionManager.h"
@@ -14,7 +13,6 @@
 #include "pages/DevicePage.h"
 #include "pages/N8PxPage.h"
 #include "platform/DebugOutput.h"
-#include "storage/MacroFiles.h"
 
 namespace editors {
 
@@ -57,15 +55,6 @@ AssignmentBytes MacroBinding(int32_t address) {
           0};
 }
 
-CWideString WithoutFinalHex(const CWideString& fileName) {
-  constexpr std::u16string_view kHex = u".hex";
-  const std::u16string& s = fileName.Str();
-  if (s.size() >= kHex.size() && std::u16string_view(s).substr(s.size() - kHex.size()) == kHex) {
-    return CWideString(std::u16string(s.substr(0, s.size() - kHex.size())));
-  }
-  return fileName;
-}
-
 [[noreturn]] void NoKeyEditFor(DeviceFamily family) {
   std::fprintf(stderr, "KeyEditTraitsOf: family %d has no N8Px button assignment dialog\n", static_cast<int>(family));
   std::abort();
@@ -90,9 +79,9 @@ N8PxKeyEdit::N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner
       binding_(binding),
       warning_(std::move(warning)),
       view_(device::N8PxViewOf(traits.family)),
-      capture_({}, [this] { return ModifierBits(); }, [this](const input::CapturedKey& key) { ShowCapture(key); }) {
-  CopyMacroNames(&macroSnapshot_, &view_.deviceMacroSlots);
-}
+      capture_({}, [this] { return ModifierBits(); }, [this](const input::CapturedKey& key) { ShowCapture(key); }),
+      deviceMacros_(traits.family, binding),
+      macroSource_(view_.macroList, view_.macroFolderMap) {}
 
 N8PxKeyEdit::~N8PxKeyEdit() { RemoveKeyboardHook(); }
 
@@ -135,9 +124,9 @@ void N8PxKeyEdit::CentreOnOwner(kit::Size size) {
 void N8PxKeyEdit::OnWindowReady() {
   CentreOnOwner(paintManager_.GetInitialSize());
   if (auto* sample = dynamic_cast<kit::CTreeNodeUI*>(Find(Name(u"result_macro_value_sample")))) {
-    nodeTextColor_ = sample->GetItemTextColor();
-    nodeSelectedTextColor_ = sample->GetSelectedItemTextColor();
-    nodeHotTextColor_ = sample->GetItemHotTextColor();
+    nodeLook_.text = sample->GetItemTextColor();
+    nodeLook_.selectedText = sample->GetSelectedItemTextColor();
+    nodeLook_.hotText = sample->GetItemHotTextColor();
   }
   ShowCurrentValue();
   FillMacroSource();
@@ -352,7 +341,9 @@ AssignmentBytes N8PxKeyEdit::ApplyLedSwitchChoice(AssignmentBytes current) {
       (*view_.ledSwitches)[i] = sel < 0 ? 0xFF : static_cast<uint8_t>(sel);
     }
     // The device's answer changes nothing: the bytes stay as chosen.
-    DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(view_.ledSwitches->data());
+    pages::SendDeviceWork(OwnerManager(), traits_.family, pages::DeviceWork{.run = [switches = *view_.ledSwitches] {
+                            (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
+                          }});
   }
   return bytes;
 }
@@ -380,7 +371,8 @@ bool N8PxKeyEdit::ApplyAssignment() {
   // The old macro goes only once the new choice is known and placed, and
   // only when the binding really leaves it.
   if (old.type == kN8PxMacroBindingType && !(next.type == old.type && MacroAddress(next) == MacroAddress(old))) {
-    ReleaseDeviceMacro(MacroAddress(old));
+    pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family,
+                                [this, address = MacroAddress(old)] { (void)deviceMacros_.Release(address); });
     // The release re-read the addresses: the new macro may have moved.
     if (placed != nullptr && next.type == kN8PxMacroBindingType && placed->deviceIndex >= 0) {
       next = MacroBinding(placed->deviceIndex);
@@ -399,129 +391,39 @@ bool N8PxKeyEdit::ApplyAssignment() {
 void N8PxKeyEdit::FillMacroSource() {
   if (view_.usesMacroFolders != 0) {
     auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
-    const CWideString fileStyle = paintManager_.LookupStyle(u"filename_folder_style");
-    const CWideString macroStyle = paintManager_.LookupStyle(u"macroname_folder_style");
-    if (tree == nullptr) return;
-    tree->RemoveAll();
-    fileNodes_.clear();
-    auto makeNode = [this](const CWideString& style, const CWideString& text) {
-      auto* node = new kit::CTreeNodeUI();
-      node->SetAttribute(u"folderattr", style);
-      node->SetItemTextColor(nodeTextColor_);
-      node->SetSelectedItemTextColor(nodeSelectedTextColor_);
-      node->SetItemHotTextColor(nodeHotTextColor_);
-      node->SetItemText(text);
-      return node;
-    };
-    for (const auto& [fileName, macros] : view_.macroFolderMap) {
-      kit::CTreeNodeUI* fileNode = makeNode(fileStyle, WithoutFinalHex(fileName));
-      tree->AddNode(fileNode);
-      fileNodes_.emplace_back(fileNode, fileName);
-      for (const MacroEntryPtr& macro : macros) {
-        fileNode->AddChildNode(makeNode(macroStyle, macro != nullptr ? macro->name : CWideString()));
-      }
-    }
-    tree->ExpandNode(false);
+    nodeLook_.fileStyle = paintManager_.LookupStyle(u"filename_folder_style");
+    nodeLook_.macroStyle = paintManager_.LookupStyle(u"macroname_folder_style");
+    if (tree != nullptr) macroSource_.FillFolders(*tree, nodeLook_);
     return;
   }
-  auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")));
-  if (list == nullptr) return;
-  for (const MacroEntryPtr& macro : view_.macroList) {
-    auto* row = new kit::CListLabelElementUI();
-    row->SetText(macro != nullptr ? macro->name : CWideString());
-    list->Add(row);
-  }
+  if (auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")))) macroSource_.FillList(*list);
 }
 
 MacroEntryPtr N8PxKeyEdit::ChosenMacro() const {
   if (view_.usesMacroFolders != 0) {
     const auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
-    if (tree == nullptr || tree->GetCurrentSelection() < 0) return nullptr;
-    const auto* node = dynamic_cast<kit::CTreeNodeUI*>(tree->GetItemAt(tree->GetCurrentSelection()));
-    if (node == nullptr || node->GetTreeLevel() != 1 || node->GetParentNode() == nullptr) return nullptr;
-    const kit::CTreeNodeUI* fileNode = node->GetParentNode();
-    const int position = node->GetIndexInTree() - fileNode->GetIndexInTree() - 1;
-    const auto file = std::find_if(fileNodes_.begin(), fileNodes_.end(),
-                                   [&](const auto& entry) { return entry.first == fileNode; });
-    if (file == fileNodes_.end()) return nullptr;
-    const auto macros = view_.macroFolderMap.find(file->second);
-    if (macros == view_.macroFolderMap.end() || position < 0 ||
-        static_cast<size_t>(position) >= macros->second.size()) {
-      return nullptr;
-    }
-    return macros->second[static_cast<size_t>(position)];
+    return tree != nullptr ? macroSource_.ChosenInFolders(*tree) : nullptr;
   }
   const auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")));
-  if (list == nullptr) return nullptr;
-  const int sel = list->GetCurrentSelection();
-  if (sel < 0 || static_cast<size_t>(sel) >= view_.macroList.size()) return nullptr;
-  return (view_.macroList)[static_cast<size_t>(sel)];
+  return list != nullptr ? macroSource_.ChosenInList(*list) : nullptr;
 }
 
 bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes) {
-  MacroList& mirror = view_.deviceMacroSlots;
-  // A macro not on the device (-1) never matches: it is appended.
-  const bool onDevice = macro->deviceIndex >= 0 && std::any_of(mirror.begin(), mirror.end(), [&](const MacroEntryPtr& e) {
-                          return e != nullptr && e->deviceIndex == macro->deviceIndex;
-                        });
-  if (onDevice) {
+  if (deviceMacros_.OnDevice(*macro)) {
     bytes = MacroBinding(macro->deviceIndex);
     return true;
   }
-  const size_t dataSize = MacroFileRecord::Of(traits_.family).dataSize;
-  std::array<uint8_t, N8PX_MACRO_NAME_FIELD_SIZE> name{};
-  for (size_t i = 0; i < macro->name.GetLength() && 2 * i + 1 < name.size(); ++i) {
-    const char16_t unit = macro->name.Str()[i];
-    name[2 * i] = static_cast<uint8_t>(unit & 0xFF);
-    name[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
-  }
-  std::vector<uint8_t> data(dataSize, 0);
-  const size_t length = std::min(dataSize, macro->data.size());
-  std::copy_n(macro->data.begin(), length, data.begin());
-  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  if (!dll.SetMacroData(traits_.family, -1, name.data(), data.data(), static_cast<int32_t>(length))) return false;
-  // The mirror follows the device's list, whatever the read-back says.
-  mirror.push_back(macro);
-  int32_t address = -1;
-  if (!dll.ReadMacroAddress(traits_.family, static_cast<int32_t>(mirror.size()) - 1, address)) return false;
-  macro->deviceIndex = address;
-  bytes = MacroBinding(address);
-  RebindOtherButtons();
+  // The binding needs the address the device gives the macro: the dialog waits for it.
+  std::optional<int32_t> address;
+  pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family, [this, &macro, &address] { address = deviceMacros_.Append(macro); });
+  if (!address) return false;
+  bytes = MacroBinding(*address);
   return true;
 }
 
-void N8PxKeyEdit::ReleaseDeviceMacro(int32_t address) {
-  MacroList& mirror = view_.deviceMacroSlots;
-  const auto entry = std::find_if(mirror.begin(), mirror.end(),
-                                  [&](const MacroEntryPtr& e) { return e != nullptr && e->deviceIndex == address; });
-  if (entry == mirror.end()) return;
-  // Only the other buttons' uses keep the macro.
-  for (const ButtonTable& table : view_.buttonTables) {
-    for (const ButtonBindingPtr& b : table) {
-      if (b == nullptr || b.get() == binding_) continue;
-      if (b->type == kN8PxMacroBindingType && BindingMacroAddress(*b) == address) return;
-    }
-  }
-  const int32_t position = static_cast<int32_t>(entry - mirror.begin());
-  if (!DLLFunctionManager::GetInstance().SetMacroData(traits_.family, position, nullptr, nullptr, 0)) return;
-  (*entry)->deviceIndex = -1;
-  mirror.erase(entry);
-  for (size_t k = 0; k < mirror.size(); ++k) {
-    int32_t read = -1;
-    if (mirror[k] != nullptr && DLLFunctionManager::GetInstance().ReadMacroAddress(traits_.family, static_cast<int32_t>(k), read)) {
-      mirror[k]->deviceIndex = read;
-    }
-  }
-  RebindOtherButtons();
-}
-
-void N8PxKeyEdit::RebindOtherButtons() {
-  // A refused write leaves that binding changed in memory only; the page's
-  // next write of the table sends it again.
-  (void)RebindMacroButtons(binding_, macroSnapshot_, view_.deviceMacroSlots,
-                           PushButtonBindingWriter(traits_.family), view_.Table(0), view_.Table(1),
-                           view_.Table(2));
-  CopyMacroNames(&macroSnapshot_, &view_.deviceMacroSlots);
+kit::CPaintManagerUI* N8PxKeyEdit::OwnerManager() const {
+  auto* window = dynamic_cast<kit::WindowImplBase*>(owner_);
+  return window != nullptr ? &window->GetPaintManager() : nullptr;
 }
 
 bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning) {

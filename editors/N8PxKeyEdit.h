@@ -8,9 +8,11 @@
 //
 // The dialog talks to the device only for macros (it appends the chosen
 // macro when the device lacks it, deletes the button's old macro when no
-// other button uses it any more, and re-points the other macro bindings)
-// and for the N8PA LED switch setting. Everything else reaches the device
-// through the page once EditAssignment returned true.
+// other button uses it any more, and re-points the other macro bindings:
+// device::N8PxMacroSync) and for the N8PA LED switch setting. Those calls
+// run on the owner's device worker: the macro calls while the dialog waits
+// for their answer, the LED switch setting queued. Everything else reaches
+// the device through the page once EditAssignment returned true.
 //
 // UI thread only.
 
@@ -22,17 +24,17 @@
 #include <vector>
 
 #include "device/Families.h"
+#include "device/N8PxMacroSync.h"
 #include "device/N8PxView.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
+#include "editors/MacroSourceTree.h"
 #include "input/KeyCapture.h"
 #include "kit/Window.h"
 
 namespace kit {
 class CControlUI;
-class CListUI;
-class CTreeNodeUI;
-class CTreeViewUI;
+class CPaintManagerUI;
 }  // namespace kit
 
 namespace editors {
@@ -172,10 +174,10 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   // Places the chosen macro on the device when it is not there; the macro's
   // binding, or nothing when it could not be placed.
   bool ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes);
-  // Deletes the binding's old macro from the device when no other button
-  // uses it; re-reads the remaining addresses and re-points the others.
-  void ReleaseDeviceMacro(int32_t address);
-  void RebindOtherButtons();
+  // The main window's paint manager, whose device worker runs the dialog's
+  // library calls; none when the owner is no such window (the work then
+  // runs at once).
+  kit::CPaintManagerUI* OwnerManager() const;
 
   const N8PxKeyEditTraits& traits_;
   kit::CWindowWnd* owner_;
@@ -184,12 +186,9 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   // The family's buffers the dialog reads and writes.
   device::N8PxView view_;
   input::KeyCapture capture_;
-  MacroList macroSnapshot_;
-  kit::Color nodeTextColor_ = 0;
-  kit::Color nodeSelectedTextColor_ = 0;
-  kit::Color nodeHotTextColor_ = 0;
-  // File node -> the folder map's file name it shows.
-  std::vector<std::pair<const kit::CTreeNodeUI*, base::CWideString>> fileNodes_;
+  device::N8PxMacroSync deviceMacros_;
+  MacroSourceTree macroSource_;
+  MacroNodeLook nodeLook_;
 };
 
 // The mouse family's button assignment dialog over the owner, on the binding

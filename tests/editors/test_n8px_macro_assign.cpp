@@ -4,6 +4,7 @@
 
 #include "kit/TreeView.h"
 #include "tests/editors/KeyEditSupport.h"
+#include "tests/editors/WorkerHost.h"
 #include "tests/support/NamedCases.h"
 
 namespace keyedittest {
@@ -59,16 +60,20 @@ class N8PAMacroAssign : public KeyEditTest {
     deviceopstest::ClearLogs();
   }
 
-  // Chooses row `row` of the macro list (none for -1) and presses OK.
-  bool ChooseListMacro(int row) {
-    return Edit(DeviceFamily::N8PA, *edited, [row](UiDriver& d, kit::CWindowWnd&) {
-      ASSERT_TRUE(d.Click(u"base_macro_setting_N8PA"));
-      EXPECT_TRUE(d.Visible(u"result_macro_file_value_N8PA"));
-      if (row >= 0) {
-        ASSERT_TRUE(d.SelectItem(u"result_macro_file_value_N8PA", row));
-      }
-      d.Click(u"btn_ok_N8PA");
-    });
+  // Chooses row `row` of the macro list (none for -1) and presses OK, in
+  // the dialog over the owner given (the test's plain window by default).
+  bool ChooseListMacro(int row, kit::CWindowWnd* owner = nullptr) {
+    return Edit(
+        DeviceFamily::N8PA, *edited,
+        [row](UiDriver& d, kit::CWindowWnd&) {
+          ASSERT_TRUE(d.Click(u"base_macro_setting_N8PA"));
+          EXPECT_TRUE(d.Visible(u"result_macro_file_value_N8PA"));
+          if (row >= 0) {
+            ASSERT_TRUE(d.SelectItem(u"result_macro_file_value_N8PA", row));
+          }
+          d.Click(u"btn_ok_N8PA");
+        },
+        owner);
   }
   bool ChooseStandard(int item) {
     return Edit(DeviceFamily::N8PA, *edited, [item](UiDriver& d, kit::CWindowWnd&) {
@@ -229,6 +234,22 @@ TEST_F(N8PAMacroAssign, ReplacingASoleUseMacroBindsTheNewMacrosAddressAfterTheDe
   EXPECT_EQ(Show(BytesOf(*edited)), Show(MacroBytes(device[1].address)));
   EXPECT_EQ(fresh->deviceIndex, device[1].address);
   EXPECT_EQ(Show(BytesOf(*ButtonTables_N8PA[0][2])), Show(MacroBytes(device[0].address)));
+}
+
+// Over the program's main window the append and the release of the old
+// macro run on its device worker, one job each, and the dialog waits for
+// the addresses they read back.
+TEST_F(N8PAMacroAssign, OverTheMainWindowTheDeviceWorkerAppendsAndReleases) {
+  editortest::HostWindow window(u"<VerticalLayout/>", {});
+  const int threadsBefore = window.Host().ThreadsStarted();
+  EXPECT_TRUE(ChooseListMacro(2, &window.Host()));
+  EXPECT_EQ(window.Host().ThreadsStarted(), threadsBefore + 2);
+  const auto device = DeviceList(kN8PA);
+  ASSERT_EQ(device.size(), 2u);
+  EXPECT_EQ(device[1].name, "fresh");
+  EXPECT_EQ(Show(BytesOf(*edited)), Show(MacroBytes(device[1].address)));
+  EXPECT_EQ(Show(BytesOf(*ButtonTables_N8PA[0][2])), Show(MacroBytes(device[0].address)));
+  EXPECT_TRUE(window.Host().DeviceWorkerIdle());
 }
 
 TEST_F(N8PAMacroAssign, TheN8RBCountsItsTwoTables) {
