@@ -233,6 +233,13 @@ bool DLLFunctionManager::WriteButtonBinding(DeviceFamily family, int32_t keyMode
   });
 }
 
+bool DLLFunctionManager::WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index,
+                                            const ButtonBinding& b) {
+  return WithForm(*this, family, false, [&](auto&, const Form& form) {
+    return CallEntry(form.call.setBinding, keyMode + 1, index + 1, b.type, b.b1, b.b2, b.b3) == 0;
+  });
+}
+
 bool DLLFunctionManager::ReadDeviceMacros(DeviceFamily family) {
   return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
     buffers.deviceMacroSlots.clear();
@@ -290,6 +297,17 @@ bool DLLFunctionManager::WriteFireMacro(DeviceFamily family, int32_t slot) {
     }
     const auto& r = *buffers.fireRecords[static_cast<size_t>(slot)];
     return CallEntry(form.call.setFireMacro, slot, r.fireBuffer.data(), r.xAdjust, r.yAdjust, r.red, r.green, r.blue) == 0;
+  });
+}
+
+bool DLLFunctionManager::WriteFireMacro(DeviceFamily family, int32_t slot, const FireRecordValues_N8Px& values) {
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
+    using Record = typename std::decay_t<decltype(buffers.fireRecords)>::value_type::element_type;
+    if (slot < 0 || slot >= N8PX_FIRE_SLOT_COUNT) return false;
+    Record r;
+    std::copy_n(values.fireBuffer.begin(), std::min(values.fireBuffer.size(), r.fireBuffer.size()), r.fireBuffer.begin());
+    return CallEntry(form.call.setFireMacro, slot, r.fireBuffer.data(), values.xAdjust, values.yAdjust, values.red,
+                     values.green, values.blue) == 0;
   });
 }
 

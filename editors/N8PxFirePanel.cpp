@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "device/ColourWord.h"
 #include "device/DLLFunctionManager.h"
@@ -201,6 +202,7 @@ void N8PxFirePanel::SaveFireSettings() {
   const std::vector<size_t> indexes = FireSlotRecords(traits_, shownSlot_, LedStripVariant());
   const std::optional<std::vector<device::N8PxFireRecordView>> records = SlotRecords(indexes);
   if (!records || records->empty()) return;
+  std::vector<std::pair<int32_t, FireRecordValues_N8Px>> writes;
   for (size_t stage = 0; stage < records->size(); ++stage) {
     const device::N8PxFireRecordView& record = (*records)[stage];
     const int s = static_cast<int>(stage);
@@ -217,9 +219,16 @@ void N8PxFirePanel::SaveFireSettings() {
                                  .x = static_cast<int>(Number(s, FireField::X)),
                                  .y = static_cast<int>(Number(s, FireField::Y)),
                                  .time = static_cast<int>(Number(s, FireField::Time))});
-    // A refused write is not reported: the next device read shows what the device holds.
-    (void)DLLFunctionManager::GetInstance().WriteFireMacro(traits_.family, static_cast<int32_t>(indexes[stage]));
+    writes.emplace_back(static_cast<int32_t>(indexes[stage]), record.Values());
   }
+  // The worker sends the values as they are now, whatever the user types meanwhile.
+  pages::SendDeviceWork(GetManager(), traits_.family,
+                        pages::DeviceWork{.run = [family = traits_.family, writes = std::move(writes)] {
+                          // A refused write is not reported: the next device read shows what the device holds.
+                          for (const auto& [slot, values] : writes) {
+                            (void)DLLFunctionManager::GetInstance().WriteFireMacro(family, slot, values);
+                          }
+                        }});
 }
 
 void N8PxFirePanel::PickFireColor(int stage) {
@@ -241,11 +250,20 @@ void N8PxFirePanel::ApplyKeepLeft() {
   ButtonTable* table = view_.Table(1);
   if (!keepLeft_ || !traits_.appliesKeepLeft || table == nullptr) return;
   const bool keep = keepLeft_->IsChecked();
+  std::vector<ButtonBinding> rewritten;
   for (const ButtonBindingPtr& binding : *table) {
     if (!binding || binding->type != kFireMacroBindingType || (binding->b1 & 0x0F) != shownSlot_) continue;
     binding->b1 = static_cast<uint8_t>(shownSlot_ | (keep ? kKeepLeftBit : 0));
-    (void)DLLFunctionManager::GetInstance().WriteButtonBinding(traits_.family, 1, binding->buttonIndex);
+    rewritten.push_back(*binding);
   }
+  if (rewritten.empty()) return;
+  pages::SendDeviceWork(GetManager(), traits_.family,
+                        pages::DeviceWork{.run = [family = traits_.family, rewritten = std::move(rewritten)] {
+                          for (const ButtonBinding& binding : rewritten) {
+                            (void)DLLFunctionManager::GetInstance().WriteButtonBinding(family, 1, binding.buttonIndex,
+                                                                                         binding);
+                          }
+                        }});
 }
 
 void N8PxFirePanel::OnValueEdited(int stage, FireField field) {

@@ -2,8 +2,8 @@
 // The rapid-fire panel of the N8PA, N8PC and N8RB pages: the user picks one
 // of seven gun presets (fire slots) and edits, per stage, the shot count, the
 // X and Y move, their adjustments, the time between shots and a colour. Each
-// accepted change is written into the family's fire records and sent to the
-// device at once.
+// accepted change is written into the family's fire records at once and
+// queued for the device.
 //
 // One implementation; N8PxFireTraits holds what the three families do
 // differently, and FireKeyEdit_N8PA, FireKeyEdit_N8PC and FireKeyEdit_N8RB
@@ -13,8 +13,9 @@
 // forgets the shown slot (ForgetShownSlot) so the next opening shows slot 0
 // from the records just read.
 //
-// UI thread only: the panel lives in the kit's notification delivery and
-// makes its device writes there too.
+// UI thread only: the panel lives in the kit's notification delivery. Its
+// device writes go to the main window's device worker (pages::SendDeviceWork)
+// carrying the values of the moment they were asked for.
 
 #include <array>
 #include <cstddef>
@@ -133,7 +134,7 @@ class N8PxFirePanel : public pages::SkinPanel {
   // Shows the slot's stages and values; a slot outside 0..6 is ignored.
   void LoadFireSettings(int slot);
   // Stores the keep-left box, then every stage of the shown slot from the
-  // edits, and sends each record.
+  // edits, and queues one job sending those records.
   void SaveFireSettings();
   // Reads the values of the record's buffer, and remembers for the stage
   // (0..2) where they sit; a value the buffer lacks has no place after it.
@@ -141,7 +142,7 @@ class N8PxFirePanel : public pages::SkinPanel {
   // The stage's (0..2) colour through the colour picker.
   void PickFireColor(int stage);
   // Sets or clears the keep-left bit of every fire-macro binding of the
-  // shown slot in the second binding table, and sends those bindings.
+  // shown slot in the second binding table, and queues one job sending them.
   void ApplyKeepLeft();
 
   void OnNotify(kit::TNotifyUI& msg) override;

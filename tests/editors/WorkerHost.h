@@ -2,7 +2,7 @@
 // The program's main window without its pages, holding only what a test
 // lays out in it, so that the panels in it and the dialogs over it hand
 // their device work to the program's own device worker. It counts the
-// worker threads it starts.
+// worker threads it starts and can hold them back until the test lets them go.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/MainFrame.h"
 #include "kit/testing/UiDriver.h"
@@ -27,6 +28,14 @@ class WorkerHost : public app::MainFrame {
       : skin_(u"<Window size=\"1310,749\">" + base::CWideString(body) + u"</Window>"), make_(std::move(make)) {}
 
   int ThreadsStarted() const { return threadsStarted_; }
+  // While held, a worker the window starts waits (the window takes it as
+  // running) until Release.
+  void Hold() { held_ = true; }
+  void Release() {
+    held_ = false;
+    for (std::function<void()>& run : waiting_) (void)MainFrame::StartThread(std::move(run));
+    waiting_.clear();
+  }
 
  protected:
   base::CWideString GetSkinFileName() const override { return skin_; }
@@ -38,13 +47,17 @@ class WorkerHost : public app::MainFrame {
   }
   bool StartThread(std::function<void()> run) override {
     ++threadsStarted_;
-    return MainFrame::StartThread(std::move(run));
+    if (!held_) return MainFrame::StartThread(std::move(run));
+    waiting_.push_back(std::move(run));
+    return true;
   }
 
  private:
   base::CWideString skin_;
   Maker make_;
   int threadsStarted_ = 0;
+  bool held_ = false;
+  std::vector<std::function<void()>> waiting_;
 };
 
 // Opens a WorkerHost as the program opens its main window, waits for the
