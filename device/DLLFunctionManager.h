@@ -211,6 +211,8 @@ class DLLFunctionManager {
   // zone table is read anew (32 entries).
   [[nodiscard]] bool ReadLedSettings();
   [[nodiscard]] bool WriteUartLedZone(int32_t zone);  // N8PA only
+  // The entry given for that zone, whatever the table holds now (N8PA only).
+  [[nodiscard]] bool WriteUartLedZone(int32_t zone, const UartLedEntry& entry);
   // The start of a read: the library's own read of the mouse. The library's
   // result (E_UNEXPECTED: the mouse holds no valid settings); the N8PA also
   // learns its variant (uartLedVariant).

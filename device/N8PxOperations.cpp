@@ -423,7 +423,10 @@ bool DLLFunctionManager::WriteLedBreath(DeviceFamily family, std::u16string_view
 
 bool DLLFunctionManager::WriteUartLedZone(int32_t zone) {
   if (zone < 0 || static_cast<size_t>(zone) >= UartLedTable_N8PA.size() || !UartLedTable_N8PA[zone]) return false;
-  const UartLedEntry& entry = *UartLedTable_N8PA[static_cast<size_t>(zone)];
+  return WriteUartLedZone(zone, *UartLedTable_N8PA[static_cast<size_t>(zone)]);
+}
+
+bool DLLFunctionManager::WriteUartLedZone(int32_t zone, const UartLedEntry& entry) {
   return CallEntry(Devcie_Set_Uart_Led_Data_N8PA, zone, entry.data0, entry.data1, entry.data2) == 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "device/DLLFunctionManager.h"
 #include "device/Families.h"
@@ -40,6 +42,9 @@ constexpr const char16_t* kDirections[7] = {
 // The eight colours of the transition and background options, 0..7.
 constexpr const char16_t* kColours[led::kColourCount] = {u"red",  u"green",  u"blue",  u"yellow",
                                                           u"cyan", u"purple", u"white", u"orange"};
+
+// The panel is the N8PA's alone.
+constexpr DeviceFamily kFamily = DeviceFamily::N8PA;
 
 constexpr char16_t kDpiColourNotification[] = u"Change_DPIColor_N8PA_Data";
 // The DPI colour goes to these entries: step levels and whole RGB.
@@ -146,7 +151,7 @@ UartLedEntry* UartLedEdit_N8PA::EntryAt(int32_t index) {
 }
 
 void UartLedEdit_N8PA::SendWrite(int32_t code) {
-  pages::SendWriteRequest(GetManager(), pages::WriteRequest{.family = DeviceFamily::N8PA, .op = code, .arg = currentEntry});
+  pages::SendWriteRequest(GetManager(), pages::WriteRequest{.family = kFamily, .op = code, .arg = currentEntry});
 }
 
 // --- Showing -------------------------------------------------------------------
@@ -353,8 +358,11 @@ void UartLedEdit_N8PA::OnSwitchSelected(int slot) {
     ShowCurrentMode();
   }
   DeviceState_N8PA.ledSwitches[static_cast<size_t>(slot)] = static_cast<uint8_t>(selected);
-  // Written at once; what the mouse answers is not shown.
-  (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(DeviceState_N8PA.ledSwitches.data());
+  // No operation of the page writes the switches: the panel queues its own
+  // job with the switches of now. What the mouse answers is not shown.
+  pages::SendDeviceWork(GetManager(), kFamily, pages::DeviceWork{.run = [switches = DeviceState_N8PA.ledSwitches] {
+                          (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
+                        }});
 }
 
 void UartLedEdit_N8PA::OnDpiColourChanged() {
@@ -372,12 +380,18 @@ void UartLedEdit_N8PA::OnDpiColourChanged() {
     steps->data2 = led::ColourLevel(colour.blue);
   }
   if (UartLedEntry* rgb = EntryAt(kDpiRgbEntry)) led::SetRgbColour(*rgb, colour);
-  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  std::vector<std::pair<int32_t, UartLedEntry>> zones;
   for (const int32_t zone : {kDpiStepEntry, kDpiRgbEntry}) {
-    if (EntryAt(zone) == nullptr) continue;
-    platform::SleepMs(kZoneWriteGapMs);
-    (void)dll.WriteUartLedZone(zone);
+    if (const UartLedEntry* entry = EntryAt(zone)) zones.emplace_back(zone, *entry);
   }
+  // One job, so the mouse gets its pause before each zone; operation 12
+  // would send them back to back.
+  pages::SendDeviceWork(GetManager(), kFamily, pages::DeviceWork{.run = [zones = std::move(zones)] {
+                          for (const auto& [zone, entry] : zones) {
+                            platform::SleepMs(kZoneWriteGapMs);
+                            (void)DLLFunctionManager::GetInstance().WriteUartLedZone(zone, entry);
+                          }
+                        }});
 }
 
 // --- Notifications ---------------------------------------------------------------

@@ -4,12 +4,12 @@
 // active mode slot, with the option groups its effect uses (the effect
 // items' layout specs, editors/UartLedEntry.h), and edits the entry, the eight
 // mode slots, voice control and LED power. Entry, mode, voice and power
-// edits go to the device through the page's write worker ("WRITE_N8PADATA",
-// codes 12, 8, 13, 14); the mode slots' entries and the DPI-colour entries
-// are written at once.
+// edits go to the device as the page's write requests ("WRITE_N8PADATA",
+// codes 12 with the entry, 8, 13, 14); the mode slots' effects and the
+// DPI-colour entries, which no operation of the page writes, as the panel's
+// own jobs for the same device worker, carrying the values of the moment.
 //
-// Threads: UI thread only, except `currentEntry`, which the write worker
-// reads for code 12.
+// Threads: UI thread only; `currentEntry` may be read from any thread.
 
 #include <array>
 #include <cstdint>

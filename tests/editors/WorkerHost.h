@@ -1,8 +1,8 @@
 #pragma once
-// The program's main window without its pages, holding only what a test
-// lays out in it, so that the panels in it and the dialogs over it hand
-// their device work to the program's own device worker. It counts the
-// worker threads it starts and can hold them back until the test lets them go.
+// The program's main window, with its own layout or only what a test lays
+// out in it, so that the panels in it and the dialogs over it hand their
+// device work to the program's own device worker. It counts the worker
+// threads it starts and can hold them back until the test lets them go.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,8 @@ class WorkerHost : public app::MainFrame {
   // Makes the program's own tags of the layout; none for any other tag.
   using Maker = std::function<kit::CControlUI*(const base::CWideString& tag, WorkerHost& host)>;
 
+  // The program's own layout.
+  WorkerHost() = default;
   // `body` goes inside a window of the main window's size.
   WorkerHost(std::u16string_view body, Maker make)
       : skin_(u"<Window size=\"1310,749\">" + base::CWideString(body) + u"</Window>"), make_(std::move(make)) {}
@@ -38,7 +40,7 @@ class WorkerHost : public app::MainFrame {
   }
 
  protected:
-  base::CWideString GetSkinFileName() const override { return skin_; }
+  base::CWideString GetSkinFileName() const override { return skin_.IsEmpty() ? MainFrame::GetSkinFileName() : skin_; }
   kit::CControlUI* CreateCustomControl(const base::CWideString& tag) override {
     if (make_) {
       if (kit::CControlUI* control = make_(tag, *this)) return control;

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/MainFrame.h"
 #include "app/PanelRegistration.h"
 #include "device/DLLFunctionManager.h"
 #include "editors/UartLedEdit_N8PA.h"
@@ -24,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "tests/device/DeviceOpsSupport.h"
+#include "tests/editors/WorkerHost.h"
 #include "tests/support/KitState.h"
 #include "tests/support/NamedCases.h"
 
@@ -70,13 +70,13 @@ class LoggedN8PAPage final : public pages::CDialogMouseN8PASetting {
 };
 
 // The program's main window with the logged N8PA page beside the others.
-class N8PAFrame : public app::MainFrame {
+class N8PAFrame : public editortest::WorkerHost {
  public:
   explicit N8PAFrame(OperationLog& log) : log_(log) {}
 
  protected:
   app::DevicePage* CreatePage(DeviceFamily family) override {
-    return family == kN8PA ? new LoggedN8PAPage(this, Services(), log_) : MainFrame::CreatePage(family);
+    return family == kN8PA ? new LoggedN8PAPage(this, Services(), log_) : WorkerHost::CreatePage(family);
   }
 
  private:
@@ -384,14 +384,15 @@ TEST_F(UartLedEditTest, ModeSlotThreeBecomesActiveShowsItsEntryAndSendsEight) {
   EXPECT_THAT(SentCodes(), ElementsAre("8"));
 }
 
-TEST_F(UartLedEditTest, AnEffectForAnotherSlotIsWrittenAtOnceAndTheShownEntryStays) {
+// No operation of the page writes the switches: the panel's own job does.
+TEST_F(UartLedEditTest, AnEffectForAnotherSlotIsWrittenByTheWorkerAndTheShownEntryStays) {
   ASSERT_TRUE(driver_->Select(u"result_led_switch_N8PA_5", 9));
   EXPECT_EQ(DeviceState_N8PA.ledSwitches[4], 9);
+  EXPECT_THAT(SentCodes(), IsEmpty());
   std::array<uint8_t, 8> onDevice{};
   ASSERT_EQ(DLLFunctionManager::GetInstance().Call_Devcie_Get_Led_Mode_Data_N8PA(onDevice.data()), 0);
   EXPECT_EQ(onDevice, DeviceState_N8PA.ledSwitches);
   EXPECT_EQ(panel_->currentEntry, kActiveEntry);
-  EXPECT_THAT(SentCodes(), IsEmpty());
 }
 
 TEST_F(UartLedEditTest, AnEffectForTheActiveSlotBecomesTheShownEntry) {
@@ -441,6 +442,7 @@ TEST_F(UartLedEditTest, ADpiColourGoesToEntryTwentyOneWholeAndToEntrySixteenAsLe
   Entry(16) = UartLedEntry{1, 0xF8, 0xF8, 0xF8};
   const uint64_t before = platform::MillisecondClock();
   frame_->GetPaintManager().SendNotification(nullptr, u"Change_DPIColor_N8PA_Data", 0, 2);
+  EXPECT_THAT(SentCodes(), IsEmpty()) << "one job of the panel's own, no operation of the page";
   EXPECT_GE(platform::MillisecondClock() - before, 200u) << "100 ms before each write";
   EXPECT_EQ(Entry(21).data0, 255);
   EXPECT_EQ(Entry(21).data1, 0);
@@ -450,7 +452,19 @@ TEST_F(UartLedEditTest, ADpiColourGoesToEntryTwentyOneWholeAndToEntrySixteenAsLe
   EXPECT_EQ(Entry(16).data2, 3);
   EXPECT_EQ(DeviceZone(21), (std::array<uint8_t, 3>{255, 0, 128}));
   EXPECT_EQ(DeviceZone(16), (std::array<uint8_t, 3>{0xFC, 0, 3}));
-  EXPECT_THAT(SentCodes(), IsEmpty());
+}
+
+// The job carries the colours of the notice: a later change of the entries
+// before the worker runs does not reach the mouse.
+TEST_F(UartLedEditTest, TheDpiColourJobSendsTheColoursOfTheMomentItWasAskedFor) {
+  *DpiTable_N8PA[0] = DpiLevel_N8Px{255, 0, 128, 800};
+  frame_->Hold();
+  frame_->GetPaintManager().SendNotification(nullptr, u"Change_DPIColor_N8PA_Data", 0, 2);
+  driver_->Pump();
+  Entry(21) = UartLedEntry{1, 1, 2, 3};
+  frame_->Release();
+  WaitForWorker();
+  EXPECT_EQ(DeviceZone(21), (std::array<uint8_t, 3>{255, 0, 128}));
 }
 
 // --- Layout specs ------------------------------------------------------------------
