@@ -188,7 +188,8 @@ class DLLFunctionManager {
   [[nodiscard]] bool WriteFireKeyData(DeviceFamily family, int32_t key);
   [[nodiscard]] bool WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index);
   // The binding given for that button, whatever the table holds now.
-  [[nodiscard]] bool WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index, const ButtonBinding& binding);
+  [[nodiscard]] bool WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index,
+                                        const ButtonBinding& binding);
   // Always true: the list ends at the first position the device refuses, or
   // after kMaxDeviceMacros.
   bool ReadDeviceMacros(DeviceFamily family);

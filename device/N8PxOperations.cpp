@@ -305,7 +305,8 @@ bool DLLFunctionManager::WriteFireMacro(DeviceFamily family, int32_t slot, const
     using Record = typename std::decay_t<decltype(buffers.fireRecords)>::value_type::element_type;
     if (slot < 0 || slot >= N8PX_FIRE_SLOT_COUNT) return false;
     Record r;
-    std::copy_n(values.fireBuffer.begin(), std::min(values.fireBuffer.size(), r.fireBuffer.size()), r.fireBuffer.begin());
+    const size_t length = std::min(values.fireBuffer.size(), r.fireBuffer.size());
+    std::copy_n(values.fireBuffer.begin(), length, r.fireBuffer.begin());
     return CallEntry(form.call.setFireMacro, slot, r.fireBuffer.data(), values.xAdjust, values.yAdjust, values.red,
                      values.green, values.blue) == 0;
   });

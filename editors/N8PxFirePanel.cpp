@@ -93,7 +93,8 @@ N8PxFirePanel::~N8PxFirePanel() = default;
 
 CWideString N8PxFirePanel::GetClassName() const { return u"FireKeyEdit_" + CWideString(Family(traits_.family).code); }
 
-std::optional<std::vector<device::N8PxFireRecordView>> N8PxFirePanel::SlotRecords(const std::vector<size_t>& indexes) const {
+std::optional<std::vector<device::N8PxFireRecordView>> N8PxFirePanel::SlotRecords(
+    const std::vector<size_t>& indexes) const {
   std::vector<device::N8PxFireRecordView> records;
   for (size_t index : indexes) {
     std::optional<device::N8PxFireRecordView> record = view_.FireRecord(index);
@@ -108,7 +109,8 @@ void N8PxFirePanel::BindControls() {
     return FindControl([&](kit::CControlUI* c) { return c != this && c->GetName().CompareNoCase(name) == 0; });
   };
   for (int slot = 0; slot < kFireSlotCount; ++slot) {
-    guns_[static_cast<size_t>(slot)] = find(pages::FamilyControlName(traits_.family, u"%s", kFireGunButtons[static_cast<size_t>(slot)]));
+    const std::u16string_view gun = kFireGunButtons[static_cast<size_t>(slot)];
+    guns_[static_cast<size_t>(slot)] = find(pages::FamilyControlName(traits_.family, u"%s", gun));
   }
   keepLeft_ = dynamic_cast<kit::CCheckBoxUI*>(find(pages::FamilyControlName(traits_.family, u"%s", kKeepLeftCheck)));
   const auto& stems = traits_.multiStage ? kMultiStageEdits : kSingleStageEdits;
@@ -222,13 +224,14 @@ void N8PxFirePanel::SaveFireSettings() {
     writes.emplace_back(static_cast<int32_t>(indexes[stage]), record.Values());
   }
   // The worker sends the values as they are now, whatever the user types meanwhile.
-  pages::SendDeviceWork(GetManager(), traits_.family,
-                        pages::DeviceWork{.run = [family = traits_.family, writes = std::move(writes)] {
-                          // A refused write is not reported: the next device read shows what the device holds.
-                          for (const auto& [slot, values] : writes) {
-                            (void)DLLFunctionManager::GetInstance().WriteFireMacro(family, slot, values);
-                          }
-                        }});
+  pages::DeviceWork work;
+  work.run = [family = traits_.family, writes = std::move(writes)] {
+    // A refused write is not reported: the next device read shows what the device holds.
+    for (const auto& [slot, values] : writes) {
+      (void)DLLFunctionManager::GetInstance().WriteFireMacro(family, slot, values);
+    }
+  };
+  pages::SendDeviceWork(GetManager(), traits_.family, std::move(work));
 }
 
 void N8PxFirePanel::PickFireColor(int stage) {
@@ -257,13 +260,13 @@ void N8PxFirePanel::ApplyKeepLeft() {
     rewritten.push_back(*binding);
   }
   if (rewritten.empty()) return;
-  pages::SendDeviceWork(GetManager(), traits_.family,
-                        pages::DeviceWork{.run = [family = traits_.family, rewritten = std::move(rewritten)] {
-                          for (const ButtonBinding& binding : rewritten) {
-                            (void)DLLFunctionManager::GetInstance().WriteButtonBinding(family, 1, binding.buttonIndex,
-                                                                                         binding);
-                          }
-                        }});
+  pages::DeviceWork work;
+  work.run = [family = traits_.family, rewritten = std::move(rewritten)] {
+    for (const ButtonBinding& binding : rewritten) {
+      (void)DLLFunctionManager::GetInstance().WriteButtonBinding(family, 1, binding.buttonIndex, binding);
+    }
+  };
+  pages::SendDeviceWork(GetManager(), traits_.family, std::move(work));
 }
 
 void N8PxFirePanel::OnValueEdited(int stage, FireField field) {

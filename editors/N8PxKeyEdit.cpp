@@ -134,7 +134,10 @@ void N8PxKeyEdit::OnWindowReady() {
 }
 
 void N8PxKeyEdit::ShowCurrentValue() {
-  if (kit::CControlUI* current = Find(u"current_value")) current->SetText(pages::N8PxTraitsOf(traits_.family).assignmentText(binding_->type, binding_->b1, binding_->b2, binding_->b3));
+  if (kit::CControlUI* current = Find(u"current_value")) {
+    const ButtonBinding& b = *binding_;
+    current->SetText(pages::N8PxTraitsOf(traits_.family).assignmentText(b.type, b.b1, b.b2, b.b3));
+  }
   kit::CControlUI* game = Find(u"key_game_mode_element");
   kit::CControlUI* office = Find(u"key_office_mode_element");
   const int32_t mode = view_.profile;
@@ -341,9 +344,11 @@ AssignmentBytes N8PxKeyEdit::ApplyLedSwitchChoice(AssignmentBytes current) {
       (*view_.ledSwitches)[i] = sel < 0 ? 0xFF : static_cast<uint8_t>(sel);
     }
     // The device's answer changes nothing: the bytes stay as chosen.
-    pages::SendDeviceWork(OwnerManager(), traits_.family, pages::DeviceWork{.run = [switches = *view_.ledSwitches] {
-                            (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
-                          }});
+    pages::DeviceWork work;
+    work.run = [switches = *view_.ledSwitches] {
+      (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
+    };
+    pages::SendDeviceWork(OwnerManager(), traits_.family, std::move(work));
   }
   return bytes;
 }
@@ -415,7 +420,8 @@ bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& 
   }
   // The binding needs the address the device gives the macro: the dialog waits for it.
   std::optional<int32_t> address;
-  pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family, [this, &macro, &address] { address = deviceMacros_.Append(macro); });
+  pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family,
+                              [this, &macro, &address] { address = deviceMacros_.Append(macro); });
   if (!address) return false;
   bytes = MacroBinding(*address);
   return true;
@@ -428,7 +434,8 @@ kit::CPaintManagerUI* N8PxKeyEdit::OwnerManager() const {
 
 bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning) {
   for (const N8PxKeyEditTraits& traits : kN8PxKeyEditTraits) {
-    if (traits.family == family) return (new N8PxKeyEdit(traits, owner, &binding, std::move(warning)))->EditAssignment();
+    if (traits.family != family) continue;
+    return (new N8PxKeyEdit(traits, owner, &binding, std::move(warning)))->EditAssignment();
   }
   return false;
 }

@@ -360,9 +360,11 @@ void UartLedEdit_N8PA::OnSwitchSelected(int slot) {
   DeviceState_N8PA.ledSwitches[static_cast<size_t>(slot)] = static_cast<uint8_t>(selected);
   // No operation of the page writes the switches: the panel queues its own
   // job with the switches of now. What the mouse answers is not shown.
-  pages::SendDeviceWork(GetManager(), kFamily, pages::DeviceWork{.run = [switches = DeviceState_N8PA.ledSwitches] {
-                          (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
-                        }});
+  pages::DeviceWork work;
+  work.run = [switches = DeviceState_N8PA.ledSwitches] {
+    (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
+  };
+  pages::SendDeviceWork(GetManager(), kFamily, std::move(work));
 }
 
 void UartLedEdit_N8PA::OnDpiColourChanged() {
@@ -384,14 +386,17 @@ void UartLedEdit_N8PA::OnDpiColourChanged() {
   for (const int32_t zone : {kDpiStepEntry, kDpiRgbEntry}) {
     if (const UartLedEntry* entry = EntryAt(zone)) zones.emplace_back(zone, *entry);
   }
+  if (zones.empty()) return;
   // One job, so the mouse gets its pause before each zone; operation 12
   // would send them back to back.
-  pages::SendDeviceWork(GetManager(), kFamily, pages::DeviceWork{.run = [zones = std::move(zones)] {
-                          for (const auto& [zone, entry] : zones) {
-                            platform::SleepMs(kZoneWriteGapMs);
-                            (void)DLLFunctionManager::GetInstance().WriteUartLedZone(zone, entry);
-                          }
-                        }});
+  pages::DeviceWork work;
+  work.run = [zones = std::move(zones)] {
+    for (const auto& [zone, entry] : zones) {
+      platform::SleepMs(kZoneWriteGapMs);
+      (void)DLLFunctionManager::GetInstance().WriteUartLedZone(zone, entry);
+    }
+  };
+  pages::SendDeviceWork(GetManager(), kFamily, std::move(work));
 }
 
 // --- Notifications ---------------------------------------------------------------

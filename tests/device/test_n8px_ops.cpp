@@ -312,7 +312,8 @@ TEST_P(N8PxOps, FireRecordAndBindingValuesAreSentWithoutTheBuffers) {
     expected[1] = 7;
     expected[2] = 0x04;
     EXPECT_EQ(std::vector<uint8_t>(r.fireBuffer.begin(), r.fireBuffer.end()), expected);
-    EXPECT_EQ((std::array<int, 5>{r.xAdjust, r.yAdjust, r.red, r.green, r.blue}), (std::array<int, 5>{-2, 3, 10, 20, 30}));
+    EXPECT_EQ((std::array<int, 5>{r.xAdjust, r.yAdjust, r.red, r.green, r.blue}),
+              (std::array<int, 5>{-2, 3, 10, 20, 30}));
   });
   ASSERT_TRUE(Dll().ReadButtonBindings(f, 1, 3));
   Buffers(f, [](auto& b) { EXPECT_EQ(Bytes(*b.buttonTables[1].at(2)), (std::array<int, 4>{11, 0x03, 0x12, 9})); });

@@ -87,7 +87,8 @@ class HostWindow {
   // Until the device worker ran everything asked of it so far.
   void Settle() const {
     driver_->Pump();
-    EXPECT_TRUE(testsupport::PumpUntil([this] { return host_->DeviceWorkerIdle(); })) << "the device worker never ended";
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return host_->DeviceWorkerIdle(); }))
+        << "the device worker never ended";
     driver_->Pump();
   }
 

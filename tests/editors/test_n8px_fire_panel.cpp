@@ -552,7 +552,8 @@ TEST_P(FirePanelFamilyTest, TickingKeepLeftAloneStoresItAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FirePanelFamilyTest,
-                         ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA, 0}, FamilyCase{"N8PC", DeviceFamily::N8PC, 1},
+                         ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA, 0},
+                                           FamilyCase{"N8PC", DeviceFamily::N8PC, 1},
                                            FamilyCase{"N8RB", DeviceFamily::N8RB, 2}),
                          testsupport::CaseName());
 

@@ -125,7 +125,8 @@ class UartLedEditTest : public ::testing::Test {
     handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
                              kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
     driver_ = std::make_unique<kit::testing::UiDriver>(frame_->GetPaintManager());
-    ASSERT_TRUE(testsupport::PumpUntil([this] { return frame_->Page(kN8PA) != nullptr && frame_->DeviceWorkerIdle(); }));
+    ASSERT_TRUE(
+        testsupport::PumpUntil([this] { return frame_->Page(kN8PA) != nullptr && frame_->DeviceWorkerIdle(); }));
     driver_->Pump();
   }
   void CloseFrame() {
