@@ -209,7 +209,7 @@ class FirePanelTest : public ::testing::Test {
     }
   }
 
-  // The page's part that holds the panel, in the main window the page sits
+  // The panel where the page puts it, in the main window the page sits
   // in, its panel made as the page makes it; the panel shows nothing yet.
   N8PxFirePanel& Open(DeviceFamily family) {
     family_ = family;
