@@ -237,6 +237,12 @@ void MainFrame::OnNotify(kit::TNotifyUI& msg) {
     }
     return;
   }
+  if (msg.type.EqualsNoCase(pages::kDeviceWorkNotification)) {
+    if (const auto* request = std::any_cast<pages::WriteRequest>(&msg.data); request != nullptr && request->work) {
+      RequestWrite(Family(request->family).workerMode, *request);
+    }
+    return;
+  }
   for (const FamilyInfo& info : kFamilies) {
     if (msg.type.EqualsNoCase(info.writeNotification)) {
       RequestWrite(info.workerMode, pages::WriteRequestOf(info.family, msg));

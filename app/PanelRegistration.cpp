@@ -1,16 +1,17 @@
 #include "app/PanelRegistration.h"
 
 #include "editors/N8PxFirePanel.h"
+#include "editors/UartLedEdit_N8PA.h"
 #include "pages/PanelFactory.h"
-#include "pages/UartLedEdit_N8PA.h"
 
 namespace app {
 
 void RegisterPanels() {
   // One line per panel class: RegisterPanel(kind, family, creator). A kind
   // and family left out gives no panel for its tag.
-  pages::RegisterPanel(pages::PanelKind::LedStrip, DeviceFamily::N8PA,
-                       [](DeviceFamily, const pages::PanelContext& context) { return new pages::UartLedEdit_N8PA(context); });
+  pages::RegisterPanel(pages::PanelKind::LedStrip, DeviceFamily::N8PA, [](DeviceFamily, const pages::PanelContext& context) {
+    return new editors::UartLedEdit_N8PA(context);
+  });
   for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
     pages::RegisterPanel(pages::PanelKind::Fire, family, &editors::CreateN8PxFirePanel);
   }

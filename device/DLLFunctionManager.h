@@ -205,6 +205,9 @@ class DLLFunctionManager {
   [[nodiscard]] bool ReadFireKeyData(DeviceFamily family);
   [[nodiscard]] bool WriteFireKeyData(DeviceFamily family, int32_t key);
   [[nodiscard]] bool WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index);
+  // The binding given for that button, whatever the table holds now.
+  [[nodiscard]] bool WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index,
+                                        const ButtonBinding& binding);
   // Always true: the list ends at the first position the device refuses, or
   // after kMaxDeviceMacros.
   bool ReadDeviceMacros(DeviceFamily family);
@@ -214,6 +217,9 @@ class DLLFunctionManager {
   // The family's fire record at position slot (0..9); a refused read leaves it.
   [[nodiscard]] bool ReadFireMacro(DeviceFamily family, int32_t slot);
   [[nodiscard]] bool WriteFireMacro(DeviceFamily family, int32_t slot);
+  // The values given for that slot, whatever the records hold now; a buffer
+  // shorter than the family's is sent padded with zeros, a longer one cut.
+  [[nodiscard]] bool WriteFireMacro(DeviceFamily family, int32_t slot, const FireRecordValues_N8Px& values);
   // level 1..7 sends that level as well; -1 only the active level and the count.
   [[nodiscard]] bool WriteCpiLevel(DeviceFamily family, int32_t level);
   // N8PC and N8RB; the effect name matters to N8RB only ("RGB", any case).
@@ -224,6 +230,8 @@ class DLLFunctionManager {
   // zone table is read anew (32 entries).
   [[nodiscard]] bool ReadLedSettings();
   [[nodiscard]] bool WriteUartLedZone(int32_t zone);  // N8PA only
+  // The entry given for that zone, whatever the table holds now (N8PA only).
+  [[nodiscard]] bool WriteUartLedZone(int32_t zone, const UartLedEntry& entry);
   // The start of a read: the library's own read of the mouse. The library's
   // result (E_UNEXPECTED: the mouse holds no valid settings). The N8PA also
   // learns its variant (uartLedVariant: 1 for the LED strip, which the

@@ -235,6 +235,13 @@ bool DLLFunctionManager::WriteButtonBinding(DeviceFamily family, int32_t keyMode
   });
 }
 
+bool DLLFunctionManager::WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index,
+                                            const ButtonBinding& b) {
+  return WithForm(*this, family, false, [&](auto&, const Form& form) {
+    return CallEntry(form.call.setBinding, keyMode + 1, index + 1, b.type, b.b1, b.b2, b.b3) == 0;
+  });
+}
+
 bool DLLFunctionManager::ReadDeviceMacros(DeviceFamily family) {
   return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
     buffers.deviceMacroSlots.clear();
@@ -292,6 +299,18 @@ bool DLLFunctionManager::WriteFireMacro(DeviceFamily family, int32_t slot) {
     }
     const auto& r = *buffers.fireRecords[static_cast<size_t>(slot)];
     return CallEntry(form.call.setFireMacro, slot, r.fireBuffer.data(), r.xAdjust, r.yAdjust, r.red, r.green, r.blue) == 0;
+  });
+}
+
+bool DLLFunctionManager::WriteFireMacro(DeviceFamily family, int32_t slot, const FireRecordValues_N8Px& values) {
+  return WithForm(*this, family, false, [&](auto& buffers, const Form& form) {
+    using Record = typename std::decay_t<decltype(buffers.fireRecords)>::value_type::element_type;
+    if (slot < 0 || slot >= N8PX_FIRE_SLOT_COUNT) return false;
+    Record r;
+    const size_t length = std::min(values.fireBuffer.size(), r.fireBuffer.size());
+    std::copy_n(values.fireBuffer.begin(), length, r.fireBuffer.begin());
+    return CallEntry(form.call.setFireMacro, slot, r.fireBuffer.data(), values.xAdjust, values.yAdjust, values.red,
+                     values.green, values.blue) == 0;
   });
 }
 
@@ -407,7 +426,10 @@ bool DLLFunctionManager::WriteLedBreath(DeviceFamily family, std::u16string_view
 
 bool DLLFunctionManager::WriteUartLedZone(int32_t zone) {
   if (zone < 0 || static_cast<size_t>(zone) >= UartLedTable_N8PA.size() || !UartLedTable_N8PA[zone]) return false;
-  const UartLedEntry& entry = *UartLedTable_N8PA[static_cast<size_t>(zone)];
+  return WriteUartLedZone(zone, *UartLedTable_N8PA[static_cast<size_t>(zone)]);
+}
+
+bool DLLFunctionManager::WriteUartLedZone(int32_t zone, const UartLedEntry& entry) {
   return CallEntry(Devcie_Set_Uart_Led_Data_N8PA, zone, entry.data0, entry.data1, entry.data2) == 0;
 }
 

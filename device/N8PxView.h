@@ -28,6 +28,11 @@ struct N8PxFireRecordView {
   int32_t* green;
   int32_t* blue;
   std::span<uint8_t> buffer;
+
+  // The record's values as they are now.
+  FireRecordValues_N8Px Values() const {
+    return {*xAdjust, *yAdjust, *red, *green, *blue, std::vector<uint8_t>(buffer.begin(), buffer.end())};
+  }
 };
 
 struct N8PxView {

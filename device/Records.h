@@ -159,6 +159,17 @@ using FireRecord_N8PA = FireRecordN8Px<24>;
 using FireRecord_N8RB = FireRecordN8Px<24>;
 using FireRecord_N8PC = FireRecordN8Px<32>;
 
+// One N8Px fire record's values, whatever the family's buffer size: what a
+// write carries from the UI thread to the device worker.
+struct FireRecordValues_N8Px {
+  int8_t xAdjust = 0;
+  int8_t yAdjust = 0;
+  int32_t red = 0;
+  int32_t green = 0;
+  int32_t blue = 0;
+  std::vector<uint8_t> fireBuffer;
+};
+
 using FireRecordPtr_T2W = std::shared_ptr<FireRecord_T2W>;
 using FireRecordPtr_N8PA = std::shared_ptr<FireRecord_N8PA>;
 using FireRecordPtr_N8RB = std::shared_ptr<FireRecord_N8RB>;

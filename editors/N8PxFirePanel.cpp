@@ -1,14 +1,16 @@
 #include "editors/N8PxFirePanel.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
-#include <span>
+#include <utility>
 
 #include "device/ColourWord.h"
 #include "device/DLLFunctionManager.h"
-#include "device/SettingsBuffers.h"
 #include "kit/PaintManager.h"
 #include "kit/SkinBuilder.h"
 #include "pages/ColorPicker.h"
+#include "pages/DevicePage.h"
 #include "platform/DebugOutput.h"
 
 namespace editors {
@@ -43,65 +45,27 @@ size_t FieldIndex(FireField field) {
 
 // "<stem><digit>_<code>" for a multi-stage skin, "<stem>_<code>" otherwise.
 CWideString StageName(const N8PxFireTraits& traits, std::u16string_view stem, int stage) {
-  CWideString name(stem);
-  if (traits.multiStage) name += CWideString::Format(u"%d", stage + 1);
-  return name + u"_" + FamilyCode(traits.family);
-}
-
-CWideString FamilyName(const N8PxFireTraits& traits, std::u16string_view stem) {
-  return CWideString(stem) + u"_" + FamilyCode(traits.family);
+  if (traits.multiStage) return pages::FamilyControlName(traits.family, u"%s%d", stem, stage + 1);
+  return pages::FamilyControlName(traits.family, u"%s", stem);
 }
 
 CWideString Decimal(long value) { return CWideString::Format(u"%d", value); }
 
-// One fire record of an N8Px family, whatever its buffer size.
-struct FireRecordView {
-  int8_t* xAdjust;
-  int8_t* yAdjust;
-  int32_t* red;
-  int32_t* green;
-  int32_t* blue;
-  std::span<uint8_t> buffer;
-};
-
-template <class Records>
-std::optional<FireRecordView> ViewOf(Records& records, size_t index) {
-  if (index >= records.size() || !records[index]) return std::nullopt;
-  auto& r = *records[index];
-  return FireRecordView{&r.xAdjust, &r.yAdjust, &r.red, &r.green, &r.blue, std::span<uint8_t>(r.fireBuffer)};
+[[noreturn]] void NoFirePanelFor(DeviceFamily family) {
+  std::fprintf(stderr, "FireTraitsOf: family %d has no N8Px rapid-fire panel\n", static_cast<int>(family));
+  std::abort();
 }
 
-std::optional<FireRecordView> FireRecordAt(DeviceFamily family, size_t index) {
-  switch (family) {
-    case DeviceFamily::N8PA: return ViewOf(FireRecords_N8PA, index);
-    case DeviceFamily::N8PC: return ViewOf(FireRecords_N8PC, index);
-    case DeviceFamily::N8RB: return ViewOf(FireRecords_N8RB, index);
-    default: return std::nullopt;
-  }
-}
-
-// The records of the slot, all of them present; none when one is missing.
-std::optional<std::vector<FireRecordView>> SlotViews(const N8PxFireTraits& traits, const std::vector<size_t>& indexes) {
-  std::vector<FireRecordView> views;
-  for (size_t index : indexes) {
-    std::optional<FireRecordView> view = FireRecordAt(traits.family, index);
-    if (!view) return std::nullopt;
-    views.push_back(*view);
-  }
-  return views;
-}
-
-std::array<N8PxFirePanel*, kN8PxFireTraits.size()> instances{};
-
-size_t InstanceSlot(const N8PxFireTraits& traits) { return static_cast<size_t>(&traits - kN8PxFireTraits.data()); }
+// "XML\FireKeyEdit_<code>.xml", below the skin folder.
+CWideString LayoutOf(DeviceFamily family) { return u"XML\\FireKeyEdit_" + CWideString(Family(family).code) + u".xml"; }
 
 }  // namespace
 
-const N8PxFireTraits* FindFireTraits(DeviceFamily family) {
+const N8PxFireTraits& FireTraitsOf(DeviceFamily family) {
   for (const N8PxFireTraits& traits : kN8PxFireTraits) {
-    if (traits.family == family) return &traits;
+    if (traits.family == family) return traits;
   }
-  return nullptr;
+  NoFirePanelFor(family);
 }
 
 std::vector<size_t> FireSlotRecords(const N8PxFireTraits& traits, int slot, bool ledStripVariant) {
@@ -123,18 +87,21 @@ FireStageLook FireStageLookOf(const N8PxFireTraits& traits, int slot, int stage,
 // ---------------------------------------------------------------------------
 
 N8PxFirePanel::N8PxFirePanel(const N8PxFireTraits& traits, const pages::PanelContext& context)
-    : SkinPanel(context, traits.layout, traits.tracesNotifications), traits_(traits) {
-  instances[InstanceSlot(traits_)] = this;
-}
+    : SkinPanel(context, LayoutOf(traits.family).Str(), traits.tracesNotifications), traits_(traits), view_(device::N8PxViewOf(traits.family)) {}
 
-N8PxFirePanel::~N8PxFirePanel() {
-  N8PxFirePanel*& instance = instances[InstanceSlot(traits_)];
-  if (instance == this) instance = nullptr;
-}
+N8PxFirePanel::~N8PxFirePanel() = default;
 
-N8PxFirePanel* N8PxFirePanel::InstanceOf(DeviceFamily family) {
-  const N8PxFireTraits* traits = FindFireTraits(family);
-  return traits ? instances[InstanceSlot(*traits)] : nullptr;
+CWideString N8PxFirePanel::GetClassName() const { return u"FireKeyEdit_" + CWideString(Family(traits_.family).code); }
+
+std::optional<std::vector<device::N8PxFireRecordView>> N8PxFirePanel::SlotRecords(
+    const std::vector<size_t>& indexes) const {
+  std::vector<device::N8PxFireRecordView> records;
+  for (size_t index : indexes) {
+    std::optional<device::N8PxFireRecordView> record = view_.FireRecord(index);
+    if (!record) return std::nullopt;
+    records.push_back(*record);
+  }
+  return records;
 }
 
 void N8PxFirePanel::BindControls() {
@@ -142,9 +109,10 @@ void N8PxFirePanel::BindControls() {
     return FindControl([&](kit::CControlUI* c) { return c != this && c->GetName().CompareNoCase(name) == 0; });
   };
   for (int slot = 0; slot < kFireSlotCount; ++slot) {
-    guns_[static_cast<size_t>(slot)] = find(FamilyName(traits_, kFireGunButtons[static_cast<size_t>(slot)]));
+    const std::u16string_view gun = kFireGunButtons[static_cast<size_t>(slot)];
+    guns_[static_cast<size_t>(slot)] = find(pages::FamilyControlName(traits_.family, u"%s", gun));
   }
-  keepLeft_ = dynamic_cast<kit::CCheckBoxUI*>(find(FamilyName(traits_, kKeepLeftCheck)));
+  keepLeft_ = dynamic_cast<kit::CCheckBoxUI*>(find(pages::FamilyControlName(traits_.family, u"%s", kKeepLeftCheck)));
   const auto& stems = traits_.multiStage ? kMultiStageEdits : kSingleStageEdits;
   for (int stage = 0; stage < StageCount(); ++stage) {
     StageControls& controls = stages_[static_cast<size_t>(stage)];
@@ -154,21 +122,6 @@ void N8PxFirePanel::BindControls() {
     controls.colour = find(StageName(traits_, kColourControl, stage));
   }
 }
-
-bool N8PxFirePanel::LedStripVariant() const {
-  return traits_.hasLedStripVariant && traits_.family == DeviceFamily::N8PA && DeviceState_N8PA.uartLedVariant != 0;
-}
-
-bool N8PxFirePanel::SevenFireSlots() const {
-  if (!traits_.honoursSevenFireSlots) return false;
-  switch (traits_.family) {
-    case DeviceFamily::N8PA: return DeviceState_N8PA.sevenFireSlots == 1;
-    case DeviceFamily::N8PC: return DeviceState_N8PC.sevenFireSlots == 1;
-    default: return false;
-  }
-}
-
-uint8_t& N8PxFirePanel::KeepLeft() const { return FireKeepLeft[traits_.keepLeftIndex]; }
 
 void N8PxFirePanel::EnsureSlotShown() {
   if (shownSlot_ == -1) LoadFireSettings(0);
@@ -197,7 +150,7 @@ void N8PxFirePanel::LoadFireSettings(int slot) {
   if (slot < 0 || slot >= kFireSlotCount) return;
   // Without a notification: showing another gun must not touch the
   // bindings or the stored state of the gun shown before.
-  if (keepLeft_) keepLeft_->SetChecked(KeepLeft() != 0, false);
+  if (keepLeft_) keepLeft_->SetChecked(view_.fireKeepLeft != 0, false);
   // An edit the user is typing in reports the new text as a change of its
   // own; the half-shown slot must not be saved from it.
   loading_ = true;
@@ -205,9 +158,9 @@ void N8PxFirePanel::LoadFireSettings(int slot) {
   ShowStages(slot);
 
   const std::vector<size_t> indexes = FireSlotRecords(traits_, slot, LedStripVariant());
-  if (std::optional<std::vector<FireRecordView>> records = SlotViews(traits_, indexes)) {
+  if (std::optional<std::vector<device::N8PxFireRecordView>> records = SlotRecords(indexes)) {
     for (size_t stage = 0; stage < records->size(); ++stage) {
-      const FireRecordView& record = (*records)[stage];
+      const device::N8PxFireRecordView& record = (*records)[stage];
       StageControls& controls = stages_[stage];
       auto show = [&](FireField field, std::optional<int> value) {
         // A value the buffer lacks shows nothing; a save leaves it alone.
@@ -234,7 +187,7 @@ FireValues N8PxFirePanel::ParseFireBuffer(size_t record, int stage) {
   if (stage < 0 || stage >= kFireStageCount) return {};
   FirePositions& positions = positions_[static_cast<size_t>(stage)];
   positions = {};
-  const std::optional<FireRecordView> view = FireRecordAt(traits_.family, record);
+  const std::optional<device::N8PxFireRecordView> view = view_.FireRecord(record);
   if (!view) return {};
   const ParsedFireBuffer parsed = editors::ParseFireBuffer(view->buffer);
   positions = parsed.positions;
@@ -247,12 +200,13 @@ long N8PxFirePanel::Number(int stage, FireField field) const {
 }
 
 void N8PxFirePanel::SaveFireSettings() {
-  if (keepLeft_) KeepLeft() = keepLeft_->IsChecked() ? 1 : 0;
+  if (keepLeft_) view_.fireKeepLeft = keepLeft_->IsChecked() ? 1 : 0;
   const std::vector<size_t> indexes = FireSlotRecords(traits_, shownSlot_, LedStripVariant());
-  const std::optional<std::vector<FireRecordView>> records = SlotViews(traits_, indexes);
+  const std::optional<std::vector<device::N8PxFireRecordView>> records = SlotRecords(indexes);
   if (!records || records->empty()) return;
+  std::vector<std::pair<int32_t, FireRecordValues_N8Px>> writes;
   for (size_t stage = 0; stage < records->size(); ++stage) {
-    const FireRecordView& record = (*records)[stage];
+    const device::N8PxFireRecordView& record = (*records)[stage];
     const int s = static_cast<int>(stage);
     *record.yAdjust = static_cast<int8_t>(Number(s, FireField::YAdjust) & 0xFF);
     *record.xAdjust = static_cast<int8_t>(Number(s, FireField::XAdjust) & 0xFF);
@@ -267,16 +221,24 @@ void N8PxFirePanel::SaveFireSettings() {
                                  .x = static_cast<int>(Number(s, FireField::X)),
                                  .y = static_cast<int>(Number(s, FireField::Y)),
                                  .time = static_cast<int>(Number(s, FireField::Time))});
-    // A refused write is not reported: the next device read shows what the device holds.
-    (void)DLLFunctionManager::GetInstance().WriteFireMacro(traits_.family, static_cast<int32_t>(indexes[stage]));
+    writes.emplace_back(static_cast<int32_t>(indexes[stage]), record.Values());
   }
+  // The worker sends the values as they are now, whatever the user types meanwhile.
+  pages::DeviceWork work;
+  work.run = [family = traits_.family, writes = std::move(writes)] {
+    // A refused write is not reported: the next device read shows what the device holds.
+    for (const auto& [slot, values] : writes) {
+      (void)DLLFunctionManager::GetInstance().WriteFireMacro(family, slot, values);
+    }
+  };
+  pages::SendDeviceWork(GetManager(), traits_.family, std::move(work));
 }
 
 void N8PxFirePanel::PickFireColor(int stage) {
   if (stage < 0 || stage >= StageCount()) return;
   const std::vector<size_t> indexes = FireSlotRecords(traits_, shownSlot_, LedStripVariant());
   if (static_cast<size_t>(stage) >= indexes.size()) return;
-  const std::optional<FireRecordView> record = FireRecordAt(traits_.family, indexes[static_cast<size_t>(stage)]);
+  const std::optional<device::N8PxFireRecordView> record = view_.FireRecord(indexes[static_cast<size_t>(stage)]);
   if (!record) return;
   uint32_t word = PackColourWord(static_cast<uint8_t>(*record->red), static_cast<uint8_t>(*record->green),
                                  static_cast<uint8_t>(*record->blue));
@@ -288,13 +250,23 @@ void N8PxFirePanel::PickFireColor(int stage) {
 }
 
 void N8PxFirePanel::ApplyKeepLeft() {
-  if (!keepLeft_ || traits_.family != DeviceFamily::N8RB) return;
+  ButtonTable* table = view_.Table(1);
+  if (!keepLeft_ || !traits_.appliesKeepLeft || table == nullptr) return;
   const bool keep = keepLeft_->IsChecked();
-  for (const ButtonBindingPtr& binding : ButtonTables_N8RB[1]) {
+  std::vector<ButtonBinding> rewritten;
+  for (const ButtonBindingPtr& binding : *table) {
     if (!binding || binding->type != kFireMacroBindingType || (binding->b1 & 0x0F) != shownSlot_) continue;
     binding->b1 = static_cast<uint8_t>(shownSlot_ | (keep ? kKeepLeftBit : 0));
-    (void)DLLFunctionManager::GetInstance().WriteButtonBinding(traits_.family, 1, binding->buttonIndex);
+    rewritten.push_back(*binding);
   }
+  if (rewritten.empty()) return;
+  pages::DeviceWork work;
+  work.run = [family = traits_.family, rewritten = std::move(rewritten)] {
+    for (const ButtonBinding& binding : rewritten) {
+      (void)DLLFunctionManager::GetInstance().WriteButtonBinding(family, 1, binding.buttonIndex, binding);
+    }
+  };
+  pages::SendDeviceWork(GetManager(), traits_.family, std::move(work));
 }
 
 void N8PxFirePanel::OnValueEdited(int stage, FireField field) {
@@ -320,7 +292,7 @@ void N8PxFirePanel::OnValueEdited(int stage, FireField field) {
 }
 
 void N8PxFirePanel::OnKeepLeftChanged() {
-  KeepLeft() = keepLeft_->IsChecked() ? 1 : 0;
+  view_.fireKeepLeft = keepLeft_->IsChecked() ? 1 : 0;
   if (traits_.appliesKeepLeft) ApplyKeepLeft();
 }
 
@@ -328,7 +300,7 @@ void N8PxFirePanel::OnNotify(kit::TNotifyUI& msg) {
   kit::CControlUI* sender = msg.sender;
   if (!sender) return;
   if (traits_.tracesNotifications) {
-    platform::OutputDebugString(sender->GetName() + u"----" + traits_.className + u"----" + msg.type + u";\n");
+    platform::OutputDebugString(sender->GetName() + u"----" + GetClassName() + u"----" + msg.type + u";\n");
   }
   if (msg.type == kit::notify::kClick) {
     for (int slot = 0; slot < kFireSlotCount; ++slot) {
@@ -352,22 +324,13 @@ void N8PxFirePanel::OnNotify(kit::TNotifyUI& msg) {
 // ---------------------------------------------------------------------------
 
 FireKeyEdit_N8PA::FireKeyEdit_N8PA(const pages::PanelContext& context)
-    : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PA), context) {}
-FireKeyEdit_N8PA* FireKeyEdit_N8PA::Instance() {
-  return static_cast<FireKeyEdit_N8PA*>(InstanceOf(DeviceFamily::N8PA));
-}
+    : N8PxFirePanel(FireTraitsOf(DeviceFamily::N8PA), context) {}
 
 FireKeyEdit_N8PC::FireKeyEdit_N8PC(const pages::PanelContext& context)
-    : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8PC), context) {}
-FireKeyEdit_N8PC* FireKeyEdit_N8PC::Instance() {
-  return static_cast<FireKeyEdit_N8PC*>(InstanceOf(DeviceFamily::N8PC));
-}
+    : N8PxFirePanel(FireTraitsOf(DeviceFamily::N8PC), context) {}
 
 FireKeyEdit_N8RB::FireKeyEdit_N8RB(const pages::PanelContext& context)
-    : N8PxFirePanel(*FindFireTraits(DeviceFamily::N8RB), context) {}
-FireKeyEdit_N8RB* FireKeyEdit_N8RB::Instance() {
-  return static_cast<FireKeyEdit_N8RB*>(InstanceOf(DeviceFamily::N8RB));
-}
+    : N8PxFirePanel(FireTraitsOf(DeviceFamily::N8RB), context) {}
 
 pages::SkinPanel* CreateN8PxFirePanel(DeviceFamily family, const pages::PanelContext& context) {
   switch (family) {

@@ -2,8 +2,8 @@
 // The rapid-fire panel of the N8PA, N8PC and N8RB pages: the user picks one
 // of seven gun presets (fire slots) and edits, per stage, the shot count, the
 // X and Y move, their adjustments, the time between shots and a colour. Each
-// accepted change is written into the family's fire records and sent to the
-// device at once.
+// accepted change is written into the family's fire records at once and
+// queued for the device.
 //
 // One implementation; N8PxFireTraits holds what the three families do
 // differently, and FireKeyEdit_N8PA, FireKeyEdit_N8PC and FireKeyEdit_N8RB
@@ -13,15 +13,18 @@
 // forgets the shown slot (ForgetShownSlot) so the next opening shows slot 0
 // from the records just read.
 //
-// UI thread only: the panel lives in the kit's notification delivery and
-// makes its device writes there too.
+// UI thread only: the panel lives in the kit's notification delivery. Its
+// device writes go to the main window's device worker (pages::SendDeviceWork)
+// carrying the values of the moment they were asked for.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "device/N8PxView.h"
 #include "device/Records.h"
 #include "editors/FireBufferCodec.h"
 #include "kit/Container.h"
@@ -39,13 +42,11 @@ inline constexpr std::array<std::u16string_view, kFireSlotCount> kFireGunButtons
     u"gun_AKM", u"gun_M16", u"gun_M4", u"gun_UMP9", u"gun_SCAR-L", u"gun_556mm_Fire", u"gun_762mm_Fire",
 };
 
-// What the three panels do differently.
+// What the three panels do differently; the family's names (the class
+// "FireKeyEdit_<code>", its layout, the control suffix) come from its
+// FamilyInfo and its buffers from its N8PxView.
 struct N8PxFireTraits {
   DeviceFamily family;
-  std::u16string_view className;  // "FireKeyEdit_N8PA"
-  std::u16string_view layout;     // below the skin folder
-  // The family's place in FireKeepLeft.
-  size_t keepLeftIndex;
   // Slot 5 shows records 5 and 6 as two stages, slot 6 records 7, 8 and 9 as
   // three; otherwise slot k is record k alone, and the skin has one set of
   // stage controls without a stage digit.
@@ -69,9 +70,6 @@ struct N8PxFireTraits {
 
 inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
     {.family = DeviceFamily::N8PA,
-     .className = u"FireKeyEdit_N8PA",
-     .layout = u"XML\\FireKeyEdit_N8PA.xml",
-     .keepLeftIndex = 0,
      .multiStage = true,
      .hasLedStripVariant = true,
      .stagesByEnabling = false,
@@ -80,9 +78,6 @@ inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
      .tracesNotifications = false,
      .relayoutAfterLoad = true},
     {.family = DeviceFamily::N8PC,
-     .className = u"FireKeyEdit_N8PC",
-     .layout = u"XML\\FireKeyEdit_N8PC.xml",
-     .keepLeftIndex = 1,
      .multiStage = true,
      .hasLedStripVariant = false,
      .stagesByEnabling = true,
@@ -91,9 +86,6 @@ inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
      .tracesNotifications = false,
      .relayoutAfterLoad = true},
     {.family = DeviceFamily::N8RB,
-     .className = u"FireKeyEdit_N8RB",
-     .layout = u"XML\\FireKeyEdit_N8RB.xml",
-     .keepLeftIndex = 2,
      .multiStage = false,
      .hasLedStripVariant = false,
      .stagesByEnabling = false,
@@ -103,8 +95,9 @@ inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
      .relayoutAfterLoad = false},
 }};
 
-// The family's traits; none for a family without this panel.
-const N8PxFireTraits* FindFireTraits(DeviceFamily family);
+// The traits of an N8Px family; any other family is a programming error and
+// aborts.
+const N8PxFireTraits& FireTraitsOf(DeviceFamily family);
 
 // The records (indexes into the family's fire record list) that the slot's
 // stages show, stage 1 first; empty for a slot outside 0..6.
@@ -128,11 +121,9 @@ class N8PxFirePanel : public pages::SkinPanel {
  public:
   ~N8PxFirePanel() override;
 
-  kit::CWideString GetClassName() const override { return kit::CWideString(traits_.className); }
+  // "FireKeyEdit_<code>".
+  kit::CWideString GetClassName() const override;
   const N8PxFireTraits& Traits() const { return traits_; }
-
-  // The family's panel, or none while it has none.
-  static N8PxFirePanel* InstanceOf(DeviceFamily family);
 
   // Shows slot 0 when no slot is shown yet.
   void EnsureSlotShown();
@@ -143,7 +134,7 @@ class N8PxFirePanel : public pages::SkinPanel {
   // Shows the slot's stages and values; a slot outside 0..6 is ignored.
   void LoadFireSettings(int slot);
   // Stores the keep-left box, then every stage of the shown slot from the
-  // edits, and sends each record.
+  // edits, and queues one job sending those records.
   void SaveFireSettings();
   // Reads the values of the record's buffer, and remembers for the stage
   // (0..2) where they sit; a value the buffer lacks has no place after it.
@@ -151,7 +142,7 @@ class N8PxFirePanel : public pages::SkinPanel {
   // The stage's (0..2) colour through the colour picker.
   void PickFireColor(int stage);
   // Sets or clears the keep-left bit of every fire-macro binding of the
-  // shown slot in the second binding table, and sends those bindings.
+  // shown slot in the second binding table, and queues one job sending them.
   void ApplyKeepLeft();
 
   void OnNotify(kit::TNotifyUI& msg) override;
@@ -172,15 +163,17 @@ class N8PxFirePanel : public pages::SkinPanel {
   };
 
   int StageCount() const { return traits_.multiStage ? kFireStageCount : 1; }
-  bool LedStripVariant() const;
-  bool SevenFireSlots() const;
-  uint8_t& KeepLeft() const;
+  bool LedStripVariant() const { return traits_.hasLedStripVariant && view_.LedStripVariant(); }
+  bool SevenFireSlots() const { return traits_.honoursSevenFireSlots && view_.SevenFireSlots(); }
+  // The records of the slot's stages, all of them present; none when one is missing.
+  std::optional<std::vector<device::N8PxFireRecordView>> SlotRecords(const std::vector<size_t>& indexes) const;
   void ShowStages(int slot);
   long Number(int stage, FireField field) const;
   void OnValueEdited(int stage, FireField field);
   void OnKeepLeftChanged();
 
   const N8PxFireTraits& traits_;
+  device::N8PxView view_;
   int shownSlot_ = -1;
   bool loading_ = false;
   std::array<FirePositions, kFireStageCount> positions_{};
@@ -193,19 +186,16 @@ class N8PxFirePanel : public pages::SkinPanel {
 class FireKeyEdit_N8PA final : public N8PxFirePanel {
  public:
   explicit FireKeyEdit_N8PA(const pages::PanelContext& context);
-  static FireKeyEdit_N8PA* Instance();
 };
 
 class FireKeyEdit_N8PC final : public N8PxFirePanel {
  public:
   explicit FireKeyEdit_N8PC(const pages::PanelContext& context);
-  static FireKeyEdit_N8PC* Instance();
 };
 
 class FireKeyEdit_N8RB final : public N8PxFirePanel {
  public:
   explicit FireKeyEdit_N8RB(const pages::PanelContext& context);
-  static FireKeyEdit_N8RB* Instance();
 };
 
 // The family's panel, for the page's skin tag "FireMacroSettingPage_<code>";

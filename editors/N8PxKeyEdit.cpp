@@ -1,57 +1,22 @@
 #include "editors/N8PxKeyEdit.h"
 
-#include <algorithm>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "base/TextResources.h"
 #include "device/DLLFunctionManager.h"
-#include "input/AssignmentText.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/List.h"
 #include "kit/TreeView.h"
+#include "pages/DevicePage.h"
+#include "pages/N8PxPage.h"
 #include "platform/DebugOutput.h"
-#include "storage/MacroFiles.h"
 
 namespace editors {
 
 using base::CWideString;
-
-const N8PxKeyEditTraits kKeyEditTraits_N8PA = {
-    .family = DeviceFamily::N8PA,
-    .code = u"N8PA",
-    .ledSwitchTab = true,
-    .traceNotifications = true,
-    .fireTabNeedsFlag = true,
-    .specialBinding = 0x100710FFu,
-    .specialBindingLedStrip = 0x100122FFu,
-    .fireMacroColumn = FireMacroColumn::ByLedVariant,
-    .guardTable = GuardTable::KeyModeTable,
-};
-
-const N8PxKeyEditTraits kKeyEditTraits_N8PC = {
-    .family = DeviceFamily::N8PC,
-    .code = u"N8PC",
-    .ledSwitchTab = false,
-    .traceNotifications = false,
-    .fireTabNeedsFlag = true,
-    .specialBinding = 0x1006A0FFu,
-    .specialBindingLedStrip = 0x1006A0FFu,
-    .fireMacroColumn = FireMacroColumn::MultiStage,
-    .guardTable = GuardTable::KeyModeTable,
-};
-
-const N8PxKeyEditTraits kKeyEditTraits_N8RB = {
-    .family = DeviceFamily::N8RB,
-    .code = u"N8RB",
-    .ledSwitchTab = false,
-    .traceNotifications = false,
-    .fireTabNeedsFlag = false,
-    .specialBinding = 0x100130FFu,
-    .specialBindingLedStrip = 0x100130FFu,
-    .fireMacroColumn = FireMacroColumn::OneStage,
-    .guardTable = GuardTable::ZeroElseFirst,
-};
 
 namespace {
 
@@ -90,94 +55,19 @@ AssignmentBytes MacroBinding(int32_t address) {
           0};
 }
 
-CWideString WithoutFinalHex(const CWideString& fileName) {
-  constexpr std::u16string_view kHex = u".hex";
-  const std::u16string& s = fileName.Str();
-  if (s.size() >= kHex.size() && std::u16string_view(s).substr(s.size() - kHex.size()) == kHex) {
-    return CWideString(std::u16string(s.substr(0, s.size() - kHex.size())));
-  }
-  return fileName;
+[[noreturn]] void NoKeyEditFor(DeviceFamily family) {
+  std::fprintf(stderr, "KeyEditTraitsOf: family %d has no N8Px button assignment dialog\n", static_cast<int>(family));
+  std::abort();
 }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// The family's state
-
-struct N8PxKeyEdit::Family {
-  int32_t* keyMode = nullptr;
-  std::array<FireKeySetting, 3>* fireKeys = nullptr;
-  std::array<uint8_t, 3>* fireContinue = nullptr;
-  int32_t* lastFireValue = nullptr;
-  uint8_t* fireTabVisible = nullptr;
-  int32_t* sevenFireSlots = nullptr;  // none on the N8RB
-  int32_t* uartLedVariant = nullptr;  // N8PA only
-  std::array<uint8_t, 8>* ledSwitches = nullptr;  // N8PA only
-  int32_t* usesMacroFolders = nullptr;
-  std::vector<ButtonTable*> tables;
-  MacroList* deviceMacroSlots = nullptr;
-  MacroList* macroList = nullptr;
-  MacroFolderMap* folderMap = nullptr;
-  uint8_t* fireKeepLeft = nullptr;
-
-  template <class Buffers>
-  static std::unique_ptr<Family> Of(Buffers& b, DeviceFamily family) {
-    auto f = std::make_unique<Family>();
-    auto& s = b.deviceState;
-    f->keyMode = &s.profile;
-    f->fireKeys = &s.fireKeys;
-    f->fireContinue = &s.fireContinue;
-    f->lastFireValue = &s.lastFireValue;
-    f->fireTabVisible = &s.fireTabVisible;
-    if constexpr (requires { s.sevenFireSlots; }) f->sevenFireSlots = &s.sevenFireSlots;
-    if constexpr (requires { s.uartLedVariant; }) f->uartLedVariant = &s.uartLedVariant;
-    if constexpr (requires { s.ledSwitches; }) f->ledSwitches = &s.ledSwitches;
-    f->usesMacroFolders = &s.usesMacroFolders;
-    for (ButtonTable& table : b.buttonTables) f->tables.push_back(&table);
-    f->deviceMacroSlots = &b.deviceMacroSlots;
-    f->macroList = &b.macroList;
-    f->folderMap = &b.macroFolderMap;
-    f->fireKeepLeft = &FireKeepLeft[static_cast<size_t>(family) - static_cast<size_t>(DeviceFamily::N8PA)];
-    return f;
+const N8PxKeyEditTraits& KeyEditTraitsOf(DeviceFamily family) {
+  for (const N8PxKeyEditTraits& traits : kN8PxKeyEditTraits) {
+    if (traits.family == family) return traits;
   }
-
-  bool LedStrip() const { return uartLedVariant != nullptr && *uartLedVariant != 0; }
-  ButtonTable* Table(size_t index) const { return index < tables.size() ? tables[index] : nullptr; }
-};
-
-namespace {
-
-CWideString CaptionOf(DeviceFamily family, const ButtonBinding& b) {
-  switch (family) {
-    case DeviceFamily::N8PA: return AssignmentText_N8PA(b.type, b.b1, b.b2, b.b3);
-    case DeviceFamily::N8PC: return AssignmentText_N8PC(b.type, b.b1, b.b2, b.b3);
-    default: return AssignmentText_N8RB(b.type, b.b1, b.b2, b.b3);
-  }
+  NoKeyEditFor(family);
 }
-
-// The device address of the macro at a list position; false when the
-// device has no macro there.
-bool ReadMacroAddress(DeviceFamily family, int32_t position, int32_t& address) {
-  std::array<uint8_t, 32> name{};
-  std::vector<uint8_t> data(512, 0);
-  int32_t length = 0;
-  int32_t result = VENDOR_CALL_FAILED;
-  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  switch (family) {
-    case DeviceFamily::N8PA:
-      result = dll.Call_Device_Get_Macro_Data_N8PA(position, name.data(), data.data(), &address, &length);
-      break;
-    case DeviceFamily::N8PC:
-      result = dll.Call_Device_Get_Macro_Data_N8PC(position, name.data(), data.data(), &address, &length);
-      break;
-    default:
-      result = dll.Call_Device_Get_Macro_Data_N8RB(position, name.data(), data.data(), &address, &length);
-      break;
-  }
-  return result == 0;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Life
@@ -188,22 +78,20 @@ N8PxKeyEdit::N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner
       owner_(owner),
       binding_(binding),
       warning_(std::move(warning)),
-      capture_({}, [this] { return ModifierBits(); }, [this](const CapturedKey& key) { ShowCapture(key); }) {
-  switch (traits_.family) {
-    case DeviceFamily::N8PA: family_ = Family::Of(BuffersOf<DeviceFamily::N8PA>(), traits_.family); break;
-    case DeviceFamily::N8PC: family_ = Family::Of(BuffersOf<DeviceFamily::N8PC>(), traits_.family); break;
-    default: family_ = Family::Of(BuffersOf<DeviceFamily::N8RB>(), traits_.family); break;
-  }
-  CopyMacroNames(&macroSnapshot_, family_->deviceMacroSlots);
-}
+      view_(device::N8PxViewOf(traits.family)),
+      capture_({}, [this] { return ModifierBits(); }, [this](const input::CapturedKey& key) { ShowCapture(key); }),
+      deviceMacros_(traits.family, binding),
+      macroSource_(view_.macroList, view_.macroFolderMap) {}
 
 N8PxKeyEdit::~N8PxKeyEdit() { RemoveKeyboardHook(); }
 
-CWideString N8PxKeyEdit::GetWindowClassName() const { return CWideString(u"KeyEdit_") + traits_.code; }
+CWideString N8PxKeyEdit::Code() const { return CWideString(Family(traits_.family).code); }
 
-CWideString N8PxKeyEdit::GetSkinFileName() const { return CWideString(u"XML\\KeyEdit_") + traits_.code + u".xml"; }
+CWideString N8PxKeyEdit::GetWindowClassName() const { return u"KeyEdit_" + Code(); }
 
-CWideString N8PxKeyEdit::Name(std::u16string_view stem) const { return CWideString(stem) + u"_" + traits_.code; }
+CWideString N8PxKeyEdit::GetSkinFileName() const { return u"XML\\KeyEdit_" + Code() + u".xml"; }
+
+CWideString N8PxKeyEdit::Name(std::u16string_view stem) const { return pages::FamilyControlName(traits_.family, stem); }
 
 CWideString N8PxKeyEdit::ListName(std::u16string_view stem) const { return Name(u"result_" + std::u16string(stem) + u"_value"); }
 
@@ -236,9 +124,9 @@ void N8PxKeyEdit::CentreOnOwner(kit::Size size) {
 void N8PxKeyEdit::OnWindowReady() {
   CentreOnOwner(paintManager_.GetInitialSize());
   if (auto* sample = dynamic_cast<kit::CTreeNodeUI*>(Find(Name(u"result_macro_value_sample")))) {
-    nodeTextColor_ = sample->GetItemTextColor();
-    nodeSelectedTextColor_ = sample->GetSelectedItemTextColor();
-    nodeHotTextColor_ = sample->GetItemHotTextColor();
+    nodeLook_.text = sample->GetItemTextColor();
+    nodeLook_.selectedText = sample->GetSelectedItemTextColor();
+    nodeLook_.hotText = sample->GetItemHotTextColor();
   }
   ShowCurrentValue();
   FillMacroSource();
@@ -246,16 +134,19 @@ void N8PxKeyEdit::OnWindowReady() {
 }
 
 void N8PxKeyEdit::ShowCurrentValue() {
-  if (kit::CControlUI* current = Find(u"current_value")) current->SetText(CaptionOf(traits_.family, *binding_));
+  if (kit::CControlUI* current = Find(u"current_value")) {
+    const ButtonBinding& b = *binding_;
+    current->SetText(pages::N8PxTraitsOf(traits_.family).assignmentText(b.type, b.b1, b.b2, b.b3));
+  }
   kit::CControlUI* game = Find(u"key_game_mode_element");
   kit::CControlUI* office = Find(u"key_office_mode_element");
-  const int32_t mode = *family_->keyMode;
+  const int32_t mode = view_.profile;
   if (mode == 0 || mode == kOfficeKeyMode) {
     if (game != nullptr) game->SetVisible(mode == 0);
     if (office != nullptr) office->SetVisible(mode == kOfficeKeyMode);
   }
   if (kit::CControlUI* fireTab = Find(Name(u"fire_macro_setting"))) {
-    const bool flag = traits_.fireTabNeedsFlag ? *family_->fireTabVisible != 0 : fireTab->IsVisible();
+    const bool flag = traits_.fireTabNeedsFlag ? view_.fireTabVisible != 0 : fireTab->IsVisible();
     fireTab->SetVisible(mode == kOfficeKeyMode && flag);
   }
   paintManager_.NeedUpdate();
@@ -270,7 +161,7 @@ void N8PxKeyEdit::ShowTab(bool userDefined, bool macro, const char16_t* list) {
   for (const char16_t* stem : kListTabs) show(ListName(stem), stem == list);
   if (macro) {
     // The other macro control keeps its state.
-    show(Name(*family_->usesMacroFolders != 0 ? u"result_macro_folder_value" : u"result_macro_file_value"), true);
+    show(Name(view_.usesMacroFolders != 0 ? u"result_macro_folder_value" : u"result_macro_file_value"), true);
   } else {
     show(Name(u"result_macro_folder_value"), false);
     show(Name(u"result_macro_file_value"), false);
@@ -317,8 +208,8 @@ void N8PxKeyEdit::OnNotify(kit::TNotifyUI& msg) {
 
 uint32_t N8PxKeyEdit::ModifierBits() const {
   const std::pair<const char16_t*, uint32_t> boxes[] = {
-      {u"ctrl_check", kModifierCtrl}, {u"shift_check", kModifierShift},
-      {u"alt_check", kModifierAlt},   {u"win_check", kModifierWin}};
+      {u"ctrl_check", input::kModifierCtrl}, {u"shift_check", input::kModifierShift},
+      {u"alt_check", input::kModifierAlt},   {u"win_check", input::kModifierWin}};
   uint32_t bits = 0;
   for (const auto& [stem, bit] : boxes) {
     const auto* box = dynamic_cast<kit::CCheckBoxUI*>(Find(Name(stem)));
@@ -327,7 +218,7 @@ uint32_t N8PxKeyEdit::ModifierBits() const {
   return bits;
 }
 
-void N8PxKeyEdit::ShowCapture(const CapturedKey& key) {
+void N8PxKeyEdit::ShowCapture(const input::CapturedKey& key) {
   if (kit::CControlUI* text = Find(Name(u"result_key_value"))) text->SetText(key.text);
 }
 
@@ -349,7 +240,7 @@ void N8PxKeyEdit::ToggleModifierText(const CWideString& name, bool wasChecked) {
 // The choice
 
 uint32_t N8PxKeyEdit::SpecialBinding() const {
-  return family_->LedStrip() ? traits_.specialBindingLedStrip : traits_.specialBinding;
+  return view_.LedStripVariant() ? traits_.specialBindingLedStrip : traits_.specialBinding;
 }
 
 bool N8PxKeyEdit::IsSpecialBindingValue(uint32_t value) const {
@@ -357,7 +248,7 @@ bool N8PxKeyEdit::IsSpecialBindingValue(uint32_t value) const {
 }
 
 bool N8PxKeyEdit::IsChoiceAllowed() const {
-  const int32_t mode = *family_->keyMode;
+  const int32_t mode = view_.profile;
   auto chosen = [this](const char16_t* stem) -> const kit::CControlUI* {
     const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(stem)));
     if (list == nullptr || list->GetCurrentSelection() < 0) return nullptr;
@@ -374,9 +265,9 @@ bool N8PxKeyEdit::IsChoiceAllowed() const {
   }
   ButtonTable* table = nullptr;
   if (traits_.guardTable == GuardTable::KeyModeTable) {
-    if (mode >= 0) table = family_->Table(static_cast<size_t>(mode));
+    if (mode >= 0) table = view_.Table(static_cast<size_t>(mode));
   } else {
-    table = family_->Table(mode == 0 ? 0 : 1);
+    table = view_.Table(mode == 0 ? 0 : 1);
   }
   if (table == nullptr) return false;
   const AssignmentBytes special = BigEndian(SpecialBinding());
@@ -405,9 +296,9 @@ AssignmentBytes N8PxKeyEdit::ApplyListChoice(ListKind kind, const char16_t* stem
     const size_t key = text.EqualsNoCase(CTextResources::LookupText(u"*122").Str())   ? 0
                        : text.EqualsNoCase(CTextResources::LookupText(u"*123").Str()) ? 1
                                                                                        : 2;
-    const FireKeySetting& fire = (*family_->fireKeys)[key];
+    const FireKeySetting& fire = view_.fireKeys[key];
     uint8_t b1 = static_cast<uint8_t>((fire.count & 0xFF) | 0x10);
-    b1 = (*family_->fireContinue)[key] != 0 ? static_cast<uint8_t>(b1 | 0x80) : static_cast<uint8_t>(b1 & 0x7F);
+    b1 = view_.fireContinue[key] != 0 ? static_cast<uint8_t>(b1 | 0x80) : static_cast<uint8_t>(b1 & 0x7F);
     return {kFireKeyType, b1, static_cast<uint8_t>(fire.time >> 8), static_cast<uint8_t>(fire.time)};
   }
   // The key-mode-1 special binding follows the mouse, whatever value the item carries.
@@ -427,8 +318,8 @@ AssignmentBytes N8PxKeyEdit::ApplyFireMacroChoice(AssignmentBytes current) const
   // No item chosen (or one past the table): the binding stays as it is.
   if (k < 0 || k > 6) return current;
   bool oneStage = traits_.fireMacroColumn == FireMacroColumn::OneStage;
-  if (traits_.fireMacroColumn == FireMacroColumn::ByLedVariant) oneStage = family_->LedStrip();
-  const bool seven = family_->sevenFireSlots != nullptr && *family_->sevenFireSlots != 0;
+  if (traits_.fireMacroColumn == FireMacroColumn::ByLedVariant) oneStage = view_.LedStripVariant();
+  const bool seven = view_.sevenFireSlots != nullptr && *view_.sevenFireSlots != 0;
   int first = k;
   int stages = 1;
   if (!oneStage && k == 5) stages = seven ? 1 : 2;
@@ -436,24 +327,28 @@ AssignmentBytes N8PxKeyEdit::ApplyFireMacroChoice(AssignmentBytes current) const
     first = 7;
     stages = seven ? 1 : 3;
   }
-  if (*family_->fireKeepLeft != 0) first += 0x10;
+  if (view_.fireKeepLeft != 0) first += 0x10;
   return {kFireMacroType, static_cast<uint8_t>(first), static_cast<uint8_t>(stages),
-          static_cast<uint8_t>(*family_->lastFireValue)};
+          static_cast<uint8_t>(view_.lastFireValue)};
 }
 
 AssignmentBytes N8PxKeyEdit::ApplyLedSwitchChoice(AssignmentBytes current) {
   kit::CControlUI* option = Find(Name(u"led_switch_setting"));
   if (option == nullptr) return current;
   const AssignmentBytes bytes = BigEndian(UserValue(*option));
-  if (family_->LedStrip() && family_->ledSwitches != nullptr) {
+  if (view_.LedStripVariant() && view_.ledSwitches != nullptr) {
     for (size_t i = 0; i < 8; ++i) {
       const auto* combo = dynamic_cast<kit::CComboUI*>(
-          Find(CWideString::Format(u"result_led_switch_%s_%d", traits_.code, static_cast<int>(i + 1))));
+          Find(CWideString::Format(u"result_led_switch_%s_%d", Code(), static_cast<int>(i + 1))));
       const int sel = combo != nullptr ? combo->GetCurrentSelection() : -1;
-      (*family_->ledSwitches)[i] = sel < 0 ? 0xFF : static_cast<uint8_t>(sel);
+      (*view_.ledSwitches)[i] = sel < 0 ? 0xFF : static_cast<uint8_t>(sel);
     }
     // The device's answer changes nothing: the bytes stay as chosen.
-    DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(family_->ledSwitches->data());
+    pages::DeviceWork work;
+    work.run = [switches = *view_.ledSwitches] {
+      (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
+    };
+    pages::SendDeviceWork(OwnerManager(), traits_.family, std::move(work));
   }
   return bytes;
 }
@@ -481,7 +376,8 @@ bool N8PxKeyEdit::ApplyAssignment() {
   // The old macro goes only once the new choice is known and placed, and
   // only when the binding really leaves it.
   if (old.type == kN8PxMacroBindingType && !(next.type == old.type && MacroAddress(next) == MacroAddress(old))) {
-    ReleaseDeviceMacro(MacroAddress(old));
+    pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family,
+                                [this, address = MacroAddress(old)] { (void)deviceMacros_.Release(address); });
     // The release re-read the addresses: the new macro may have moved.
     if (placed != nullptr && next.type == kN8PxMacroBindingType && placed->deviceIndex >= 0) {
       next = MacroBinding(placed->deviceIndex);
@@ -498,136 +394,48 @@ bool N8PxKeyEdit::ApplyAssignment() {
 // Macros
 
 void N8PxKeyEdit::FillMacroSource() {
-  if (*family_->usesMacroFolders != 0) {
+  if (view_.usesMacroFolders != 0) {
     auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
-    const CWideString fileStyle = paintManager_.LookupStyle(u"filename_folder_style");
-    const CWideString macroStyle = paintManager_.LookupStyle(u"macroname_folder_style");
-    if (tree == nullptr) return;
-    tree->RemoveAll();
-    fileNodes_.clear();
-    auto makeNode = [this](const CWideString& style, const CWideString& text) {
-      auto* node = new kit::CTreeNodeUI();
-      node->SetAttribute(u"folderattr", style);
-      node->SetItemTextColor(nodeTextColor_);
-      node->SetSelectedItemTextColor(nodeSelectedTextColor_);
-      node->SetItemHotTextColor(nodeHotTextColor_);
-      node->SetItemText(text);
-      return node;
-    };
-    for (const auto& [fileName, macros] : *family_->folderMap) {
-      kit::CTreeNodeUI* fileNode = makeNode(fileStyle, WithoutFinalHex(fileName));
-      tree->AddNode(fileNode);
-      fileNodes_.emplace_back(fileNode, fileName);
-      for (const MacroEntryPtr& macro : macros) {
-        fileNode->AddChildNode(makeNode(macroStyle, macro != nullptr ? macro->name : CWideString()));
-      }
-    }
-    tree->ExpandNode(false);
+    nodeLook_.fileStyle = paintManager_.LookupStyle(u"filename_folder_style");
+    nodeLook_.macroStyle = paintManager_.LookupStyle(u"macroname_folder_style");
+    if (tree != nullptr) macroSource_.FillFolders(*tree, nodeLook_);
     return;
   }
-  auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")));
-  if (list == nullptr) return;
-  for (const MacroEntryPtr& macro : *family_->macroList) {
-    auto* row = new kit::CListLabelElementUI();
-    row->SetText(macro != nullptr ? macro->name : CWideString());
-    list->Add(row);
-  }
+  if (auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")))) macroSource_.FillList(*list);
 }
 
 MacroEntryPtr N8PxKeyEdit::ChosenMacro() const {
-  if (*family_->usesMacroFolders != 0) {
+  if (view_.usesMacroFolders != 0) {
     const auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
-    if (tree == nullptr || tree->GetCurrentSelection() < 0) return nullptr;
-    const auto* node = dynamic_cast<kit::CTreeNodeUI*>(tree->GetItemAt(tree->GetCurrentSelection()));
-    if (node == nullptr || node->GetTreeLevel() != 1 || node->GetParentNode() == nullptr) return nullptr;
-    const kit::CTreeNodeUI* fileNode = node->GetParentNode();
-    const int position = node->GetIndexInTree() - fileNode->GetIndexInTree() - 1;
-    const auto file = std::find_if(fileNodes_.begin(), fileNodes_.end(),
-                                   [&](const auto& entry) { return entry.first == fileNode; });
-    if (file == fileNodes_.end()) return nullptr;
-    const auto macros = family_->folderMap->find(file->second);
-    if (macros == family_->folderMap->end() || position < 0 ||
-        static_cast<size_t>(position) >= macros->second.size()) {
-      return nullptr;
-    }
-    return macros->second[static_cast<size_t>(position)];
+    return tree != nullptr ? macroSource_.ChosenInFolders(*tree) : nullptr;
   }
   const auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")));
-  if (list == nullptr) return nullptr;
-  const int sel = list->GetCurrentSelection();
-  if (sel < 0 || static_cast<size_t>(sel) >= family_->macroList->size()) return nullptr;
-  return (*family_->macroList)[static_cast<size_t>(sel)];
+  return list != nullptr ? macroSource_.ChosenInList(*list) : nullptr;
 }
 
 bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes) {
-  MacroList& mirror = *family_->deviceMacroSlots;
-  // A macro not on the device (-1) never matches: it is appended.
-  const bool onDevice = macro->deviceIndex >= 0 && std::any_of(mirror.begin(), mirror.end(), [&](const MacroEntryPtr& e) {
-                          return e != nullptr && e->deviceIndex == macro->deviceIndex;
-                        });
-  if (onDevice) {
+  if (deviceMacros_.OnDevice(*macro)) {
     bytes = MacroBinding(macro->deviceIndex);
     return true;
   }
-  const size_t dataSize = MacroFileRecord::Of(traits_.family).dataSize;
-  std::array<uint8_t, N8PX_MACRO_NAME_FIELD_SIZE> name{};
-  for (size_t i = 0; i < macro->name.GetLength() && 2 * i + 1 < name.size(); ++i) {
-    const char16_t unit = macro->name.Str()[i];
-    name[2 * i] = static_cast<uint8_t>(unit & 0xFF);
-    name[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
-  }
-  std::vector<uint8_t> data(dataSize, 0);
-  const size_t length = std::min(dataSize, macro->data.size());
-  std::copy_n(macro->data.begin(), length, data.begin());
-  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  if (!dll.SetMacroData(traits_.family, -1, name.data(), data.data(), static_cast<int32_t>(length))) return false;
-  // The mirror follows the device's list, whatever the read-back says.
-  mirror.push_back(macro);
-  int32_t address = -1;
-  if (!ReadMacroAddress(traits_.family, static_cast<int32_t>(mirror.size()) - 1, address)) return false;
-  macro->deviceIndex = address;
-  bytes = MacroBinding(address);
-  RebindOtherButtons();
+  // The binding needs the address the device gives the macro: the dialog waits for it.
+  std::optional<int32_t> address;
+  pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family,
+                              [this, &macro, &address] { address = deviceMacros_.Append(macro); });
+  if (!address) return false;
+  bytes = MacroBinding(*address);
   return true;
 }
 
-void N8PxKeyEdit::ReleaseDeviceMacro(int32_t address) {
-  MacroList& mirror = *family_->deviceMacroSlots;
-  const auto entry = std::find_if(mirror.begin(), mirror.end(),
-                                  [&](const MacroEntryPtr& e) { return e != nullptr && e->deviceIndex == address; });
-  if (entry == mirror.end()) return;
-  // Only the other buttons' uses keep the macro.
-  for (ButtonTable* table : family_->tables) {
-    for (const ButtonBindingPtr& b : *table) {
-      if (b == nullptr || b.get() == binding_) continue;
-      if (b->type == kN8PxMacroBindingType && BindingMacroAddress(*b) == address) return;
-    }
-  }
-  const int32_t position = static_cast<int32_t>(entry - mirror.begin());
-  if (!DLLFunctionManager::GetInstance().SetMacroData(traits_.family, position, nullptr, nullptr, 0)) return;
-  (*entry)->deviceIndex = -1;
-  mirror.erase(entry);
-  for (size_t k = 0; k < mirror.size(); ++k) {
-    int32_t read = -1;
-    if (mirror[k] != nullptr && ReadMacroAddress(traits_.family, static_cast<int32_t>(k), read)) {
-      mirror[k]->deviceIndex = read;
-    }
-  }
-  RebindOtherButtons();
-}
-
-void N8PxKeyEdit::RebindOtherButtons() {
-  // A refused write leaves that binding changed in memory only; the page's
-  // next write of the table sends it again.
-  (void)RebindMacroButtons(binding_, macroSnapshot_, *family_->deviceMacroSlots,
-                           PushButtonBindingWriter(traits_.family), family_->Table(0), family_->Table(1),
-                           family_->Table(2));
-  CopyMacroNames(&macroSnapshot_, family_->deviceMacroSlots);
+kit::CPaintManagerUI* N8PxKeyEdit::OwnerManager() const {
+  auto* window = dynamic_cast<kit::WindowImplBase*>(owner_);
+  return window != nullptr ? &window->GetPaintManager() : nullptr;
 }
 
 bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning) {
-  for (const N8PxKeyEditTraits* traits : {&kKeyEditTraits_N8PA, &kKeyEditTraits_N8PC, &kKeyEditTraits_N8RB}) {
-    if (traits->family == family) return (new N8PxKeyEdit(*traits, owner, &binding, std::move(warning)))->EditAssignment();
+  for (const N8PxKeyEditTraits& traits : kN8PxKeyEditTraits) {
+    if (traits.family != family) continue;
+    return (new N8PxKeyEdit(traits, owner, &binding, std::move(warning)))->EditAssignment();
   }
   return false;
 }

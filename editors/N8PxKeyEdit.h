@@ -8,9 +8,11 @@
 //
 // The dialog talks to the device only for macros (it appends the chosen
 // macro when the device lacks it, deletes the button's old macro when no
-// other button uses it any more, and re-points the other macro bindings)
-// and for the N8PA LED switch setting. Everything else reaches the device
-// through the page once EditAssignment returned true.
+// other button uses it any more, and re-points the other macro bindings:
+// device::N8PxMacroSync) and for the N8PA LED switch setting. Those calls
+// run on the owner's device worker: the macro calls while the dialog waits
+// for their answer, the LED switch setting queued. Everything else reaches
+// the device through the page once EditAssignment returned true.
 //
 // UI thread only.
 
@@ -22,16 +24,17 @@
 #include <vector>
 
 #include "device/Families.h"
+#include "device/N8PxMacroSync.h"
+#include "device/N8PxView.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
-#include "editors/KeyCapture.h"
+#include "editors/MacroSourceTree.h"
+#include "input/KeyCapture.h"
 #include "kit/Window.h"
 
 namespace kit {
 class CControlUI;
-class CListUI;
-class CTreeNodeUI;
-class CTreeViewUI;
+class CPaintManagerUI;
 }  // namespace kit
 
 namespace editors {
@@ -49,10 +52,10 @@ enum class GuardTable {
   ZeroElseFirst,   // key mode 0: table 0; any other: table 1
 };
 
-// What the three families' dialogs do differently.
+// What the three families' dialogs do differently; the family's names (the
+// suffix of the class, skin and control names) come from its FamilyInfo.
 struct N8PxKeyEditTraits {
   DeviceFamily family;
-  const char16_t* code;  // "N8PA": suffix of the class, skin and control names
   bool ledSwitchTab;      // the LED switch tab and its device call
   bool traceNotifications;
   bool fireTabNeedsFlag;  // key mode 1 and fireTabVisible; otherwise key mode 1 and the skin's own visibility
@@ -64,9 +67,36 @@ struct N8PxKeyEditTraits {
   GuardTable guardTable;
 };
 
-extern const N8PxKeyEditTraits kKeyEditTraits_N8PA;
-extern const N8PxKeyEditTraits kKeyEditTraits_N8PC;
-extern const N8PxKeyEditTraits kKeyEditTraits_N8RB;
+inline constexpr std::array<N8PxKeyEditTraits, 3> kN8PxKeyEditTraits = {{
+    {.family = DeviceFamily::N8PA,
+     .ledSwitchTab = true,
+     .traceNotifications = true,
+     .fireTabNeedsFlag = true,
+     .specialBinding = 0x100710FFu,
+     .specialBindingLedStrip = 0x100122FFu,
+     .fireMacroColumn = FireMacroColumn::ByLedVariant,
+     .guardTable = GuardTable::KeyModeTable},
+    {.family = DeviceFamily::N8PC,
+     .ledSwitchTab = false,
+     .traceNotifications = false,
+     .fireTabNeedsFlag = true,
+     .specialBinding = 0x1006A0FFu,
+     .specialBindingLedStrip = 0x1006A0FFu,
+     .fireMacroColumn = FireMacroColumn::MultiStage,
+     .guardTable = GuardTable::KeyModeTable},
+    {.family = DeviceFamily::N8RB,
+     .ledSwitchTab = false,
+     .traceNotifications = false,
+     .fireTabNeedsFlag = false,
+     .specialBinding = 0x100130FFu,
+     .specialBindingLedStrip = 0x100130FFu,
+     .fireMacroColumn = FireMacroColumn::OneStage,
+     .guardTable = GuardTable::ZeroElseFirst},
+}};
+
+// The dialog traits of an N8Px family; any other family is a programming
+// error and aborts.
+const N8PxKeyEditTraits& KeyEditTraitsOf(DeviceFamily family);
 
 // How the dialog tells the user that a choice was refused: a modal warning
 // with the text, owned by the window given. The program hands in its
@@ -108,11 +138,10 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   void OnWindowReady() override;
 
  private:
-  // The family's state the dialog reads and writes.
-  struct Family;
-
   enum class ListKind { Standard, Special, Plain };
 
+  // The family's code: the suffix of the class, skin and control names.
+  base::CWideString Code() const;
   // "<stem>_<code>" and "result_<stem>_value_<code>".
   base::CWideString Name(std::u16string_view stem) const;
   base::CWideString ListName(std::u16string_view stem) const;
@@ -126,7 +155,7 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   void ShowTab(bool userDefined, bool macro, const char16_t* list);
   void ToggleModifierText(const base::CWideString& name, bool wasChecked);
   uint32_t ModifierBits() const;
-  void ShowCapture(const CapturedKey& key);
+  void ShowCapture(const input::CapturedKey& key);
 
   // True when the binding took the choice.
   bool ApplyAssignment();
@@ -145,23 +174,21 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   // Places the chosen macro on the device when it is not there; the macro's
   // binding, or nothing when it could not be placed.
   bool ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes);
-  // Deletes the binding's old macro from the device when no other button
-  // uses it; re-reads the remaining addresses and re-points the others.
-  void ReleaseDeviceMacro(int32_t address);
-  void RebindOtherButtons();
+  // The main window's paint manager, whose device worker runs the dialog's
+  // library calls; none when the owner is no such window (the work then
+  // runs at once).
+  kit::CPaintManagerUI* OwnerManager() const;
 
   const N8PxKeyEditTraits& traits_;
   kit::CWindowWnd* owner_;
   ButtonBinding* binding_;
   AssignmentWarning warning_;
-  std::unique_ptr<Family> family_;
-  KeyCapture capture_;
-  MacroList macroSnapshot_;
-  kit::Color nodeTextColor_ = 0;
-  kit::Color nodeSelectedTextColor_ = 0;
-  kit::Color nodeHotTextColor_ = 0;
-  // File node -> the folder map's file name it shows.
-  std::vector<std::pair<const kit::CTreeNodeUI*, base::CWideString>> fileNodes_;
+  // The family's buffers the dialog reads and writes.
+  device::N8PxView view_;
+  input::KeyCapture capture_;
+  device::N8PxMacroSync deviceMacros_;
+  MacroSourceTree macroSource_;
+  MacroNodeLook nodeLook_;
 };
 
 // The mouse family's button assignment dialog over the owner, on the binding
@@ -173,17 +200,17 @@ bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& bi
 class KeyEdit_N8PA : public N8PxKeyEdit {
  public:
   KeyEdit_N8PA(kit::CWindowWnd* owner, ButtonBinding* binding, AssignmentWarning warning = {})
-      : N8PxKeyEdit(kKeyEditTraits_N8PA, owner, binding, std::move(warning)) {}
+      : N8PxKeyEdit(KeyEditTraitsOf(DeviceFamily::N8PA), owner, binding, std::move(warning)) {}
 };
 class KeyEdit_N8PC : public N8PxKeyEdit {
  public:
   KeyEdit_N8PC(kit::CWindowWnd* owner, ButtonBinding* binding, AssignmentWarning warning = {})
-      : N8PxKeyEdit(kKeyEditTraits_N8PC, owner, binding, std::move(warning)) {}
+      : N8PxKeyEdit(KeyEditTraitsOf(DeviceFamily::N8PC), owner, binding, std::move(warning)) {}
 };
 class KeyEdit_N8RB : public N8PxKeyEdit {
  public:
   KeyEdit_N8RB(kit::CWindowWnd* owner, ButtonBinding* binding, AssignmentWarning warning = {})
-      : N8PxKeyEdit(kKeyEditTraits_N8RB, owner, binding, std::move(warning)) {}
+      : N8PxKeyEdit(KeyEditTraitsOf(DeviceFamily::N8RB), owner, binding, std::move(warning)) {}
 };
 
 }  // namespace editors

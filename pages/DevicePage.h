@@ -115,6 +115,10 @@ void SendWriteRequest(kit::CPaintManagerUI* manager, const WriteRequest& request
 // in wParam.
 WriteRequest WriteRequestOf(DeviceFamily family, const kit::TNotifyUI& msg);
 
+// The program notification that carries a panel's or dialog's DeviceWork
+// (as a WriteRequest in its data) to the main window.
+inline constexpr std::u16string_view kDeviceWorkNotification = u"DeviceWork";
+
 // Queues the work on the device worker for the family's library. When it
 // cannot be queued (no window, or raised by the worker's own control work,
 // when the worker waits for the UI thread and is inside no library) it runs

@@ -218,7 +218,7 @@ void SendDeviceWork(kit::CPaintManagerUI* manager, DeviceFamily family, DeviceWo
     return;
   }
   kit::TNotifyUI msg;
-  msg.type = base::CWideString(Family(family).writeNotification);
+  msg.type = base::CWideString(kDeviceWorkNotification);
   msg.data = WriteRequest{.family = family, .work = std::make_shared<const DeviceWork>(std::move(work))};
   manager->SendNotification(msg, true);
 }

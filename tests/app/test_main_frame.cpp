@@ -174,6 +174,7 @@ TEST(PanelRegistration, TheN8PxFamiliesGetTheirRapidFirePanels) {
     std::unique_ptr<kit::CControlUI> panel(pages::CreatePanel(pages::PanelKind::Fire, family, {}));
     ASSERT_NE(panel, nullptr) << code.ToUtf8();
     EXPECT_EQ(panel->GetClassName(), u"FireKeyEdit_" + code);
+    EXPECT_NE(dynamic_cast<editors::N8PxFirePanel*>(panel.get()), nullptr) << code.ToUtf8();
   }
 }
 

@@ -290,6 +290,35 @@ TEST_P(N8PxOps, FireMacrosAndDpiLevels) {
   });
 }
 
+// What a panel hands the worker: values, sent as they are, the records and
+// tables left alone; a short buffer goes padded with zeros.
+TEST_P(N8PxOps, FireRecordAndBindingValuesAreSentWithoutTheBuffers) {
+  const DeviceFamily f = GetParam().family;
+  const FireRecordValues_N8Px values{.xAdjust = -2, .yAdjust = 3, .red = 10, .green = 20, .blue = 30,
+                                     .fireBuffer = {0xFD, 7, 0x04}};
+  ASSERT_TRUE(Dll().WriteFireMacro(f, 4, values));
+  EXPECT_FALSE(Dll().WriteFireMacro(f, 40, values));
+  ASSERT_TRUE(Dll().WriteButtonBinding(f, 1, 2, *Binding(11, 0x0312, 2, 9)));
+  Buffers(f, [](auto& b) {
+    EXPECT_TRUE(b.fireRecords.empty());
+    EXPECT_TRUE(b.buttonTables[1].empty());
+  });
+
+  ASSERT_TRUE(Dll().ReadFireMacro(f, 4));
+  Buffers(f, [&](auto& b) {
+    const auto& r = *b.fireRecords.at(4);
+    std::vector<uint8_t> expected(GetParam().fireBuffer, 0);
+    expected[0] = 0xFD;
+    expected[1] = 7;
+    expected[2] = 0x04;
+    EXPECT_EQ(std::vector<uint8_t>(r.fireBuffer.begin(), r.fireBuffer.end()), expected);
+    EXPECT_EQ((std::array<int, 5>{r.xAdjust, r.yAdjust, r.red, r.green, r.blue}),
+              (std::array<int, 5>{-2, 3, 10, 20, 30}));
+  });
+  ASSERT_TRUE(Dll().ReadButtonBindings(f, 1, 3));
+  Buffers(f, [](auto& b) { EXPECT_EQ(Bytes(*b.buttonTables[1].at(2)), (std::array<int, 4>{11, 0x03, 0x12, 9})); });
+}
+
 TEST_F(DeviceOpsTest, N8PxOps_BreathEffectNamedRgbInAnyCaseUsesTheRgbPair) {
   DeviceState_N8RB.ledSpeed = 6;
   DeviceState_N8RB.ledBrightness = 1;

@@ -77,16 +77,18 @@ class KeyEditTest : public deviceopstest::DeviceOpsTest {
     for (const AssignmentBytes& b : bytes) tables[mode].push_back(Binding(i++, b));
   }
 
-  // Opens the family's dialog on the binding, runs the script inside it and
-  // returns EditAssignment's answer.
-  bool Edit(const editors::N8PxKeyEditTraits& traits, ButtonBinding& binding,
-            std::function<void(UiDriver&, kit::CWindowWnd&)> script) {
+  // Opens the family's dialog on the binding over the owner (the test's
+  // plain window by default), runs the script inside it and returns
+  // EditAssignment's answer.
+  bool Edit(DeviceFamily family, ButtonBinding& binding, std::function<void(UiDriver&, kit::CWindowWnd&)> script,
+            kit::CWindowWnd* owner = nullptr) {
+    if (owner == nullptr) owner = &owner_;
     ModalAnswers answers;
-    answers.Add(base::CWideString(u"KeyEdit_") + traits.code, std::move(script));
-    auto* dialog = new editors::N8PxKeyEdit(traits, &owner_, &binding,
-                                            [this](kit::CWindowWnd* owner, const base::CWideString& text) {
+    answers.Add(u"KeyEdit_" + base::CWideString(Family(family).code), std::move(script));
+    auto* dialog = new editors::N8PxKeyEdit(editors::KeyEditTraitsOf(family), owner, &binding,
+                                            [this, owner](kit::CWindowWnd* warnedOver, const base::CWideString& text) {
                                               warnings.push_back(text.ToUtf8());
-                                              EXPECT_EQ(owner, &owner_);
+                                              EXPECT_EQ(warnedOver, owner);
                                             });
     const bool ok = dialog->EditAssignment();
     EXPECT_EQ(answers.Pending(), 0u) << "the dialog never ran";

@@ -13,7 +13,7 @@
 #include "kit/testing/UiDriver.h"
 #include "platform/DebugOutput.h"
 #include "tests/device/DeviceOpsSupport.h"
-#include "tests/support/KitScreen.h"
+#include "tests/editors/WorkerHost.h"
 #include "tests/support/KitState.h"
 #include "tests/support/NamedCases.h"
 
@@ -25,7 +25,7 @@ using editors::FireStageLook;
 using editors::N8PxFirePanel;
 using kit::CWideString;
 
-const editors::N8PxFireTraits& TraitsOf(DeviceFamily family) { return *editors::FindFireTraits(family); }
+const editors::N8PxFireTraits& TraitsOf(DeviceFamily family) { return editors::FireTraitsOf(family); }
 
 // --- Slots, records and stage rows -------------------------------------------
 
@@ -97,27 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"N8PC_SevenSlotsSlot4", DeviceFamily::N8PC, 4, false, true, kDisabled, kDisabled}),
     testsupport::CaseName());
 
+TEST(FireTraitsDeathTest, AFamilyWithoutARapidFirePanelAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(editors::FireTraitsOf(DeviceFamily::T2W), "no N8Px rapid-fire panel");
+}
+
 // --- The panel on a screen ----------------------------------------------------
-
-class PanelOwner : public kit::CWindowWnd {
- public:
-  base::CWideString GetWindowClassName() const override { return u"PanelOwner"; }
-  void Destroy() { DestroyWindow(); }
-};
-
-// Makes the family's panel for the page's tag, as the page does.
-class PanelMaker : public kit::IDialogBuilderCallback {
- public:
-  PanelMaker(DeviceFamily family, kit::CWindowWnd* owner) : family_(family), owner_(owner) {}
-  kit::CControlUI* CreateCustomControl(const CWideString& tag) override {
-    if (tag.CompareNoCase(u"FireMacroSettingPage_" + CWideString(FamilyCode(family_))) != 0) return nullptr;
-    return editors::CreateN8PxFirePanel(family_, owner_);
-  }
-
- private:
-  DeviceFamily family_;
-  kit::CWindowWnd* owner_;
-};
 
 // A record of any of the three families, as plain values.
 struct Record {
@@ -171,11 +156,6 @@ Record Get(DeviceFamily family, size_t index) {
   return out;
 }
 
-// What the device holds now at that record.
-Record OnDevice(DeviceFamily family, size_t index) {
-  EXPECT_TRUE(Dll().ReadFireMacro(family, static_cast<int32_t>(index)));
-  return Get(family, index);
-}
 
 std::vector<uint8_t> Padded(std::vector<uint8_t> bytes, DeviceFamily family) {
   bytes.resize(family == DeviceFamily::N8PC ? 32 : 24, 0);
@@ -183,7 +163,7 @@ std::vector<uint8_t> Padded(std::vector<uint8_t> bytes, DeviceFamily family) {
 }
 
 // The record indexes the panel sent, in order.
-std::vector<int> SentRecords(DeviceFamily family) {
+std::vector<int> SentRecordsSoFar(DeviceFamily family) {
   std::vector<int> sent;
   for (const std::string& line : CallLog(family)) {
     if (line.rfind("Device_Set_Fire_Macro_Data_", 0) != 0) continue;
@@ -193,7 +173,7 @@ std::vector<int> SentRecords(DeviceFamily family) {
   return sent;
 }
 
-size_t BindingWrites(DeviceFamily family) {
+size_t BindingWritesSoFar(DeviceFamily family) {
   size_t count = 0;
   for (const std::string& line : CallLog(family)) count += line.rfind("Devcie_Set_Macro_Key_", 0) == 0 ? 1 : 0;
   return count;
@@ -210,11 +190,9 @@ class FirePanelTest : public ::testing::Test {
     }
     ResetAllSettingsBuffers();
     platform::ClearDebugOutput();
-    owner_.Create(0, u"owner", kit::WS_POPUP, 0, 100, 50, 1310, 749);
   }
   void TearDown() override {
-    screen_.reset();
-    if (owner_.IsWindow()) owner_.Destroy();
+    window_.reset();
     ResetAllSettingsBuffers();
     testsupport::ResetKitScreen();
   }
@@ -231,22 +209,43 @@ class FirePanelTest : public ::testing::Test {
     }
   }
 
-  // Builds the page's part that holds the panel; the panel shows nothing yet.
+  // The panel where the page puts it, in the main window the page sits
+  // in, its panel made as the page makes it; the panel shows nothing yet.
   N8PxFirePanel& Open(DeviceFamily family) {
     family_ = family;
     code_ = CWideString(FamilyCode(family));
-    maker_ = std::make_unique<PanelMaker>(family, &owner_);
-    screen_ = std::make_unique<testsupport::Screen>(
-        CWideString(u"<Window size=\"1310,749\"><VerticalLayout><FireMacroSettingPage_" + code_.Str() +
-                    u"/></VerticalLayout></Window>"),
-        maker_.get());
-    N8PxFirePanel* panel = N8PxFirePanel::InstanceOf(family);
-    EXPECT_NE(panel, nullptr);
+    window_.reset();
+    panel_ = nullptr;
+    const CWideString tag = u"FireMacroSettingPage_" + code_;
+    window_ = std::make_unique<editortest::HostWindow>(
+        u"<VerticalLayout><" + tag.Str() + u"/></VerticalLayout>",
+        [this, family, tag](const CWideString& name, editortest::WorkerHost& host) -> kit::CControlUI* {
+          if (name.CompareNoCase(tag) != 0) return nullptr;
+          panel_ = dynamic_cast<N8PxFirePanel*>(editors::CreateN8PxFirePanel(family, {&host, host.Services()}));
+          return panel_;
+        });
+    EXPECT_NE(panel_, nullptr);
     deviceopstest::ClearLogs();
-    return *panel;
+    return *panel_;
   }
 
-  kit::testing::UiDriver& D() { return screen_->d; }
+  kit::testing::UiDriver& D() { return window_->D(); }
+  // The record indexes and binding writes the panel sent, once the device
+  // worker ran what it was asked.
+  std::vector<int> SentRecords(DeviceFamily family) {
+    window_->Settle();
+    return SentRecordsSoFar(family);
+  }
+  size_t BindingWrites(DeviceFamily family) {
+    window_->Settle();
+    return BindingWritesSoFar(family);
+  }
+  // What the device holds at that record once the worker ran.
+  Record OnDevice(DeviceFamily family, size_t index) {
+    window_->Settle();
+    EXPECT_TRUE(Dll().ReadFireMacro(family, static_cast<int32_t>(index)));
+    return Get(family, index);
+  }
   // "<stem>_<code>", or "<stem><stage>_<code>".
   CWideString Name(std::u16string_view stem, int stage = 0) const {
     CWideString name(stem);
@@ -260,9 +259,8 @@ class FirePanelTest : public ::testing::Test {
   }
   int Stage1() const { return family_ == DeviceFamily::N8RB ? 0 : 1; }
 
-  PanelOwner owner_;
-  std::unique_ptr<PanelMaker> maker_;
-  std::unique_ptr<testsupport::Screen> screen_;
+  std::unique_ptr<editortest::HostWindow> window_;
+  N8PxFirePanel* panel_ = nullptr;
   DeviceFamily family_ = DeviceFamily::N8PA;
   CWideString code_;
 };
@@ -273,10 +271,7 @@ TEST_F(FirePanelTest, EachFamilyFindsItsPanelByItsOwnClassName) {
     EXPECT_EQ(panel.GetClassName(), u"FireKeyEdit_" + code_);
     EXPECT_EQ(panel.ShownSlot(), -1);
   }
-  EXPECT_EQ(static_cast<N8PxFirePanel*>(editors::FireKeyEdit_N8RB::Instance()), N8PxFirePanel::InstanceOf(DeviceFamily::N8RB));
-  screen_.reset();
-  EXPECT_EQ(editors::FireKeyEdit_N8RB::Instance(), nullptr);
-  EXPECT_EQ(editors::CreateN8PxFirePanel(DeviceFamily::T2W, &owner_), nullptr);
+  EXPECT_EQ(editors::CreateN8PxFirePanel(DeviceFamily::T2W, pages::PanelContext{}), nullptr);
 }
 
 TEST_F(FirePanelTest, EnsureSlotShownShowsSlot0OnlyUntilASlotIsShownAndAgainAfterARead) {
@@ -356,6 +351,22 @@ INSTANTIATE_TEST_SUITE_P(
         GunCase{"N8PC_SevenSlots556mmHidesStagesSendsAll", DeviceFamily::N8PC, u"gun_556mm_Fire", false, true, {15, 16}, kHidden, kHiddenDisabled, {5, 6}},
         GunCase{"N8RB_762mmSingleStage", DeviceFamily::N8RB, u"gun_762mm_Fire", false, false, {16}, {}, {}, {6}}),
     testsupport::CaseName());
+
+// The write carries the values of the edit: the worker never looks at the
+// records or the controls, which the user may change before it runs.
+TEST_F(FirePanelTest, AWriteSendsTheValuesOfTheMomentItWasAskedFor) {
+  FillRecords(DeviceFamily::N8PA);
+  Open(DeviceFamily::N8PA);
+  ASSERT_TRUE(D().Click(Name(u"gun_M16")));
+  window_->Host().Hold();
+  ASSERT_TRUE(D().Replace(Edit(u"count", 1), u"42"));
+  FireRecords_N8PA[1]->fireBuffer[1] = 99;
+  FireRecords_N8PA[1]->xAdjust = 5;
+  window_->Host().Release();
+  const Record sent = OnDevice(DeviceFamily::N8PA, 1);
+  EXPECT_EQ(sent.buffer[1], 42);
+  EXPECT_EQ(sent.xAdjust, 1);
+}
 
 TEST_F(FirePanelTest, AMissingRecordLeavesTheEditsAndWritesNothing) {
   FillRecords(DeviceFamily::N8PA);
@@ -519,6 +530,7 @@ TEST_F(FirePanelTest, APickedColourIsShownStoredAndSentAndCancelChangesNothing) 
 
 struct FamilyCase : testsupport::NamedCase {
   DeviceFamily family;
+  size_t keepLeftIndex;  // the family's place in FireKeepLeft
 };
 
 class FirePanelFamilyTest : public FirePanelTest, public ::testing::WithParamInterface<FamilyCase> {};
@@ -526,22 +538,23 @@ class FirePanelFamilyTest : public FirePanelTest, public ::testing::WithParamInt
 // Decision: the box's state is stored when it changes, not at the next save.
 TEST_P(FirePanelFamilyTest, TickingKeepLeftAloneStoresItAtOnce) {
   const DeviceFamily f = GetParam().family;
-  const size_t index = TraitsOf(f).keepLeftIndex;
+  uint8_t& keepLeft = FireKeepLeft[GetParam().keepLeftIndex];
   FillRecords(f);
-  FireKeepLeft[index] = 0;
+  keepLeft = 0;
   Open(f);
   ASSERT_TRUE(D().Click(Name(u"gun_AKM")));
   EXPECT_FALSE(D().Checked(Name(u"keep_left_check")));
   ASSERT_TRUE(D().Click(Name(u"keep_left_check")));
-  EXPECT_EQ(FireKeepLeft[index], 1);
+  EXPECT_EQ(keepLeft, 1);
   ASSERT_TRUE(D().Click(Name(u"keep_left_check")));
-  EXPECT_EQ(FireKeepLeft[index], 0);
+  EXPECT_EQ(keepLeft, 0);
   EXPECT_EQ(SentRecords(f), std::vector<int>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FirePanelFamilyTest,
-                         ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA}, FamilyCase{"N8PC", DeviceFamily::N8PC},
-                                           FamilyCase{"N8RB", DeviceFamily::N8RB}),
+                         ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA, 0},
+                                           FamilyCase{"N8PC", DeviceFamily::N8PC, 1},
+                                           FamilyCase{"N8RB", DeviceFamily::N8RB, 2}),
                          testsupport::CaseName());
 
 // A fire-macro binding of the N8RB's second table.

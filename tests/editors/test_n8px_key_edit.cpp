@@ -13,10 +13,6 @@
 namespace keyedittest {
 namespace {
 
-using editors::kKeyEditTraits_N8PA;
-using editors::kKeyEditTraits_N8PC;
-using editors::kKeyEditTraits_N8RB;
-
 void KeyDown(uint32_t vk) { platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, vk); }
 
 class N8PAKeyEdit : public KeyEditTest {
@@ -28,7 +24,7 @@ class N8PAKeyEdit : public KeyEditTest {
     edited = ButtonTables_N8PA[0][1];
   }
   bool EditN8PA(std::function<void(UiDriver&, kit::CWindowWnd&)> script) {
-    return Edit(kKeyEditTraits_N8PA, *edited, std::move(script));
+    return Edit(DeviceFamily::N8PA, *edited, std::move(script));
   }
   ButtonBindingPtr edited;
 };
@@ -217,7 +213,7 @@ TEST_F(N8PAKeyEdit, TheOnlyLeftClickCannotBeGivenAway) {
   std::string shown;
   SetTable(ButtonTables_N8PA, 0, {kLeftClick, kRightClick});
   ButtonBindingPtr onlyLeft = ButtonTables_N8PA[0][0];
-  EXPECT_FALSE(Edit(kKeyEditTraits_N8PA, *onlyLeft, [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_FALSE(Edit(DeviceFamily::N8PA, *onlyLeft, [](UiDriver& d, kit::CWindowWnd&) {
     d.SelectItem(u"result_standard_mouse_keys_value_N8PA", 1);
     d.Click(u"btn_ok_N8PA");
   }));
@@ -227,7 +223,7 @@ TEST_F(N8PAKeyEdit, TheOnlyLeftClickCannotBeGivenAway) {
 
 TEST_F(N8PAKeyEdit, TheFirstStandardItemIsAlwaysAccepted) {
   SetTable(ButtonTables_N8PA, 0, {kRightClick, kRightClick});
-  EXPECT_TRUE(Edit(kKeyEditTraits_N8PA, *ButtonTables_N8PA[0][1], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_TRUE(Edit(DeviceFamily::N8PA, *ButtonTables_N8PA[0][1], [](UiDriver& d, kit::CWindowWnd&) {
     d.SelectItem(u"result_standard_mouse_keys_value_N8PA", 0);
     d.Click(u"btn_ok_N8PA");
   }));
@@ -238,7 +234,7 @@ TEST_F(N8PAKeyEdit, TheFirstStandardItemIsAlwaysAccepted) {
 TEST_F(N8PAKeyEdit, InKeyModeOneTheSpecialBindingElsewhereLetsTheLeftClickGo) {
   DeviceState_N8PA.profile = 1;
   SetTable(ButtonTables_N8PA, 1, {kLeftClick, {0x10, 0x07, 0x10, 0x00}});
-  EXPECT_TRUE(Edit(kKeyEditTraits_N8PA, *ButtonTables_N8PA[1][0], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_TRUE(Edit(DeviceFamily::N8PA, *ButtonTables_N8PA[1][0], [](UiDriver& d, kit::CWindowWnd&) {
     d.SelectItem(u"result_standard_mouse_keys_value_N8PA", 1);
     d.Click(u"btn_ok_N8PA");
   }));
@@ -258,7 +254,7 @@ TEST_P(N8PASpecialBinding, IsAcceptedForTheOnlyLeftClickAndFollowsTheVariant) {
   DeviceState_N8PA.uartLedVariant = GetParam().ledVariant;
   SetTable(ButtonTables_N8PA, 1, {kLeftClick, kRightClick});
   bool shown = false;
-  EXPECT_TRUE(Edit(kKeyEditTraits_N8PA, *ButtonTables_N8PA[1][0], [&](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_TRUE(Edit(DeviceFamily::N8PA, *ButtonTables_N8PA[1][0], [&](UiDriver& d, kit::CWindowWnd&) {
     d.Click(u"special_keys_setting_N8PA");
     shown = d.Visible(u"key_office_mode_element");
     ASSERT_TRUE(d.SelectItem(u"result_special_keys_value_N8PA", 21));
@@ -286,7 +282,7 @@ TEST_P(N8PAGuardModeTwo, LooksAtKeyModeTwosTable) {
   DeviceState_N8PA.profile = 2;
   SetTable(ButtonTables_N8PA, 1, {kRightClick, GetParam().tableOneOther});
   SetTable(ButtonTables_N8PA, 2, {kLeftClick, GetParam().tableTwoOther});
-  EXPECT_EQ(Edit(kKeyEditTraits_N8PA, *ButtonTables_N8PA[2][0], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_EQ(Edit(DeviceFamily::N8PA, *ButtonTables_N8PA[2][0], [](UiDriver& d, kit::CWindowWnd&) {
               d.SelectItem(u"result_standard_mouse_keys_value_N8PA", 1);
               d.Click(u"btn_ok_N8PA");
             }),
@@ -463,7 +459,7 @@ TEST_F(KeyEditTest, TheN8PCGuardSeesOnlyItsKeyModesTable) {
   DeviceState_N8PC.profile = 2;
   SetTable(ButtonTables_N8PC, 1, {kRightClick, kLeftClick});
   SetTable(ButtonTables_N8PC, 2, {kLeftClick, kRightClick});
-  EXPECT_FALSE(Edit(kKeyEditTraits_N8PC, *ButtonTables_N8PC[2][0], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_FALSE(Edit(DeviceFamily::N8PC, *ButtonTables_N8PC[2][0], [](UiDriver& d, kit::CWindowWnd&) {
     d.SelectItem(u"result_standard_mouse_keys_value_N8PC", 1);
     d.Click(u"btn_ok_N8PC");
   }));
@@ -475,7 +471,7 @@ TEST_F(KeyEditTest, TheN8RBFireItem6IsOneStage) {
   DeviceState_N8RB.lastFireValue = 9;
   FireKeepLeft[2] = 0;
   SetTable(ButtonTables_N8RB, 1, {kLeftClick, kRightClick});
-  EXPECT_TRUE(Edit(kKeyEditTraits_N8RB, *ButtonTables_N8RB[1][1], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_TRUE(Edit(DeviceFamily::N8RB, *ButtonTables_N8RB[1][1], [](UiDriver& d, kit::CWindowWnd&) {
     ASSERT_TRUE(d.Click(u"fire_macro_setting_N8RB"));
     ASSERT_TRUE(d.SelectItem(u"result_fire_macro_value_N8RB", 6));
     d.Click(u"btn_ok_N8RB");
@@ -486,7 +482,7 @@ TEST_F(KeyEditTest, TheN8RBFireItem6IsOneStage) {
 TEST_F(KeyEditTest, TheN8PCSpecialBindingIsItsOwn) {
   DeviceState_N8PC.profile = 1;
   SetTable(ButtonTables_N8PC, 1, {kLeftClick, kRightClick});
-  EXPECT_TRUE(Edit(kKeyEditTraits_N8PC, *ButtonTables_N8PC[1][0], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_TRUE(Edit(DeviceFamily::N8PC, *ButtonTables_N8PC[1][0], [](UiDriver& d, kit::CWindowWnd&) {
     d.Click(u"special_keys_setting_N8PC");
     auto* list = d.Get<kit::CListUI>(u"result_special_keys_value_N8PC");
     const int last = list->GetCount() - 1;
@@ -494,6 +490,48 @@ TEST_F(KeyEditTest, TheN8PCSpecialBindingIsItsOwn) {
     d.Click(u"btn_ok_N8PC");
   }));
   EXPECT_EQ(Show(BytesOf(*ButtonTables_N8PC[1][0])), Show({0x10, 0x06, 0xA0, 0xFF}));
+}
+
+// --- The program's way in ----------------------------------------------------------------
+
+struct FamilyCase : testsupport::NamedCase {
+  DeviceFamily family;
+  const char16_t* dialogClass;  // none: the family has no dialog
+};
+
+class EditMouseKeyTest : public KeyEditTest, public ::testing::WithParamInterface<FamilyCase> {};
+
+// The family's own dialog opens on the binding and hands back the user's choice.
+TEST_P(EditMouseKeyTest, OpensTheFamilysDialogOrAnswersFalse) {
+  const FamilyCase& c = GetParam();
+  ModalAnswers answers;
+  if (c.dialogClass != nullptr) {
+    const base::CWideString code(Family(c.family).code);
+    answers.Add(c.dialogClass, [code](UiDriver& d, kit::CWindowWnd&) {
+      ASSERT_TRUE(d.SelectItem(u"result_standard_mouse_keys_value_" + code, 1));
+      d.Click(u"btn_ok_" + code);
+    });
+  }
+  // Button 1 of key mode 0; button 0 keeps the left click the guard asks for.
+  auto binding = Binding(1, kLeftClick);
+  if (device::IsN8PxFamily(c.family)) device::N8PxViewOf(c.family).buttonTables[0] = {Binding(0, kLeftClick), binding};
+  const bool confirmed = editors::EditMouseKey(&owner_, c.family, *binding, {});
+  EXPECT_EQ(confirmed, c.dialogClass != nullptr);
+  EXPECT_EQ(Show(BytesOf(*binding)), Show(c.dialogClass != nullptr ? kRightClick : kLeftClick));
+  EXPECT_EQ(answers.Pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, EditMouseKeyTest,
+                         ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA, u"KeyEdit_N8PA"},
+                                           FamilyCase{"N8PC", DeviceFamily::N8PC, u"KeyEdit_N8PC"},
+                                           FamilyCase{"N8RB", DeviceFamily::N8RB, u"KeyEdit_N8RB"},
+                                           FamilyCase{"T2W", DeviceFamily::T2W, nullptr},
+                                           FamilyCase{"R4K", DeviceFamily::R4K, nullptr}),
+                         testsupport::CaseName());
+
+TEST(KeyEditTraitsDeathTest, AFamilyWithoutAnN8PxDialogAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(editors::KeyEditTraitsOf(DeviceFamily::T2W_Driver), "no N8Px button assignment dialog");
 }
 
 }  // namespace

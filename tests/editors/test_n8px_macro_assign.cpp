@@ -4,13 +4,11 @@
 
 #include "kit/TreeView.h"
 #include "tests/editors/KeyEditSupport.h"
+#include "tests/editors/WorkerHost.h"
 #include "tests/support/NamedCases.h"
 
 namespace keyedittest {
 namespace {
-
-using editors::kKeyEditTraits_N8PA;
-using editors::kKeyEditTraits_N8RB;
 
 constexpr DeviceFamily kN8PA = DeviceFamily::N8PA;
 
@@ -62,19 +60,23 @@ class N8PAMacroAssign : public KeyEditTest {
     deviceopstest::ClearLogs();
   }
 
-  // Chooses row `row` of the macro list (none for -1) and presses OK.
-  bool ChooseListMacro(int row) {
-    return Edit(kKeyEditTraits_N8PA, *edited, [row](UiDriver& d, kit::CWindowWnd&) {
-      ASSERT_TRUE(d.Click(u"base_macro_setting_N8PA"));
-      EXPECT_TRUE(d.Visible(u"result_macro_file_value_N8PA"));
-      if (row >= 0) {
-        ASSERT_TRUE(d.SelectItem(u"result_macro_file_value_N8PA", row));
-      }
-      d.Click(u"btn_ok_N8PA");
-    });
+  // Chooses row `row` of the macro list (none for -1) and presses OK, in
+  // the dialog over the owner given (the test's plain window by default).
+  bool ChooseListMacro(int row, kit::CWindowWnd* owner = nullptr) {
+    return Edit(
+        DeviceFamily::N8PA, *edited,
+        [row](UiDriver& d, kit::CWindowWnd&) {
+          ASSERT_TRUE(d.Click(u"base_macro_setting_N8PA"));
+          EXPECT_TRUE(d.Visible(u"result_macro_file_value_N8PA"));
+          if (row >= 0) {
+            ASSERT_TRUE(d.SelectItem(u"result_macro_file_value_N8PA", row));
+          }
+          d.Click(u"btn_ok_N8PA");
+        },
+        owner);
   }
   bool ChooseStandard(int item) {
-    return Edit(kKeyEditTraits_N8PA, *edited, [item](UiDriver& d, kit::CWindowWnd&) {
+    return Edit(DeviceFamily::N8PA, *edited, [item](UiDriver& d, kit::CWindowWnd&) {
       d.Click(u"standard_mouse_keys_setting_N8PA");
       ASSERT_TRUE(d.SelectItem(u"result_standard_mouse_keys_value_N8PA", item));
       d.Click(u"btn_ok_N8PA");
@@ -90,7 +92,7 @@ class N8PAMacroAssign : public KeyEditTest {
 
 TEST_F(N8PAMacroAssign, TheListShowsTheMacroListInOrder) {
   std::vector<std::string> rows;
-  Edit(kKeyEditTraits_N8PA, *edited, [&](UiDriver& d, kit::CWindowWnd&) {
+  Edit(DeviceFamily::N8PA, *edited, [&](UiDriver& d, kit::CWindowWnd&) {
     auto* list = d.Get<kit::CListUI>(u"result_macro_file_value_N8PA");
     for (int i = 0; i < list->GetCount(); ++i) rows.push_back(list->GetItemAt(i)->GetText().ToUtf8());
     d.Click(u"btn_cancel_N8PA");
@@ -234,18 +236,34 @@ TEST_F(N8PAMacroAssign, ReplacingASoleUseMacroBindsTheNewMacrosAddressAfterTheDe
   EXPECT_EQ(Show(BytesOf(*ButtonTables_N8PA[0][2])), Show(MacroBytes(device[0].address)));
 }
 
+// Over the program's main window the append and the release of the old
+// macro run on its device worker, one job each, and the dialog waits for
+// the addresses they read back.
+TEST_F(N8PAMacroAssign, OverTheMainWindowTheDeviceWorkerAppendsAndReleases) {
+  editortest::HostWindow window(u"<VerticalLayout/>", {});
+  const int threadsBefore = window.Host().ThreadsStarted();
+  EXPECT_TRUE(ChooseListMacro(2, &window.Host()));
+  EXPECT_EQ(window.Host().ThreadsStarted(), threadsBefore + 2);
+  const auto device = DeviceList(kN8PA);
+  ASSERT_EQ(device.size(), 2u);
+  EXPECT_EQ(device[1].name, "fresh");
+  EXPECT_EQ(Show(BytesOf(*edited)), Show(MacroBytes(device[1].address)));
+  EXPECT_EQ(Show(BytesOf(*ButtonTables_N8PA[0][2])), Show(MacroBytes(device[0].address)));
+  EXPECT_TRUE(window.Host().DeviceWorkerIdle());
+}
+
 TEST_F(N8PAMacroAssign, TheN8RBCountsItsTwoTables) {
   PutOnDevice(DeviceFamily::N8RB, u"rb", {0x81, 0x04});
   ASSERT_TRUE(Dll().ReadDeviceMacros(DeviceFamily::N8RB));
   const int32_t address = DeviceMacroSlots_N8RB[0]->deviceIndex;
   SetTable(ButtonTables_N8RB, 0, {kLeftClick, MacroBytes(address)});
   SetTable(ButtonTables_N8RB, 1, {kLeftClick, MacroBytes(address)});
-  EXPECT_TRUE(Edit(kKeyEditTraits_N8RB, *ButtonTables_N8RB[0][1], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_TRUE(Edit(DeviceFamily::N8RB, *ButtonTables_N8RB[0][1], [](UiDriver& d, kit::CWindowWnd&) {
     d.SelectItem(u"result_standard_mouse_keys_value_N8RB", 1);
     d.Click(u"btn_ok_N8RB");
   }));
   EXPECT_EQ(DeviceList(DeviceFamily::N8RB).size(), 1u);
-  EXPECT_TRUE(Edit(kKeyEditTraits_N8RB, *ButtonTables_N8RB[1][1], [](UiDriver& d, kit::CWindowWnd&) {
+  EXPECT_TRUE(Edit(DeviceFamily::N8RB, *ButtonTables_N8RB[1][1], [](UiDriver& d, kit::CWindowWnd&) {
     d.SelectItem(u"result_standard_mouse_keys_value_N8RB", 1);
     d.Click(u"btn_ok_N8RB");
   }));
@@ -265,7 +283,7 @@ class N8PAMacroTree : public N8PAMacroAssign {
   }
   // Opens the tree, expands every file and chooses row `row`.
   bool ChooseTreeRow(int row, std::vector<std::string>* texts = nullptr) {
-    return Edit(kKeyEditTraits_N8PA, *edited, [row, texts](UiDriver& d, kit::CWindowWnd&) {
+    return Edit(DeviceFamily::N8PA, *edited, [row, texts](UiDriver& d, kit::CWindowWnd&) {
       ASSERT_TRUE(d.Click(u"base_macro_setting_N8PA"));
       EXPECT_TRUE(d.Visible(u"result_macro_folder_value_N8PA"));
       auto* tree = d.Get<kit::CTreeViewUI>(u"result_macro_folder_value_N8PA");
@@ -292,7 +310,7 @@ TEST_F(N8PAMacroTree, FilesShowWithoutTheirFinalHexAndTheirMacrosCanBeChosen) {
 
 TEST_F(N8PAMacroTree, NodesTakeTheSampleNodesColours) {
   kit::Color text = 0, hot = 0, selected = 0;
-  Edit(kKeyEditTraits_N8PA, *edited, [&](UiDriver& d, kit::CWindowWnd&) {
+  Edit(DeviceFamily::N8PA, *edited, [&](UiDriver& d, kit::CWindowWnd&) {
     auto* tree = d.Get<kit::CTreeViewUI>(u"result_macro_folder_value_N8PA");
     auto* node = dynamic_cast<kit::CTreeNodeUI*>(tree->GetItemAt(1));
     ASSERT_NE(node, nullptr);

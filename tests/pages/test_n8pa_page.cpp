@@ -10,10 +10,10 @@
 #include "app/PanelRegistration.h"
 #include "device/ColourWord.h"
 #include "editors/N8PxFirePanel.h"
+#include "editors/UartLedEdit_N8PA.h"
 #include "input/AssignmentText.h"
 #include "kit/Combo.h"
 #include "pages/MouseCommon.h"
-#include "pages/UartLedEdit_N8PA.h"
 #include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
 #include "tests/pages/N8PxPageSupport.h"
@@ -461,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, LedTabTest,
 
 TEST_F(N8PAPageTest, TheFireTabShowsTheFirstSlotOfTheRecordsJustRead) {
   Open();
-  auto* fire = editors::N8PxFirePanel::InstanceOf(kN8PA);
+  auto* fire = dynamic_cast<editors::N8PxFirePanel*>(Page(kN8PA)->Panel(pages::PanelKind::Fire));
   ASSERT_NE(fire, nullptr);
   EXPECT_EQ(fire->ShownSlot(), -1);
   ShowTab(u"fire_macro_Settings_N8PA");

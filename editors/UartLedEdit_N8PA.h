@@ -2,14 +2,14 @@
 // The LED-strip panel of the N8PA page (tab 3, the mouse variant with a
 // strip). It shows one entry of the strip table at a time, the entry of the
 // active mode slot, with the option groups its effect uses (the effect
-// items' layout specs, pages/UartLedEntry.h), and edits the entry, the eight
+// items' layout specs, editors/UartLedEntry.h), and edits the entry, the eight
 // mode slots, voice control and LED power. Entry, mode, voice and power
-// edits go to the device through the page's write worker ("WRITE_N8PADATA",
-// codes 12, 8, 13, 14); the mode slots' entries and the DPI-colour entries
-// are written at once.
+// edits go to the device as the page's write requests ("WRITE_N8PADATA",
+// codes 12 with the entry, 8, 13, 14); the mode slots' effects and the
+// DPI-colour entries, which no operation of the page writes, as the panel's
+// own jobs for the same device worker, carrying the values of the moment.
 //
-// Threads: UI thread only, except `currentEntry`, which the write worker
-// reads for code 12.
+// Threads: UI thread only; `currentEntry` may be read from any thread.
 
 #include <array>
 #include <cstdint>
@@ -32,15 +32,12 @@ class CEditUI;
 class CComboUI;
 }  // namespace kit
 
-namespace pages {
+namespace editors {
 
-class UartLedEdit_N8PA : public SkinPanel {
+class UartLedEdit_N8PA : public pages::SkinPanel {
  public:
-  explicit UartLedEdit_N8PA(const PanelContext& context);
+  explicit UartLedEdit_N8PA(const pages::PanelContext& context);
   ~UartLedEdit_N8PA() override;
-
-  // The one panel of the program, or none.
-  static UartLedEdit_N8PA* Instance();
 
   // The entry shown and edited; code 12 writes this entry.
   SharedValue<int32_t> currentEntry = 0;
@@ -129,4 +126,4 @@ class UartLedEdit_N8PA : public SkinPanel {
   kit::CCheckBoxUI* power_ = nullptr;
 };
 
-}  // namespace pages
+}  // namespace editors

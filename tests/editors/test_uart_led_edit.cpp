@@ -4,40 +4,102 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/PanelRegistration.h"
 #include "device/DLLFunctionManager.h"
+#include "editors/UartLedEdit_N8PA.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
-#include "pages/UartLedEdit_N8PA.h"
+#include "kit/testing/UiDriver.h"
+#include "pages/N8PxPage.h"
+#include "pages/PanelFactory.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
-#include "tests/pages/PageTestSupport.h"
+#include "tests/device/DeviceOpsSupport.h"
+#include "tests/editors/WorkerHost.h"
+#include "tests/support/KitState.h"
+#include "tests/support/NamedCases.h"
 
-namespace pagetest {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using pages::UartLedEdit_N8PA;
+using editors::UartLedEdit_N8PA;
 
 constexpr DeviceFamily kN8PA = DeviceFamily::N8PA;
 // The entry of mode slot 1: its effect shows direction, speed, loop counts and
 // the transition and background colours.
 constexpr int32_t kActiveEntry = 14;
 
-class UartLedEditTest : public PageTest {
+// The operation codes the N8PA page was asked to run, from any thread.
+class OperationLog {
+ public:
+  void Add(int32_t op) {
+    std::lock_guard lock(mutex_);
+    codes_.push_back(std::to_string(op));
+  }
+  std::vector<std::string> Codes() const {
+    std::lock_guard lock(mutex_);
+    return codes_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> codes_;
+};
+
+// The program's N8PA page, left unread (the test fills its buffers), that
+// logs the operations the worker runs instead of carrying them out; a
+// panel's own work still runs.
+class LoggedN8PAPage final : public pages::CDialogMouseN8PASetting {
+ public:
+  LoggedN8PAPage(kit::CWindowWnd* owner, pages::PageServices services, OperationLog& log)
+      : CDialogMouseN8PASetting(owner, std::move(services)), log_(log) {}
+  void ReadDeviceSettings() override { PageBase::ReadDeviceSettings(); }
+  void ApplyDeviceOperation(const pages::WriteRequest& request) override { log_.Add(request.op); }
+
+ private:
+  OperationLog& log_;
+};
+
+// The program's main window with the logged N8PA page beside the others.
+class N8PAFrame : public editortest::WorkerHost {
+ public:
+  explicit N8PAFrame(OperationLog& log) : log_(log) {}
+
+ protected:
+  app::DevicePage* CreatePage(DeviceFamily family) override {
+    return family == kN8PA ? new LoggedN8PAPage(this, Services(), log_) : WorkerHost::CreatePage(family);
+  }
+
+ private:
+  OperationLog& log_;
+};
+
+class UartLedEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
+    testsupport::ResetKitScreen(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
+    testsupport::ResetLanguage();
+    ResetAllSettingsBuffers();
+    pages::ClearPanelRegistrations();
+    platform::UseVirtualClock(true);
+    for (DeviceFamily f : kEveryFamily) EMU(f, emu_factory_reset)();
+    // Arrivals of the reset reach no window of this test.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kit::UiLoop::Instance().PumpUntilIdle();
     app::RegisterPanels();
-    OpenFrame(true);
+    OpenFrame();
     FillBuffers();
-    ShowConnected(kN8PA);
-    panel_ = UartLedEdit_N8PA::Instance();
+    ShowConnected();
+    panel_ = dynamic_cast<UartLedEdit_N8PA*>(Page().Panel(pages::PanelKind::LedStrip));
     ASSERT_NE(panel_, nullptr);
     auto* tabs = driver_->Get<kit::CTabLayoutUI>(u"Setting_switch_N8PA");
     ASSERT_NE(tabs, nullptr);
@@ -46,7 +108,48 @@ class UartLedEditTest : public PageTest {
     }
     panel_->ShowDeviceState();
     driver_->Pump();
-    seen_ = log_.Lines("apply:N8PA:").size();
+    seen_ = log_.Codes().size();
+  }
+  void TearDown() override {
+    CloseFrame();
+    pages::ClearPanelRegistrations();
+    platform::UseVirtualClock(false);
+    kit::UiLoop::Instance().Rebind();
+    ResetAllSettingsBuffers();
+  }
+
+  // Opens the main window as the program does and waits for the read of
+  // every family that starts with it.
+  void OpenFrame() {
+    frame_ = new N8PAFrame(log_);
+    handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
+                             kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
+    driver_ = std::make_unique<kit::testing::UiDriver>(frame_->GetPaintManager());
+    ASSERT_TRUE(
+        testsupport::PumpUntil([this] { return frame_->Page(kN8PA) != nullptr && frame_->DeviceWorkerIdle(); }));
+    driver_->Pump();
+  }
+  void CloseFrame() {
+    if (kit::CWindowWnd::FromHandle(handle_) == nullptr) return;
+    WaitForWorker();
+    driver_.reset();
+    frame_->Close(1);
+    testsupport::PumpUntil([this] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; });
+  }
+  pages::N8PxPage& Page() const { return *dynamic_cast<pages::N8PxPage*>(frame_->Page(kN8PA)); }
+  // Shows the N8PA page and lets the user reach it, as a connected page is.
+  // A refresh that moves an option asks for its write: that worker ends first.
+  void ShowConnected() {
+    ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(kN8PA)));
+    Page().connected = 1;
+    Page().RefreshPage();
+    WaitForWorker();
+  }
+  // Until every write asked for so far has run on the device worker.
+  void WaitForWorker() {
+    driver_->Pump();
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return frame_->DeviceWorkerIdle(); }));
+    driver_->Pump();
   }
 
   static void FillBuffers() {
@@ -73,16 +176,10 @@ class UartLedEditTest : public PageTest {
 
   // The operation codes the page's worker ran since the last call.
   std::vector<std::string> SentCodes() {
-    driver_->Pump();
-    EXPECT_TRUE(WaitForWorkers());
-    driver_->Pump();
-    const std::vector<std::string> lines = log_.Lines("apply:N8PA:");
-    std::vector<std::string> codes;
-    for (size_t i = seen_; i < lines.size(); ++i) {
-      const std::string rest = lines[i].substr(std::string("apply:N8PA:").size());
-      codes.push_back(rest.substr(0, rest.find(':')));
-    }
-    seen_ = lines.size();
+    WaitForWorker();
+    const std::vector<std::string> all = log_.Codes();
+    std::vector<std::string> codes(all.begin() + static_cast<std::ptrdiff_t>(seen_), all.end());
+    seen_ = all.size();
     return codes;
   }
 
@@ -96,6 +193,10 @@ class UartLedEditTest : public PageTest {
     return driver_->Get<kit::CComboUI>(base::CWideString::Format(u"result_led_switch_N8PA_%d", slot));
   }
 
+  OperationLog log_;
+  N8PAFrame* frame_ = nullptr;
+  kit::HWND handle_ = 0;
+  std::unique_ptr<kit::testing::UiDriver> driver_;
   UartLedEdit_N8PA* panel_ = nullptr;
   size_t seen_ = 0;
 };
@@ -104,8 +205,8 @@ class UartLedEditTest : public PageTest {
 
 TEST_F(UartLedEditTest, TheN8PAPageHoldsThePanelWithEverySlotOfferingTheSameEffects) {
   kit::CControlUI* up = panel_->GetParent();
-  while (up != nullptr && up != Page(kN8PA)) up = up->GetParent();
-  EXPECT_EQ(up, Page(kN8PA));
+  while (up != nullptr && up != &Page()) up = up->GetParent();
+  EXPECT_EQ(up, &Page());
   const kit::CComboUI* first = Switch(1);
   ASSERT_GT(first->GetCount(), 0);
   for (int slot = 2; slot <= 8; ++slot) {
@@ -284,14 +385,15 @@ TEST_F(UartLedEditTest, ModeSlotThreeBecomesActiveShowsItsEntryAndSendsEight) {
   EXPECT_THAT(SentCodes(), ElementsAre("8"));
 }
 
-TEST_F(UartLedEditTest, AnEffectForAnotherSlotIsWrittenAtOnceAndTheShownEntryStays) {
+// No operation of the page writes the switches: the panel's own job does.
+TEST_F(UartLedEditTest, AnEffectForAnotherSlotIsWrittenByTheWorkerAndTheShownEntryStays) {
   ASSERT_TRUE(driver_->Select(u"result_led_switch_N8PA_5", 9));
   EXPECT_EQ(DeviceState_N8PA.ledSwitches[4], 9);
+  EXPECT_THAT(SentCodes(), IsEmpty());
   std::array<uint8_t, 8> onDevice{};
   ASSERT_EQ(DLLFunctionManager::GetInstance().Call_Devcie_Get_Led_Mode_Data_N8PA(onDevice.data()), 0);
   EXPECT_EQ(onDevice, DeviceState_N8PA.ledSwitches);
   EXPECT_EQ(panel_->currentEntry, kActiveEntry);
-  EXPECT_THAT(SentCodes(), IsEmpty());
 }
 
 TEST_F(UartLedEditTest, AnEffectForTheActiveSlotBecomesTheShownEntry) {
@@ -341,6 +443,7 @@ TEST_F(UartLedEditTest, ADpiColourGoesToEntryTwentyOneWholeAndToEntrySixteenAsLe
   Entry(16) = UartLedEntry{1, 0xF8, 0xF8, 0xF8};
   const uint64_t before = platform::MillisecondClock();
   frame_->GetPaintManager().SendNotification(nullptr, u"Change_DPIColor_N8PA_Data", 0, 2);
+  EXPECT_THAT(SentCodes(), IsEmpty()) << "one job of the panel's own, no operation of the page";
   EXPECT_GE(platform::MillisecondClock() - before, 200u) << "100 ms before each write";
   EXPECT_EQ(Entry(21).data0, 255);
   EXPECT_EQ(Entry(21).data1, 0);
@@ -350,7 +453,19 @@ TEST_F(UartLedEditTest, ADpiColourGoesToEntryTwentyOneWholeAndToEntrySixteenAsLe
   EXPECT_EQ(Entry(16).data2, 3);
   EXPECT_EQ(DeviceZone(21), (std::array<uint8_t, 3>{255, 0, 128}));
   EXPECT_EQ(DeviceZone(16), (std::array<uint8_t, 3>{0xFC, 0, 3}));
-  EXPECT_THAT(SentCodes(), IsEmpty());
+}
+
+// The job carries the colours of the notice: a later change of the entries
+// before the worker runs does not reach the mouse.
+TEST_F(UartLedEditTest, TheDpiColourJobSendsTheColoursOfTheMomentItWasAskedFor) {
+  *DpiTable_N8PA[0] = DpiLevel_N8Px{255, 0, 128, 800};
+  frame_->Hold();
+  frame_->GetPaintManager().SendNotification(nullptr, u"Change_DPIColor_N8PA_Data", 0, 2);
+  driver_->Pump();
+  Entry(21) = UartLedEntry{1, 1, 2, 3};
+  frame_->Release();
+  WaitForWorker();
+  EXPECT_EQ(DeviceZone(21), (std::array<uint8_t, 3>{255, 0, 128}));
 }
 
 // --- Layout specs ------------------------------------------------------------------
@@ -445,4 +560,3 @@ TEST_F(UartLedEditTest, ASwitchComboWithoutItemsIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace pagetest

@@ -4,16 +4,16 @@
 
 #include <vector>
 
-#include "editors/KeyCapture.h"
+#include "input/KeyCapture.h"
 #include "platform/Clock.h"
 #include "platform/Hooks.h"
 #include "tests/support/NamedCases.h"
 
 namespace {
 
-using editors::CapturedKey;
-using editors::KeyCapture;
-using editors::KeyCaptureOptions;
+using input::CapturedKey;
+using input::KeyCapture;
+using input::KeyCaptureOptions;
 
 constexpr uint32_t kVkA = 'A';
 constexpr uint32_t kVkB = 'B';
@@ -141,10 +141,10 @@ TEST_F(KeyCaptureTest, KeyReleasesAreNotCapturedOnKeyDown) {
 
 TEST_F(KeyCaptureTest, ModifierPrefixesReadWinShiftAltCtrl) {
   Make();
-  modifiers = editors::kModifierCtrl | editors::kModifierShift;
+  modifiers = input::kModifierCtrl | input::kModifierShift;
   Down(kVkA);
   EXPECT_EQ(Last().text, u"Shift+Ctrl+A");
-  modifiers = editors::kModifierCtrl | editors::kModifierShift | editors::kModifierAlt | editors::kModifierWin;
+  modifiers = input::kModifierCtrl | input::kModifierShift | input::kModifierAlt | input::kModifierWin;
   platform::AdvanceVirtualClock(600);
   Down(kVkA);
   EXPECT_EQ(Last().text, u"Win+Shift+Alt+Ctrl+A");

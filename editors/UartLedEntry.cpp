@@ -1,8 +1,8 @@
-#include "pages/UartLedEntry.h"
+#include "editors/UartLedEntry.h"
 
 #include <string>
 
-namespace pages::uartled {
+namespace editors::uartled {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool ChildVisible(const GroupSpec& spec, const base::CWideString& userData, bool
   return visible;
 }
 
-}  // namespace pages::uartled
+}  // namespace editors::uartled

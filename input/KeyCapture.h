@@ -17,7 +17,7 @@
 #include "base/WideString.h"
 #include "platform/Hooks.h"
 
-namespace editors {
+namespace input {
 
 // Modifier bits as the bindings carry them.
 inline constexpr uint32_t kModifierCtrl = 1;
@@ -88,4 +88,4 @@ class KeyCapture {
   int64_t lastKeyTime_ = 0;
 };
 
-}  // namespace editors
+}  // namespace input

@@ -1,10 +1,10 @@
-#include "editors/KeyCapture.h"
+#include "input/KeyCapture.h"
 
 #include <array>
 
 #include "input/KeyCodes.h"
 
-namespace editors {
+namespace input {
 
 namespace {
 
@@ -87,4 +87,4 @@ base::CWideString KeyCapture::Prefix(uint32_t modifierBits) {
   return prefix;
 }
 
-}  // namespace editors
+}  // namespace input

@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "pages/UartLedEntry.h"
+#include "editors/UartLedEntry.h"
 #include "tests/support/NamedCases.h"
 
 namespace {
 
-namespace led = pages::uartled;
+namespace led = editors::uartled;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

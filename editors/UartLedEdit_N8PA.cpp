@@ -1,11 +1,14 @@
-#include "pages/UartLedEdit_N8PA.h"
+#include "editors/UartLedEdit_N8PA.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "device/DLLFunctionManager.h"
 #include "device/Families.h"
 #include "device/SettingsBuffers.h"
+#include "editors/UartLedEntry.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/List.h"
@@ -14,17 +17,14 @@
 #include "pages/ColorPicker.h"
 #include "pages/DevicePage.h"
 #include "pages/N8PxPage.h"
-#include "pages/UartLedEntry.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 
-namespace pages {
+namespace editors {
 
 namespace led = uartled;
 
 namespace {
-
-UartLedEdit_N8PA* g_instance = nullptr;
 
 // The option groups in the order of the layout specs' pieces. The skin
 // spells the loop count group "corlor".
@@ -42,6 +42,9 @@ constexpr const char16_t* kDirections[7] = {
 // The eight colours of the transition and background options, 0..7.
 constexpr const char16_t* kColours[led::kColourCount] = {u"red",  u"green",  u"blue",  u"yellow",
                                                           u"cyan", u"purple", u"white", u"orange"};
+
+// The panel is the N8PA's alone.
+constexpr DeviceFamily kFamily = DeviceFamily::N8PA;
 
 constexpr char16_t kDpiColourNotification[] = u"Change_DPIColor_N8PA_Data";
 // The DPI colour goes to these entries: step levels and whole RGB.
@@ -74,17 +77,10 @@ void SelectQuietly(kit::COptionUI* option) {
 
 }  // namespace
 
-UartLedEdit_N8PA::UartLedEdit_N8PA(const PanelContext& context) : SkinPanel(context, u"XML\\UartLedEdit_N8PA.xml", true) {
-  g_instance = this;
-}
+UartLedEdit_N8PA::UartLedEdit_N8PA(const pages::PanelContext& context)
+    : SkinPanel(context, u"XML\\UartLedEdit_N8PA.xml", true) {}
 
-UartLedEdit_N8PA::~UartLedEdit_N8PA() {
-  if (g_instance == this) g_instance = nullptr;
-}
-
-UartLedEdit_N8PA* UartLedEdit_N8PA::Instance() { return g_instance; }
-
-
+UartLedEdit_N8PA::~UartLedEdit_N8PA() = default;
 
 kit::CControlUI* UartLedEdit_N8PA::FindOwnControl(const base::CWideString& name) {
   return FindControl([&name](kit::CControlUI* control) { return control->GetName() == name; });
@@ -155,7 +151,7 @@ UartLedEntry* UartLedEdit_N8PA::EntryAt(int32_t index) {
 }
 
 void UartLedEdit_N8PA::SendWrite(int32_t code) {
-  SendWriteRequest(GetManager(), WriteRequest{.family = DeviceFamily::N8PA, .op = code, .arg = currentEntry});
+  pages::SendWriteRequest(GetManager(), pages::WriteRequest{.family = kFamily, .op = code, .arg = currentEntry});
 }
 
 // --- Showing -------------------------------------------------------------------
@@ -252,14 +248,14 @@ void UartLedEdit_N8PA::SetDirection(int direction) {
   UartLedEntry* entry = CurrentEntry();
   if (entry == nullptr) return;
   led::SetDirection(*entry, direction);
-  SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
+  SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_LedStripEntry));
 }
 
 void UartLedEdit_N8PA::SetSpeed(int speed) {
   UartLedEntry* entry = CurrentEntry();
   if (entry == nullptr) return;
   led::SetSpeed(*entry, speed);
-  SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
+  SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_LedStripEntry));
 }
 
 void UartLedEdit_N8PA::SetLoopCount(kit::CEditUI* edit, int (*stored)(const UartLedEntry&),
@@ -273,7 +269,7 @@ void UartLedEdit_N8PA::SetLoopCount(kit::CEditUI* edit, int (*stored)(const Uart
     edit->SetText(base::CWideString::Format(u"%d", stored(*entry)));
     return;
   }
-  SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
+  SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_LedStripEntry));
 }
 
 void UartLedEdit_N8PA::SetLoopCountDirection() {
@@ -286,7 +282,7 @@ void UartLedEdit_N8PA::SetBackgroundEnable(bool on) {
   UartLedEntry* entry = CurrentEntry();
   if (entry == nullptr) return;
   led::SetBackgroundEnabled(*entry, on);
-  SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
+  SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_LedStripEntry));
   ShowColourRows(*entry);
 }
 
@@ -306,7 +302,7 @@ void UartLedEdit_N8PA::SetRowColour(int colour, bool transition) {
   } else {
     led::SetBackgroundColour(*entry, colour);
   }
-  SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
+  SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_LedStripEntry));
 }
 
 void UartLedEdit_N8PA::SetTransitionColour(int colour) { SetRowColour(colour, true); }
@@ -317,7 +313,7 @@ void UartLedEdit_N8PA::SetVoiceType() {
   UartLedEntry* entry = CurrentEntry();
   if (entry == nullptr) return;
   led::SetVoiceType(*entry, voiceClassic_ != nullptr && voiceClassic_->IsSelected() ? 0 : 1);
-  SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
+  SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_LedStripEntry));
 }
 
 void UartLedEdit_N8PA::PickEntryColour(ColourForm form) {
@@ -325,7 +321,7 @@ void UartLedEdit_N8PA::PickEntryColour(ColourForm form) {
   if (entry == nullptr) return;
   const int32_t shown = currentEntry;
   uint32_t word = PackColourWord(form == ColourForm::Rgb ? led::RgbColour(*entry) : led::StepColour(*entry));
-  if (!(new ColorPicker(Owner()))->PickColor(word)) return;
+  if (!(new pages::ColorPicker(Owner()))->PickColor(word)) return;
   // The picker ran modally: look the entry up again.
   entry = EntryAt(shown);
   if (entry == nullptr) return;
@@ -337,7 +333,7 @@ void UartLedEdit_N8PA::PickEntryColour(ColourForm form) {
   } else {
     led::SetStepColour(*entry, chosen);
   }
-  SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedStripEntry));
+  SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_LedStripEntry));
 }
 
 // --- Mode slots and device-wide settings -------------------------------------------
@@ -348,7 +344,7 @@ void UartLedEdit_N8PA::OnModeSelected(int slot) {
   currentEntry = std::max(selected, 0);
   DeviceState_N8PA.ledMode = slot;
   if (selected >= 0 && modeName_ != nullptr) modeName_->SetText(combo->GetItemAt(selected)->GetText());
-  SendWrite(static_cast<int32_t>(N8PxOp::LedBreath));
+  SendWrite(static_cast<int32_t>(pages::N8PxOp::LedBreath));
   ShowCurrentMode();
 }
 
@@ -362,8 +358,13 @@ void UartLedEdit_N8PA::OnSwitchSelected(int slot) {
     ShowCurrentMode();
   }
   DeviceState_N8PA.ledSwitches[static_cast<size_t>(slot)] = static_cast<uint8_t>(selected);
-  // Written at once; what the mouse answers is not shown.
-  (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(DeviceState_N8PA.ledSwitches.data());
+  // No operation of the page writes the switches: the panel queues its own
+  // job with the switches of now. What the mouse answers is not shown.
+  pages::DeviceWork work;
+  work.run = [switches = DeviceState_N8PA.ledSwitches] {
+    (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
+  };
+  pages::SendDeviceWork(GetManager(), kFamily, std::move(work));
 }
 
 void UartLedEdit_N8PA::OnDpiColourChanged() {
@@ -381,12 +382,21 @@ void UartLedEdit_N8PA::OnDpiColourChanged() {
     steps->data2 = led::ColourLevel(colour.blue);
   }
   if (UartLedEntry* rgb = EntryAt(kDpiRgbEntry)) led::SetRgbColour(*rgb, colour);
-  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  std::vector<std::pair<int32_t, UartLedEntry>> zones;
   for (const int32_t zone : {kDpiStepEntry, kDpiRgbEntry}) {
-    if (EntryAt(zone) == nullptr) continue;
-    platform::SleepMs(kZoneWriteGapMs);
-    (void)dll.WriteUartLedZone(zone);
+    if (const UartLedEntry* entry = EntryAt(zone)) zones.emplace_back(zone, *entry);
   }
+  if (zones.empty()) return;
+  // One job, so the mouse gets its pause before each zone; operation 12
+  // would send them back to back.
+  pages::DeviceWork work;
+  work.run = [zones = std::move(zones)] {
+    for (const auto& [zone, entry] : zones) {
+      platform::SleepMs(kZoneWriteGapMs);
+      (void)DLLFunctionManager::GetInstance().WriteUartLedZone(zone, entry);
+    }
+  };
+  pages::SendDeviceWork(GetManager(), kFamily, std::move(work));
 }
 
 // --- Notifications ---------------------------------------------------------------
@@ -422,13 +432,13 @@ void UartLedEdit_N8PA::OnNotify(kit::TNotifyUI& msg) {
       if (optionGroups_.size() > kVoiceTypeGroup && optionGroups_[kVoiceTypeGroup] != nullptr) {
         optionGroups_[kVoiceTypeGroup]->SetVisible(voiceEnable_->IsChecked());
       }
-      SendWrite(static_cast<int32_t>(N8PxOp::N8PA_VoiceControl));
+      SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_VoiceControl));
     } else if (sender == testEnable_) {
       DeviceState_N8PA.voiceControl[2] = testEnable_->IsChecked() ? 1 : 0;
-      SendWrite(static_cast<int32_t>(N8PxOp::N8PA_VoiceControl));
+      SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_VoiceControl));
     } else if (sender == power_) {
       DeviceState_N8PA.ledPower = power_->IsChecked() ? 1 : 0;
-      SendWrite(static_cast<int32_t>(N8PxOp::N8PA_LedPower));
+      SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_LedPower));
     }
   } else if (type == kit::notify::kItemSelect) {
     if (const auto k = IndexOf(switches_, sender)) OnSwitchSelected(*k);
@@ -437,7 +447,7 @@ void UartLedEdit_N8PA::OnNotify(kit::TNotifyUI& msg) {
       SetSpeed(speed_->GetValue());
     } else if (sender == voiceLevel_) {
       DeviceState_N8PA.voiceControl[0] = static_cast<uint8_t>(voiceLevel_->GetValue());
-      SendWrite(static_cast<int32_t>(N8PxOp::N8PA_VoiceControl));
+      SendWrite(static_cast<int32_t>(pages::N8PxOp::N8PA_VoiceControl));
     }
   } else if (type == kit::notify::kValueChanging) {
     if (sender == voiceLevel_ && voiceLevelText_ != nullptr) {
@@ -468,4 +478,4 @@ void UartLedEdit_N8PA::OnNotify(kit::TNotifyUI& msg) {
   }
 }
 
-}  // namespace pages
+}  // namespace editors

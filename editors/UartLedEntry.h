@@ -28,7 +28,7 @@
 #include "device/ColourWord.h"
 #include "device/Records.h"
 
-namespace pages::uartled {
+namespace editors::uartled {
 
 // Directions as stored in bits 0-2 of data0.
 enum LedDirection : uint8_t {
@@ -145,4 +145,4 @@ std::optional<std::array<GroupSpec, kOptionGroupCount>> ParseLayoutSpec(const ba
 // Whether a child with this user data is to be visible, given it is now `visible`.
 bool ChildVisible(const GroupSpec& spec, const base::CWideString& userData, bool visible);
 
-}  // namespace pages::uartled
+}  // namespace editors::uartled
