@@ -46,7 +46,6 @@ constexpr const char16_t* kColours[led::kColourCount] = {u"red",  u"green",  u"b
 // The panel is the N8PA's alone.
 constexpr DeviceFamily kFamily = DeviceFamily::N8PA;
 
-constexpr char16_t kDpiColourNotification[] = u"Change_DPIColor_N8PA_Data";
 // The DPI colour goes to these entries: step levels and whole RGB.
 constexpr int32_t kDpiStepEntry = 16;
 constexpr int32_t kDpiRgbEntry = 21;
@@ -403,7 +402,7 @@ void UartLedEdit_N8PA::OnDpiColourChanged() {
 
 void UartLedEdit_N8PA::OnNotify(kit::TNotifyUI& msg) {
   if (msg.sender != nullptr) platform::OutputDebugString(msg.sender->GetName() + u"-" + msg.type + u";");
-  if (msg.type == kDpiColourNotification) {
+  if (msg.type.EqualsNoCase(pages::N8PxTraitsOf(kFamily).dpiColourNotice)) {
     OnDpiColourChanged();
     return;
   }

@@ -2,7 +2,9 @@
 // dialog opened from a page is up, and requests that keep their own
 // arguments: against the emulated N8PA mouse in the real main window.
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -145,6 +147,33 @@ TEST_F(PageLifetimeTest, AnArrivalReadLeavesTheWindowAnswering) {
   EMU(kN8PA, emu_set_latency_ms)(0);
   ASSERT_TRUE(read);
   EXPECT_GT(ticksDuringRead, 0) << "the UI loop ran " << ticks << " timer ticks, none during the read";
+}
+
+// On the LED-strip mouse the level the user picks is written by the worker
+// while the LED-strip panel follows the level's colour: the panel's entries
+// wait for that write, so no two threads are ever inside the mouse's library.
+TEST_F(PageLifetimeTest, TheLedStripPanelsWritesNeverOverlapARunningWrite) {
+  EMU(kN8PA, emu_set_n8pa_variant)(1);
+  OpenPage();
+  ASSERT_GE(DeviceState_N8PA.dpiCount, 2);
+  const int32_t level = DeviceState_N8PA.currentDpi == 1 ? 2 : 1;
+  EMU(kN8PA, emu_clear_overlaps)();
+  // The level's write stays inside the library a while.
+  EMU(kN8PA, emu_set_call_delay_ms)("Device_Set_Current_CPI_Gear_N8PA", 150);
+  ASSERT_TRUE(driver_->Click(base::CWideString::Format(u"result_DPI%d_check_N8PA", level)));
+  Settle();
+  EMU(kN8PA, emu_set_call_delay_ms)("Device_Set_Current_CPI_Gear_N8PA", 0);
+  std::string overlaps(4096, '\0');
+  overlaps.resize(static_cast<size_t>(
+      std::max(0, EMU(kN8PA, emu_overlap_log)(overlaps.data(), static_cast<int32_t>(overlaps.size())))));
+  EXPECT_EQ(EMU(kN8PA, emu_overlap_count)(), 0) << overlaps;
+  // The panel's entry reached the mouse all the same.
+  const DpiLevel_N8Px& colour = *DpiTable_N8PA[static_cast<size_t>(level - 1)];
+  uint8_t d0 = 0, d1 = 0, d2 = 0;
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  ASSERT_TRUE(dll.OpenDevice(kN8PA));
+  ASSERT_EQ(dll.Call_Devcie_Get_Uart_Led_Data_N8PA(21, &d0, &d1, &d2), 0);
+  EXPECT_EQ(std::tuple(int{d0}, int{d1}, int{d2}), std::tuple(colour.red, colour.green, colour.blue));
 }
 
 }  // namespace
