@@ -7,7 +7,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-bash "$root/tools/build.sh"
+# The test code at -O0, which builds in half the time; the program's code
+# keeps the build type's optimisation (the choice stays in the build folder).
+KELVORIN_CMAKE_OPTIONS="-DKELVORIN_TEST_COMPILE_OPTIONS=-O0 ${KELVORIN_CMAKE_OPTIONS:-}" bash "$root/tools/build.sh"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300
 
