@@ -34,7 +34,7 @@ cp "$root/res/Skin/Languages/"*.xml "$work/text_table/"
 printf '%s' '{i mouse_key.png 4 2}<x 6>Left button' >"$work/row_markup/seed_picture"
 printf '%s' '<b>Macro</b> {c #FF00FF00}1{/c} <<escaped>> {{x 3}' >"$work/row_markup/seed_tags"
 
-export LSAN_OPTIONS="suppressions=$root/tools/fuzz-lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 for t in "${targets[@]}"; do
   echo "fuzz: $t for ${seconds} s"
   (cd "$root/res/Skin" && "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

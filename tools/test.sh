@@ -1,27 +1,55 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite; runs the
 # fuzz targets for a few seconds; then builds the tests again with
-# ThreadSanitizer in a build folder of its own and runs them there too.
+# ThreadSanitizer, and once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer, each in a build folder of its own, and runs
+# them there too.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-bash "$root/tools/build.sh"
+# The test code at -O0, which builds in half the time; the program's code
+# keeps the build type's optimisation (the choice stays in the build folder).
+KELVORIN_CMAKE_OPTIONS="-DKELVORIN_TEST_COMPILE_OPTIONS=-O0 ${KELVORIN_CMAKE_OPTIONS:-}" bash "$root/tools/build.sh"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300
 
 # The skin parsers under libFuzzer for a few seconds each (where clang exists).
 bash "$root/tools/fuzz.sh"
 
+# A sanitizer build: the test programs only (the test_programs target: no
+# benchmark, demo or tool), the program's code at -O1 and the test code at -O0,
+# with line tables only. It builds far quicker than the full build, every
+# line is still instrumented, and a report still names file and line.
+# Usage: sanitizer_build <folder> <compile and link flags>
+sanitizer_build() {
+  cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKELVORIN_TEST_COMPILE_OPTIONS=-O0 -DCMAKE_CXX_FLAGS="$2" \
+    -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_SHARED_LINKER_FLAGS="$2" -DCMAKE_MODULE_LINKER_FLAGS="$2" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+  cmake --build "$1" --parallel "$(nproc)" --target test_programs
+}
+
 # ThreadSanitizer: every race it reports is a fault. Tests labelled no_tsan
 # cannot run under it (each label says why, in tests/); the suppressions file
 # names third-party libraries only.
 tsan="${TSAN_BUILD_DIR:-$root/build-tsan}"
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-cmake --build "$tsan" --parallel "$(nproc)"
+sanitizer_build "$tsan" "-fsanitize=thread"
 cd "$tsan"
 # The crash-dump tests raise SIGSEGV and SIGFPE themselves: those go to the
 # program's own handler or end the process, not to ThreadSanitizer.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 handle_segv=0 handle_sigfpe=0 suppressions=$root/tools/tsan.supp" \
   ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -LE no_tsan
+
+# AddressSanitizer and UndefinedBehaviorSanitizer: the first report of either
+# ends the test, and every report is a fault, a leak too. Tests labelled
+# no_asan cannot run under them (each label says why, in tests/); the leak
+# suppressions file names third-party libraries only.
+asan="${ASAN_BUILD_DIR:-$root/build-asan}"
+sanitizer_build "$asan" "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cd "$asan"
+# As under ThreadSanitizer, the signals the crash-dump tests raise go to the
+# program's own handler.
+ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 check_initialization_order=1 handle_segv=0 handle_sigbus=0 handle_sigfpe=0" \
+LSAN_OPTIONS="suppressions=$root/tools/lsan.supp print_suppressions=0" \
+UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -LE no_asan

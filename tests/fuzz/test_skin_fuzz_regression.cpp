@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,8 @@ TEST_F(KitState, NumbersBeyondAnyScreenAreHeldAtTheSkinBound) {
 TEST_F(KitState, AWindowIsNoLargerThanAnyScreen) {
   kit::CPaintManagerUI manager;
   kit::CSkinBuilder builder;
-  ASSERT_NE(builder.Create(u"window_size_beyond_any_screen.xml", u"", nullptr, &manager), nullptr);
+  const std::unique_ptr<kit::CControlUI> root(builder.Create(u"window_size_beyond_any_screen.xml", u"", nullptr, &manager));
+  ASSERT_NE(root, nullptr);
   EXPECT_EQ(manager.GetInitialSize(), (kit::Size{8192, 0}));
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -289,7 +290,8 @@ TEST_F(SkinErrorTest, SuccessfulBuildClearsTheLastError) {
   kit::CSkinBuilder builder;
   EXPECT_EQ(builder.Create(u"XML\\no_such_frame.xml", u"", nullptr, &manager), nullptr);
   ASSERT_TRUE(builder.HasError());
-  EXPECT_NE(builder.Create(kMainFrame, u"", nullptr, &manager), nullptr);
+  const std::unique_ptr<kit::CControlUI> root(builder.Create(kMainFrame, u"", nullptr, &manager));
+  EXPECT_NE(root, nullptr);
   EXPECT_FALSE(builder.HasError());
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The layers, checked on the sources: nothing below the kit includes the kit
-# or links it, and the caption code cannot reach the device binding.
+# or links it, the caption code cannot reach the device binding, pages/ and
+# the panels never reach up into the program, and platform/ stands on base/
+# alone.
 # Usage: check_layers.sh <source root>
 set -u
 root="${1:?source root}"
@@ -34,5 +36,20 @@ found=$(grep -srn '#include "device/' input | grep -vE '"device/(Records|Setting
 # storage/: the record format never includes the manager that reads with it.
 found=$(grep -sn '#include "storage/DataFileManager.h"' storage/MacroFiles.h storage/MacroFiles.cpp storage/NameCheck.* || true)
 [ -n "$found" ] && fail "storage/ has a file cycle:"$'\n'"$found"
+
+# pages/ knows the sub-panels through their interfaces and the panel factory
+# only: it never includes the panels of editors/ or macros/, nor the program
+# in app/ that registers them.
+found=$(grep -srnE '#include "(editors|macros|app)/' pages || true)
+[ -n "$found" ] && fail "pages/ includes editors/, macros/ or app/:"$'\n'"$found"
+# The panels never include the program that registers them.
+for folder in editors macros; do
+  found=$(grep -srn '#include "app/' "$folder" || true)
+  [ -n "$found" ] && fail "$folder/ includes app/:"$'\n'"$found"
+done
+# platform/ wraps the operating system for every layer: it includes nothing
+# of the project but base/ and itself.
+found=$(grep -srnE '#include "[^"]*/' platform | grep -vE '#include "(base|platform)/' || true)
+[ -n "$found" ] && fail "platform/ includes more than base/ and itself:"$'\n'"$found"
 
 exit $failed

@@ -478,7 +478,7 @@ TEST(MouseTabClicks, TheDriverPageHasNoRapidFireTab) {
   MousePageControls controls(manager, DeviceFamily::T2W_Driver, nullptr);
   kit::CButtonUI label;
   label.SetName(u"fire_macro_Settings_T2W_Driver");
-  kit::TNotifyUI msg{u"click", &label};
+  kit::TNotifyUI msg{u"click", &label, {}};
   EXPECT_FALSE(controls.Handle(msg));
 }
 
@@ -542,14 +542,14 @@ TEST(MouseCommonNames, APageIgnoresTheControlsOfAFamilyWhoseCodeStartsLikeItsOwn
   kit::CButtonUI caption;
   caption.SetName(u"profile_key_T2W_Driver_2");
   for (const char16_t* type : {u"mouseenter", u"mouseleave"}) {
-    kit::TNotifyUI msg{type, &caption};
+    kit::TNotifyUI msg{type, &caption, {}};
     EXPECT_FALSE(t2w.Handle(msg));
   }
   caption.SetName(u"mouse_system_speed_T2W_Driver");
-  kit::TNotifyUI changed{u"valuechanged", &caption};
+  kit::TNotifyUI changed{u"valuechanged", &caption, {}};
   EXPECT_FALSE(t2w.Handle(changed));
   caption.SetName(u"profile_key_T2W_2");
-  kit::TNotifyUI own{u"mouseenter", &caption};
+  kit::TNotifyUI own{u"mouseenter", &caption, {}};
   EXPECT_TRUE(t2w.Handle(own));
 }
 

@@ -1,0 +1,3 @@
+#include "platform/Files.h"
+#include "base/WideString.h"
+#include "device/Records.h"
