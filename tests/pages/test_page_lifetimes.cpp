@@ -128,25 +128,22 @@ TEST_F(PageLifetimeTest, EachDpiRequestWritesItsOwnLevel) {
 }
 
 // A read of an arriving mouse runs on the worker: the window keeps
-// answering (its timers run) while the mouse answers slowly.
+// answering (its timers run) while the mouse is slow to answer.
 TEST_F(PageLifetimeTest, AnArrivalReadLeavesTheWindowAnswering) {
   OpenPage();
   N8PA().connected = 0;
-  EMU(kN8PA, emu_set_latency_ms)(20);
-  ClearCalls();
-  int ticks = 0;
+  EMU(kN8PA, emu_set_call_delay_ms)("ReadDeviceData_N8PA", 300);
   int ticksDuringRead = 0;
   kit::UiLoop& loop = kit::UiLoop::Instance();
-  const auto timer = loop.AddTimer(5, [&] {
-    ++ticks;
-    if (Calls("ReadDeviceData_N8PA") > 0 && N8PA().connected == 0) ++ticksDuringRead;
+  const auto timer = loop.AddTimer(10, [&] {
+    if (!frame_->DeviceWorkerIdle()) ++ticksDuringRead;
   });
   platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
-  const bool read = PumpUntil([&] { return N8PA().connected == 1 && WaitForWorkers(); });
+  const bool read = PumpUntil([&] { return N8PA().connected == 1 && frame_->DeviceWorkerIdle(); });
   loop.RemoveTimer(timer);
-  EMU(kN8PA, emu_set_latency_ms)(0);
+  EMU(kN8PA, emu_set_call_delay_ms)("ReadDeviceData_N8PA", 0);
   ASSERT_TRUE(read);
-  EXPECT_GT(ticksDuringRead, 0) << "the UI loop ran " << ticks << " timer ticks, none during the read";
+  EXPECT_GT(ticksDuringRead, 0) << "the UI loop ran no timer while the mouse was read";
 }
 
 // On the LED-strip mouse the level the user picks is written by the worker
