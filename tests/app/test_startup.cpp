@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/WinMain.h"
 #include "kit/testing/UiDriver.h"
@@ -127,25 +129,37 @@ class Program {
   };
   explicit Program(const std::filesystem::path& log) : Program(log, Options{}) {}
   Program(const std::filesystem::path& log, Options options) {
+    // Everything the child needs is made here: between fork and exec a child
+    // of this many-threaded process may not allocate (another thread may have
+    // held the allocator's lock at the fork, and the child would wait forever).
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view line(*entry);
+      const auto named = [&line](std::string_view name) {
+        return line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == '=';
+      };
+      if (named("KELVORIN_HEADLESS")) continue;
+      if (options.display != nullptr && (named("DISPLAY") || named("WAYLAND_DISPLAY"))) continue;
+      environment.emplace_back(line);
+    }
+    if (options.headless) environment.emplace_back("KELVORIN_HEADLESS=1");
+    if (options.display != nullptr) environment.push_back(std::string("DISPLAY=") + options.display);
+    std::vector<char*> envp;
+    for (std::string& line : environment) envp.push_back(line.data());
+    envp.push_back(nullptr);
+    const std::string logPath = log.string();
+    char program[] = KELVORIN_PROGRAM;
+    char* argv[] = {program, nullptr};
     int in[2];
     if (pipe(in) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
-      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(out, 2);
       close(in[1]);
-      if (options.headless) {
-        setenv("KELVORIN_HEADLESS", "1", 1);
-      } else {
-        unsetenv("KELVORIN_HEADLESS");
-      }
-      if (options.display != nullptr) {
-        setenv("DISPLAY", options.display, 1);
-        unsetenv("WAYLAND_DISPLAY");
-      }
-      execl(KELVORIN_PROGRAM, KELVORIN_PROGRAM, static_cast<char*>(nullptr));
+      execve(program, argv, envp.data());
       _exit(127);
     }
     close(in[0]);
