@@ -183,7 +183,8 @@ bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {
   const DeviceFamily family = GetFamily();
   const int32_t code = request.op;
   for (int index = 0; index < kPresetCount; ++index) {
-    if (code == 0 || code != traits_.presetOperations[static_cast<size_t>(index)]) continue;
+    const N8PxOp preset = traits_.presetOperations[static_cast<size_t>(index)];
+    if (preset == N8PxOp::None || code != static_cast<int32_t>(preset)) continue;
     resets = true;
     if (traits_.resetReport) device_callbacks::RegisterResetCallback();
     return LoadPresetConfig(index);
@@ -350,8 +351,8 @@ void N8PxPage::RouteControls() {
   Route(kClick, Name(u"led_Settings"), [this](kit::TNotifyUI&) { OpenLedTab(); });
 
   for (int index = 0; index < kPresetCount; ++index) {
-    const int32_t code = traits_.presetOperations[static_cast<size_t>(index)];
-    if (code == 0) continue;
+    const auto code = static_cast<int32_t>(traits_.presetOperations[static_cast<size_t>(index)]);
+    if (code == static_cast<int32_t>(N8PxOp::None)) continue;
     Route(kClick, PresetButtonName(index), [this, code](kit::TNotifyUI&) { PageBase::SendWrite(code); });
   }
   Route(kClick, Name(u"save_data"), [this](kit::TNotifyUI&) {

@@ -29,6 +29,7 @@ namespace pages {
 // Operation codes of "WRITE_N8PADATA", "WRITE_N8PCDATA" and "WRITE_N8RBDATA".
 // Codes 1 to 11 mean the same on all three; above that each family has its own.
 enum class N8PxOp : int32_t {
+  None = 0,  // in a traits table: no such operation
   KeyMode = 1,
   DpiLevel = 2,
   ButtonBinding = 3,
@@ -92,10 +93,10 @@ struct N8PxTraits {
   // device routines stays unconnected with its device panel disabled.
   bool deviceRoutines;
   N8PxReadPlan readPlan;
-  // The operation codes that load preset 1, 2 and 3 (0: none), and the
+  // The operations that load preset 1, 2 and 3 (None: the family lacks it), and the
   // names of their buttons, "{code}" standing for the family code and "{n}"
   // for the preset's number.
-  std::array<int32_t, 3> presetOperations;
+  std::array<N8PxOp, 3> presetOperations;
   std::u16string_view presetButton;
   std::span<const N8PxLedOption> ledOptions;
   // The caption of a binding (type, b1, b2, b3).
@@ -124,7 +125,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
                   .stripBindingTables = 2,
                   .stripFireRecords = 7,
                   .led = N8PxLedRead::LedSettings},
-     .presetOperations = {9, 15, 16},
+     .presetOperations = {N8PxOp::Preset1, N8PxOp::N8PA_Preset2, N8PxOp::N8PA_Preset3},
      .presetButton = u"reset_data_{code}_{n}",
      .ledOptions = kN8PALedOptions,
      .assignmentText = &::AssignmentText_N8PA},
@@ -135,7 +136,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .traceSeparator = u"",
      .deviceRoutines = false,
      .readPlan = {.settleBeforeReadMs = 500, .bindingTables = 3, .fireRecords = 10},
-     .presetOperations = {9, 0, 0},
+     .presetOperations = {N8PxOp::Preset1, N8PxOp::None, N8PxOp::None},
      .presetButton = u"reset_data{n}_{code}",
      .ledOptions = {},
      .assignmentText = &::AssignmentText_N8PC},
@@ -146,7 +147,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .traceSeparator = u"********",
      .deviceRoutines = false,
      .readPlan = {.bindingTables = 2, .fireRecords = 7, .comboKeys = true, .randomTime = true},
-     .presetOperations = {9, 14, 15},
+     .presetOperations = {N8PxOp::Preset1, N8PxOp::N8RB_Preset2, N8PxOp::N8RB_Preset3},
      .presetButton = u"reset_data_{code}_{n}",
      .ledOptions = {},
      .assignmentText = &::AssignmentText_N8RB},
