@@ -1,5 +1,5 @@
-// The device worker, its progress popup, and the UI thread's handling of
-// device arrival and removal.
+// What the device worker runs (the reads, the removal check, the write
+// requests) and what the UI thread asks of it when a device arrives or goes.
 #include <memory>
 
 #include "app/MainFrame.h"

@@ -1,7 +1,8 @@
 #pragma once
-// The program's main window: holds the device pages, turns the worker's and
-// the device-change handling's messages into notifications for the pages,
-// runs the device worker, switches the language.
+// The program's main window: holds the device pages, runs the device
+// worker's jobs one at a time in the order they were asked for, holds device
+// changes back while a worker runs or a dialog is open, turns the worker's
+// messages into notifications for the pages, switches the language.
 
 #include <array>
 #include <cstdint>

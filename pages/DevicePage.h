@@ -4,14 +4,15 @@
 // window creates them for the skin's page tags.
 //
 // Threads. Controls and the kit belong to the UI thread (the kit asserts it).
-// The device worker runs the device calls and fills the settings buffers; a
-// page's control work (refresh, enable and disable, warning boxes, reading an
-// edit or a box) runs on the UI thread through RunOnUiThread while the worker
+// Every device call runs on the device worker, one job at a time: reads (at
+// start, on an arrival, after a reset), the removal check, the page's write
+// requests and the panels' own device work. A page's control work (refresh,
+// warning boxes) runs on the UI thread through RunOnUiThread while the worker
 // waits. While a worker runs the main window takes no input for the pages, and
-// device arrivals, removals and library callbacks (device/DeviceCallbacks)
-// wait for the worker's end message, so the UI thread never edits a buffer the
-// worker uses. Library callbacks never touch a buffer or a control on the
-// library's thread.
+// device changes and library reports (device/DeviceCallbacks) wait for its end
+// message, and for any dialog of the program to close, so the UI thread never
+// edits a buffer the worker uses nor one a dialog shows. Library callbacks
+// never touch a buffer or a control on the library's thread.
 
 #include <cstdint>
 #include <functional>
