@@ -124,6 +124,19 @@ TEST_F(SettingsBuffersTest, TextKeysOrderByCodeUnit) {
   EXPECT_EQ(ButtonPressCounts.begin()->first, u"Left");
 }
 
+// Only the family whose library reports the end of a reset (the N8PA) ever
+// counts as resetting; a reset begun for any other family holds nothing.
+TEST_F(SettingsBuffersTest, OnlyTheN8PAEntersTheResettingState) {
+  for (DeviceFamily family : kEveryFamily) {
+    BeginDeviceReset(family);
+    EXPECT_EQ(DeviceResetting(family), family == DeviceFamily::N8PA) << static_cast<int>(family);
+    EXPECT_EQ(DeviceState_N8PA.resetting != 0, family == DeviceFamily::N8PA) << static_cast<int>(family);
+    EndDeviceReset(family);
+    EXPECT_FALSE(DeviceResetting(family));
+    EXPECT_EQ(DeviceState_N8PA.resetting, 0);
+  }
+}
+
 TEST(SettingsConstants, MediaKeyNamesKeepTheirTrailingBlanks) {
   ASSERT_EQ(MediaKeyNames.size(), 24u);
   EXPECT_EQ(MediaKeyNames[3], u"Play/Pause ");
