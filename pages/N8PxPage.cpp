@@ -336,7 +336,8 @@ void N8PxPage::RouteControls() {
       MouseControls()->ShowSelected(kProfileLabels[static_cast<size_t>(p)]);
       SendWrite(N8PxOp::KeyMode);
     });
-    Route(kSelectChanged, Name(u"option_profile%d", p + 1), [this, p](kit::TNotifyUI&) {
+    Route(kSelectChanged, Name(u"option_profile%d", p + 1), [this, p](kit::TNotifyUI& msg) {
+      if (!GainedSelection(msg)) return;
       view_.profile = p;
       ShowProfileKeys();
       SendWrite(N8PxOp::KeyMode);
@@ -367,7 +368,8 @@ void N8PxPage::RouteControls() {
   for (int32_t rate = 1; rate <= 4; ++rate) {
     Route(kClick, Name(u"result_report_icon_rate%d", rate),
           [this, rate](kit::TNotifyUI&) { ClickReportRateIcon(rate); });
-    Route(kSelectChanged, Name(u"result_report_rate%d", rate), [this, rate](kit::TNotifyUI&) {
+    Route(kSelectChanged, Name(u"result_report_rate%d", rate), [this, rate](kit::TNotifyUI& msg) {
+      if (!GainedSelection(msg)) return;
       view_.reportRate = rate - 1;
       SendWrite(N8PxOp::ReportRate);
     });
@@ -386,8 +388,9 @@ void N8PxPage::RouteControls() {
   }
 
   for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
-    Route(kSelectChanged, Name(u"result_DPI%d_check", level),
-          [this, level](kit::TNotifyUI&) { SelectDpiLevel(level); });
+    Route(kSelectChanged, Name(u"result_DPI%d_check", level), [this, level](kit::TNotifyUI& msg) {
+      if (GainedSelection(msg)) SelectDpiLevel(level);
+    });
     Route(kValueChanged, Name(u"result_DPI%d_slider", level),
           [this, level](kit::TNotifyUI&) { ApplyDpiSlider(level); });
     Route(kClick, Name(u"result_DPI%d_color", level), [this, level](kit::TNotifyUI&) { PickDpiColour(level); });
@@ -398,16 +401,19 @@ void N8PxPage::RouteControls() {
   });
 
   for (const N8PxLedOption& option : traits_.ledOptions) {
-    Route(kSelectChanged, Name(option.name), [this, mode = option.mode](kit::TNotifyUI&) {
+    Route(kSelectChanged, Name(option.name), [this, mode = option.mode](kit::TNotifyUI& msg) {
+      if (!GainedSelection(msg)) return;
       view_.ledMode = mode;
       SendWrite(N8PxOp::LedBreath);
     });
   }
-  Route(kSelectChanged, Name(u"result_LED_light_all"), [this](kit::TNotifyUI&) {
+  Route(kSelectChanged, Name(u"result_LED_light_all"), [this](kit::TNotifyUI& msg) {
+    if (!GainedSelection(msg)) return;
     view_.ledBrightness = 1;
     SendWrite(N8PxOp::LedBreath);
   });
-  Route(kSelectChanged, Name(u"result_LED_light_half"), [this](kit::TNotifyUI&) {
+  Route(kSelectChanged, Name(u"result_LED_light_half"), [this](kit::TNotifyUI& msg) {
+    if (!GainedSelection(msg)) return;
     view_.ledBrightness = 0;
     SendWrite(N8PxOp::LedBreath);
   });
@@ -544,11 +550,11 @@ void N8PxPage::ShowPointerSettings() {
 void N8PxPage::ShowLedSettings() {
   if (auto* option = Get<kit::COptionUI>(
           Name(view_.ledBrightness != 0 ? u"result_LED_light_all" : u"result_LED_light_half"))) {
-    option->SetSelected(true, true);
+    option->SetSelected(true, false);
   }
   for (const N8PxLedOption& led : traits_.ledOptions) {
     if (led.mode != view_.ledMode) continue;
-    if (auto* option = Get<kit::COptionUI>(Name(led.name))) option->SetSelected(true, true);
+    if (auto* option = Get<kit::COptionUI>(Name(led.name))) option->SetSelected(true, false);
     break;
   }
   if (auto* slider = Get<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(view_.ledSpeed);

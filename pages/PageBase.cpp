@@ -2,6 +2,7 @@
 
 #include "device/SettingsBuffers.h"
 #include "kit/Container.h"
+#include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "kit/SkinBuilder.h"
 #include "kit/Window.h"
@@ -110,6 +111,11 @@ void PageBase::ResetTabImages() {
 
 kit::CControlUI* PageBase::FindOwnControl(const base::CWideString& name) {
   return FindControl([&name](kit::CControlUI* control) { return control->GetName() == name; });
+}
+
+bool PageBase::GainedSelection(const kit::TNotifyUI& msg) {
+  const auto* option = dynamic_cast<const kit::COptionUI*>(msg.sender);
+  return option != nullptr && option->IsSelected();
 }
 
 void PageBase::Route(std::u16string_view type, const base::CWideString& name, NotifyHandler handler) {

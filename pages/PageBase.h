@@ -133,6 +133,11 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
     return dynamic_cast<T*>(FindOwnControl(name));
   }
 
+  // Whether a "selectchanged" came from an option that now is selected: in an
+  // option group the one losing the selection reports too, and only the one
+  // gaining it stands for the user's change.
+  static bool GainedSelection(const kit::TNotifyUI& msg);
+
   // Handles notifications of `type` from the control `name` (both compared
   // without case); a later route for the same pair replaces the earlier.
   void Route(std::u16string_view type, const base::CWideString& name, NotifyHandler handler);

@@ -2,6 +2,7 @@
 // the emulated N8PA mouse: what a read shows, what each control stores and
 // sends, and what reaches the mouse.
 
+#include <functional>
 #include <gmock/gmock.h>
 
 #include <string>
@@ -417,15 +418,71 @@ TEST_F(N8PAPageTest, AnEffectOptionBrightnessAndSpeedReachTheMouse) {
   Settle();
 }
 
-TEST_F(N8PAPageTest, ARefreshThatMovesTheEffectOptionSendsItUnchangedSendsNothing) {
+// A refresh shows what the mouse holds and never writes it back, whether it
+// moves an option or not.
+TEST_F(N8PAPageTest, ARefreshNeverWritesBackWhatItShows) {
   Open();
   N8PA().RefreshPage();
   EXPECT_THAT(SentOps(), IsEmpty());
   DeviceState_N8PA.ledMode = DeviceState_N8PA.ledMode == 3 ? 5 : 3;
   N8PA().RefreshPage();
-  EXPECT_THAT(SentOps(), Contains(8));
+  EXPECT_THAT(SentOps(), IsEmpty());
+  EXPECT_TRUE(driver_->Checked(DeviceState_N8PA.ledMode == 3 ? u"result_LED_mode_flow_light_N8PA"
+                                                             : u"result_LED_mode_4_seasons_N8PA"));
+}
+
+// In an option group the option losing the selection writes nothing: one
+// change of the user's, one write.
+struct OneWriteCase : testsupport::NamedCase {
+  const char16_t* tab;  // the tab label that shows the option; none: the page's first tab
+  // The option to click, given what the mouse holds now.
+  std::function<base::CWideString()> option;
+  int op;
+};
+
+class OneWriteTest : public N8PAPageTest, public ::testing::WithParamInterface<OneWriteCase> {};
+
+TEST_P(OneWriteTest, OneChangeOfTheUserSendsOneWrite) {
+  Open();
+  if (GetParam().tab != nullptr) ShowTab(GetParam().tab);
+  SentOps();
+  ASSERT_TRUE(driver_->Click(GetParam().option()));
+  EXPECT_THAT(SentOps(), ElementsAre(GetParam().op));
   Settle();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, OneWriteTest,
+    ::testing::Values(
+        OneWriteCase{{"ReportRate"},
+                     u"advanced_Settings_N8PA",
+                     [] {
+                       return base::CWideString::Format(u"result_report_rate%d_N8PA",
+                                                        DeviceState_N8PA.reportRate == 1 ? 1 : 2);
+                     },
+                     7},
+        OneWriteCase{{"DpiLevel"},
+                     nullptr,
+                     [] {
+                       return base::CWideString::Format(u"result_DPI%d_check_N8PA",
+                                                        DeviceState_N8PA.currentDpi == 1 ? 2 : 1);
+                     },
+                     2},
+        OneWriteCase{{"LedEffect"},
+                     u"led_Settings_N8PA",
+                     [] {
+                       return base::CWideString(DeviceState_N8PA.ledMode == 2 ? u"result_LED_mode_waltz_N8PA"
+                                                                              : u"result_LED_mode_rainbow_N8PA");
+                     },
+                     8},
+        OneWriteCase{{"LedBrightness"},
+                     u"led_Settings_N8PA",
+                     [] {
+                       return base::CWideString(DeviceState_N8PA.ledBrightness != 0 ? u"result_LED_light_half_N8PA"
+                                                                                    : u"result_LED_light_all_N8PA");
+                     },
+                     8}),
+    testsupport::CaseName());
 
 struct LedTabCase : testsupport::NamedCase {
   int32_t variant;
