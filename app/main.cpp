@@ -18,6 +18,8 @@ namespace {
 // Headless there is no window to look at or close by hand. Lines on the
 // standard input: "close" closes the main window as its close box would;
 // "status" prints its title and whether the progress popup is open.
+// The end of the input leaves the program running (started in the
+// background, its input is often empty); Ctrl+C ends it too.
 void WatchStandardInput() {
   std::thread([] {
     for (std::string line; std::getline(std::cin, line);) {
@@ -36,6 +38,22 @@ void WatchStandardInput() {
       }
     }
   }).detach();
+}
+
+// Headless, nothing shows that the program runs: says so on the standard
+// error, and how to end it. Posted to the UI loop, it is said once the
+// program runs its loop (a second copy that ends at once says nothing).
+void SayHowToStopHeadless() {
+  const char* forced = std::getenv("KELVORIN_HEADLESS");
+  const bool asked = forced != nullptr && std::strcmp(forced, "1") == 0;
+  kit::UiLoop::Instance().Post([asked] {
+    std::fprintf(stderr,
+                 "kelvorin: running without a window (%s).\n"
+                 "kelvorin: type \"status\" and Return to see its state, \"close\" and Return to end it"
+                 " (or press Ctrl+C).\n",
+                 asked ? "KELVORIN_HEADLESS=1" : "no DISPLAY or WAYLAND_DISPLAY set");
+    std::fflush(stderr);
+  });
 }
 
 // KELVORIN_FIRST_FRAME=print writes "first-frame" on the standard output
@@ -70,6 +88,7 @@ int main() {
   }
   if (presenter == kit::desktop::PresenterKind::Headless) {
     WatchStandardInput();
+    SayHowToStopHeadless();
   } else {
     app::MainFrame::SetMinimizeHandler([](kit::HWND window) { kit::desktop::MinimizeWindow(window); });
     kit::desktop::SetWindowIconImage(u"Image/kelvorin_icon.png");

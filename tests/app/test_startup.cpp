@@ -126,6 +126,7 @@ class Program {
   struct Options {
     bool headless = true;
     const char* display = nullptr;  // DISPLAY for it (and no WAYLAND_DISPLAY), when set
+    bool withoutDisplay = false;    // neither DISPLAY nor WAYLAND_DISPLAY for it
   };
   explicit Program(const std::filesystem::path& log) : Program(log, Options{}) {}
   Program(const std::filesystem::path& log, Options options) {
@@ -139,7 +140,9 @@ class Program {
         return line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == '=';
       };
       if (named("KELVORIN_HEADLESS")) continue;
-      if (options.display != nullptr && (named("DISPLAY") || named("WAYLAND_DISPLAY"))) continue;
+      if ((options.display != nullptr || options.withoutDisplay) && (named("DISPLAY") || named("WAYLAND_DISPLAY"))) {
+        continue;
+      }
       environment.emplace_back(line);
     }
     if (options.headless) environment.emplace_back("KELVORIN_HEADLESS=1");
@@ -209,6 +212,29 @@ TEST_F(StartupTest, ProgramStartsHeadlessReadsTheDevicesAndEndsWithZeroWhenClose
 
   first.Say("close");
   EXPECT_EQ(first.WaitForExit(10), 0);
+}
+
+TEST_F(StartupTest, WithoutADisplayItSaysItRunsWithoutAWindowAndHowToEndIt) {
+  const auto log = folders_.Root() / "nowindow.log";
+  Program program(log, {.headless = false, .withoutDisplay = true});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadAll(log).find("title=") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    program.Say("status");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::string said = ReadAll(log);
+  EXPECT_NE(said.find("kelvorin: running without a window (no DISPLAY or WAYLAND_DISPLAY set)"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("\"close\" and Return to end it"), std::string::npos) << said;
+
+  // A second copy ends at once and does not claim to run.
+  const auto secondLog = folders_.Root() / "nowindow-second.log";
+  Program second(secondLog, {.headless = false, .withoutDisplay = true});
+  EXPECT_EQ(second.WaitForExit(10), 0);
+  EXPECT_EQ(ReadAll(secondLog).find("running without a window"), std::string::npos) << ReadAll(secondLog);
+
+  program.Say("close");
+  EXPECT_EQ(program.WaitForExit(10), 0) << ReadAll(log);
 }
 
 // A display number nobody serves. Named "unix:N", Xlib tries the local
