@@ -29,8 +29,9 @@ constexpr uint32_t kSettleMs = 100;
 // Limits of the fire key edits while the user types.
 constexpr long kMostShots = 15;
 constexpr long kLongestFireTime = 4096;
-// A fire key shoots at least twice.
+// A fire key shoots at least twice, at least a time unit apart.
 constexpr long kFewestShots = 2;
+constexpr long kShortestFireTime = 1;
 
 constexpr std::array<TabLabel, 3> kProfileLabels = {TabLabel::Profile1, TabLabel::Profile2, TabLabel::Profile3};
 constexpr int kButtonsTab = 0;
@@ -92,6 +93,12 @@ void N8PxPage::BindControls() {
     device_callbacks::SetResetHandler(
         [this](const device_callbacks::ResetReport& report) { DeviceResetCallback(report.status); });
   }
+}
+
+int32_t N8PxPage::KeyModeCount() const {
+  const N8PxReadPlan& plan = traits_.readPlan;
+  const bool strip = view_.LedStripVariant() && plan.stripBindingTables != 0;
+  return strip ? plan.stripBindingTables : plan.bindingTables;
 }
 
 int32_t N8PxPage::ButtonCount() const { return MouseControls() != nullptr ? MouseControls()->ButtonCount() : 0; }
@@ -293,7 +300,7 @@ bool N8PxPage::WriteFireKey(int k, int32_t arg) {
   const bool continuous = ((arg >> 24) & 1) != 0;
   // A fire key shoots at least twice: a lower count is neither stored nor
   // sent (the mouse would take it as count -1).
-  if (shots < kFewestShots) return false;
+  if (shots < kFewestShots || time < kShortestFireTime) return false;
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   const DeviceFamily family = GetFamily();
   FireKeySetting& key = view_.fireKeys[static_cast<size_t>(k)];
@@ -434,7 +441,13 @@ void N8PxPage::RouteControls() {
           [this](kit::TNotifyUI& msg) { LimitFireEdit(msg, kLongestFireTime); });
     Route(kKillFocus, Name(u"result_fire_count%d", key + 1),
           [this, key](kit::TNotifyUI& msg) { LeaveFireCount(key, msg); });
-    Route(kKillFocus, Name(u"result_fire_time%d", key + 1), [this, key](kit::TNotifyUI&) { SendFireKey(key); });
+    Route(kKillFocus, Name(u"result_fire_time%d", key + 1), [this, key](kit::TNotifyUI& msg) {
+      // A time of 0 would cut the key's bindings loose from it for good.
+      if (msg.sender->GetText().ToLong() < kShortestFireTime) {
+        msg.sender->SetText(base::CWideString::Format(u"%ld", kShortestFireTime));
+      }
+      SendFireKey(key);
+    });
   }
 }
 
@@ -464,12 +477,20 @@ void N8PxPage::ShowProfile(int32_t profile) {
 void N8PxPage::ShowProfileKeys() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
-  const size_t buttons = view_.buttonTables.empty() ? 0 : view_.buttonTables[0].size();
-  for (size_t i = 0; i < buttons; ++i) {
-    kit::CControlUI* caption = Get(mouse->KeyCaptionName(static_cast<int32_t>(i + 1)));
-    const ButtonBinding* binding = BindingAt(i);
-    if (caption != nullptr && binding != nullptr) {
-      caption->SetText(traits_.assignmentText(binding->type, binding->b1, binding->b2, binding->b3));
+  for (int32_t n = 1; n <= mouse->ButtonCount(); ++n) {
+    kit::CControlUI* caption = Get(mouse->KeyCaptionName(n));
+    if (caption == nullptr) continue;
+    // A button the key mode's table lacks shows no assignment, not the one
+    // an earlier key mode left there.
+    const ButtonBinding* binding = BindingAt(static_cast<size_t>(n - 1));
+    caption->SetText(binding != nullptr ? traits_.assignmentText(binding->type, binding->b1, binding->b2, binding->b3)
+                                        : base::CWideString());
+  }
+  // Only the key modes the mouse has are offered.
+  const int32_t keyModes = KeyModeCount();
+  for (int32_t p = 0; p < static_cast<int32_t>(kProfileLabels.size()); ++p) {
+    for (std::u16string_view pattern : {u"profile%d", u"option_profile%d"}) {
+      if (kit::CControlUI* label = Get(Name(pattern, p + 1))) label->SetVisible(p < keyModes);
     }
   }
   const int32_t profile = view_.profile;
@@ -612,7 +633,8 @@ void N8PxPage::SendFireKey(int32_t key) {
   const bool continuous = view_.fireContinue[static_cast<size_t>(key)] != 0;
   SendWrite(static_cast<N8PxOp>(static_cast<int32_t>(N8PxOp::FireKey1) + key),
             FireKeyArg(static_cast<int32_t>(std::clamp(count->GetText().ToLong(), 0L, kMostShots)),
-                       static_cast<int32_t>(std::clamp(time->GetText().ToLong(), 0L, kLongestFireTime)), continuous));
+                       static_cast<int32_t>(std::clamp(time->GetText().ToLong(), kShortestFireTime, kLongestFireTime)),
+                       continuous));
 }
 
 void N8PxPage::SelectDpiLevel(int32_t level) {

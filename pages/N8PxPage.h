@@ -230,6 +230,8 @@ class N8PxPage : public PageBase {
   bool ReadDevice();
   bool ApplyOperation(const WriteRequest& request, bool& resets);
   int32_t ButtonCount() const;
+  // The key modes the mouse has: its binding tables.
+  int32_t KeyModeCount() const;
   void RouteControls();
   // The binding of button i (0-based) in the current key mode's table; none
   // past the end of that table or of key mode 0's, whose size counts the buttons.

@@ -473,6 +473,22 @@ TEST_F(FireKeyTest, OnTheLedStripVariantTheThirdTableIsNotTouched) {
   EXPECT_EQ(Bytes(MouseBinding(1, 0)), (std::vector<int>{6, 2 | 0x10, 0, 16}));
 }
 
+// A time of 0 would cut the key's bindings loose from it: leaving the edit
+// shows 1, and 1 is what the key and the mouse get.
+TEST_F(FireKeyTest, ATimeOfZeroIsStoredAndSentAsOne) {
+  OpenPage();
+  SetFireEdits(2, u"4", u"0", false);
+  LeaveTimeEdit(2);
+  EXPECT_EQ(driver_->Text(u"result_fire_time2_N8PA"), u"1");
+  EXPECT_EQ(DeviceState_N8PA.fireKeys[1].time, 1);
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  int32_t count = -1, time = -1;
+  ASSERT_TRUE(dll.OpenDevice(kN8PA));
+  ASSERT_EQ(dll.Call_Device_Get_Fire_Key_Data_N8PA(1, &count, &time), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(time, 1);
+}
+
 struct LowCountCase : testsupport::NamedCase {
   const char16_t* text;
 };

@@ -198,6 +198,39 @@ TEST_F(N8PAPageTest, AProfileOrLevelChangedOnTheMouseShowsOnThePage) {
 
 // --- Profiles and buttons ---------------------------------------------------------
 
+// A button the key mode's table lacks shows an empty caption, not the one the
+// key mode shown before left there.
+TEST_F(N8PAPageTest, CaptionsPastAShorterTableAreEmpty) {
+  Open();
+  ASSERT_GT(ButtonCount(), 3);
+  ButtonTables_N8PA[1].resize(2);
+  DeviceState_N8PA.profile = 1;
+  N8PA().RefreshPage();
+  for (int32_t n = 1; n <= ButtonCount(); ++n) {
+    EXPECT_EQ(Caption(n).IsEmpty(), n > 2) << "button " << n;
+  }
+}
+
+struct KeyModeLabelCase : testsupport::NamedCase {
+  int32_t variant;
+  bool third;
+};
+
+class KeyModeLabelTest : public N8PAPageTest, public ::testing::WithParamInterface<KeyModeLabelCase> {};
+
+// The LED-strip mouse has two key modes: the third is not offered.
+TEST_P(KeyModeLabelTest, OnlyTheKeyModesTheMouseHasAreOffered) {
+  EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
+  Open();
+  EXPECT_TRUE(driver_->Find(u"profile2_N8PA")->IsOwnVisible());
+  EXPECT_EQ(driver_->Find(u"profile3_N8PA")->IsOwnVisible(), GetParam().third);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, KeyModeLabelTest,
+                         ::testing::Values(KeyModeLabelCase{{"WithoutStrip"}, 0, true},
+                                           KeyModeLabelCase{{"LedStrip"}, 1, false}),
+                         testsupport::CaseName());
+
 TEST_F(N8PAPageTest, AProfileLabelShowsItsTableAndSetsTheMousesKeyMode) {
   Open();
   ShowTab(u"advanced_Settings_N8PA");
