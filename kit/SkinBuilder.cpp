@@ -201,12 +201,14 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
     CControlUI* first = nullptr;
     for (const pugi::xml_node& child : node.children()) {
       if (child.type() != pugi::node_element) continue;
-      const int line = lineOf(child.offset_debug());
+      // Worked out for a fault only: counting the newlines before every
+      // element would make a build quadratic in the layout's size.
+      auto line = [&child, &lineOf] { return lineOf(child.offset_debug()); };
       if (windowLevel) {
         CWideString fault;
         const bool resource = ApplyResource(child, manager, fault);
         if (!fault.IsEmpty()) {
-          fail(line, fault);
+          fail(line(), fault);
           broken = true;
         }
         if (broken) break;
@@ -224,13 +226,13 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
       for (const auto& a : child.attributes()) control->SetAttribute(U(a.name()), U(a.value()));
       if (manager) {
         if (auto fault = manager->TakeStyleFault()) {
-          fail(line, *fault);
+          fail(line(), *fault);
           broken = true;
         }
       }
       if (!broken && child.first_child() && dynamic_cast<IContainerUI*>(control) != nullptr) {
         if (depth >= kMaxDepth) {
-          fail(line, CWideString::Format(u"controls nest deeper than %d levels", kMaxDepth));
+          fail(line(), CWideString::Format(u"controls nest deeper than %d levels", kMaxDepth));
           broken = true;
         } else {
           build(child, control, false, depth + 1);

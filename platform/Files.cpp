@@ -53,6 +53,15 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// Retries reads the kernel broke off for a signal.
+ssize_t ReadSome(int fd, uint8_t* into, size_t room) {
+  ssize_t n = 0;
+  do {
+    n = read(fd, into, room);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 std::string FolderOf(const std::string& native) {
   const size_t slash = native.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -85,13 +94,21 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const base::CWideString& path
   std::vector<uint8_t> bytes(std::min(capacity, st.st_size > 0 ? static_cast<size_t>(st.st_size) : size_t{4096}));
   size_t filled = 0;
   while (filled < capacity) {
-    if (filled == bytes.size()) bytes.resize(std::min(capacity, bytes.size() * 2));
-    const ssize_t n = read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
+    if (filled < bytes.size()) {
+      const ssize_t n = ReadSome(fd.get(), bytes.data() + filled, bytes.size() - filled);
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      filled += static_cast<size_t>(n);
+      continue;
     }
+    // A full buffer is most often the whole file: a small read finds the end
+    // without first growing the buffer to twice the file's size.
+    uint8_t more[4096];
+    const ssize_t n = ReadSome(fd.get(), more, std::min(sizeof more, capacity - filled));
+    if (n < 0) return std::nullopt;
     if (n == 0) break;
+    bytes.resize(std::min(capacity, std::max(bytes.size() * 2, filled + static_cast<size_t>(n))));
+    std::copy_n(more, n, bytes.data() + filled);
     filled += static_cast<size_t>(n);
   }
   bytes.resize(filled);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ScopedUserFolders.h"
@@ -119,6 +120,45 @@ TEST_F(FilesTest, ReadFilePrefixReadsAtMostTheCapacity) {
     if (bytes) {
       EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *c.expected) << c.file << " " << c.capacity;
     }
+  }
+}
+
+TEST_F(FilesTest, ReadFilePrefixHoldsNoMoreMemoryThanTheFileNeeds) {
+  // Around the sizes where the reader's buffer fills: its first guess, a page.
+  for (const size_t size : {size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{70000}}) {
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i % 26);
+    Write("sized.bin", content);
+    const auto bytes = platform::ReadFilePrefix(P("sized.bin"), size_t{1} << 24);
+    ASSERT_TRUE(bytes) << size;
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), content) << size;
+    EXPECT_EQ(bytes->capacity(), size) << size;
+  }
+}
+
+TEST_F(FilesTest, ReadFilePrefixReadsAPipeToItsEnd) {
+  // A pipe reports no size; what it carries comes back whole all the same.
+  for (const size_t size : {size_t{0}, size_t{10}, size_t{4096}, size_t{3 * 4096 + 5}}) {
+    const fs::path fifo = root_ / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << size;
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>('A' + i % 26);
+    std::thread writer([&fifo, &content] {
+      const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      size_t written = 0;
+      while (written < content.size()) {
+        const ssize_t n = write(fd, content.data() + written, content.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+      }
+      close(fd);
+    });
+    const auto bytes = platform::ReadFilePrefix(P("pipe"), size_t{1} << 20);
+    writer.join();
+    fs::remove(fifo);
+    ASSERT_TRUE(bytes) << size;
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), content) << size;
   }
 }
 
