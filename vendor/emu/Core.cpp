@@ -73,7 +73,7 @@ uint8_t T2wCheckByte(const uint8_t* data, size_t count) {
   return static_cast<uint8_t>((sum & 0xFF) ^ T2W_MACRO_CHECK_MASK);
 }
 
-Device::Device(const Family& family) : family_(family) {}
+Device::Device(const Family& family) : family_(family) { takeFolders(); }
 
 Device::~Device() {
   {
@@ -82,6 +82,17 @@ Device::~Device() {
   }
   queueCv_.notify_all();
   if (thread_.joinable()) thread_.join();
+}
+
+void Device::takeFolders() {
+  std::string state = StateFile(family_);
+  std::string commands = CommandFolder();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    statePath_ = std::move(state);
+  }
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  commandFolder_ = std::move(commands);
 }
 
 // ---- Calls ----
@@ -231,7 +242,7 @@ void Device::ensureLoaded() {
   loaded_ = true;
   image_.assign(family_.imageSize, 0);
   std::vector<uint8_t> file;
-  const std::string path = StateFile(family_);
+  const std::string& path = statePath_;
   if (!path.empty() && ReadFile(path, file) && file.size() == kStateHeader + family_.imageSize &&
       std::memcmp(file.data(), kStateMagic, 4) == 0) {
     invalid_ = file[5];
@@ -244,7 +255,7 @@ void Device::ensureLoaded() {
 
 void Device::save() {
   dirty_ = false;
-  const std::string path = StateFile(family_);
+  const std::string& path = statePath_;
   if (path.empty()) return;
   std::vector<uint8_t> file(kStateHeader + image_.size(), 0);
   std::memcpy(file.data(), kStateMagic, 4);
@@ -284,8 +295,9 @@ void Device::threadMain() {
       continue;
     }
     if (now >= nextPoll) {
+      const std::string folder = commandFolder_;
       lock.unlock();
-      pollCommands();
+      pollCommands(folder);
       lock.lock();
       nextPoll = std::chrono::steady_clock::now() + kPollInterval;
       continue;
@@ -693,8 +705,7 @@ std::string RunCommand(Device& device, const std::string& line, int32_t* status)
 
 // Command files are "<family>.<anything>.cmd"; whoever renames one first
 // runs it, so two processes never run the same command.
-void Device::pollCommands() {
-  const std::string folder = CommandFolder();
+void Device::pollCommands(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   const std::string prefix = std::string(family_.name) + ".";
@@ -798,7 +809,10 @@ int32_t emu_set_n8pa_variant(int32_t variant) {
 int32_t emu_dump_state(const char* path) { return path ? ThisDevice().dump(path) : -1; }
 int32_t emu_load_state(const char* path) { return path ? ThisDevice().load(path) : -1; }
 
+// Runs on the test's thread, which may have pointed the user's folders
+// somewhere new since the library was loaded.
 int32_t emu_factory_reset(void) {
+  ThisDevice().takeFolders();
   ThisDevice().factoryReset();
   return 0;
 }
