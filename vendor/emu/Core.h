@@ -190,6 +190,11 @@ class Device {
   void fireChange();              // queues the change callback
   void threadMain();
   void pollCommands(const std::string& folder);
+  void wake();  // after a change to the queue, the folder or stopping_
+  // Sleeps until the deadline, a wake() or activity on watchFd (-1: none);
+  // true when watchFd is readable. queueMutex_ held by lock.
+  bool waitUntil(std::unique_lock<std::mutex>& lock,
+                 std::optional<std::chrono::steady_clock::time_point> deadline, int watchFd);
 
   const Family& family_;
   std::mutex mutex_;
@@ -255,6 +260,9 @@ class Device {
   std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> queue_;
   bool stopping_ = false;
   std::string commandFolder_;  // guarded by queueMutex_
+  // Wakes the emulator thread out of its wait; -1 when it could not be made,
+  // and the thread then waits on queueCv_ and polls the command folder.
+  int wakeFd_ = -1;
   std::thread thread_;
   std::once_flag threadOnce_;
 };
