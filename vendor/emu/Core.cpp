@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <climits>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
