@@ -2,7 +2,8 @@
 // private Xvfb for it):
 //   - process start to the first frame on the screen (median of many starts);
 //   - resident memory and threads with the main window up;
-//   - wake-ups a second of the idle program;
+//   - wake-ups a second of the idle program, every thread of it counted (the
+//     emulated devices' included);
 //   - a hover redraw on the screen, and a whole frame on the screen, of each
 //     device page.
 // Every figure is printed beside its target. --quick runs each part briefly
@@ -156,7 +157,7 @@ void MeasureProgram(bool quick) {
   const long before = ContextSwitches(child.pid);
   usleep(static_cast<useconds_t>(seconds * 1e6));
   const long after = ContextSwitches(child.pid);
-  Report("idle wake-ups a second", static_cast<double>(after - before) / seconds, "/s", 1);
+  Report("idle wake-ups a second, all threads", static_cast<double>(after - before) / seconds, "/s", 1);
   End(child, true);
 }
 

@@ -80,7 +80,9 @@ typedef void (*EmuDeviceEventHook)(uint32_t eventCode, uint32_t deviceType, void
   X(int32_t, emu_dump_state, (const char* path))                                          \
   X(int32_t, emu_load_state, (const char* path))                                          \
   /* Back to the factory image, valid, plugged, no failures, no latency or call delays,  \
-     default ids, limits and reset options; the entry and overlap counts start again. */  \
+     default ids, limits and reset options; the entry and overlap counts start again.    \
+     The state and command folders are read from the environment again (as at load;    \
+     the library reads it at no other time). */                                          \
   X(int32_t, emu_factory_reset, (void))                                                   \
   /* One line per call: "name result [note] [arg=N] thread=T", T numbering the calling   \
      threads in order of appearance ("emu" for the library's own thread). Copies at most size-1 bytes plus a zero and      \

@@ -51,7 +51,7 @@ Fn Get(int family, const char* name) {
 #define FN(family, name) ::emutest::Get<PFN_##name>(family, #name)
 
 // Points HOME and the XDG folders at one temporary folder for the whole
-// run; the libraries read them at their first use.
+// run; the libraries read them when loaded and at each factory reset.
 class TempHomeEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <fstream>
 
+#include "tests/support/NamedCases.h"
 #include "tests/vendor/EmuTestSupport.h"
 
 namespace {
@@ -603,6 +604,55 @@ TEST_F(EmuDevice, ToolCommandsReachTheLibrary) {
   EXPECT_EQ(v, 2);
   std::filesystem::remove_all(folder);
 }
+
+// The emulator thread never reads the environment, which a test may change
+// under it: the folders are taken at load and again at each factory reset,
+// on the caller's thread.
+struct NewFolderCase : testsupport::NamedCase {
+  bool commandFolderBeforeReset;  // else the tool makes it afterwards
+};
+
+class EmuNewFolders : public EmuTest, public ::testing::WithParamInterface<NewFolderCase> {};
+
+TEST_P(EmuNewFolders, AFactoryResetMovesTheDeviceToTheNewFolders) {
+  const int f = VENDOR_FAMILY_N8PC;
+  testsupport::ScopedTempFolder tree("emu-new-folders");
+  ASSERT_FALSE(tree.Path().empty());
+  const std::filesystem::path run = tree.Path() / "run";
+  const std::filesystem::path commands = run / "Kelvorin-emulated-devices";
+  const std::filesystem::path state = tree.Path() / "state" / "Kelvorin" / "emulated-devices" / "N8PC.state";
+  std::filesystem::create_directories(run);
+  {
+    testsupport::ScopedEnv env;
+    env.Set("XDG_RUNTIME_DIR", run.string());
+    env.Set("XDG_STATE_HOME", (tree.Path() / "state").string());
+    if (GetParam().commandFolderBeforeReset) std::filesystem::create_directories(commands);
+    ASSERT_EQ(FN(f, emu_factory_reset)(), 0);
+  }  // the variables are back as they were; the device keeps the new folders
+  EXPECT_TRUE(std::filesystem::exists(state)) << "the reset saves the factory image in the new folder";
+
+  std::filesystem::create_directories(commands);
+  {
+    std::ofstream cmd(commands / "N8PC.moved.cmd.tmp");
+    cmd << "profile 2\n";
+  }
+  std::filesystem::rename(commands / "N8PC.moved.cmd.tmp", commands / "N8PC.moved.cmd");
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(commands / "N8PC.moved.reply"); }));
+  std::ifstream in(commands / "N8PC.moved.reply");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "ok");
+  int32_t mode = 0;
+  ASSERT_EQ(FN(f, Devcie_Get_Key_Mode_N8PC)(&mode), 0);
+  EXPECT_EQ(mode, 2);
+  // Back to the run's folders before this tree goes.
+  ASSERT_EQ(FN(f, emu_factory_reset)(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandFolder, EmuNewFolders,
+                         ::testing::Values(NewFolderCase{{"FolderAlreadyThere"}, true},
+                                           NewFolderCase{{"FolderMadeLater"}, false}),
+                         testsupport::CaseName());
 
 TEST_F(EmuDevice, ConcurrentCallersAndCallbacksDoNotDeadlock) {
   const int f = VENDOR_FAMILY_T2W;

@@ -2,9 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +23,7 @@ constexpr size_t kLogLimit = 2000;
 constexpr size_t kOverlapLogLimit = 200;
 constexpr char kStateMagic[4] = {'K', 'E', 'M', 'U'};
 constexpr size_t kStateHeader = 8;
+// Only when the command folder cannot be watched.
 constexpr auto kPollInterval = std::chrono::milliseconds(200);
 
 std::string StateFile(const Family& family) {
@@ -65,6 +71,92 @@ bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t si
   return true;
 }
 
+// Watches the command folder for this family's command files, so an idle
+// device sleeps until one arrives. While the folder does not exist its parent
+// is watched for it to appear (the tool makes it on its first command);
+// watching the parent for good would wake us for everything else there.
+class FolderWatch {
+ public:
+  enum class Seen { kNothing, kCommand, kFolderChanged };
+
+  // usable false: the caller cannot wait on the watch, so it does not make one.
+  FolderWatch(const char* family, bool usable)
+      : fd_(usable ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1), prefix_(std::string(family) + ".") {}
+  ~FolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  int fd() const { return fd_; }
+  // False: neither the folder nor its parent can be watched, so it must be polled.
+  bool watching() const { return folderWd_ >= 0 || parentWd_ >= 0; }
+
+  void follow(const std::string& folder) {
+    drop();
+    if (fd_ < 0 || folder.empty()) return;
+    const std::filesystem::path path(folder);
+    name_ = path.filename().string();
+    folderWd_ = addFolder(folder);
+    if (folderWd_ >= 0) return;
+    parentWd_ = ::inotify_add_watch(fd_, path.parent_path().c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    // The folder may have appeared before the parent's watch was in place.
+    folderWd_ = addFolder(folder);
+    if (folderWd_ >= 0) dropParent();
+  }
+
+  Seen read() {
+    alignas(inotify_event) char buffer[4096];
+    Seen seen = Seen::kNothing;
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        const std::string name = event->len ? event->name : "";
+        if (event->mask & IN_Q_OVERFLOW) {
+          seen = Seen::kFolderChanged;  // events were lost: look again
+        } else if (event->wd == folderWd_) {
+          if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+            seen = Seen::kFolderChanged;
+          } else if (seen == Seen::kNothing && IsCommand(name)) {
+            seen = Seen::kCommand;
+          }
+        } else if (event->wd == parentWd_ && name == name_) {
+          seen = Seen::kFolderChanged;
+        }
+      }
+    }
+    return seen;
+  }
+
+ private:
+  bool IsCommand(const std::string& name) const {
+    return name.size() > prefix_.size() + 4 && name.compare(0, prefix_.size(), prefix_) == 0 &&
+           name.compare(name.size() - 4, 4, ".cmd") == 0;
+  }
+  int addFolder(const std::string& folder) {
+    return ::inotify_add_watch(fd_, folder.c_str(),
+                               IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+  }
+  void dropParent() {
+    if (parentWd_ >= 0) ::inotify_rm_watch(fd_, parentWd_);
+    parentWd_ = -1;
+  }
+  void drop() {
+    if (folderWd_ >= 0) ::inotify_rm_watch(fd_, folderWd_);
+    folderWd_ = -1;
+    dropParent();
+  }
+
+  int fd_;
+  std::string prefix_;
+  std::string name_;
+  int folderWd_ = -1;
+  int parentWd_ = -1;
+};
+
 }  // namespace
 
 uint8_t T2wCheckByte(const uint8_t* data, size_t count) {
@@ -73,15 +165,34 @@ uint8_t T2wCheckByte(const uint8_t* data, size_t count) {
   return static_cast<uint8_t>((sum & 0xFF) ^ T2W_MACRO_CHECK_MASK);
 }
 
-Device::Device(const Family& family) : family_(family) {}
+Device::Device(const Family& family)
+    : family_(family), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  takeFolders();
+}
 
 Device::~Device() {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     stopping_ = true;
   }
-  queueCv_.notify_all();
+  wake();
   if (thread_.joinable()) thread_.join();
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void Device::takeFolders() {
+  std::string state = StateFile(family_);
+  std::string commands = CommandFolder();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    statePath_ = std::move(state);
+  }
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (commandFolder_ == commands) return;
+    commandFolder_ = std::move(commands);
+  }
+  wake();
 }
 
 // ---- Calls ----
@@ -231,7 +342,7 @@ void Device::ensureLoaded() {
   loaded_ = true;
   image_.assign(family_.imageSize, 0);
   std::vector<uint8_t> file;
-  const std::string path = StateFile(family_);
+  const std::string& path = statePath_;
   if (!path.empty() && ReadFile(path, file) && file.size() == kStateHeader + family_.imageSize &&
       std::memcmp(file.data(), kStateMagic, 4) == 0) {
     invalid_ = file[5];
@@ -244,7 +355,7 @@ void Device::ensureLoaded() {
 
 void Device::save() {
   dirty_ = false;
-  const std::string path = StateFile(family_);
+  const std::string& path = statePath_;
   if (path.empty()) return;
   std::vector<uint8_t> file(kStateHeader + image_.size(), 0);
   std::memcpy(file.data(), kStateMagic, 4);
@@ -267,11 +378,54 @@ void Device::post(std::chrono::milliseconds delay, std::function<void()> task) {
     std::lock_guard<std::mutex> lock(queueMutex_);
     queue_.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
   }
-  queueCv_.notify_all();
+  wake();
 }
 
+void Device::wake() {
+  if (wakeFd_ >= 0) {
+    const uint64_t one = 1;
+    // Fails only when the counter is full, and then a wake-up is pending anyway.
+    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+  } else {
+    queueCv_.notify_all();
+  }
+}
+
+bool Device::waitUntil(std::unique_lock<std::mutex>& lock,
+                       std::optional<std::chrono::steady_clock::time_point> deadline, int watchFd) {
+  if (wakeFd_ < 0) {
+    if (deadline) {
+      queueCv_.wait_until(lock, *deadline);
+    } else {
+      queueCv_.wait(lock);
+    }
+    return false;
+  }
+  int timeoutMs = -1;
+  if (deadline) {
+    const auto left = *deadline - std::chrono::steady_clock::now();
+    // Rounded up: waking a little early would only spin until the deadline.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    timeoutMs = static_cast<int>(std::clamp<int64_t>(ms, 0, INT_MAX));
+  }
+  pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {watchFd, POLLIN, 0}};
+  lock.unlock();
+  const int ready = ::poll(fds, watchFd >= 0 ? 2 : 1, timeoutMs);
+  if (ready > 0 && (fds[0].revents & POLLIN)) {
+    uint64_t count;
+    [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+  }
+  lock.lock();
+  return ready > 0 && watchFd >= 0 && (fds[1].revents & POLLIN);
+}
+
+// Sleeps until a queued task is due, a command file arrives or the folder
+// changes; polls the folder only when it cannot be watched.
 void Device::threadMain() {
-  auto nextPoll = std::chrono::steady_clock::now();
+  FolderWatch watch(family_.name, wakeFd_ >= 0);
+  std::string folder;
+  bool followed = false;
+  std::optional<std::chrono::steady_clock::time_point> nextScan;
   std::unique_lock<std::mutex> lock(queueMutex_);
   while (!stopping_) {
     const auto now = std::chrono::steady_clock::now();
@@ -283,16 +437,36 @@ void Device::threadMain() {
       lock.lock();
       continue;
     }
-    if (now >= nextPoll) {
+    if (!followed || folder != commandFolder_) {
+      folder = commandFolder_;
+      followed = true;
       lock.unlock();
-      pollCommands();
+      watch.follow(folder);
       lock.lock();
-      nextPoll = std::chrono::steady_clock::now() + kPollInterval;
+      nextScan = now;  // commands may have come before the watch
       continue;
     }
-    auto wake = nextPoll;
-    if (!queue_.empty() && queue_.begin()->first < wake) wake = queue_.begin()->first;
-    queueCv_.wait_until(lock, wake);
+    if (nextScan && now >= *nextScan) {
+      lock.unlock();
+      if (!watch.watching()) watch.follow(folder);  // the folder or its parent may be there by now
+      pollCommands(folder);
+      lock.lock();
+      nextScan.reset();
+      if (!watch.watching()) nextScan = std::chrono::steady_clock::now() + kPollInterval;
+      continue;
+    }
+    auto wakeAt = nextScan;
+    if (!queue_.empty() && (!wakeAt || queue_.begin()->first < *wakeAt)) wakeAt = queue_.begin()->first;
+    if (waitUntil(lock, wakeAt, watch.watching() ? watch.fd() : -1)) {
+      lock.unlock();
+      const FolderWatch::Seen seen = watch.read();
+      lock.lock();
+      if (seen == FolderWatch::Seen::kFolderChanged) {
+        followed = false;
+      } else if (seen == FolderWatch::Seen::kCommand) {
+        nextScan = std::chrono::steady_clock::now();
+      }
+    }
   }
 }
 
@@ -693,8 +867,7 @@ std::string RunCommand(Device& device, const std::string& line, int32_t* status)
 
 // Command files are "<family>.<anything>.cmd"; whoever renames one first
 // runs it, so two processes never run the same command.
-void Device::pollCommands() {
-  const std::string folder = CommandFolder();
+void Device::pollCommands(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   const std::string prefix = std::string(family_.name) + ".";
@@ -798,7 +971,10 @@ int32_t emu_set_n8pa_variant(int32_t variant) {
 int32_t emu_dump_state(const char* path) { return path ? ThisDevice().dump(path) : -1; }
 int32_t emu_load_state(const char* path) { return path ? ThisDevice().load(path) : -1; }
 
+// Runs on the test's thread, which may have pointed the user's folders
+// somewhere new since the library was loaded.
 int32_t emu_factory_reset(void) {
+  ThisDevice().takeFolders();
   ThisDevice().factoryReset();
   return 0;
 }

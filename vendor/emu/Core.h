@@ -160,6 +160,10 @@ class Device {
   int32_t dump(const std::string& path);
   int32_t load(const std::string& path);
   void factoryReset();
+  // Reads the state and command folders from the environment. Only the
+  // loading thread and the test control API call it: the environment may be
+  // changed by another thread at any time, so the emulator thread never reads it.
+  void takeFolders();
   std::string callLog();
   void clearCallLog();
   // A call of the entry point waits this long right after it entered, outside
@@ -185,7 +189,12 @@ class Device {
   void emitEvent(uint32_t code);  // on the emulator thread, no lock
   void fireChange();              // queues the change callback
   void threadMain();
-  void pollCommands();
+  void pollCommands(const std::string& folder);
+  void wake();  // after a change to the queue, the folder or stopping_
+  // Sleeps until the deadline, a wake() or activity on watchFd (-1: none);
+  // true when watchFd is readable. queueMutex_ held by lock.
+  bool waitUntil(std::unique_lock<std::mutex>& lock,
+                 std::optional<std::chrono::steady_clock::time_point> deadline, int watchFd);
 
   const Family& family_;
   std::mutex mutex_;
@@ -211,6 +220,7 @@ class Device {
   int32_t macroMemory_ = 0;
   int32_t macroCount_ = 0;
   int32_t buttons_ = 0;
+  std::string statePath_;  // empty: no state file
   struct Failure {
     int32_t result;
     int32_t remaining;  // -1: every call
@@ -249,6 +259,10 @@ class Device {
   std::condition_variable queueCv_;
   std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> queue_;
   bool stopping_ = false;
+  std::string commandFolder_;  // guarded by queueMutex_
+  // Wakes the emulator thread out of its wait; -1 when it could not be made,
+  // and the thread then waits on queueCv_ and polls the command folder.
+  int wakeFd_ = -1;
   std::thread thread_;
   std::once_flag threadOnce_;
 };
