@@ -25,6 +25,8 @@ class WarrningMessage : public kit::WindowImplBase {
 
  protected:
   base::CWideString GetSkinFileName() const override { return u"XML\\MessageBox.xml"; }
+  base::CWideString GetCancelButtonName() const override { return u"btn_cancel"; }
+  base::CWideString GetDefaultButtonName() const override { return u"btn_ok"; }
   void OnWindowReady() override;
 
  private:

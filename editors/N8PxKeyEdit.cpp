@@ -206,6 +206,8 @@ void N8PxKeyEdit::OnNotify(kit::TNotifyUI& msg) {
 // ---------------------------------------------------------------------------
 // Key capture and the modifier boxes
 
+bool N8PxKeyEdit::OnDialogKey(char16_t key) { return !capture_.Installed() && WindowImplBase::OnDialogKey(key); }
+
 uint32_t N8PxKeyEdit::ModifierBits() const {
   const std::pair<const char16_t*, uint32_t> boxes[] = {
       {u"ctrl_check", input::kModifierCtrl}, {u"shift_check", input::kModifierShift},

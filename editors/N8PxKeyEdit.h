@@ -127,6 +127,9 @@ class N8PxKeyEdit : public kit::WindowImplBase {
 
   base::CWideString GetWindowClassName() const override;
   void OnNotify(kit::TNotifyUI& msg) override;
+  // While the user-defined tab captures keys, Escape and Return are keys
+  // being captured, not the dialog's cancel and OK.
+  bool OnDialogKey(char16_t key) override;
 
   // Live key capture while the user-defined tab is chosen.
   void InstallKeyboardHook() { capture_.Install(); }
@@ -136,6 +139,8 @@ class N8PxKeyEdit : public kit::WindowImplBase {
  protected:
   base::CWideString GetSkinFileName() const override;
   void OnWindowReady() override;
+  base::CWideString GetCancelButtonName() const override { return Name(u"btn_cancel"); }
+  base::CWideString GetDefaultButtonName() const override { return Name(u"btn_ok"); }
 
  private:
   enum class ListKind { Standard, Special, Plain };

@@ -78,6 +78,8 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void RemoveAll() override;
 
   bool IsDropDownOpen() const { return open_; }
+  // Return opens the drop-down; while it is open both keys work its rows.
+  bool KeepsDialogKey(char16_t key) const override { return open_ || key == vk::kReturn; }
   void SetDropDownOpen(bool open);
   bool IsTabStop() const override { return true; }
   // The row the keyboard (or the pointer) marks in the open drop-down, −1

@@ -68,6 +68,9 @@ class CControlUI {
   virtual void SetFocus();
   // Whether Tab stops at this kind of control.
   virtual bool IsTabStop() const { return false; }
+  // Whether Escape or Return (kit::vk) is this control's own key while it
+  // has the focus; otherwise the window takes it as its cancel or default.
+  virtual bool KeepsDialogKey(char16_t) const { return false; }
 
   // Looks.
   Color GetBkColor() const { return bkColor_; }

@@ -59,6 +59,8 @@ class CButtonUI : public CLabelUI {
   // Space and Return do the same while the button has the focus.
   virtual bool Activate();
   bool IsTabStop() const override { return true; }
+  // A focused button is what Return presses.
+  bool KeepsDialogKey(char16_t key) const override { return key == vk::kReturn; }
   void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
 

@@ -94,6 +94,8 @@ class CConfirmWnd : public WindowImplBase {
 
  protected:
   CWideString GetSkinFileName() const override { return kConfirmLayout; }
+  CWideString GetCancelButtonName() const override { return u"nobtn"; }
+  CWideString GetDefaultButtonName() const override { return u"yesbtn"; }
   void OnWindowReady() override {
     if (CControlUI* label = paintManager_.FindControlByName(u"confirm_text")) label->SetText(text_);
   }

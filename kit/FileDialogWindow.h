@@ -30,6 +30,8 @@ class CFileDialogWnd : public WindowImplBase {
  protected:
   CWideString GetSkinFileName() const override;
   void OnWindowReady() override;
+  CWideString GetCancelButtonName() const override { return u"cancelbtn"; }
+  CWideString GetDefaultButtonName() const override { return u"okbtn"; }
   LRESULT OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
 
  private:

@@ -236,6 +236,13 @@ bool CPaintManagerUI::DeliverKey(TEventUI event) {
   if (event.type == UiEvent::KeyDown && event.key == vk::kTab && (event.keyState & (kKeyControl | kKeyAlt)) == 0) {
     return MoveFocus((event.keyState & kKeyShift) != 0);
   }
+  const bool dialogKey = event.type == UiEvent::KeyDown && (event.key == vk::kEscape || event.key == vk::kReturn) &&
+                         (event.keyState & (kKeyControl | kKeyAlt)) == 0;
+  // The focused control keeps the dialog keys it acts on (a pushed button, an open drop-down).
+  if (dialogKey && (focus_ == nullptr || !focus_->KeepsDialogKey(event.key)) && window_ != nullptr &&
+      window_->OnDialogKey(event.key)) {
+    return true;
+  }
   if (focus_ == nullptr) return false;
   event.mouse = focus_->GetPos().Center();
   return DeliverUserEvent(focus_, event);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kit/Controls.h"
 #include "kit/Popup.h"
 #include "kit/SkinBuilder.h"
 #include "kit/ThreadCheck.h"
@@ -213,6 +214,8 @@ void CWindowWnd::SetModalObserver(std::function<void(CWindowWnd&)> observer) {
   R().modalObserver = std::move(observer);
 }
 
+bool CWindowWnd::OnDialogKey(char16_t) { return false; }
+
 LRESULT CWindowWnd::OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) {
   return DefaultWindowProc(msg, wParam, lParam);
 }
@@ -249,6 +252,15 @@ void CWindowWnd::DestroyWindow() {
 void WindowImplBase::OnNotify(TNotifyUI&) {}
 
 CControlUI* WindowImplBase::CreateCustomControl(const CWideString&) { return nullptr; }
+
+bool WindowImplBase::OnDialogKey(char16_t key) {
+  CWideString name;
+  if (key == vk::kEscape) name = GetCancelButtonName();
+  if (key == vk::kReturn) name = GetDefaultButtonName();
+  if (name.IsEmpty()) return false;
+  auto* button = paintManager_.FindControlAs<CButtonUI>(name);
+  return button != nullptr && button->Activate();
+}
 
 void WindowImplBase::BuildSkin() {
   paintManager_.Init(this);

@@ -97,6 +97,10 @@ class CWindowWnd {
   // The test driver answers dialogs through it.
   static void SetModalObserver(std::function<void(CWindowWnd&)> observer);
 
+  // Escape or Return (kit::vk) that the focused control left alone, from the
+  // window's paint manager. True when the window used it; the base does not.
+  virtual bool OnDialogKey(char16_t key);
+
  protected:
   // Every message of the window comes here first. The base passes it on to
   // DefaultWindowProc.
@@ -134,8 +138,15 @@ class WindowImplBase : public CWindowWnd, public INotifyUI, public IDialogBuilde
 
   void OnNotify(TNotifyUI& msg) override;
   CControlUI* CreateCustomControl(const CWideString& tag) override;
+  // Escape clicks the cancel button and Return the default button, so the
+  // keys do exactly what those buttons do; a key whose button the window
+  // does not name, or that the user cannot reach, is left unused.
+  bool OnDialogKey(char16_t key) override;
 
  protected:
+  // The buttons Escape and Return stand for, by control name; empty: none.
+  virtual CWideString GetCancelButtonName() const { return {}; }
+  virtual CWideString GetDefaultButtonName() const { return {}; }
   // The layout file, below the resource path ("XML\<Name>.xml").
   virtual CWideString GetSkinFileName() const = 0;
   // Once, at the end of creation, after the skin is built.

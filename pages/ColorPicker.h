@@ -39,6 +39,8 @@ class ColorPicker : public kit::WindowImplBase {
 
  protected:
   base::CWideString GetSkinFileName() const override { return u"XML\\ColorPicker.xml"; }
+  base::CWideString GetCancelButtonName() const override { return u"cancelbtn"; }
+  base::CWideString GetDefaultButtonName() const override { return u"okbtn"; }
   void OnWindowReady() override;
 
  private:

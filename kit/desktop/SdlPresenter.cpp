@@ -164,7 +164,15 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
                                    return platform::Point{x, y};
                                  }});
     SetKitMessageSink([](const CWideString& title, const CWideString& text) {
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.ToUtf8().c_str(), text.ToUtf8().c_str(), nullptr);
+      // Its only button is both the default and the cancel: Return and Escape close it.
+      const std::string titleUtf8 = title.ToUtf8();
+      const std::string textUtf8 = text.ToUtf8();
+      const SDL_MessageBoxButtonData ok{
+          SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
+      const SDL_MessageBoxData box{SDL_MESSAGEBOX_ERROR, nullptr, titleUtf8.c_str(), textUtf8.c_str(), 1, &ok,
+                                   nullptr};
+      int pressed = 0;
+      SDL_ShowMessageBox(&box, &pressed);
     });
     SDL_StartTextInput();
     SetClipboard(std::make_shared<SdlClipboard>());

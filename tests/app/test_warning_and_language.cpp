@@ -49,6 +49,32 @@ INSTANTIATE_TEST_SUITE_P(Buttons, WarningTest,
                                            ButtonCase{"btn_colse", u"btn_colse", false}),
                          testsupport::CaseName());
 
+struct KeyCase : testsupport::NamedCase {
+  char16_t key;
+  bool confirmed;
+};
+
+class WarningKeyTest : public AppTest, public ::testing::WithParamInterface<KeyCase> {
+ protected:
+  WarningKeyTest() { needsDevices_ = false; }
+};
+
+TEST_P(WarningKeyTest, ReturnIsOkAndEscapeIsCancel) {
+  OpenFrame({});
+  ModalAnswers answers;
+  bool taken = false;
+  answers.Add(u"MessageBox", [&](UiDriver& ui, kit::CWindowWnd&) { taken = ui.PressKey(GetParam().key); });
+  EXPECT_EQ((new app::WarrningMessage(frame_, u"Device not connected."))->Confirm(), GetParam().confirmed);
+  EXPECT_TRUE(taken);
+  EXPECT_TRUE(answers.Unanswered().empty());
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WarningKeyTest,
+                         ::testing::Values(KeyCase{"Return", kit::vk::kReturn, true},
+                                           KeyCase{"Escape", kit::vk::kEscape, false}),
+                         testsupport::CaseName());
+
 class WarningThreadTest : public AppTest {
  protected:
   WarningThreadTest() { needsDevices_ = false; }

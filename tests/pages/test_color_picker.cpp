@@ -171,6 +171,30 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ColorPickerCloseTest,
                          ::testing::Values(CloseCase{"Cancel", u"cancelbtn"}, CloseCase{"Close", u"closebtn"}),
                          testsupport::CaseName());
 
+struct KeyCase : testsupport::NamedCase {
+  char16_t key;
+  bool picked;
+  uint32_t word;
+};
+
+class ColorPickerKeyTest : public ColorPickerTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ColorPickerKeyTest, ReturnTakesTheChangeAndEscapeDropsIt) {
+  uint32_t word = 0xFF102030u;
+  EXPECT_EQ(Pick(word,
+                 [](UiDriver& d, kit::CWindowWnd&) {
+                   ASSERT_TRUE(d.Replace(u"r_edit", u"200"));
+                   d.PressKey(GetParam().key);
+                 }),
+            GetParam().picked);
+  EXPECT_EQ(word, GetParam().word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ColorPickerKeyTest,
+                         ::testing::Values(KeyCase{"Return", kit::vk::kReturn, true, 0xFFC82030u},
+                                           KeyCase{"Escape", kit::vk::kEscape, false, 0xFF102030u}),
+                         testsupport::CaseName());
+
 TEST_F(ColorPickerTest, BlackStartsAtTheBottomLeftAndStaysBlackWhenDragged) {
   uint32_t word = 0xFF000000u;
   EXPECT_TRUE(Pick(word, [](UiDriver& d, kit::CWindowWnd&) {

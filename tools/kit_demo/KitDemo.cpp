@@ -39,6 +39,8 @@ class DemoBox : public WindowImplBase {
 
  protected:
   CWideString GetSkinFileName() const override { return u"demo_box.xml"; }
+  CWideString GetCancelButtonName() const override { return u"cancelbtn"; }
+  CWideString GetDefaultButtonName() const override { return u"okbtn"; }
   void OnWindowReady() override {
     paintManager_.AddNotifyListener(&tracer_);
     CenterWindow();
