@@ -275,10 +275,6 @@ void MainFrame::StartNextJob() {
   StartJob(job);
 }
 
-void MainFrame::StartDeviceWorker(int mode, WorkerProcedure procedure, const pages::WriteRequest& request) {
-  QueueJob(Job{.mode = mode, .procedure = procedure, .request = request});
-}
-
 void MainFrame::StartJob(const Job& job) {
   auto block = std::make_unique<WorkerBlock>();
   block->window = GetWindowHandle();

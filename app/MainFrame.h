@@ -66,10 +66,6 @@ class MainFrame : public kit::WindowImplBase {
   // Loads the language; a file that cannot be used is reported as a skin
   // error and changes nothing (false).
   bool ChangeLanguage(const base::CWideString& fileName);
-  // Queues a job for the device worker: the procedure over the pages of the
-  // families given (every family for kWorkerModeReadAll, else the family of
-  // that workerMode), with the request. Jobs run one at a time, in order.
-  void StartDeviceWorker(int mode, WorkerProcedure procedure, const pages::WriteRequest& request = {});
   void OnDeviceArrival();
   void OnDeviceRemoval();
   // No worker runs and none waits to run.

@@ -9,7 +9,7 @@
 // DPI-colour entries, which no operation of the page writes, as the panel's
 // own jobs for the same device worker, carrying the values of the moment.
 //
-// Threads: UI thread only; `currentEntry` may be read from any thread.
+// Threads: UI thread only.
 
 #include <array>
 #include <cstdint>
@@ -18,7 +18,6 @@
 
 #include "device/ColourWord.h"
 #include "device/Records.h"
-#include "device/SharedValue.h"
 #include "kit/Container.h"
 #include "pages/SkinPanel.h"
 
@@ -40,7 +39,7 @@ class UartLedEdit_N8PA : public pages::SkinPanel {
   ~UartLedEdit_N8PA() override;
 
   // The entry shown and edited; code 12 writes this entry.
-  SharedValue<int32_t> currentEntry = 0;
+  int32_t currentEntry = 0;
 
   // From the page's LED tab: mode slots, voice control and the active
   // slot's entry from the buffers.
