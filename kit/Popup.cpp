@@ -289,6 +289,16 @@ Rect FitIntoWorkArea(const Rect& wanted, const Rect& work) {
   return rc;
 }
 
+Rect PlaceInsideWorkArea(const Rect& wanted, const Rect& work) {
+  auto start = [](int at, int size, int low, int high) {
+    if (size >= high - low) return low;
+    return std::clamp(at, low, high - size);
+  };
+  const int left = start(wanted.left, wanted.Width(), work.left, work.right);
+  const int top = start(wanted.top, wanted.Height(), work.top, work.bottom);
+  return {left, top, left + wanted.Width(), top + wanted.Height()};
+}
+
 // ---- layered windows ----
 
 LayeredBitmap LayeredBitmap::Cleared(int width, int height) {

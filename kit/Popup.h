@@ -107,6 +107,10 @@ MonitorInfo MonitorFromPoint(Point pt);
 // it ends at the area's edge; a rectangle taller or wider than the area goes
 // to top or left 0. Its top and left edges are not checked.
 Rect FitIntoWorkArea(const Rect& wanted, const Rect& workArea);
+// A window's rectangle moved (its size kept) to lie inside the work area on
+// every side; one wider or taller than the area starts at the area's left or
+// top edge, so that its caption and close button stay reachable.
+Rect PlaceInsideWorkArea(const Rect& wanted, const Rect& workArea);
 
 // ---- layered windows ----
 

@@ -128,10 +128,15 @@ void CWindowWnd::EnableWindow(bool enable) {
 }
 
 void CWindowWnd::CenterWindow() {
-  Rect area = CPaintManagerUI::GetScreenMetrics().workArea;
-  if (CWindowWnd* owner = FromHandle(owner_)) area = owner->GetWindowRect();
+  // On the owner when there is one, and never past the edges of its monitor's work area.
+  CWindowWnd* owner = FromHandle(owner_);
+  const Rect work = owner != nullptr ? MonitorFromWindow(owner_).workArea : GetMonitors().front().workArea;
+  const Rect area = owner != nullptr ? owner->GetWindowRect() : work;
   const Size size = GetClientSize();
-  MoveWindow(area.left + (area.Width() - size.cx) / 2, area.top + (area.Height() - size.cy) / 2);
+  const int left = area.left + (area.Width() - size.cx) / 2;
+  const int top = area.top + (area.Height() - size.cy) / 2;
+  const Rect placed = PlaceInsideWorkArea({left, top, left + size.cx, top + size.cy}, work);
+  MoveWindow(placed.left, placed.top);
 }
 
 void CWindowWnd::MoveWindow(int x, int y) {

@@ -32,6 +32,7 @@ packages=(
   fonts-dejavu-core
   xvfb
   xauth
+  openbox
   librsvg2-bin
 )
 

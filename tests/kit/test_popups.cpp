@@ -17,6 +17,7 @@
 #include "kit/testing/UiDriver.h"
 #include "tests/kit/PopupFixtures.h"
 #include "tests/support/KitState.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -72,6 +73,39 @@ TEST_F(Popups, PlacementKeepsThePopupInsideTheWorkArea) {
   menu.Create(owner.GetWindowHandle(), u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOOLWINDOW);
   EXPECT_EQ(menu.GetWindowRect(), (Rect{3720, 910, 3840, 1000}));
   EXPECT_EQ(kit::MonitorFromWindow(menu.GetWindowHandle()).workArea, (Rect{1920, 0, 3840, 1000}));
+}
+
+// Owned windows centre on their owner, top-level ones on the work area; no
+// part of either ends past the monitor's work area.
+TEST_F(Popups, CentredWindowsStayInsideTheWorkArea) {
+  kit::SetMonitors({{{0, 0, 1280, 800}, {0, 24, 1280, 800}}, {{1280, 0, 2560, 800}, {1280, 0, 2560, 800}}});
+  struct Case : testsupport::NamedCase {
+    Rect owner;  // empty: no owner
+    kit::Size size;
+    Rect placed;
+  };
+  const Case cases[] = {
+      {{"WiderThanTheScreenAtTheTopLeft"}, {}, {1310, 749}, {0, 37, 1310, 786}},
+      {{"TallerThanTheWorkAreaAtItsTop"}, {}, {600, 900}, {340, 24, 940, 924}},
+      {{"SmallCentredOnTheWorkArea"}, {}, {400, 200}, {440, 312, 840, 512}},
+      {{"DialogCentredOnItsOwner"}, {100, 100, 900, 700}, {400, 200}, {300, 300, 700, 500}},
+      {{"DialogOfAnOwnerNearTheBottomMovedUp"}, {100, 600, 500, 1000}, {420, 320}, {90, 480, 510, 800}},
+      {{"DialogOfAnOwnerPastTheLeftEdge"}, {-400, 100, 200, 400}, {420, 220}, {0, 140, 420, 360}},
+      {{"DialogOnTheSecondMonitorKeptThere"}, {2300, 100, 2700, 400}, {420, 220}, {2140, 140, 2560, 360}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owner owner;
+    HWND ownerHandle = 0;
+    if (!c.owner.IsEmpty()) {
+      ownerHandle = owner.Create(0, u"owner", kit::WS_POPUP, 0, c.owner.left, c.owner.top, c.owner.Width(),
+                                 c.owner.Height());
+    }
+    Owner dialog;
+    dialog.Create(ownerHandle, u"dialog", kit::WS_POPUP, 0, 0, 0, c.size.cx, c.size.cy);
+    dialog.CenterWindow();
+    EXPECT_EQ(dialog.GetWindowRect(), c.placed);
+  }
 }
 
 TEST_F(Popups, WindowTimersTickWithTheirIdUntilKilledOrTheWindowGoes) {
