@@ -143,6 +143,13 @@ class CPaintManagerUI {
   // Window geometry as the skin declares it (scaled) and as it is now.
   void SetInitialSize(Size size) { initialSize_ = size; }
   Size GetInitialSize() const { return {Scale(initialSize_.cx), Scale(initialSize_.cy)}; }
+  // The smallest size the user may give the window: the skin's "mininfo",
+  // else the size it was laid out for.
+  void SetMinInfo(Size size) { minInfo_ = size; }
+  Size GetMinInfo() const {
+    const Size min = minInfo_.cx > 0 && minInfo_.cy > 0 ? minInfo_ : initialSize_;
+    return {Scale(min.cx), Scale(min.cy)};
+  }
   Size GetClientSize() const;
   void SetCaptionRect(const Rect& rc) { caption_ = rc; }
   Rect GetCaptionRect() const { return caption_; }
@@ -247,6 +254,7 @@ class CPaintManagerUI {
   std::optional<CWideString> styleFault_;
   std::map<CWideString, CWideString> defaultAttributes_;  // keyed by lower-case class
   Size initialSize_;
+  Size minInfo_;
   Rect caption_;
   Size roundCorner_;
   int scale_ = 100;

@@ -36,10 +36,12 @@ void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manage
     const CWideString value = U(a.value());
     const auto parts = value.Split(u",");
     auto at = [&parts](size_t i) { return i < parts.size() ? ParseSkinNumber(parts[i]) : 0; };
+    // No screen is larger; a bigger window would only exhaust memory.
+    constexpr int kMaxWindowSide = 8192;
     if (name.EqualsNoCase(u"size")) {
-      // No screen is larger; a bigger window would only exhaust memory.
-      constexpr int kMaxWindowSide = 8192;
       manager->SetInitialSize({std::clamp(at(0), 0, kMaxWindowSide), std::clamp(at(1), 0, kMaxWindowSide)});
+    } else if (name.EqualsNoCase(u"mininfo")) {
+      manager->SetMinInfo({std::clamp(at(0), 0, kMaxWindowSide), std::clamp(at(1), 0, kMaxWindowSide)});
     } else if (name.EqualsNoCase(u"caption")) {
       manager->SetCaptionRect({at(0), at(1), at(2), at(3)});
     } else if (name.EqualsNoCase(u"roundcorner")) {

@@ -20,6 +20,7 @@
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/KeyMap.h"
 #include "kit/desktop/Presenter.h"
+#include "kit/desktop/X11Window.h"
 #include "kit/Popup.h"
 #include "kit/render/Compose.h"
 #include "kit/render/Image.h"
@@ -57,16 +58,72 @@ SDL_HitTestResult FrameHitTest(SDL_Window* window, const SDL_Point* at, void*) {
   return SDL_HITTEST_NORMAL;
 }
 
+// The program's icon at the sizes desktops ask for (taskbars, switchers,
+// title bars), as _NET_WM_ICON holds them: scaled once from the icon image,
+// each pixel the average of the source pixels it covers (weighted by their
+// alpha), the nearest one when it covers less than one.
+const std::vector<long>& IconSizes() {
+  static CWideString cachedFile;
+  static std::vector<long> cached;
+  if (gIconFile == cachedFile) return cached;
+  cachedFile = gIconFile;
+  cached.clear();
+  const auto image = gIconFile.IsEmpty() ? nullptr : render::ImageCache::Instance().Get(gIconFile);
+  if (!image || image->width <= 0 || image->height <= 0) return cached;
+  for (const int size : {16, 32, 48, 64, 128}) {
+    cached.push_back(size);
+    cached.push_back(size);
+    for (int y = 0; y < size; ++y) {
+      const int y0 = y * image->height / size;
+      const int y1 = std::max(y0 + 1, (y + 1) * image->height / size);
+      for (int x = 0; x < size; ++x) {
+        const int x0 = x * image->width / size;
+        const int x1 = std::max(x0 + 1, (x + 1) * image->width / size);
+        uint64_t a = 0;
+        uint64_t r = 0;
+        uint64_t g = 0;
+        uint64_t b = 0;
+        for (int sy = y0; sy < y1; ++sy) {
+          for (int sx = x0; sx < x1; ++sx) {
+            const uint32_t p = image->pixels[static_cast<size_t>(sy) * static_cast<size_t>(image->width) + sx];
+            const uint32_t alpha = p >> 24;
+            a += alpha;
+            r += ((p >> 16) & 0xFF) * alpha;
+            g += ((p >> 8) & 0xFF) * alpha;
+            b += (p & 0xFF) * alpha;
+          }
+        }
+        const uint64_t count = static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
+        const uint64_t pixel = a == 0 ? 0
+                                      : ((a / count) << 24) | ((r / a) << 16) | ((g / a) << 8) | (b / a);
+        cached.push_back(static_cast<long>(pixel));
+      }
+    }
+  }
+  return cached;
+}
+
 // Gives a native window the program's icon, when there is one.
-void ApplyIcon(SDL_Window* window) {
-  if (gIconFile.IsEmpty()) return;
-  const auto image = render::ImageCache::Instance().Get(gIconFile);
-  if (!image || image->width == 0) return;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image->pixels.data()), image->width,
-                                                         image->height, 32, image->width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (icon == nullptr) return;
-  SDL_SetWindowIcon(window, icon);
-  SDL_FreeSurface(icon);
+void ApplyIcon(SDL_Window* window) { x11::SetIcons(window, IconSizes()); }
+
+// The title the window manager shows: a dialog's visible caption (the first
+// text in its caption band), else the window's text.
+std::string WindowManagerTitle(CWindowWnd& w) {
+  auto* skin = dynamic_cast<WindowImplBase*>(&w);
+  if (skin != nullptr && w.GetOwner() != 0) {
+    CPaintManagerUI& pm = skin->GetPaintManager();
+    const int band = pm.GetCaptionRect().bottom;
+    if (band > 0) {
+      pm.LayoutIfNeeded();
+      const auto labels = pm.FindControls([band](CControlUI* c) {
+        return dynamic_cast<CLabelUI*>(c) != nullptr && dynamic_cast<CButtonUI*>(c) == nullptr &&
+               dynamic_cast<CEditUI*>(c) == nullptr && c->IsVisible() && c->GetPos().top < band &&
+               !c->GetDisplayText().IsEmpty();
+      });
+      if (!labels.empty()) return labels.front()->GetDisplayText().ToUtf8();
+    }
+  }
+  return w.GetWindowText().ToUtf8();
 }
 
 struct Native {
@@ -79,6 +136,8 @@ struct Native {
   Rect kitRect;  // where the kit last had the window
   bool shown = false;
   bool modalSet = false;
+  HWND owner = 0;
+  bool dialog = false;  // a modal dialog: the focus goes back to its owner when it goes
   bool dragging = false;
   Point dragOffset;  // where the pointer grabbed the caption, in client coordinates
   // A raw popup (a menu, its shadow): no frame, no focus from the window
@@ -147,15 +206,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     // no renderer behind it, so no OpenGL stack is loaded.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Rect usable;
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(0, &bounds) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      ScreenMetrics m;
-      m.fullScreenClientWidth = bounds.w;
-      m.fullScreenClientHeight = bounds.h;
-      m.workArea = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
-      CPaintManagerUI::SetScreenMetrics(m);
-    }
+    RefreshScreen();
     platform::SetDisplayBackend({[](int x, int y) { SDL_WarpMouseGlobal(x, y); },
                                  [] {
                                    int x = 0;
@@ -264,14 +315,17 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     for (auto it = natives_.begin(); it != natives_.end();) {
       CWindowWnd* w = CWindowWnd::FromHandle(it->first);
       if (w == nullptr) {
+        const HWND giveBack = it->second.dialog ? it->second.owner : 0;
         DestroyNative(it->second);
         it = natives_.erase(it);
+        ReturnFocusTo(giveBack);
         continue;
       }
       Native& n = it->second;
       if (!w->IsWindowVisible() && n.shown) {
         SDL_HideWindow(n.window);
         n.shown = false;
+        if (n.dialog) ReturnFocusTo(n.owner);
       }
       ++it;
     }
@@ -280,10 +334,11 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       if (!w->IsWindowVisible() || dynamic_cast<WindowImplBase*>(w) == nullptr) continue;
       Native* n = Ensure(*w);
       if (n == nullptr) continue;
-      const std::string title = w->GetWindowText().ToUtf8();
+      const std::string title = WindowManagerTitle(*w);
       if (title != n->title) {
         n->title = title;
         SDL_SetWindowTitle(n->window, title.c_str());
+        x11::SetTitle(n->window, title);
       }
       const Rect rc = w->GetWindowRect();
       if (rc.left != n->kitRect.left || rc.top != n->kitRect.top) SDL_SetWindowPosition(n->window, rc.left, rc.top);
@@ -403,30 +458,80 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       if (!n->shown) {
         SDL_ShowWindow(n->window);
         n->shown = true;
+        if (n->dialog) x11::Activate(n->window);
         if (auto* skin = dynamic_cast<WindowImplBase*>(&w)) skin->GetPaintManager().Invalidate();
       }
       return n;
     }
     Native n;
-    const Rect rc = w.GetWindowRect();
-    // Skins draw their own caption and frame.
-    uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
-    if ((w.GetExStyle() & WS_EX_TOPMOST) != 0) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    n.owner = w.GetOwner();
+    const Native* owner = Find(n.owner);
+    const bool modal = w.IsModal();
+    // Opens inside the work area of its owner's monitor (its own when it has none).
+    RefreshScreen();
+    const Rect wanted = w.GetWindowRect();
+    const Rect rc = PlaceInsideWorkArea(wanted, MonitorFromWindow(owner != nullptr ? n.owner : handle).workArea);
+    if (rc != wanted) w.MoveWindow(rc.left, rc.top);
+    // Skins draw their own caption and frame. The window is mapped once the
+    // window manager can learn its role.
+    uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    // An owned window stays above its owner by being transient for it, not above every program.
+    if ((w.GetExStyle() & WS_EX_TOPMOST) != 0 && (owner == nullptr || modal)) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     if ((w.GetExStyle() & WS_EX_TOOLWINDOW) != 0) flags |= SDL_WINDOW_SKIP_TASKBAR;
     // A sizing frame: the window manager resizes and maximises it, from its edges.
     const bool sizable = (w.GetStyle() & WS_THICKFRAME) != 0;
     if (sizable) flags |= SDL_WINDOW_RESIZABLE;
-    n.title = w.GetWindowText().ToUtf8();
+    n.title = WindowManagerTitle(w);
     n.window = SDL_CreateWindow(n.title.c_str(), rc.left, rc.top, std::max(1, rc.Width()), std::max(1, rc.Height()),
                                 flags);
     if (n.window == nullptr) return nullptr;
-    if (dynamic_cast<WindowImplBase*>(&w) != nullptr) ApplyIcon(n.window);
+    auto* skin = dynamic_cast<WindowImplBase*>(&w);
+    x11::SetTitle(n.window, n.title);
+    // One class for all the program's windows; a dialog keeps its own name as the instance.
+    x11::SetClass(n.window, owner != nullptr ? w.GetWindowClassName().ToUtf8() : "kelvorin", "Kelvorin");
+    const Native* leader = Find(GetRootOwner(handle));
+    x11::SetGroup(n.window, leader != nullptr ? leader->window : n.window);
+    x11::Role role;
+    role.owner = owner != nullptr ? owner->window : nullptr;
+    role.dialog = modal;
+    role.modal = modal;
+    role.skipTaskbar = owner != nullptr || (flags & SDL_WINDOW_SKIP_TASKBAR) != 0;
+    // An owned window the kit shows without the focus (a progress box) leaves the focus where it is.
+    role.noFocusOnMap = owner != nullptr && !modal && GetFocusWindow() != handle;
+    x11::SetRole(n.window, role);
+    if (skin != nullptr) ApplyIcon(n.window);
     if (sizable) SDL_SetWindowHitTest(n.window, FrameHitTest, nullptr);
+    if (sizable && skin != nullptr) {
+      const Size min = skin->GetPaintManager().GetMinInfo();
+      if (min.cx > 0 && min.cy > 0) SDL_SetWindowMinimumSize(n.window, min.cx, min.cy);
+    }
+    SDL_ShowWindow(n.window);
+    n.dialog = modal && owner != nullptr;
+    if (n.dialog) x11::Activate(n.window);
     n.kitRect = rc;
     n.shown = true;
     Native& stored = natives_[handle] = n;
-    if (auto* skin = dynamic_cast<WindowImplBase*>(&w)) skin->GetPaintManager().Invalidate();
+    if (skin != nullptr) skin->GetPaintManager().Invalidate();
     return &stored;
+  }
+
+  // The desktop's size and work area as they are now (the window manager
+  // sets its work area once it runs, and again when panels change).
+  static void RefreshScreen() {
+    SDL_Rect usable;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    ScreenMetrics m = CPaintManagerUI::GetScreenMetrics();
+    m.fullScreenClientWidth = bounds.w;
+    m.fullScreenClientHeight = bounds.h;
+    m.workArea = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    CPaintManagerUI::SetScreenMetrics(m);
+  }
+
+  // A closed dialog's owner gets the keyboard back.
+  void ReturnFocusTo(HWND owner) {
+    Native* o = Find(owner);
+    if (o != nullptr && o->shown) x11::Activate(o->window);
   }
 
   void DestroyNative(Native& n) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xtest {
@@ -19,5 +20,25 @@ struct XProperty {
 XProperty ReadXProperty(uint32_t sdlWindowId, const char* name);
 // What the screen shows at (x, y), as 0xRRGGBB.
 uint32_t ScreenPixel(int x, int y);
+
+// The X window behind an SDL window id (0 when it has none).
+unsigned long XWindowOf(uint32_t sdlWindowId);
+// The title as an X client reads WM_NAME (XGetWMName, then converted to the
+// locale's multibyte text); false when either step fails.
+bool ReadWmName(uint32_t sdlWindowId, std::string& text);
+// WM_CLASS's instance and class names.
+bool ReadWmClass(uint32_t sdlWindowId, std::string& instance, std::string& className);
+// WM_TRANSIENT_FOR (0 when unset).
+unsigned long TransientFor(uint32_t sdlWindowId);
+// WM_HINTS window_group (0 when unset).
+unsigned long WindowGroup(uint32_t sdlWindowId);
+// WM_NORMAL_HINTS minimum size (0, 0 when unset).
+std::pair<int, int> MinimumSize(uint32_t sdlWindowId);
+// Whether the X window exists on the server.
+bool WindowExists(unsigned long window);
+// The window that holds the keyboard focus, as the server has it.
+unsigned long FocusedWindow();
+// Where the window's top-left corner is on the screen, as the server has it.
+std::pair<int, int> ScreenPosition(uint32_t sdlWindowId);
 
 }  // namespace xtest

@@ -177,9 +177,15 @@ TEST_F(DesktopXvfb, AFrenchTitleReachesTheWindowManagerAsUtf8AndTheWindowHasTheI
   const xtest::XProperty netName = xtest::ReadXProperty(id_, "_NET_WM_NAME");
   EXPECT_EQ(netName.type, "UTF8_STRING");
   EXPECT_EQ(std::string(netName.bytes.begin(), netName.bytes.end()), french);
-  // The older property, read by window managers that know nothing else.
-  const xtest::XProperty name = xtest::ReadXProperty(id_, "WM_NAME");
-  EXPECT_EQ(std::string(name.bytes.begin(), name.bytes.end()), french) << name.type;
+  // The older property, read by window managers that know nothing else, in a type they know.
+  std::string oldName;
+  EXPECT_TRUE(xtest::ReadWmName(id_, oldName)) << xtest::ReadXProperty(id_, "WM_NAME").type;
+  EXPECT_EQ(oldName, french);
+  window_->SetWindowText(u"Souris");
+  ASSERT_TRUE(PumpUntil([&] { return kit::desktop::NativeWindowTitle(window_->GetWindowHandle()) == "Souris"; }));
+  EXPECT_EQ(xtest::ReadXProperty(id_, "WM_NAME").type, "STRING") << "Latin-1 text is a plain string";
+  EXPECT_TRUE(xtest::ReadWmName(id_, oldName));
+  EXPECT_EQ(oldName, "Souris");
 
   // Windows shown once the program named its icon carry it.
   kit::desktop::SetWindowIconImage(u"button.png");
@@ -190,10 +196,23 @@ TEST_F(DesktopXvfb, AFrenchTitleReachesTheWindowManagerAsUtf8AndTheWindowHasTheI
   const auto image = kit::render::ImageCache::Instance().Get(u"button.png");
   ASSERT_NE(image, nullptr);
   const xtest::XProperty icon = xtest::ReadXProperty(kit::desktop::NativeWindowId(second.GetWindowHandle()), "_NET_WM_ICON");
-  ASSERT_GE(icon.cardinals.size(), 2u);
-  EXPECT_EQ(icon.cardinals[0], image->width);
-  EXPECT_EQ(icon.cardinals[1], image->height);
-  EXPECT_EQ(icon.cardinals.size(), 2u + static_cast<size_t>(image->width * image->height));
+  // Every size a desktop asks for, one after another, each scaled from the image.
+  std::vector<long> sizes;
+  size_t at = 0;
+  while (at + 2 <= icon.cardinals.size()) {
+    const long w = icon.cardinals[at];
+    const long h = icon.cardinals[at + 1];
+    ASSERT_EQ(w, h);
+    sizes.push_back(w);
+    const size_t end = at + 2 + static_cast<size_t>(w * h);
+    ASSERT_LE(end, icon.cardinals.size());
+    // The middle pixel is the image's middle pixel, opaque.
+    const long middle = icon.cardinals[at + 2 + static_cast<size_t>((h / 2) * w + w / 2)];
+    EXPECT_EQ(static_cast<uint32_t>(middle) >> 24, 0xFFu) << w;
+    at = end;
+  }
+  EXPECT_EQ(at, icon.cardinals.size());
+  EXPECT_EQ(sizes, (std::vector<long>{16, 32, 48, 64, 128}));
   kit::desktop::SetWindowIconImage(u"");
 }
 
