@@ -99,6 +99,39 @@ bool WindowExists(unsigned long window) {
   return exists;
 }
 
+std::string AtomName(unsigned long atom) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  auto* previous = XSetErrorHandler(IgnoreErrors);
+  char* name = XGetAtomName(display, atom);
+  XSetErrorHandler(previous);
+  std::string result = name != nullptr ? name : "";
+  if (name != nullptr) XFree(name);
+  XCloseDisplay(display);
+  return result;
+}
+
+bool WindowManagerReady() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  bool ready = true;
+  for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"}) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 16, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) != Success ||
+        count == 0) {
+      ready = false;
+    }
+    if (data != nullptr) XFree(data);
+  }
+  XCloseDisplay(display);
+  return ready;
+}
+
 unsigned long FocusedWindow() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 0;

@@ -36,6 +36,10 @@ unsigned long WindowGroup(uint32_t sdlWindowId);
 std::pair<int, int> MinimumSize(uint32_t sdlWindowId);
 // Whether the X window exists on the server.
 bool WindowExists(unsigned long window);
+// The name of an atom of the display.
+std::string AtomName(unsigned long atom);
+// Whether a window manager announced itself (_NET_SUPPORTING_WM_CHECK) and set its work area.
+bool WindowManagerReady();
 // The window that holds the keyboard focus, as the server has it.
 unsigned long FocusedWindow();
 // Where the window's top-left corner is on the screen, as the server has it.
