@@ -1,8 +1,14 @@
 #include "app/ReadProgress.h"
 
+#include "kit/Control.h"
+
 namespace app {
 
 void ReadProgress::OnWindowReady() {
+  // The window manager's title for the box (its switcher lists it): what the box says.
+  if (const kit::CControlUI* text = paintManager_.FindControlByName(u"progress_text")) {
+    SetWindowText(text->GetDisplayText());
+  }
   kit::Size size = paintManager_.GetInitialSize();
   if (size.cx <= 0 || size.cy <= 0) size = GetClientSize();
   if (owner_ == nullptr || !owner_->IsWindow()) return;

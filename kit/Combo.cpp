@@ -4,6 +4,7 @@
 
 #include "kit/AttributeList.h"
 #include "kit/PaintManager.h"
+#include "kit/Popup.h"
 
 namespace kit {
 
@@ -94,11 +95,27 @@ void CComboUI::ShowRows() {
   for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetInternalVisible(shown);
 }
 
+namespace {
+std::vector<CComboUI*>& OpenCombos() {
+  static std::vector<CComboUI*> open;
+  return open;
+}
+}  // namespace
+
+const std::vector<CComboUI*>& CComboUI::OpenDropDowns() { return OpenCombos(); }
+
+CComboUI::~CComboUI() { std::erase(OpenCombos(), this); }
+
 void CComboUI::SetDropDownOpen(bool open) {
   if (open_ == open) return;
+  Invalidate();  // the list's area, while the rows still show
   open_ = open;
   highlight_ = open ? current_ : -1;
+  std::erase(OpenCombos(), this);
+  if (open_) OpenCombos().push_back(this);
   ShowRows();
+  // The rows learn where they drop now (below, or above near the screen's bottom).
+  if (open_) LayoutChildren(GetPos());
   Invalidate();
 }
 
@@ -153,13 +170,19 @@ bool CComboUI::OnKeyDown(char16_t key) {
 
 void CComboUI::SetVisible(bool visible) {
   CControlUI::SetVisible(visible);
-  if (!IsVisible()) open_ = false;
+  if (!IsVisible()) {
+    open_ = false;
+    std::erase(OpenCombos(), this);
+  }
   ShowRows();
 }
 
 void CComboUI::SetInternalVisible(bool visible) {
   CControlUI::SetInternalVisible(visible);
-  if (!IsVisible()) open_ = false;
+  if (!IsVisible()) {
+    open_ = false;
+    std::erase(OpenCombos(), this);
+  }
   ShowRows();
 }
 
@@ -184,8 +207,21 @@ void CComboUI::OnControlEvent(TEventUI& event) {
 }
 
 void CComboUI::LayoutChildren(const Rect& inner) {
-  // The rows drop down below the combo's own box.
+  // The rows drop down below the combo's own box, or above it when the list
+  // would pass the bottom of the work area and there is more room above.
   int top = GetPos().bottom;
+  const CWindowWnd* window = GetManager() != nullptr ? GetManager()->GetWindow() : nullptr;
+  if (open_ && window != nullptr) {
+    int height = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+      if (GetItemAt(i)->IsOwnVisible()) height += GetItemAt(i)->EstimateSize({inner.Width(), 0}).cy;
+    }
+    const Rect work = MonitorFromWindow(window->GetWindowHandle()).workArea;
+    const int origin = window->GetWindowRect().top;
+    const int below = work.bottom - (origin + GetPos().bottom);
+    const int above = origin + GetPos().top - work.top;
+    if (height > below && above > below) top = std::max(GetPos().top - height, work.top - origin);
+  }
   for (int i = 0; i < GetCount(); ++i) {
     CControlUI* row = GetItemAt(i);
     const int h = row->EstimateSize({inner.Width(), 0}).cy;

@@ -77,7 +77,10 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   bool RemoveAt(int index) override;
   void RemoveAll() override;
 
+  ~CComboUI() override;
   bool IsDropDownOpen() const { return open_; }
+  // Every combo whose drop-down is open now, in the order they opened (UI thread).
+  static const std::vector<CComboUI*>& OpenDropDowns();
   // Return opens the drop-down; while it is open both keys work its rows.
   bool KeepsDialogKey(char16_t key) const override { return open_ || key == vk::kReturn; }
   void SetDropDownOpen(bool open);

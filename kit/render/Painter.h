@@ -11,6 +11,10 @@
 #include "kit/render/Canvas.h"
 #include "kit/render/Text.h"
 
+namespace kit {
+class CComboUI;
+}  // namespace kit
+
 namespace kit::render {
 
 // What a window keeps for drawing: its canvas and the areas still to redraw.
@@ -80,6 +84,14 @@ const Canvas& Snapshot(CPaintManagerUI& manager);
 // Writes a canvas or a window (up to date) as a PNG file.
 bool SavePng(const Canvas& canvas, const std::string& path);
 bool SaveScreenshot(CPaintManagerUI& manager, const std::string& path);
+
+// Whether open drop-down lists are painted into their window's canvas
+// (headless) or each into its own (a desktop presenter shows them as popup
+// windows, so that no window edge cuts them off).
+void SetDropDownsInOwnWindows(bool own);
+// An open combo's list on its own: the canvas, and where it lies in the
+// combo's window (empty when no row shows).
+Canvas RenderDropDown(CComboUI& combo, Rect& box);
 
 // The area a control covers on screen, its drop-down included.
 Rect PaintBounds(const CControlUI& control);

@@ -97,25 +97,36 @@ void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip, Color 
   PaintChildren(ctx, control, Intersect(control->GetPos(), clip), under);
 }
 
+bool gDropDownsApart = false;
+
+void PaintDropDown(RenderContext& ctx, CComboUI& combo, const Rect& box, const Rect& clip) {
+  Canvas& canvas = ctx.GetCanvas();
+  canvas.SetClip(Intersect(box, clip));
+  const CComboUI::DropLooks looks = combo.GetDropLooks();
+  canvas.FillRect(box, looks.back);
+  for (int i = 0; i < combo.GetCount(); ++i) PaintTree(ctx, combo.GetItemAt(i), Intersect(box, clip));
+  canvas.SetClip(Intersect(box, clip));
+  canvas.DrawBorder(box, 1, looks.border);
+}
+
+Rect DropDownBox(const CComboUI& combo) {
+  Rect box;
+  for (int i = 0; i < combo.GetCount(); ++i) {
+    if (combo.GetItemAt(i)->IsVisible()) box = Union(box, combo.GetItemAt(i)->GetPos());
+  }
+  return box;
+}
+
 void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& clip) {
+  if (gDropDownsApart) return;
   const auto combos = manager.FindControls([](CControlUI* c) {
     auto* combo = dynamic_cast<CComboUI*>(c);
     return combo != nullptr && combo->IsVisible() && combo->IsDropDownOpen();
   });
   for (CControlUI* c : combos) {
     auto* combo = static_cast<CComboUI*>(c);
-    Rect box;
-    for (int i = 0; i < combo->GetCount(); ++i) {
-      if (combo->GetItemAt(i)->IsVisible()) box = Union(box, combo->GetItemAt(i)->GetPos());
-    }
-    if (box.IsEmpty()) continue;
-    Canvas& canvas = ctx.GetCanvas();
-    canvas.SetClip(Intersect(box, clip));
-    const CComboUI::DropLooks looks = combo->GetDropLooks();
-    canvas.FillRect(box, looks.back);
-    for (int i = 0; i < combo->GetCount(); ++i) PaintTree(ctx, combo->GetItemAt(i), Intersect(box, clip));
-    canvas.SetClip(Intersect(box, clip));
-    canvas.DrawBorder(box, 1, looks.border);
+    const Rect box = DropDownBox(*combo);
+    if (!box.IsEmpty()) PaintDropDown(ctx, *combo, box, clip);
   }
 }
 
@@ -342,6 +353,29 @@ Rect RenderWindow(CPaintManagerUI& manager) {
   canvas.SetClip({0, 0, canvas.Width(), canvas.Height()});
   surface.Drawn(std::move(areas));
   return surface.LastFrame();
+}
+
+void SetDropDownsInOwnWindows(bool own) { gDropDownsApart = own; }
+
+Canvas RenderDropDown(CComboUI& combo, Rect& box) {
+  box = DropDownBox(combo);
+  CPaintManagerUI* manager = combo.GetManager();
+  if (box.IsEmpty() || manager == nullptr) return {};
+  Canvas canvas(box.Width(), box.Height());
+  // The rows paint where they lie; for the list's own canvas they lie at its origin meanwhile.
+  std::vector<Rect> kept;
+  for (int i = 0; i < combo.GetCount(); ++i) {
+    CControlUI* row = combo.GetItemAt(i);
+    const Rect rc = row->GetPos();
+    kept.push_back(rc);
+    row->CControlUI::SetPos({rc.left - box.left, rc.top - box.top, rc.right - box.left, rc.bottom - box.top});
+  }
+  RenderContext ctx(canvas, *manager);
+  const Rect all{0, 0, box.Width(), box.Height()};
+  PaintDropDown(ctx, combo, all, all);
+  for (int i = 0; i < combo.GetCount(); ++i) combo.GetItemAt(i)->CControlUI::SetPos(kept[static_cast<size_t>(i)]);
+  canvas.SetClip(all);
+  return canvas;
 }
 
 const Canvas& Snapshot(CPaintManagerUI& manager) {
