@@ -227,6 +227,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     });
     SDL_StartTextInput();
     SetClipboard(std::make_shared<SdlClipboard>());
+    render::SetDropDownsInOwnWindows(true);
     wakeEvent_ = SDL_RegisterEvents(1);
     {
       std::lock_guard lock(wakeMutex_);
@@ -243,6 +244,9 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     }
     for (auto& [handle, n] : natives_) DestroyNative(n);
     natives_.clear();
+    for (auto& [combo, d] : drops_) SDL_DestroyWindow(d.window);
+    drops_.clear();
+    render::SetDropDownsInOwnWindows(false);
     platform::SetDisplayBackend({});
     SetKitMessageSink(nullptr);
     SetClipboard(nullptr);
@@ -263,7 +267,10 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     }
     Native* n = Ensure(*window);
     if (n == nullptr) return;
-    if (render::RenderWindow(manager).IsEmpty()) return;
+    const bool drawn = !render::RenderWindow(manager).IsEmpty();
+    // An open list may have changed even where the window itself did not (past its edge).
+    ShowDropDowns();
+    if (!drawn) return;
     Upload(*n, manager);
     // Popups over the window show its new pixels beneath them.
     popupsDirty_ = true;
@@ -352,6 +359,109 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       }
     }
     ShowPopups();
+    ShowDropDowns();
+  }
+
+  // ---- combo drop-downs ----
+
+  // Each open combo's list on a popup window of its own (override-redirect,
+  // typed a drop-down menu), so that no window edge cuts it off: where the
+  // kit laid the rows out, kept inside the monitor, drawn from the list's own
+  // canvas. Input on it goes to the combo's window at the rows' places.
+  void ShowDropDowns() {
+    std::vector<CComboUI*> open;
+    for (CComboUI* combo : CComboUI::OpenDropDowns()) {
+      CPaintManagerUI* pm = combo->GetManager();
+      CWindowWnd* w = pm != nullptr ? pm->GetWindow() : nullptr;
+      if (w == nullptr || !combo->IsVisible()) continue;
+      Native* owner = Find(w->GetWindowHandle());
+      if (owner == nullptr || owner->popup || !owner->shown) continue;
+      open.push_back(combo);
+      Rect box;
+      const render::Canvas list = render::RenderDropDown(*combo, box);
+      if (box.IsEmpty()) continue;
+      Drop& d = drops_[combo];
+      d.owner = w->GetWindowHandle();
+      const Rect origin = w->GetWindowRect();
+      const Rect wanted{origin.left + box.left, origin.top + box.top, origin.left + box.right, origin.top + box.bottom};
+      const Rect at = PlaceInsideWorkArea(wanted, MonitorFromWindow(d.owner).bounds);
+      d.origin = {box.left + at.left - wanted.left, box.top + at.top - wanted.top};
+      if (d.window == nullptr) {
+        const uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+        d.window = SDL_CreateWindow("", at.left, at.top, at.Width(), at.Height(), flags);
+        if (d.window == nullptr) {
+          drops_.erase(combo);
+          continue;
+        }
+        x11::SetDropDownMenu(d.window, owner->window);
+        x11::SetClass(d.window, "kelvorin", "Kelvorin");
+        const Native* leader = Find(GetRootOwner(d.owner));
+        x11::SetGroup(d.window, leader != nullptr ? leader->window : owner->window);
+      } else {
+        int w0 = 0;
+        int h0 = 0;
+        SDL_GetWindowSize(d.window, &w0, &h0);
+        if (w0 != at.Width() || h0 != at.Height()) SDL_SetWindowSize(d.window, at.Width(), at.Height());
+        SDL_SetWindowPosition(d.window, at.left, at.top);
+      }
+      if (!d.shown) {
+        SDL_ShowWindow(d.window);
+        SDL_RaiseWindow(d.window);
+        d.shown = true;
+      }
+      Native view;
+      view.window = d.window;
+      PutOnScreen(view, list, {Rect{0, 0, list.Width(), list.Height()}});
+    }
+    for (auto it = drops_.begin(); it != drops_.end();) {
+      if (std::find(open.begin(), open.end(), it->first) == open.end()) {
+        SDL_DestroyWindow(it->second.window);
+        it = drops_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // An event on a drop-down's window, told as the combo's window would hear it.
+  void ToOwner(SDL_Event& e) {
+    uint32_t* windowId = nullptr;
+    int* x = nullptr;
+    int* y = nullptr;
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        windowId = &e.motion.windowID;
+        x = &e.motion.x;
+        y = &e.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        windowId = &e.button.windowID;
+        x = &e.button.x;
+        y = &e.button.y;
+        break;
+      case SDL_MOUSEWHEEL:
+        windowId = &e.wheel.windowID;
+        break;
+      case SDL_WINDOWEVENT:
+        windowId = &e.window.windowID;
+        break;
+      default:
+        return;
+    }
+    for (auto& [combo, d] : drops_) {
+      if (d.window == nullptr || SDL_GetWindowID(d.window) != *windowId) continue;
+      Native* owner = Find(d.owner);
+      if (owner == nullptr) return;
+      if (e.type == SDL_WINDOWEVENT) {
+        e.type = 0;  // the list's own window events (leave, expose) matter to nobody else
+        return;
+      }
+      *windowId = SDL_GetWindowID(owner->window);
+      if (x != nullptr) *x += d.origin.x;
+      if (y != nullptr) *y += d.origin.y;
+      return;
+    }
   }
 
   // ---- raw popups ----
@@ -637,7 +747,9 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     }
   }
 
-  void Handle(const SDL_Event& e) {
+  void Handle(const SDL_Event& event) {
+    SDL_Event e = event;
+    if (!drops_.empty()) ToOwner(e);
     switch (e.type) {
       case SDL_WINDOWEVENT:
         OnWindowEvent(e.window);
@@ -892,6 +1004,13 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
 
  private:
   std::map<HWND, Native> natives_;
+  struct Drop {
+    SDL_Window* window = nullptr;
+    HWND owner = 0;
+    Point origin;  // where the list window's top-left lies in its owner's client coordinates
+    bool shown = false;
+  };
+  std::map<CComboUI*, Drop> drops_;
   bool popupsDirty_ = false;  // a popup's pixels or what lies beneath changed
   bool started_ = false;
   // Waking the loop from any thread.

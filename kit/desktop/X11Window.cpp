@@ -106,6 +106,16 @@ void SetRole(SDL_Window* window, const Role& role) {
   XFlush(n.display);
 }
 
+void SetDropDownMenu(SDL_Window* window, SDL_Window* owner) {
+  const Native n = Of(window);
+  if (!n) return;
+  if (const Native o = Of(owner)) XSetTransientForHint(n.display, n.window, o.window);
+  const Atom type = A(n.display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
+  XChangeProperty(n.display, n.window, A(n.display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  XFlush(n.display);
+}
+
 void SetClass(SDL_Window* window, const std::string& instance, const std::string& className) {
   const Native n = Of(window);
   if (!n) return;

@@ -24,6 +24,9 @@ struct Role {
 };
 void SetRole(SDL_Window* window, const Role& role);
 
+// A drop-down list of `owner`: _NET_WM_WINDOW_TYPE_DROPDOWN_MENU, transient for it.
+void SetDropDownMenu(SDL_Window* window, SDL_Window* owner);
+
 // WM_CLASS: instance and class name.
 void SetClass(SDL_Window* window, const std::string& instance, const std::string& className);
 // WM_HINTS window_group: the window that leads the program's windows.
