@@ -231,7 +231,24 @@ void CComboUI::LayoutChildren(const Rect& inner) {
 }
 
 CComboUI::DropLooks CComboUI::GetDropLooks() const {
-  auto given = [this](const char16_t* name) { return ParseColor(GetCustomAttribute(name)); };
+  // A combo without list colours of its own takes its window's list look (the skin's Default List).
+  std::vector<std::pair<CWideString, CWideString>> listLook;
+  if (GetManager() != nullptr) listLook = ParseAttributeList(GetManager()->GetDefaultAttributeList(u"List"));
+  auto fromList = [&listLook](const char16_t* name) {
+    for (const auto& [n, v] : listLook) {
+      if (n.EqualsNoCase(name)) return ParseColor(v);
+    }
+    return Color{0};
+  };
+  auto given = [this, &fromList](const char16_t* name) {
+    const Color own = ParseColor(GetCustomAttribute(name));
+    if (own != 0) return own;
+    const std::u16string_view n(name);
+    if (n == u"dropbkcolor") return fromList(u"bkcolor");
+    if (n == u"dropbordercolor") return fromList(u"bordercolor");
+    if (n.starts_with(u"item")) return fromList(name);
+    return Color{0};
+  };
   auto mix = [](Color a, Color b, int percentOfB) {
     auto channel = [&](int shift) {
       const int x = static_cast<int>((a >> shift) & 0xFF);

@@ -327,3 +327,29 @@ TEST_F(Lists, AProgramListFiltersRowsKeepsItsVisibilityAndScrollsOnItsTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A combo drawn from pictures has no colours of its own: its open list takes
+// the look the window's skin gives lists, so it drops dark in a dark dialog.
+TEST_F(Lists, AComboWithoutListColoursDropsInTheWindowsListLook) {
+  testsupport::Screen s(
+      CWideString(u"<Window size=\"300,200\"><Default name=\"List\" value=\"bkcolor=&quot;#FF23272F&quot; "
+                  u"bordercolor=&quot;#FF3A404C&quot; itemtextcolor=&quot;#FFE6E9EF&quot; "
+                  u"itemhotbkcolor=&quot;#FF2E333D&quot; itemselectedbkcolor=&quot;#FF2F4F8F&quot; "
+                  u"itemselectedtextcolor=&quot;#FFFFFFFF&quot;\"/><VerticalLayout>"
+                  u"<Combo name=\"pictured\" height=\"30\" normalimage=\"combo.png\"><ListLabelElement text=\"A\"/>"
+                  u"</Combo><Combo name=\"own\" height=\"30\" dropbkcolor=\"#FF102030\"><ListLabelElement text=\"B\"/>"
+                  u"</Combo></VerticalLayout></Window>"),
+      nullptr);
+  const kit::CComboUI::DropLooks looks = s.Get<kit::CComboUI>(u"pictured")->GetDropLooks();
+  EXPECT_EQ(looks.back, 0xFF23272Fu);
+  EXPECT_EQ(looks.border, 0xFF3A404Cu);
+  EXPECT_EQ(looks.text, 0xFFE6E9EFu);
+  EXPECT_EQ(looks.hot, 0xFF2E333Du);
+  EXPECT_EQ(looks.selected, 0xFF2F4F8Fu);
+  EXPECT_EQ(looks.selectedText, 0xFFFFFFFFu);
+  EXPECT_EQ(s.Get<kit::CComboUI>(u"own")->GetDropLooks().back, 0xFF102030u) << "its own colour first";
+}
+
+}  // namespace
