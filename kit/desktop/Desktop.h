@@ -10,6 +10,10 @@
 
 #include "kit/Window.h"
 
+namespace kit {
+class CComboUI;
+}  // namespace kit
+
 namespace kit::desktop {
 
 // NoDisplay: a display was asked for (DISPLAY or WAYLAND_DISPLAY set) but
@@ -42,6 +46,8 @@ uint32_t NativeWindowId(HWND window);
 bool MinimizeWindow(HWND window);
 bool IsNativeMinimized(HWND window);
 bool IsNativeTopmost(HWND window);
+// The native window showing an open combo's list (0 when none shows it).
+uint32_t DropDownWindowId(const CComboUI& combo);
 // Runs one round of the presenter's work now: windows, events, frames.
 void PumpPresenter();
 // Called once, on the UI thread, when the first frame of any window is on

@@ -423,6 +423,11 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     }
   }
 
+  SDL_Window* DropDownWindow(const CComboUI& combo) {
+    const auto it = drops_.find(const_cast<CComboUI*>(&combo));
+    return it != drops_.end() && it->second.shown ? it->second.window : nullptr;
+  }
+
   // An event on a drop-down's window, told as the combo's window would hear it.
   void ToOwner(SDL_Event& e) {
     uint32_t* windowId = nullptr;
@@ -1119,6 +1124,12 @@ bool IsNativeTopmost(HWND window) {
   auto* p = SdlPresenter::Self();
   Native* n = p ? p->Find(window) : nullptr;
   return n != nullptr && (SDL_GetWindowFlags(n->window) & SDL_WINDOW_ALWAYS_ON_TOP) != 0;
+}
+
+uint32_t DropDownWindowId(const CComboUI& combo) {
+  auto* p = SdlPresenter::Self();
+  SDL_Window* window = p != nullptr ? p->DropDownWindow(combo) : nullptr;
+  return window != nullptr ? SDL_GetWindowID(window) : 0;
 }
 
 void PumpPresenter() {

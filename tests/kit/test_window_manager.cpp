@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kit/Combo.h"
@@ -64,6 +65,39 @@ const char16_t* const kDialogSkin =
 const char16_t* const kProgressSkin =
     u"<Window size=\"300,120\"><VerticalLayout bkcolor=\"#FF23272F\"><Label text=\"Reading\"/></VerticalLayout>"
     u"</Window>";
+
+// A dialog with a choice of six at its bottom, its lists in the dialog's dark list look.
+const char16_t* const kChoiceSkin =
+    u"<Window size=\"420,220\" caption=\"0,0,0,36\"><Default name=\"List\" value=\"bkcolor=&quot;#FF23272F&quot; "
+    u"bordercolor=&quot;#FF3A404C&quot; itemtextcolor=&quot;#FFE6E9EF&quot;\"/>"
+    u"<VerticalLayout bkcolor=\"#FF2E333D\"><Label height=\"36\" text=\"LED switch\"/><Control/>"
+    u"<Combo name=\"choice\" height=\"30\" selectedid=\"0\" normalimage=\"combo.png\">"
+    u"<ListLabelElement text=\"Off\" height=\"28\"/><ListLabelElement text=\"Steady\" height=\"28\"/>"
+    u"<ListLabelElement text=\"Breathing\" height=\"28\"/><ListLabelElement text=\"Wave\" height=\"28\"/>"
+    u"<ListLabelElement text=\"Cycle\" height=\"28\"/><ListLabelElement text=\"Reactive\" height=\"28\"/>"
+    u"</Combo><Control height=\"10\"/></VerticalLayout></Window>";
+
+void PushMouse(uint32_t windowId, uint32_t type, kit::Point at) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = windowId;
+    e.motion.x = at.x;
+    e.motion.y = at.y;
+  } else {
+    e.button.windowID = windowId;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = at.x;
+    e.button.y = at.y;
+  }
+  SDL_PushEvent(&e);
+}
+
+void PushClick(uint32_t windowId, kit::Point at) {
+  for (uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) PushMouse(windowId, type, at);
+}
 
 std::vector<std::string> AtomNames(uint32_t id, const char* property) {
   const xtest::XProperty p = xtest::ReadXProperty(id, property);
@@ -176,6 +210,52 @@ TEST_F(WindowManager, AProgressBoxStaysAboveItsOwnerOnlyOffTheTaskbarWithATitleA
   // Give the window manager time to focus it if it were going to.
   PumpUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(xtest::FocusedWindow(), mainX_) << "the box does not take the keyboard";
+}
+
+TEST_F(WindowManager, AComboListInADialogAtTheScreenBottomShowsWholeOnScreenAndEveryRowIsReachable) {
+  SkinWindow dialog(u"UartLedEdit_N8PA", kChoiceSkin);
+  dialog.Create(main_->GetWindowHandle(), u"UartLedEdit_N8PA", kit::WS_POPUP, kit::WS_EX_TOOLWINDOW);
+  dialog.MoveWindow(400, 800 - 220);
+  auto* combo = dialog.GetPaintManager().FindControlAs<kit::CComboUI>(u"choice");
+  ASSERT_NE(combo, nullptr);
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  uint32_t dropId = 0;
+  kit::Rect comboOnScreen;
+  uint32_t listColour = 0;
+  UiLoop::Instance().Post([&] {
+    if (PumpUntil([&] { return kit::desktop::HasNativeWindow(dialog.GetWindowHandle()); })) {
+      const uint32_t id = IdOf(dialog);
+      const kit::Rect rc = dialog.GetWindowRect();
+      const kit::Rect box = combo->GetPos();
+      comboOnScreen = {rc.left + box.left, rc.top + box.top, rc.left + box.right, rc.top + box.bottom};
+      PushClick(id, box.Center());
+      if (PumpUntil([&] { return (dropId = kit::desktop::DropDownWindowId(*combo)) != 0; })) {
+        SDL_GetWindowSize(SDL_GetWindowFromID(dropId), &w, &h);
+        PumpUntil([&] {
+          std::tie(x, y) = xtest::ScreenPosition(dropId);
+          listColour = xtest::ScreenPixel(x + 3, y + h - 6);
+          return listColour == 0x23272Fu;
+        });
+        // The last row, clicked where the list shows it.
+        PushClick(dropId, {w / 2, h - 14});
+        PumpUntil([&] { return !combo->IsDropDownOpen(); });
+      }
+    }
+    dialog.Close(1);
+  });
+  dialog.RunModal();
+  ASSERT_NE(dropId, 0u) << "the list shows on a window of its own";
+  EXPECT_GE(h, 6 * 28) << "every row shows";
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + w, 1280);
+  EXPECT_LE(y + h, 800) << "not past the screen's bottom";
+  EXPECT_LE(y + h, comboOnScreen.top) << "dropped above the combo, for want of room below";
+  EXPECT_EQ(listColour, 0x23272Fu) << std::hex << "the dialog's dark list look, on the screen: " << listColour;
+  EXPECT_EQ(combo->GetCurrentSelection(), 5) << "the last row was reachable";
 }
 
 }  // namespace
