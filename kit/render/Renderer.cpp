@@ -130,6 +130,25 @@ void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& cl
   }
 }
 
+// A dialog's one-pixel outline along its window's edges, in the skin's
+// border colour (its root's, else its lists'), over whatever its controls
+// drew there: without a compositor's shadow it would blend into the window beneath.
+void PaintDialogOutline(Canvas& canvas, CPaintManagerUI& manager, const Rect& clip) {
+  const CWindowWnd* window = manager.GetWindow();
+  if (window == nullptr || window->GetOwner() == 0 || dynamic_cast<const WindowImplBase*>(window) == nullptr) return;
+  const CControlUI* root = manager.GetRootControl();
+  Color colour = root != nullptr ? root->GetBorderColor() : 0;
+  if (colour == 0) {
+    for (const auto& [name, value] : ParseAttributeList(manager.GetDefaultAttributeList(u"List"))) {
+      if (name.EqualsNoCase(u"bordercolor")) colour = ParseColorValue(value);
+    }
+  }
+  if (colour == 0) return;
+  const Size size = manager.GetClientSize();
+  canvas.SetClip(clip);
+  canvas.DrawBorder({0, 0, size.cx, size.cy}, 1, colour);
+}
+
 void PaintToolTip(RenderContext& ctx, CPaintManagerUI& manager, const Rect& clip) {
   const Rect box = manager.GetToolTipRect();
   if (manager.GetShownToolTip().IsEmpty() || Intersect(box, clip).IsEmpty()) return;
@@ -337,6 +356,7 @@ void RenderArea(CPaintManagerUI& manager, Canvas& canvas, const Rect& area) {
   RenderContext ctx(canvas, manager);
   PaintTree(ctx, manager.GetRootControl(), area);
   PaintDropDowns(ctx, manager, area);
+  PaintDialogOutline(canvas, manager, area);
   PaintToolTip(ctx, manager, area);
 }
 

@@ -531,4 +531,39 @@ TEST(DesktopKeyMapTest, SdlKeysBecomeVirtualKeys) {
   for (const auto& [sdl, vk] : cases) EXPECT_EQ(kit::desktop::VirtualKeyFromSdl(sdl), vk) << SDL_GetKeyName(sdl);
 }
 
+// A skin window given as layout text.
+class InlineWindow : public kit::WindowImplBase {
+ public:
+  explicit InlineWindow(CWideString skin) : skin_(std::move(skin)) {}
+  CWideString GetWindowClassName() const override { return u"InlineWindow"; }
+
+ protected:
+  CWideString GetSkinFileName() const override { return skin_; }
+
+ private:
+  CWideString skin_;
+};
+
+// A dialog's content reaches its edges (a caption bar, a page): the kit still
+// draws its one-pixel outline in the skin's border colour; a top-level window gets none.
+TEST(DialogOutline, ADialogHasAOnePixelOutlineInTheSkinsBorderColour) {
+  testsupport::ResetKitScreen();
+  const CWideString skin(u"<Window size=\"200,100\"><VerticalLayout bordersize=\"1\" bordercolor=\"#FF3A404C\">"
+                         u"<Control height=\"30\" bkcolor=\"#FF23272F\"/><Control bkcolor=\"#FF1B1E24\"/>"
+                         u"</VerticalLayout></Window>");
+  InlineWindow owner(skin);
+  owner.Create(0, u"owner", kit::WS_POPUP, 0);
+  InlineWindow dialog(skin);
+  dialog.Create(owner.GetWindowHandle(), u"dialog", kit::WS_POPUP, 0);
+  dialog.Show(true, false);
+  owner.Show(true, false);
+  const Canvas& drawn = kit::render::Snapshot(dialog.GetPaintManager());
+  for (const Point at : {Point{0, 0}, Point{100, 0}, Point{0, 15}, Point{199, 15}, Point{199, 60}, Point{100, 99}}) {
+    EXPECT_EQ(drawn.At(at.x, at.y), 0xFF3A404Cu) << at.x << "," << at.y;
+  }
+  EXPECT_EQ(drawn.At(1, 15), 0xFF23272Fu) << "one pixel wide";
+  EXPECT_EQ(kit::render::Snapshot(owner.GetPaintManager()).At(100, 0), 0xFF23272Fu) << "no outline without an owner";
+  UiLoop::Instance().Rebind();
+}
+
 }  // namespace
