@@ -951,6 +951,13 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     int x = 0;
     int y = 0;
     SDL_GetMouseState(&x, &y);
+    // Over an open list the pointer is in the list's window: in its owner's coordinates.
+    for (const auto& [combo, d] : drops_) {
+      if (d.window != nullptr && d.window == SDL_GetMouseFocus()) {
+        x += d.origin.x;
+        y += d.origin.y;
+      }
+    }
     const int delta = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
     const Point screen = ScreenPoint(*n, x, y);
     platform::DispatchMouseEvent(platform::WM_MOUSEWHEEL, static_cast<uint32_t>(static_cast<uint16_t>(delta * 120)) << 16,
