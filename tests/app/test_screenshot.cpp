@@ -48,6 +48,9 @@ TEST_F(ScreenshotTest, ProgressPopupIsDrawnWhileTheWorkerRuns) {
   EXPECT_EQ(canvas.Height(), 394);
   const kit::Rect text = pm.FindControlByName(u"progress_text")->GetPos();
   EXPECT_GT(InkIn(canvas, text, canvas.At(text.left + 1, text.top + 1)), 100) << "the waiting text is drawn";
+  // The window manager titles the box (its window switcher lists it) with what the box says.
+  EXPECT_FALSE(popup->GetWindowText().IsEmpty());
+  EXPECT_EQ(popup->GetWindowText(), pm.FindControlByName(u"progress_text")->GetDisplayText());
   gate_.Open();
   EXPECT_TRUE(PumpUntil([] { return kit::CWindowWnd::FindWindowByClass(u"ReadProgress") == 0; }));
 }
