@@ -490,6 +490,10 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     n.shaped = n.window != nullptr;
     if (n.window == nullptr) n.window = SDL_CreateWindow(n.title.c_str(), rc.left, rc.top, rc.Width(), rc.Height(), flags);
     if (n.window == nullptr) return;
+    x11::SetClass(n.window, "kelvorin", "Kelvorin");
+    if (const Native* leader = Find(GetRootOwner(handle)); leader != nullptr && !leader->popup) {
+      x11::SetGroup(n.window, leader->window);
+    }
     natives_[handle] = n;
     popupsDirty_ = true;
   }

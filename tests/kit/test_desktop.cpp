@@ -512,6 +512,8 @@ TEST_F(DesktopXvfb, ARawPopupMenuShowsAtItsPositionTakesKeysAndClosesOnEscapeOrA
       return kit::desktop::HasNativeWindow(handle) && xtest::ScreenPixel(inside.x, inside.y) == kMenuColour;
     })) << std::hex << xtest::ScreenPixel(inside.x, inside.y);
     SDL_Window* native = SDL_GetWindowFromID(kit::desktop::NativeWindowId(handle));
+    EXPECT_EQ(xtest::WindowGroup(kit::desktop::NativeWindowId(handle)), xtest::XWindowOf(ownerId))
+        << "in its owner's window group";
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(native, &x, &y);
