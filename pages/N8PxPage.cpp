@@ -131,7 +131,8 @@ bool N8PxPage::ReadDevice() {
     result = false;
   } else {
     if (plan.settleBeforeReadMs != 0) platform::SleepMs(plan.settleBeforeReadMs);
-    view_.deviceMacroSlots.clear();
+    // The macro mirror is not emptied here: the macro read keeps the
+    // entries of the macros the mouse still holds.
     view_.ClearFireRecords();
     if (view_.uartLedTable != nullptr) view_.uartLedTable->clear();
     if (dll.ReadDeviceData(family) == E_UNEXPECTED) {
