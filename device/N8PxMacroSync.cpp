@@ -88,8 +88,8 @@ bool N8PxMacroSync::Release(int32_t address) {
 }
 
 void N8PxMacroSync::RebindOthers() {
-  (void)RebindMacroButtons(view_.family, edited_, before_, view_.deviceMacroSlots, PushButtonBindingWriter(view_.family),
-                           view_.Table(0), view_.Table(1), view_.Table(2));
+  (void)RebindMacroButtons(view_.family, edited_, before_, view_.deviceMacroSlots,
+                           PushButtonBindingWriter(view_.family), view_.Table(0), view_.Table(1), view_.Table(2));
   CopyMacroNames(&before_, &view_.deviceMacroSlots);
 }
 
