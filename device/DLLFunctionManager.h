@@ -209,7 +209,9 @@ class DLLFunctionManager {
   [[nodiscard]] bool WriteButtonBinding(DeviceFamily family, int32_t keyMode, int32_t index,
                                         const ButtonBinding& binding);
   // Always true: the list ends at the first position the device refuses, or
-  // after kMaxDeviceMacros.
+  // after kMaxDeviceMacros. An entry of the list before whose name and data
+  // the device still holds stays in the list (the first such for each
+  // device macro) with its new address; the entries left out get -1.
   bool ReadDeviceMacros(DeviceFamily family);
   // index -1 appends; (index, null, null, 0) deletes. The 16-byte name is
   // sent swapped; the caller's buffer is left as it is.
@@ -296,22 +298,25 @@ using ButtonBindingWriter = bool (*)(int32_t keyMode, int32_t buttonIndex);
 [[nodiscard]] bool PushButtonBinding(DeviceFamily family, int32_t keyMode, int32_t buttonIndex);
 // The family's PushButtonBinding as a writer; null for other families.
 ButtonBindingWriter PushButtonBindingWriter(DeviceFamily family);
-// Points a type-16 binding at the first new-list macro whose name equals,
-// exactly, the name of the first old-list macro at its slot, and writes it.
-// A slot no old macro had, or a name no new macro has, leaves it alone.
+// Points a macro binding of the family (type 16, not its key-mode-1 special
+// binding) at the first new-list macro whose name equals, exactly, the name
+// of the first old-list macro at its slot, and writes it. A slot no old
+// macro had, a name no new macro has, or a binding that plays no macro is
+// left alone.
 // These three are false when a write was refused (the binding is changed in
 // memory all the same); true when every write was taken or none was needed.
-[[nodiscard]] bool RebindMacroButton(const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
-                       ButtonBindingWriter writer, int32_t keyMode);
-// RebindMacroButton for every type-16 binding of the given tables (key modes
+[[nodiscard]] bool RebindMacroButton(DeviceFamily family, const MacroList& oldList, const MacroList& newList,
+                                     ButtonBinding& binding, ButtonBindingWriter writer, int32_t keyMode);
+// RebindMacroButton for every macro binding of the given tables (key modes
 // 0, 1, 2; null tables are skipped) except the edited one.
-[[nodiscard]] bool RebindMacroButtons(const ButtonBinding* edited, const MacroList& oldList, const MacroList& newList,
-                        ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
-                        ButtonTable* third);
-// Resets and writes the type-16 bindings at the deleted slot (key mode 0:
-// 00 00 00 00, modes 1 and 2: 00 01 01 00) and rebinds the other type-16 ones.
-[[nodiscard]] bool UnbindDeletedMacro(int32_t slot, const MacroList& oldList, const MacroList& newList,
-                        ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
-                        ButtonTable* third);
+[[nodiscard]] bool RebindMacroButtons(DeviceFamily family, const ButtonBinding* edited, const MacroList& oldList,
+                                      const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first,
+                                      ButtonTable* second, ButtonTable* third);
+// Resets and writes the macro bindings at the deleted slot (key mode 0:
+// 00 00 00 00, modes 1 and 2: 00 01 01 00) and rebinds the other macro
+// bindings; the family's special bindings stay as they are.
+[[nodiscard]] bool UnbindDeletedMacro(DeviceFamily family, int32_t slot, const MacroList& oldList,
+                                      const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first,
+                                      ButtonTable* second, ButtonTable* third);
 // Destination = new entries holding only the source's names and deviceIndex.
 void CopyMacroNames(MacroList* destination, const MacroList* source);

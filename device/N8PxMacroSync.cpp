@@ -36,10 +36,11 @@ N8PxMacroSync::N8PxMacroSync(DeviceFamily family, const ButtonBinding* edited)
 }
 
 bool N8PxMacroSync::OnDevice(const MacroEntry& macro) const {
+  // The entry itself, not its address: an address is only as new as the
+  // read that gave it, and another macro may sit there since.
   const MacroList& mirror = view_.deviceMacroSlots;
-  return macro.deviceIndex >= 0 && std::any_of(mirror.begin(), mirror.end(), [&](const MacroEntryPtr& e) {
-           return e != nullptr && e->deviceIndex == macro.deviceIndex;
-         });
+  return macro.deviceIndex >= 0 &&
+         std::any_of(mirror.begin(), mirror.end(), [&](const MacroEntryPtr& e) { return e.get() == &macro; });
 }
 
 std::optional<int32_t> N8PxMacroSync::Append(const MacroEntryPtr& macro) {
@@ -68,7 +69,7 @@ bool N8PxMacroSync::Release(int32_t address) {
   for (const ButtonTable& table : view_.buttonTables) {
     for (const ButtonBindingPtr& b : table) {
       if (b == nullptr || b.get() == edited_) continue;
-      if (b->type == kN8PxMacroBindingType && BindingMacroAddress(*b) == address) return false;
+      if (IsN8PxMacroBinding(view_.family, *b) && BindingMacroAddress(*b) == address) return false;
     }
   }
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
@@ -87,8 +88,8 @@ bool N8PxMacroSync::Release(int32_t address) {
 }
 
 void N8PxMacroSync::RebindOthers() {
-  (void)RebindMacroButtons(edited_, before_, view_.deviceMacroSlots, PushButtonBindingWriter(view_.family),
-                           view_.Table(0), view_.Table(1), view_.Table(2));
+  (void)RebindMacroButtons(view_.family, edited_, before_, view_.deviceMacroSlots,
+                           PushButtonBindingWriter(view_.family), view_.Table(0), view_.Table(1), view_.Table(2));
   CopyMacroNames(&before_, &view_.deviceMacroSlots);
 }
 

@@ -27,8 +27,9 @@ class N8PxMacroSync {
   // now, which is what the other macro bindings point at.
   N8PxMacroSync(DeviceFamily family, const ButtonBinding* edited);
 
-  // Whether the device's list holds the macro: its address is one of the
-  // mirror's. A macro without an address (-1) never is.
+  // Whether the device's list holds the macro: the mirror holds this very
+  // entry (each device read keeps the entries of the macros the device
+  // still has). A macro without an address (-1) never is.
   bool OnDevice(const MacroEntry& macro) const;
 
   // Appends the macro behind the device's others (its name cut to the

@@ -108,6 +108,17 @@ bool IsN8Px(DeviceFamily family) {
   return family == DeviceFamily::N8PA || family == DeviceFamily::N8PC || family == DeviceFamily::N8RB;
 }
 
+// Whether `entry` is the macro the device reported: its name and data as an
+// append sends them (the name cut to the device's field, the data to the
+// family's) equal what the device holds.
+bool HoldsAsSent(DeviceFamily family, const MacroEntry& entry, const base::CWideString& name,
+                 const std::vector<uint8_t>& data) {
+  const size_t field = family == DeviceFamily::N8RB ? N8RB_MACRO_DATA_FIELD_SIZE : N8PX_MACRO_DATA_FIELD_SIZE;
+  const size_t sent = std::min(field, entry.data.size());
+  return entry.name.Left(N8PX_MACRO_NAME_FIELD_SIZE / 2) == name && sent == data.size() &&
+         std::equal(data.begin(), data.end(), entry.data.begin());
+}
+
 // Runs fn(buffers, form) for an N8Px family and returns its result; `absent`
 // for any other family.
 template <class R, class Fn>
@@ -243,7 +254,13 @@ bool DLLFunctionManager::WriteButtonBinding(DeviceFamily family, int32_t keyMode
 }
 
 bool DLLFunctionManager::ReadDeviceMacros(DeviceFamily family) {
-  return WithForm(*this, family, false, [](auto& buffers, const Form& form) {
+  return WithForm(*this, family, false, [family](auto& buffers, const Form& form) {
+    // The entries of the last read may sit in macro lists and folders too,
+    // whose macros count as on the device by being in this list. A macro
+    // the device still holds keeps its entry, with the address it has now;
+    // the others lose theirs, so no list entry keeps an address that
+    // another macro may hold by now.
+    MacroList before = std::move(buffers.deviceMacroSlots);
     buffers.deviceMacroSlots.clear();
     // A library that never reports the end stops here rather than fill memory.
     for (int32_t i = 0; i < kMaxDeviceMacros; ++i) {
@@ -251,14 +268,27 @@ bool DLLFunctionManager::ReadDeviceMacros(DeviceFamily family) {
       std::vector<uint8_t> data(form.size.macroDataBuffer, 0);
       int32_t slot = 0, length = 0;
       if (CallEntry(form.call.getMacro, i, name.data(), data.data(), &slot, &length) != 0) break;
-      auto macro = std::make_shared<MacroEntry>();
-      macro->deviceIndex = slot;
       SwapBytePairs(name.data(), static_cast<int64_t>(form.size.nameSwapBytes));
       // A name that fills the buffer ends with it.
-      macro->name = deviceops::NameFromLittleEndian(name.data(), name.size());
+      base::CWideString text = deviceops::NameFromLittleEndian(name.data(), name.size());
       data.resize(std::min(data.size(), static_cast<size_t>(std::max(length, 0))));
-      macro->data = std::move(data);
+      const auto same = std::find_if(before.begin(), before.end(), [&](const MacroEntryPtr& e) {
+        return e != nullptr && HoldsAsSent(family, *e, text, data);
+      });
+      MacroEntryPtr macro;
+      if (same != before.end()) {
+        macro = std::move(*same);
+        before.erase(same);
+      } else {
+        macro = std::make_shared<MacroEntry>();
+        macro->name = std::move(text);
+        macro->data = std::move(data);
+      }
+      macro->deviceIndex = slot;
       buffers.deviceMacroSlots.push_back(std::move(macro));
+    }
+    for (const MacroEntryPtr& gone : before) {
+      if (gone != nullptr) gone->deviceIndex = -1;
     }
     return true;
   });
@@ -465,12 +495,12 @@ bool PushButtonBindingOf(int32_t keyMode, int32_t buttonIndex) {
 
 // Tables in key-mode order; null ones are skipped.
 template <class Fn>
-void ForEachMacroBinding(ButtonTable* first, ButtonTable* second, ButtonTable* third, Fn&& fn) {
+void ForEachMacroBinding(DeviceFamily family, ButtonTable* first, ButtonTable* second, ButtonTable* third, Fn&& fn) {
   ButtonTable* tables[3] = {first, second, third};
   for (int32_t mode = 0; mode < 3; ++mode) {
     if (!tables[mode]) continue;
     for (const ButtonBindingPtr& binding : *tables[mode]) {
-      if (binding && IsN8PxMacroBinding(*binding)) fn(*binding, mode);
+      if (binding && IsN8PxMacroBinding(family, *binding)) fn(*binding, mode);
     }
   }
 }
@@ -490,8 +520,9 @@ ButtonBindingWriter PushButtonBindingWriter(DeviceFamily family) {
   }
 }
 
-bool RebindMacroButton(const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
+bool RebindMacroButton(DeviceFamily family, const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
                        ButtonBindingWriter writer, int32_t keyMode) {
+  if (!IsN8PxMacroBinding(family, binding)) return true;
   const int32_t slot = BindingMacroAddress(binding);
   const MacroEntry* previous = nullptr;
   for (const MacroEntryPtr& entry : oldList) {
@@ -512,21 +543,22 @@ bool RebindMacroButton(const MacroList& oldList, const MacroList& newList, Butto
   return true;
 }
 
-bool RebindMacroButtons(const ButtonBinding* edited, const MacroList& oldList, const MacroList& newList,
-                        ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second, ButtonTable* third) {
+bool RebindMacroButtons(DeviceFamily family, const ButtonBinding* edited, const MacroList& oldList,
+                        const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
+                        ButtonTable* third) {
   bool allTaken = true;
-  ForEachMacroBinding(first, second, third, [&](ButtonBinding& binding, int32_t mode) {
-    if (&binding != edited) allTaken = RebindMacroButton(oldList, newList, binding, writer, mode) && allTaken;
+  ForEachMacroBinding(family, first, second, third, [&](ButtonBinding& binding, int32_t mode) {
+    if (&binding != edited) allTaken = RebindMacroButton(family, oldList, newList, binding, writer, mode) && allTaken;
   });
   return allTaken;
 }
 
-bool UnbindDeletedMacro(int32_t slot, const MacroList& oldList, const MacroList& newList, ButtonBindingWriter writer,
-                        ButtonTable* first, ButtonTable* second, ButtonTable* third) {
+bool UnbindDeletedMacro(DeviceFamily family, int32_t slot, const MacroList& oldList, const MacroList& newList,
+                        ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second, ButtonTable* third) {
   bool allTaken = true;
-  ForEachMacroBinding(first, second, third, [&](ButtonBinding& binding, int32_t mode) {
+  ForEachMacroBinding(family, first, second, third, [&](ButtonBinding& binding, int32_t mode) {
     if (BindingMacroAddress(binding) != slot) {
-      allTaken = RebindMacroButton(oldList, newList, binding, writer, mode) && allTaken;
+      allTaken = RebindMacroButton(family, oldList, newList, binding, writer, mode) && allTaken;
       return;
     }
     const uint8_t reset = mode == 0 ? 0 : 1;

@@ -65,6 +65,43 @@ constexpr void SetBindingMacroAddress(ButtonBinding& binding, int32_t address) {
   binding.b2 = static_cast<uint8_t>(address & 0xFF);
 }
 constexpr bool IsN8PxMacroBinding(const ButtonBinding& binding) { return binding.type == kN8PxMacroBindingType; }
+
+// The key-mode-1 special binding of an N8Px family, as a 32-bit big-endian
+// value (type, b1, b2, b3). It is type 16 like a macro binding, but its
+// bytes 1 and 2 are fixed: they never name a macro, even when a real mouse
+// happens to hold one at that address. The N8PA's LED-strip variant has its own.
+struct N8PxSpecialBinding {
+  DeviceFamily family;
+  uint32_t value;
+  uint32_t ledStripValue;
+};
+inline constexpr std::array<N8PxSpecialBinding, 3> kN8PxSpecialBindings = {{
+    {DeviceFamily::N8PA, 0x100710FFu, 0x100122FFu},
+    {DeviceFamily::N8PC, 0x1006A0FFu, 0x1006A0FFu},
+    {DeviceFamily::N8RB, 0x100130FFu, 0x100130FFu},
+}};
+// The family's row; an empty row (no values) for a family without one.
+constexpr N8PxSpecialBinding N8PxSpecialBindingOf(DeviceFamily family) {
+  for (const N8PxSpecialBinding& special : kN8PxSpecialBindings) {
+    if (special.family == family) return special;
+  }
+  return {family, 0, 0};
+}
+// Whether the binding is one of the family's key-mode-1 special bindings
+// (type 16, bytes 1 and 2 compared; byte 3 is not).
+constexpr bool IsN8PxSpecialBinding(DeviceFamily family, const ButtonBinding& binding) {
+  const N8PxSpecialBinding special = N8PxSpecialBindingOf(family);
+  const auto matches = [&binding](uint32_t value) {
+    return value != 0 && binding.type == static_cast<uint8_t>(value >> 24) &&
+           binding.b1 == static_cast<uint8_t>(value >> 16) && binding.b2 == static_cast<uint8_t>(value >> 8);
+  };
+  return matches(special.value) || matches(special.ledStripValue);
+}
+// A binding that plays the macro at its address: type 16 and not the
+// family's special binding. The macro bookkeeping looks only at these.
+constexpr bool IsN8PxMacroBinding(DeviceFamily family, const ButtonBinding& binding) {
+  return IsN8PxMacroBinding(binding) && !IsN8PxSpecialBinding(family, binding);
+}
 constexpr bool IsT2WMacroBinding(const ButtonBinding& binding) {
   return binding.type == kT2WMacroBindingType || binding.type == kT2WMacroBindingTypeAlt;
 }

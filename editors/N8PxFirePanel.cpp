@@ -110,7 +110,12 @@ void N8PxFirePanel::BindControls() {
   };
   for (int slot = 0; slot < kFireSlotCount; ++slot) {
     const std::u16string_view gun = kFireGunButtons[static_cast<size_t>(slot)];
-    guns_[static_cast<size_t>(slot)] = find(pages::FamilyControlName(traits_.family, u"%s", gun));
+    GunButton& button = guns_[static_cast<size_t>(slot)];
+    button.button = dynamic_cast<kit::CButtonUI*>(find(pages::FamilyControlName(traits_.family, u"%s", gun)));
+    if (button.button != nullptr) {
+      button.normalImage = button.button->GetNormalImage();
+      button.selectedImage = button.button->GetPushedImage();
+    }
   }
   keepLeft_ = dynamic_cast<kit::CCheckBoxUI*>(find(pages::FamilyControlName(traits_.family, u"%s", kKeepLeftCheck)));
   const auto& stems = traits_.multiStage ? kMultiStageEdits : kSingleStageEdits;
@@ -120,6 +125,23 @@ void N8PxFirePanel::BindControls() {
       controls.edits[f] = dynamic_cast<kit::CEditUI*>(find(StageName(traits_, stems[f], stage)));
     }
     controls.colour = find(StageName(traits_, kColourControl, stage));
+    // The stage's name is the label leading the row of its edits.
+    if (kit::CEditUI* first = controls.edits[0]; first != nullptr) {
+      if (auto* row = dynamic_cast<kit::CContainerUI*>(first->GetParent()); row != nullptr && row->GetCount() > 0) {
+        kit::CControlUI* lead = row->GetItemAt(0);
+        if (dynamic_cast<kit::CEditUI*>(lead) == nullptr && dynamic_cast<kit::CLabelUI*>(lead) != nullptr) {
+          controls.label = lead;
+        }
+      }
+    }
+  }
+}
+
+void N8PxFirePanel::ShowChosenGun(int slot) {
+  for (size_t i = 0; i < guns_.size(); ++i) {
+    const GunButton& gun = guns_[i];
+    if (gun.button == nullptr || gun.selectedImage.IsEmpty()) continue;
+    gun.button->SetNormalImage(static_cast<int>(i) == slot ? gun.selectedImage : gun.normalImage);
   }
 }
 
@@ -143,6 +165,8 @@ void N8PxFirePanel::ShowStages(int slot) {
       controls.colour->SetVisible(look.shown);
       controls.colour->SetEnabled(look.enabled);
     }
+    // A hidden stage leaves no name without fields behind.
+    if (controls.label) controls.label->SetVisible(look.shown);
   }
 }
 
@@ -155,6 +179,7 @@ void N8PxFirePanel::LoadFireSettings(int slot) {
   // own; the half-shown slot must not be saved from it.
   loading_ = true;
   shownSlot_ = slot;
+  ShowChosenGun(slot);
   ShowStages(slot);
 
   const std::vector<size_t> indexes = FireSlotRecords(traits_, slot, LedStripVariant());
@@ -304,7 +329,7 @@ void N8PxFirePanel::OnNotify(kit::TNotifyUI& msg) {
   }
   if (msg.type == kit::notify::kClick) {
     for (int slot = 0; slot < kFireSlotCount; ++slot) {
-      if (sender == guns_[static_cast<size_t>(slot)]) return LoadFireSettings(slot);
+      if (sender == guns_[static_cast<size_t>(slot)].button) return LoadFireSettings(slot);
     }
     for (int stage = 0; stage < StageCount(); ++stage) {
       if (sender == stages_[static_cast<size_t>(stage)].colour) return PickFireColor(stage);

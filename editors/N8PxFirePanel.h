@@ -156,10 +156,19 @@ class N8PxFirePanel : public pages::SkinPanel {
   void BindControls() override;
 
  private:
-  // The controls of one stage, in the order of FireField.
+  // The controls of one stage, in the order of FireField, and the label
+  // that names the stage in its row.
   struct StageControls {
     std::array<kit::CEditUI*, 6> edits{};
     kit::CControlUI* colour = nullptr;
+    kit::CControlUI* label = nullptr;
+  };
+  // A gun button and its two looks as the skin made them: the shown slot's
+  // gun keeps the look the skin gives it while pressed.
+  struct GunButton {
+    kit::CButtonUI* button = nullptr;
+    kit::CWideString normalImage;
+    kit::CWideString selectedImage;
   };
 
   int StageCount() const { return traits_.multiStage ? kFireStageCount : 1; }
@@ -168,6 +177,8 @@ class N8PxFirePanel : public pages::SkinPanel {
   // The records of the slot's stages, all of them present; none when one is missing.
   std::optional<std::vector<device::N8PxFireRecordView>> SlotRecords(const std::vector<size_t>& indexes) const;
   void ShowStages(int slot);
+  // The slot's gun in its selected look, the others in their own.
+  void ShowChosenGun(int slot);
   long Number(int stage, FireField field) const;
   void OnValueEdited(int stage, FireField field);
   void OnKeepLeftChanged();
@@ -178,7 +189,7 @@ class N8PxFirePanel : public pages::SkinPanel {
   bool loading_ = false;
   std::array<FirePositions, kFireStageCount> positions_{};
   std::array<StageControls, kFireStageCount> stages_{};
-  std::array<kit::CControlUI*, kFireSlotCount> guns_{};
+  std::array<GunButton, kFireSlotCount> guns_{};
   kit::CCheckBoxUI* keepLeft_ = nullptr;
 };
 

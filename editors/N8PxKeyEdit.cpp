@@ -376,8 +376,11 @@ bool N8PxKeyEdit::ApplyAssignment() {
   if (traits_.ledSwitchTab && TabSelected(u"led_switch")) next = ApplyLedSwitchChoice(next);
 
   // The old macro goes only once the new choice is known and placed, and
-  // only when the binding really leaves it.
-  if (old.type == kN8PxMacroBindingType && !(next.type == old.type && MacroAddress(next) == MacroAddress(old))) {
+  // only when the binding really leaves it. The key-mode-1 special binding
+  // is type 16 too but plays no macro: leaving it releases nothing.
+  const ButtonBinding oldBinding{old.type, old.b1, old.b2, old.b3, binding_->buttonIndex};
+  if (IsN8PxMacroBinding(traits_.family, oldBinding) &&
+      !(next.type == old.type && MacroAddress(next) == MacroAddress(old))) {
     pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family,
                                 [this, address = MacroAddress(old)] { (void)deviceMacros_.Release(address); });
     // The release re-read the addresses: the new macro may have moved.

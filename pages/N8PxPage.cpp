@@ -131,7 +131,8 @@ bool N8PxPage::ReadDevice() {
     result = false;
   } else {
     if (plan.settleBeforeReadMs != 0) platform::SleepMs(plan.settleBeforeReadMs);
-    view_.deviceMacroSlots.clear();
+    // The macro mirror is not emptied here: the macro read keeps the
+    // entries of the macros the mouse still holds.
     view_.ClearFireRecords();
     if (view_.uartLedTable != nullptr) view_.uartLedTable->clear();
     if (dll.ReadDeviceData(family) == E_UNEXPECTED) {
@@ -197,8 +198,11 @@ bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {
     return LoadPresetConfig(index);
   }
   if (code == kReadReportRateOp) {
+    // Only the rate changed: the page stays on the tab and key mode it
+    // shows (the mouse keeps its key mode across the reset, and reports
+    // another through its change report).
     const bool read = dll.ReadReportRate(family);
-    RunOnUiThread([this] { RefreshPage(); });
+    RunOnUiThread([this] { ShowReportRate(); });
     return read;
   }
   switch (static_cast<N8PxOp>(code)) {
@@ -551,6 +555,10 @@ void N8PxPage::ShowDpiLevels() {
     combo->SetInternalVisible(true);
     combo->SelectItemAt(mouse->ItemOfDpiCount(view_.dpiCount));
   }
+  ShowReportRate();
+}
+
+void N8PxPage::ShowReportRate() {
   if (auto* option = Get<kit::COptionUI>(Name(u"result_report_rate%d", view_.reportRate + 1));
       option != nullptr && option->IsEnabled()) {
     option->SetSelected(true, false);

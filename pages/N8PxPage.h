@@ -200,6 +200,8 @@ class N8PxPage : public PageBase {
   void ShowProfileKeys() override;
   void ShowFireSettings();
   void ShowDpiLevels();
+  // The rate option and icons of the rate in the buffers.
+  void ShowReportRate();
   void ShowPointerSettings();
   void ShowLedSettings();
   // The assignment dialog on a copy of the binding of button `index` of the

@@ -179,6 +179,31 @@ TEST_P(N8PxOps, DeviceMacrosAreReadAppendedAndDeleted) {
   EXPECT_EQ(slots.size(), 1u);
 }
 
+// Macro lists and folders share the entries of the list read: a re-read
+// keeps the entry of a macro the device still holds, at its new address,
+// and takes the address of one the device lost.
+TEST_P(N8PxOps, AReReadKeepsTheEntriesOfTheMacrosTheDeviceStillHolds) {
+  const DeviceFamily f = GetParam().family;
+  auto& slots = Buffers(f, [](auto& b) -> MacroList& { return b.deviceMacroSlots; });
+  for (const uint8_t letter : {uint8_t{'A'}, uint8_t{'B'}}) {
+    std::array<uint8_t, 16> name{letter};
+    const std::array<uint8_t, 2> data = {0x81, letter};
+    ASSERT_TRUE(Dll().SetMacroData(f, -1, name.data(), data.data(), 2));
+  }
+  ASSERT_TRUE(Dll().ReadDeviceMacros(f));
+  ASSERT_EQ(slots.size(), 2u);
+  const MacroEntryPtr a = slots[0];
+  const MacroEntryPtr b = slots[1];
+  const int32_t addressOfA = a->deviceIndex;
+
+  ASSERT_TRUE(Dll().SetMacroData(f, 0, nullptr, nullptr, 0));
+  ASSERT_TRUE(Dll().ReadDeviceMacros(f));
+  ASSERT_EQ(slots.size(), 1u);
+  EXPECT_EQ(slots[0], b);
+  EXPECT_EQ(b->deviceIndex, addressOfA);  // the emulated list packs its entries
+  EXPECT_EQ(a->deviceIndex, -1);
+}
+
 // A library that fills the whole name buffer: the name ends with the buffer.
 int32_t FullNameMacro(int32_t position, uint8_t* name, uint8_t*, int32_t* address, int32_t* length) {
   if (position > 0) return 1;
@@ -420,7 +445,7 @@ TEST_F(N8PxOps_Rebind, ABindingFollowsItsMacroByExactNameFirstMatchWinning) {
   const MacroList oldList = {Entry(u"Fire", 0x4400), Entry(u"Jump", 0x4420)};
   const MacroList newList = {Entry(u"fire", 0x4410), Entry(u"Fire", 0x4430), Entry(u"Fire", 0x4440)};
   auto binding = Binding(16, 0x4400, 3);
-  EXPECT_TRUE(RebindMacroButton(oldList, newList, *binding, &Record, 1));
+  EXPECT_TRUE(RebindMacroButton(F::N8PA, oldList, newList, *binding, &Record, 1));
   EXPECT_EQ(BindingMacroAddress(*binding), 0x4430);
   EXPECT_EQ(Written(), (std::vector<std::pair<int32_t, int32_t>>{{1, 3}}));
 }
@@ -429,7 +454,7 @@ TEST_F(N8PxOps_Rebind, ABindingOfASlotNoOldMacroHadIsLeftAlone) {
   const MacroList oldList = {Entry(u"Fire", 0x4400)};
   const MacroList newList = {Entry(u"", 0x4410)};
   auto binding = Binding(16, 0x4477, 0, 5);
-  EXPECT_TRUE(RebindMacroButton(oldList, newList, *binding, &Record, 0));
+  EXPECT_TRUE(RebindMacroButton(F::N8PA, oldList, newList, *binding, &Record, 0));
   EXPECT_EQ(Bytes(*binding), (std::array<int, 4>{16, 0x44, 0x77, 5}));
   EXPECT_TRUE(Written().empty());
 }
@@ -440,7 +465,7 @@ TEST_F(N8PxOps_Rebind, UnbindingResetsOnlyMacroBindingsOfTheDeletedSlot) {
   ButtonTable first = {Binding(16, 0x4400, 0), Binding(1, 0x4400, 1), Binding(16, 0x4420, 2)};
   ButtonTable second = {Binding(16, 0x4400, 0, 9)};
   ButtonTable third = {Binding(16, 0x4400, 4)};
-  EXPECT_TRUE(UnbindDeletedMacro(0x4400, oldList, newList, &Record, &first, &second, &third));
+  EXPECT_TRUE(UnbindDeletedMacro(F::N8PA, 0x4400, oldList, newList, &Record, &first, &second, &third));
   EXPECT_EQ(Bytes(*first[0]), (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_EQ(Bytes(*first[1]), (std::array<int, 4>{1, 0x44, 0x00, 0}));  // not a macro binding
   EXPECT_EQ(Bytes(*first[2]), (std::array<int, 4>{16, 0x44, 0x00, 0}));  // B moved down
@@ -454,7 +479,7 @@ TEST_F(N8PxOps_Rebind, RebindingSkipsTheEditedBindingAndMissingTables) {
   const MacroList newList = {Entry(u"A", 0x4410)};
   ButtonTable first = {Binding(16, 0x4400, 0), Binding(16, 0x4400, 1)};
   ButtonTable second = {Binding(16, 0x4400, 6)};
-  EXPECT_TRUE(RebindMacroButtons(first[0].get(), oldList, newList, &Record, &first, &second, nullptr));
+  EXPECT_TRUE(RebindMacroButtons(F::N8PA, first[0].get(), oldList, newList, &Record, &first, &second, nullptr));
   EXPECT_EQ(BindingMacroAddress(*first[0]), 0x4400);
   EXPECT_EQ(BindingMacroAddress(*first[1]), 0x4410);
   EXPECT_EQ(Written(), (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 6}}));
@@ -465,16 +490,29 @@ TEST_F(N8PxOps_Rebind, ARefusedWriteIsReportedAndTheOtherBindingsAreStillWritten
   const MacroList newList = {Entry(u"B", 0x4400)};
   ButtonTable first = {Binding(16, 0x4400, 0), Binding(16, 0x4420, 1)};
   ButtonTable second = {Binding(16, 0x4420, 2)};
-  EXPECT_FALSE(UnbindDeletedMacro(0x4400, oldList, newList, &Refuse, &first, &second, nullptr));
+  EXPECT_FALSE(UnbindDeletedMacro(F::N8PA, 0x4400, oldList, newList, &Refuse, &first, &second, nullptr));
   EXPECT_EQ(Bytes(*first[0]), (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_EQ(BindingMacroAddress(*first[1]), 0x4400);
   EXPECT_EQ(Written(), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1}, {1, 2}}));
 
   Written().clear();
-  EXPECT_FALSE(RebindMacroButtons(nullptr, newList, oldList, &Refuse, &first, &second, nullptr));
+  EXPECT_FALSE(RebindMacroButtons(F::N8PA, nullptr, newList, oldList, &Refuse, &first, &second, nullptr));
   EXPECT_EQ(Written().size(), 2u);
   auto unknown = Binding(16, 0x4477, 0);
-  EXPECT_TRUE(RebindMacroButton(oldList, newList, *unknown, &Refuse, 0));  // nothing to write
+  EXPECT_TRUE(RebindMacroButton(F::N8PA, oldList, newList, *unknown, &Refuse, 0));  // nothing to write
+}
+
+// A real mouse may hold a macro at the address the key-mode-1 special
+// binding's bytes spell; that binding still plays no macro.
+TEST_F(N8PxOps_Rebind, TheSpecialBindingIsNeitherResetNorRepointed) {
+  const MacroList oldList = {Entry(u"A", 0x06A0), Entry(u"B", 0x4420)};
+  const MacroList newList = {Entry(u"B", 0x06A0)};
+  ButtonTable first = {Binding(16, 0x4420, 0)};
+  ButtonTable second = {Binding(16, 0x06A0, 1, 0xFF)};
+  EXPECT_TRUE(UnbindDeletedMacro(F::N8PC, 0x06A0, oldList, newList, &Record, &first, &second, nullptr));
+  EXPECT_EQ(Bytes(*second[0]), (std::array<int, 4>{16, 0x06, 0xA0, 0xFF}));
+  EXPECT_EQ(Bytes(*first[0]), (std::array<int, 4>{16, 0x06, 0xA0, 0}));  // B's binding follows B
+  EXPECT_EQ(Written(), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
 }
 
 TEST_F(N8PxOps_Rebind, CopiedNamesCarryNoData) {

@@ -330,6 +330,10 @@ TEST_P(FirePanelGunTest, ShowsTheSlotsRecordsAndSendsThemAll) {
         EXPECT_EQ(edit->IsEnabled(), looks[stage - 2].enabled) << stage;
       }
       EXPECT_EQ(D().Find(Name(u"result_fire_color", stage))->IsOwnVisible(), looks[stage - 2].shown);
+      // The label naming the stage goes with its fields.
+      const auto* row = dynamic_cast<kit::CContainerUI*>(D().Find(Edit(u"count", stage))->GetParent());
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->GetItemAt(0)->IsOwnVisible(), looks[stage - 2].shown) << "stage " << stage << " label";
     }
   }
 
@@ -350,6 +354,61 @@ INSTANTIATE_TEST_SUITE_P(
         GunCase{"N8PC_556mmTwoStages", DeviceFamily::N8PC, u"gun_556mm_Fire", false, false, {15, 16}, kShown, kDisabled, {5, 6}},
         GunCase{"N8PC_SevenSlots556mmHidesStagesSendsAll", DeviceFamily::N8PC, u"gun_556mm_Fire", false, true, {15, 16}, kHidden, kHiddenDisabled, {5, 6}},
         GunCase{"N8RB_762mmSingleStage", DeviceFamily::N8RB, u"gun_762mm_Fire", false, false, {16}, {}, {}, {6}}),
+    testsupport::CaseName());
+
+// --- The mice's factory records ----------------------------------------------
+
+// One stage's values as the edits show them, in the order of FireField.
+using StageValues = std::array<int, 6>;
+
+struct FactoryCase : testsupport::NamedCase {
+  DeviceFamily family;
+  const char16_t* gun;
+  std::vector<StageValues> stages;  // count, X, X adjustment, Y, Y adjustment, time
+};
+
+class FirePanelFactoryTest : public FirePanelTest, public ::testing::WithParamInterface<FactoryCase> {};
+
+// A mouse as it leaves the factory holds a fire record in every slot: after
+// a read each stage of the chosen gun shows its shots, moves and time, and
+// the chosen gun keeps the look the skin gives it while pressed.
+TEST_P(FirePanelFactoryTest, TheChosenGunShowsTheFactoryStagesAndLooksChosen) {
+  const FactoryCase& c = GetParam();
+  for (int32_t slot = 0; slot < static_cast<int32_t>(RecordCount(c.family)); ++slot) {
+    ASSERT_TRUE(Dll().ReadFireMacro(c.family, slot)) << slot;
+  }
+  Open(c.family).EnsureSlotShown();
+  ASSERT_TRUE(D().Click(Name(c.gun)));
+  ASSERT_TRUE(D().Leave(Name(c.gun)));
+
+  constexpr std::array<std::u16string_view, 6> kFields = {u"count",  u"X_Value", u"X_Adjustment_Value",
+                                                          u"Y_Value", u"Y_Adjustment_Value", u"shoot_time_Value"};
+  for (size_t stage = 0; stage < c.stages.size(); ++stage) {
+    for (size_t f = 0; f < kFields.size(); ++f) {
+      EXPECT_EQ(D().Text(Edit(kFields[f], Stage1() + static_cast<int>(stage))).ToUtf8(),
+                std::to_string(c.stages[stage][f]))
+          << "stage " << stage + 1 << ", " << base::CWideString(kFields[f]).ToUtf8();
+    }
+  }
+  const auto* chosen = D().Get<kit::CButtonUI>(Name(c.gun));
+  const auto* first = D().Get<kit::CButtonUI>(Name(u"gun_AKM"));
+  ASSERT_NE(chosen, first);
+  EXPECT_EQ(chosen->GetNormalImage(), chosen->GetPushedImage());
+  EXPECT_NE(first->GetNormalImage(), first->GetPushedImage()) << "the gun shown before looks as the others";
+  EXPECT_EQ(SentRecords(c.family), std::vector<int>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, FirePanelFactoryTest,
+    ::testing::Values(FactoryCase{"N8PA_M16", DeviceFamily::N8PA, u"gun_M16", {{30, 0, 0, 5, 0, 75}}},
+                      FactoryCase{"N8PA_762mmThreeStages", DeviceFamily::N8PA, u"gun_762mm_Fire",
+                                  {{8, 0, 0, 5, 0, 100}, {10, 1, 0, 7, 1, 100}, {12, 1, 1, 9, 1, 100}}},
+                      FactoryCase{"N8PC_556mmTwoStages", DeviceFamily::N8PC, u"gun_556mm_Fire",
+                                  {{10, 0, 0, 4, 0, 86}, {20, 1, 0, 6, 1, 86}}},
+                      FactoryCase{"N8PC_762mmThreeStages", DeviceFamily::N8PC, u"gun_762mm_Fire",
+                                  {{8, 0, 0, 5, 0, 100}, {10, 1, 0, 7, 1, 100}, {12, 1, 1, 9, 1, 100}}},
+                      FactoryCase{"N8RB_762mmOneStage", DeviceFamily::N8RB, u"gun_762mm_Fire",
+                                  {{30, 1, 0, 7, 1, 100}}}),
     testsupport::CaseName());
 
 // The write carries the values of the edit: the worker never looks at the

@@ -270,6 +270,113 @@ TEST_F(N8PAMacroAssign, TheN8RBCountsItsTwoTables) {
   EXPECT_TRUE(DeviceList(DeviceFamily::N8RB).empty());
 }
 
+// --- A re-read in between ---------------------------------------------------------
+
+struct ReReadCase : testsupport::NamedCase {
+  int row;              // of the macro list: 0 "first", 1 "second"
+  const char* chosen;   // the macro's name
+  size_t deviceMacros;  // the device's list after the choice
+};
+
+class N8PAMacroAfterReRead : public N8PAMacroAssign, public ::testing::WithParamInterface<ReReadCase> {};
+
+// Between two reads "first" left the device and "second" moved down to the
+// address "first" had; the list still holds both entries of the read before.
+TEST_P(N8PAMacroAfterReRead, AMacroChosenAfterTheMacrosMovedBindsThatMacro) {
+  ButtonTables_N8PA[0][1] = Binding(1, kRightClick);
+  edited = ButtonTables_N8PA[0][1];
+  ASSERT_TRUE(Dll().SetMacroData(kN8PA, 0, nullptr, nullptr, 0));
+  ASSERT_TRUE(Dll().ReadDeviceMacros(kN8PA));
+  deviceopstest::ClearLogs();
+
+  EXPECT_TRUE(ChooseListMacro(GetParam().row));
+  const auto device = DeviceList(kN8PA);
+  ASSERT_EQ(device.size(), GetParam().deviceMacros);
+  const auto bound = std::find_if(device.begin(), device.end(), [&](const DeviceMacro& m) {
+    return Show(MacroBytes(m.address)) == Show(BytesOf(*edited));
+  });
+  ASSERT_NE(bound, device.end()) << Show(BytesOf(*edited)) << " names no macro on the device";
+  EXPECT_EQ(bound->name, GetParam().chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, N8PAMacroAfterReRead,
+                         ::testing::Values(ReReadCase{{"OneTheDeviceStillHoldsIsNotAppendedAgain"}, 1, "second", 1},
+                                           ReReadCase{{"OneTheDeviceLostIsAppended"}, 0, "first", 2}),
+                         testsupport::CaseName());
+
+// --- The key-mode-1 special binding -------------------------------------------------
+
+struct SpecialCase : testsupport::NamedCase {
+  DeviceFamily family;
+  int32_t ledStripVariant;
+  AssignmentBytes special;
+};
+
+// A real mouse hands out addresses of its own: here its second macro sits
+// at the address the special binding's bytes 1 and 2 spell. Key mode 1:
+// button 0 left click, button 1 the special binding, button 2 the first
+// macro, which only it plays.
+class SpecialBindingTest : public KeyEditTest, public ::testing::WithParamInterface<SpecialCase> {
+ protected:
+  void SetUp() override {
+    KeyEditTest::SetUp();
+    const SpecialCase& c = GetParam();
+    device::N8PxView view = device::N8PxViewOf(c.family);
+    if (view.uartLedVariant != nullptr) *view.uartLedVariant = c.ledStripVariant;
+    view.profile = 1;
+    PutOnDevice(c.family, u"first", {0x81, 0x04, 0x01, 0x04});
+    PutOnDevice(c.family, u"second", {0x81, 0x05, 0x01, 0x05});
+    ASSERT_TRUE(Dll().ReadDeviceMacros(c.family));
+    ASSERT_EQ(view.deviceMacroSlots.size(), 2u);
+    view.deviceMacroSlots[1]->deviceIndex = c.special.b1 * 256 + c.special.b2;
+    ASSERT_GE(view.buttonTables.size(), 2u);
+    SetTable(view.buttonTables, 1, {kLeftClick, c.special, MacroBytes(view.deviceMacroSlots[0]->deviceIndex)});
+    tables_ = view.buttonTables;
+    deviceopstest::ClearLogs();
+  }
+  ButtonTable& Mode1() { return tables_[1]; }
+  // Chooses the right click for the button and presses OK.
+  bool ChooseRightClick(ButtonBinding& binding) {
+    const base::CWideString code(Family(GetParam().family).code);
+    return Edit(GetParam().family, binding, [code](UiDriver& d, kit::CWindowWnd&) {
+      d.Click(u"standard_mouse_keys_setting_" + code);
+      ASSERT_TRUE(d.SelectItem(u"result_standard_mouse_keys_value_" + code, 1));
+      d.Click(u"btn_ok_" + code);
+    });
+  }
+  std::string SetMacroData() const {
+    return "Device_Set_Macro_Data_" + base::CWideString(Family(GetParam().family).code).ToUtf8();
+  }
+  std::string SetMacroKey() const {
+    return "Devcie_Set_Macro_Key_" + base::CWideString(Family(GetParam().family).code).ToUtf8();
+  }
+
+  std::span<ButtonTable> tables_;
+};
+
+TEST_P(SpecialBindingTest, LeavingItReleasesNoMacro) {
+  EXPECT_TRUE(ChooseRightClick(*Mode1()[1]));
+  EXPECT_EQ(Show(BytesOf(*Mode1()[1])), Show(kRightClick));
+  EXPECT_EQ(CountCalls(GetParam().family, SetMacroData()), 0u);
+  EXPECT_EQ(device::N8PxViewOf(GetParam().family).deviceMacroSlots.size(), 2u);
+}
+
+TEST_P(SpecialBindingTest, ItSurvivesTheReleaseOfAnotherButtonsMacro) {
+  EXPECT_TRUE(ChooseRightClick(*Mode1()[2]));
+  ASSERT_EQ(CountCalls(GetParam().family, SetMacroData()), 1u) << "the first macro is deleted";
+  ASSERT_EQ(device::N8PxViewOf(GetParam().family).deviceMacroSlots.size(), 1u);
+  EXPECT_EQ(Show(BytesOf(*Mode1()[1])), Show(GetParam().special));
+  EXPECT_EQ(CountCalls(GetParam().family, SetMacroKey()), 0u) << "no other binding is rewritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, SpecialBindingTest,
+    ::testing::Values(SpecialCase{{"N8PA"}, DeviceFamily::N8PA, 0, {0x10, 0x07, 0x10, 0xFF}},
+                      SpecialCase{{"N8PA_LedStrip"}, DeviceFamily::N8PA, 1, {0x10, 0x01, 0x22, 0xFF}},
+                      SpecialCase{{"N8PC"}, DeviceFamily::N8PC, 0, {0x10, 0x06, 0xA0, 0xFF}},
+                      SpecialCase{{"N8RB"}, DeviceFamily::N8RB, 0, {0x10, 0x01, 0x30, 0xFF}}),
+    testsupport::CaseName());
+
 // --- The folder tree ----------------------------------------------------------------
 
 class N8PAMacroTree : public N8PAMacroAssign {

@@ -353,6 +353,28 @@ TEST_F(N8PAPageTest, ARateOptionSendsTheRateWithoutTouchingTheIconsUntilTheMouse
   EXPECT_EQ(driver_->Image(shownIcon), pages::ReportRateIconsOf(kN8PA)[static_cast<size_t>(rate - 1) * 2]);
 }
 
+// The mouse keeps its key mode across the reset a rate change causes: the
+// page stays on the tab it shows, with the key mode it showed, and shows
+// the new rate.
+TEST_F(N8PAPageTest, ARateChangeKeepsTheProfileAndTabShown) {
+  Open();
+  ShowTab(u"profile2_N8PA");
+  Settle();
+  ShowTab(u"advanced_Settings_N8PA");
+  const int advancedTab = CurrentTab();
+  const int32_t other = DeviceState_N8PA.reportRate == 0 ? 2 : 1;
+  ASSERT_TRUE(driver_->Click(base::CWideString::Format(u"result_report_rate%d_N8PA", other)));
+  SettleAfterReset();
+  ASSERT_EQ(DeviceState_N8PA.reportRate, other - 1);
+  EXPECT_TRUE(driver_->Checked(base::CWideString::Format(u"result_report_rate%d_N8PA", other)));
+  EXPECT_EQ(CurrentTab(), advancedTab);
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"advanced_Settings_N8PA")->GetFont(), 4);
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile1_N8PA")->GetFont(), 3);
+  EXPECT_EQ(DeviceState_N8PA.profile, 1);
+  EXPECT_EQ(Caption(1), TextOf(*ButtonTables_N8PA[1][0]));
+  EXPECT_EQ(MouseKeyMode(), 1);
+}
+
 // --- DPI -----------------------------------------------------------------------------
 
 TEST_F(N8PAPageTest, TheThirdCountItemUsesLevelsOneToThreeAndMakesThreeActive) {

@@ -178,5 +178,57 @@ TEST_F(N8PAScreenshotTest, ThePictureAfterTheStartReadShowsTheMousesProfileDpiLe
   }
 }
 
+// The faces of the skin's gun pictures, chosen and not, and of an edit.
+constexpr kit::Color kChosenGunFace = 0xFF2F4F8F;
+constexpr kit::Color kGunFace = 0xFF2E333D;
+constexpr kit::Color kEditFace = 0xFF2E333D;
+
+// Pixels of a stage edit's text: the edit inside its rounded border.
+int StageInk(const kit::render::Canvas& canvas, kit::Rect rc) {
+  return InkIn(canvas, {rc.left + 4, rc.top + 4, rc.right - 4, rc.bottom - 4}, kEditFace);
+}
+
+base::CWideString StageEdit(const char16_t* stem, int stage) {
+  return base::CWideString::Format(u"%s%d_N8PA", stem, stage);
+}
+
+constexpr std::array<const char16_t*, 6> kStageEdits = {
+    u"result_fire_gun_count",      u"result_fire_X_Value",
+    u"result_fire_X_Adjustment_Value", u"result_fire_Y_Value",
+    u"result_fire_Y_Adjustment_Value", u"result_fire_shoot_time_Value"};
+
+TEST_F(N8PAScreenshotTest, TheRapidFireTabAfterAReadShowsFilledStagesAndTheChosenGun) {
+  OpenPage();
+  kit::CPaintManagerUI& pm = frame_->GetPaintManager();
+  ASSERT_TRUE(driver_->Click(u"fire_macro_Settings_N8PA"));
+  // The gun of three stages, chosen, with the pointer gone from it.
+  ASSERT_TRUE(driver_->Click(u"gun_762mm_Fire_N8PA"));
+  ASSERT_TRUE(driver_->Leave(u"gun_762mm_Fire_N8PA"));
+  driver_->Pump();
+  const kit::render::Canvas chosen = kit::render::Snapshot(pm);
+  KeepIfAsked(pm, "n8pa_fire.png");
+  for (int stage = 1; stage <= 3; ++stage) {
+    for (const char16_t* stem : kStageEdits) {
+      EXPECT_GT(StageInk(chosen, Pos(StageEdit(stem, stage))), 10) << StageEdit(stem, stage).ToUtf8() << " is blank";
+    }
+  }
+  EXPECT_EQ(Hex(MainColour(chosen, Pos(u"gun_762mm_Fire_N8PA"))), Hex(kChosenGunFace));
+  EXPECT_EQ(Hex(MainColour(chosen, Pos(u"gun_AKM_N8PA"))), Hex(kGunFace));
+
+  // After the next read the tab opens on the first gun, drawn chosen.
+  N8PA().ReadDeviceSettings();
+  driver_->Pump();
+  ASSERT_TRUE(driver_->Click(u"advanced_Settings_N8PA"));
+  ASSERT_TRUE(driver_->Click(u"fire_macro_Settings_N8PA"));
+  driver_->Pump();
+  const kit::render::Canvas reread = kit::render::Snapshot(pm);
+  KeepIfAsked(pm, "n8pa_fire_reread.png");
+  for (const char16_t* stem : kStageEdits) {
+    EXPECT_GT(StageInk(reread, Pos(StageEdit(stem, 1))), 10) << StageEdit(stem, 1).ToUtf8() << " is blank";
+  }
+  EXPECT_EQ(Hex(MainColour(reread, Pos(u"gun_AKM_N8PA"))), Hex(kChosenGunFace));
+  EXPECT_EQ(Hex(MainColour(reread, Pos(u"gun_762mm_Fire_N8PA"))), Hex(kGunFace));
+}
+
 }  // namespace
 }  // namespace pagetest

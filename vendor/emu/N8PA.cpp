@@ -24,7 +24,7 @@ bool SetKeyMode(Device& d, uint8_t* image, int32_t mode) {
 }
 
 void Preset(int index, uint8_t* image) {
-  n8px::PresetCommon(index, 3, image);
+  n8px::PresetCommon(index, 3, n8px::kStagedFireBlocks, image);
   image[n8px::kPower] = 0;
   for (int i = 0; i < N8PA_LED_SWITCH_COUNT; ++i) {
     image[n8px::kSwitches + i] = static_cast<uint8_t>((i + index) % 4);

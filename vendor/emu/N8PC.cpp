@@ -19,7 +19,7 @@ bool SetKeyMode(Device&, uint8_t* image, int32_t mode) {
   return true;
 }
 
-void Preset(int index, uint8_t* image) { n8px::PresetCommon(index, 3, image); }
+void Preset(int index, uint8_t* image) { n8px::PresetCommon(index, 3, n8px::kStagedFireBlocks, image); }
 
 const emu::Family kFamily{"N8PC", VENDOR_IMAGE_SIZE, Preset, n8px::KeyMode, n8px::DpiLevel,
                           SetKeyMode, n8px::SetDpiLevel, true};

@@ -20,7 +20,7 @@ bool SetKeyMode(Device&, uint8_t* image, int32_t mode) {
 }
 
 void Preset(int index, uint8_t* image) {
-  n8px::PresetCommon(index, 2, image);
+  n8px::PresetCommon(index, 2, n8px::kOneStageFireBlocks, image);
   for (int k = 0; k < 4; ++k) {
     image[n8px::kCombo + 4 * 2 + k] = static_cast<uint8_t>(0x04 + k + index);
     image[n8px::kCombo + 4 * 4 + k] = static_cast<uint8_t>(0x1E + k);

@@ -5,6 +5,8 @@
 // kAddressBase, so deleting one moves the ones behind it.
 #pragma once
 
+#include <array>
+
 #include "vendor/emu/Core.h"
 
 namespace n8px {
@@ -416,8 +418,69 @@ inline int32_t SetBytes(const char* name, size_t offset, std::initializer_list<i
   return call.ret(0);
 }
 
-// Factory and preset settings every N8Px family shares.
-inline void PresetCommon(int index, int32_t profiles, uint8_t* image) {
+// ---- Factory fire records ----
+
+// One fire record as a mouse leaves the factory: a stage of a gun's recoil
+// control, as the rapid-fire panel shows it.
+struct FactoryFire {
+  uint8_t shots;
+  int8_t x;  // move per shot
+  int8_t y;
+  uint16_t time;  // between shots
+  int8_t xAdjust;
+  int8_t yAdjust;
+};
+using FactoryFireTable = std::array<FactoryFire, N8PX_FIRE_SLOT_COUNT>;
+
+// Families with stages: records 0 to 4 are one gun each, 5 and 6 the two
+// stages of the 5.56 mm gun, 7 to 9 the three stages of the 7.62 mm gun.
+inline constexpr FactoryFireTable kStagedFire = {{
+    {30, 0, 7, 100, 0, 1},  // AKM
+    {30, 0, 5, 75, 0, 0},   // M16
+    {30, 0, 5, 86, 0, 1},   // M4
+    {30, 0, 3, 92, 0, 0},   // UMP9
+    {20, 1, 5, 96, 0, 1},   // SCAR-L
+    {10, 0, 4, 86, 0, 0},   // 5.56 mm, stage 1
+    {20, 1, 6, 86, 0, 1},   // 5.56 mm, stage 2
+    {8, 0, 5, 100, 0, 0},   // 7.62 mm, stage 1
+    {10, 1, 7, 100, 0, 1},  // 7.62 mm, stage 2
+    {12, 1, 9, 100, 1, 1},  // 7.62 mm, stage 3
+}};
+// Families of one stage per gun: records 0 to 6 are the seven guns; the
+// mouse has no records past them.
+inline constexpr FactoryFireTable kOneStageFire = {{
+    {30, 0, 7, 100, 0, 1},  // AKM
+    {30, 0, 5, 75, 0, 0},   // M16
+    {30, 0, 5, 86, 0, 1},   // M4
+    {30, 0, 3, 92, 0, 0},   // UMP9
+    {20, 1, 5, 96, 0, 1},   // SCAR-L
+    {30, 0, 5, 86, 0, 1},   // 5.56 mm
+    {30, 1, 7, 100, 0, 1},  // 7.62 mm
+    {}, {}, {},
+}};
+
+// The records' bytes as the image holds them, colours aside: the buffer
+// {0xFD shots, 0x04 x y, 0xFE time (big-endian)} padded with zeros, then X
+// and Y adjustment. A record without shots stays all zeros.
+using FireBlocks = std::array<std::array<uint8_t, kFireStride>, N8PX_FIRE_SLOT_COUNT>;
+constexpr FireBlocks FireBlocksOf(const FactoryFireTable& table) {
+  FireBlocks blocks{};
+  for (size_t s = 0; s < table.size(); ++s) {
+    const FactoryFire& f = table[s];
+    if (f.shots == 0) continue;
+    blocks[s] = {0xFD, f.shots, 0x04, static_cast<uint8_t>(f.x), static_cast<uint8_t>(f.y), 0xFE,
+                 static_cast<uint8_t>(f.time >> 8), static_cast<uint8_t>(f.time & 0xFF)};
+    blocks[s][32] = static_cast<uint8_t>(f.xAdjust);
+    blocks[s][33] = static_cast<uint8_t>(f.yAdjust);
+  }
+  return blocks;
+}
+inline constexpr FireBlocks kStagedFireBlocks = FireBlocksOf(kStagedFire);
+inline constexpr FireBlocks kOneStageFireBlocks = FireBlocksOf(kOneStageFire);
+
+// Factory and preset settings every N8Px family shares; `fire` is the
+// family's fire records.
+inline void PresetCommon(int index, int32_t profiles, const FireBlocks& fire, uint8_t* image) {
   std::memset(image, 0, VENDOR_IMAGE_SIZE);
   static const int32_t kBase[3] = {400, 500, 800};
   image[kMode] = 0;
@@ -457,6 +520,7 @@ inline void PresetCommon(int index, int32_t profiles, uint8_t* image) {
   }
   for (int s = 0; s < N8PX_FIRE_SLOT_COUNT; ++s) {
     uint8_t* f = image + kFire + kFireStride * static_cast<size_t>(s);
+    std::memcpy(f, fire[static_cast<size_t>(s)].data(), kFireStride);
     f[34] = static_cast<uint8_t>(20 * s);
     f[35] = static_cast<uint8_t>(100 + 10 * index);
     f[36] = static_cast<uint8_t>(255 - 20 * s);
