@@ -138,6 +138,9 @@ class MainFrame : public kit::WindowImplBase {
   bool ResetHoldsArrivals();
   // A modal window over this one (it has disabled this window).
   bool HasModalWindow() const;
+  // Ends every warning box up, unanswered, once this window is made
+  // (dialogs that edit something wait for their answer).
+  void CancelWarningBoxes();
   void SendProgramNotification(const base::CWideString& type);
 
   ReadProgress* progressPopup = nullptr;
@@ -166,6 +169,8 @@ class MainFrame : public kit::WindowImplBase {
   // A close asked for while a worker ran or a modal window was open: done
   // once both are over.
   bool closePending_ = false;
+  // OnWindowReady has run to its end.
+  bool windowReady_ = false;
   kit::WPARAM closeResult_ = 1;
   // The language labels' own text and background colours, kept while another shows as active.
   std::map<kit::CControlUI*, std::pair<kit::Color, kit::Color>> languageLabelLooks_;

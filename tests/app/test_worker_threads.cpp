@@ -90,6 +90,25 @@ TEST_F(WorkerThreadTest, ACloseWhileIdleClosesAtOnce) {
   EXPECT_FALSE(WindowAlive());
 }
 
+// A warning box a worker raised that nobody answers (as headless) is
+// cancelled by the window's close: the worker ends and so does the window.
+TEST_F(WorkerThreadTest, ClosingWhileAWorkersWarningIsUpCancelsItAndEndsTheWindow) {
+  OpenFrame(kEveryPage);
+  std::atomic<int> confirmed{-1};
+  pageWork_ = [&](FakePage&, DeviceFamily) {
+    confirmed = app::WarrningMessage::ConfirmOnUiThread(frame_, u"*081") ? 1 : 0;
+  };
+  kit::testing::ModalAnswers answers;
+  answers.Add(u"MessageBox", [&](kit::testing::UiDriver&, kit::CWindowWnd&) { frame_->Close(1); });
+  RequestWrite(DeviceFamily::N8PA, 7);
+  recorder_.reset();
+  driver_.reset();
+  ASSERT_TRUE(PumpUntil([&] { return !WindowAlive(); }));
+  EXPECT_EQ(confirmed, 0);
+  EXPECT_EQ(kit::CWindowWnd::FindWindowByClass(u"MessageBox"), 0u);
+  EXPECT_TRUE(kit::UiLoop::Instance().QuitRequested());
+}
+
 TEST_F(WorkerThreadTest, AWorkerThatCannotStartStillRunsTheQueuedWritesAndDeviceChanges) {
   OpenFrame(kEveryPage);
   log_.Clear();

@@ -6,12 +6,14 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/PanelRegistration.h"
+#include "base/TextResources.h"
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "editors/N8PxFirePanel.h"
@@ -89,6 +91,53 @@ TEST_F(N8PADeviceTest, AMouseThatStaysInvalidGetsPreset1Once) {
   driver_->Pump();
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 2);
 }
+
+struct DamagedPresetCase : testsupport::NamedCase {
+  std::optional<size_t> size;  // none: the file is missing
+};
+
+class DamagedPresetTest : public N8PADeviceTest, public ::testing::WithParamInterface<DamagedPresetCase> {};
+
+// A mouse without valid settings whose preset 1 file beside the program is
+// not one image: the warning names the file, the mouse gets nothing, and the
+// read ends while the warning is still up.
+TEST_P(DamagedPresetTest, TheWarningNamesTheFileAndTheReadEndsWithoutWaitingForIt) {
+  OpenPage(false);
+  const base::CWideString programFolder = AppFolder;
+  const std::filesystem::path presets = folder_ / "presets";
+  std::filesystem::create_directories(presets);
+  const std::filesystem::path preset1 = presets / PresetFileName(kN8PA, 1).ToUtf8();
+  if (GetParam().size) {
+    std::ofstream(preset1, std::ios::binary) << std::string(*GetParam().size, 'x');
+  }
+  AppFolder = base::CWideString::FromUtf8(presets.string() + "/");
+  EMU(kN8PA, emu_set_invalid)(EMU_INVALID_STICKY);
+  const std::vector<uint8_t> before = MouseImage();
+  ClearCalls();
+
+  std::vector<base::CWideString> shown;
+  bool readEndedWhileShown = false;
+  kit::testing::ModalAnswers answers;
+  answers.Add(u"MessageBox", [&](kit::testing::UiDriver& ui, kit::CWindowWnd&) {
+    shown.push_back(ui.Text(u"label_display"));
+    readEndedWhileShown = PumpUntil([&] { return frame_->DeviceWorkerIdle(); });
+    ui.Click(u"btn_ok");
+  });
+  Send(pages::kReadDeviceOp);
+  AppFolder = programFolder;
+
+  EXPECT_TRUE(readEndedWhileShown);
+  base::CWideString expected = base::CTextResources::LookupText(base::CWideString(pages::kDamagedPresetText));
+  EXPECT_EQ(expected.Replace(u"%s", base::CWideString::FromUtf8(preset1.string()).Str()), 1);
+  EXPECT_THAT(shown, ::testing::ElementsAre(expected));
+  EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 0);
+  EXPECT_EQ(MouseImage(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPresetTest,
+                         ::testing::Values(DamagedPresetCase{{"Short"}, 100}, DamagedPresetCase{{"Long"}, 2049},
+                                           DamagedPresetCase{{"Missing"}, std::nullopt}),
+                         testsupport::CaseName());
 
 TEST_F(N8PADeviceTest, AReadLetsTheFirePanelShowSlot0OfTheNewRecords) {
   app::RegisterPanels();
