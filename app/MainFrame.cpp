@@ -277,7 +277,7 @@ void MainFrame::StartNextJob() {
 }
 
 void MainFrame::StartJob(const Job& job) {
-  auto block = std::make_unique<WorkerBlock>();
+  auto block = std::make_shared<WorkerBlock>();
   block->window = GetWindowHandle();
   block->request = job.request;
   block->readPointerSettings = job.readPointerSettings;
@@ -313,7 +313,8 @@ void MainFrame::StartJob(const Job& job) {
 
   const kit::WPARAM workerId = block->workerId;
   const WorkerProcedure procedure = job.procedure;
-  if (!StartThread([procedure, owned = std::shared_ptr<WorkerBlock>(std::move(block))] { procedure(owned.get()); })) {
+  runningBlock_ = block;
+  if (!StartThread([procedure, owned = std::move(block)] { procedure(owned.get()); })) {
     // Nothing else will end this worker: its end message comes from here, so
     // what waits for it (device changes, queued writes, a close) still runs.
     PostMessage(WM_WORKER_FINISHED, workerId, kFinishedParam);
@@ -332,6 +333,7 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
         // raised by a worker) never keeps the program from ending.
         closePending_ = true;
         closeResult_ = wParam;
+        if (runningWorkerId_ != 0 && runningBlock_ != nullptr) runningBlock_->closing = true;
         CancelWarningBoxes();
         return 0;
       }
@@ -382,6 +384,7 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
 void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
   if (wParam == 0 || wParam != runningWorkerId_) return;
   runningWorkerId_ = 0;
+  runningBlock_.reset();
   DevicePage* written = runningPage_;
   runningPage_ = nullptr;
   const std::function<void()> done = std::move(runningDone_);

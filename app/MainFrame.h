@@ -5,10 +5,12 @@
 // messages into notifications for the pages, switches the language.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +40,10 @@ struct WorkerBlock {
   kit::WPARAM workerId = 0;
   // The start-up read also reads the system's pointer settings.
   bool readPointerSettings = false;
+  // Set by the UI thread when the window is to close: a read stops before
+  // its next device (nobody will see what it reads), so the close waits for
+  // one device at most. A write is carried out whole all the same.
+  std::atomic<bool> closing{false};
 };
 
 using WorkerProcedure = uint32_t (*)(WorkerBlock* block);
@@ -150,6 +156,8 @@ class MainFrame : public kit::WindowImplBase {
 
   pages::PageServices services_;
   kit::WPARAM runningWorkerId_ = 0;
+  // The running worker's block (it tells a read that the window closes).
+  std::shared_ptr<WorkerBlock> runningBlock_;
   kit::WPARAM lastWorkerId_ = 0;
   // The running job's page (disabled while it runs) and its work's end.
   DevicePage* runningPage_ = nullptr;

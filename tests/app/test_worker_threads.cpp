@@ -81,6 +81,26 @@ TEST_F(WorkerThreadTest, ClosingDuringASlowReadClosesOnTheWorkersEndWithoutWaiti
   EXPECT_EQ(kit::UiLoop::Instance().Run(), 0);
 }
 
+// A close during the start-up read waits for the device being read, not
+// for the devices after it: none of them is read any more.
+TEST_F(WorkerThreadTest, AClosingWindowsReadStopsBeforeItsNextDevice) {
+  const DeviceFamily first = kAllFamilies[0];
+  gate_.Close();
+  pageWork_ = [&](FakePage&, DeviceFamily family) {
+    if (family == first) gate_.Wait();
+  };
+  OpenFrame(kEveryPage, false);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("read:" + Code(first) + ":worker"); }));
+  recorder_.reset();
+  driver_.reset();
+  frame_->Close(1);
+  kit::UiLoop::Instance().PumpUntilIdle();
+  EXPECT_TRUE(WindowAlive());
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return !WindowAlive(); }));
+  EXPECT_THAT(log_.Lines("read:"), ElementsAre("read:" + Code(first) + ":worker"));
+}
+
 TEST_F(WorkerThreadTest, ACloseWhileIdleClosesAtOnce) {
   OpenFrame(kEveryPage);
   recorder_.reset();
