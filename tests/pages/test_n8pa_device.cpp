@@ -4,6 +4,7 @@
 // image and the fire key write with the bindings that follow it.
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <optional>
@@ -415,6 +416,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportFailureTest,
                          ::testing::Values(ExportFailureCase{{"SaveRefused"}, "EEPROM_Save_Configuration_N8PA"},
                                            ExportFailureCase{{"MouseDoesNotOpen"}, "InitMCUDevice_N8PA"}),
                          testsupport::CaseName());
+
+// The program sets SIGXFSZ aside at start: an export past the file-size
+// limit fails as a save, says so naming the file, and the old file stays.
+TEST_F(N8PADeviceTest, AnExportPastTheFileSizeLimitWarnsAndKeepsTheOldFile) {
+  OpenPage();
+  const std::filesystem::path path = folder_ / "limited.bin";
+  std::ofstream(path, std::ios::binary) << "old contents";
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = 1024;  // half an image
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Send(10, 0, base::CWideString::FromUtf8(path.string()));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
+  base::CWideString expected = base::CTextResources::LookupText(base::CWideString(pages::kFileNotSavedText));
+  expected.Replace(u"%s", base::CWideString::FromUtf8(path.string()).Str());
+  EXPECT_THAT(warnings_, ::testing::ElementsAre(expected));
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
 
 struct ImageSizeCase : testsupport::NamedCase {
   size_t size;
