@@ -15,6 +15,7 @@ uint32_t ReadAllDevicesThread(WorkerBlock* block) {
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_STARTED, block->workerId, kStartedParam);
   if (block->readPointerSettings) ReadPointerSettings();
   for (DevicePage* page : block->pages) {
+    if (block->closing) break;
     if (page != nullptr) page->ReadDeviceSettings();
   }
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_FINISHED, block->workerId, kFinishedParam);
@@ -38,6 +39,7 @@ uint32_t ProbeRemovedDevicesThread(WorkerBlock* block) {
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_STARTED, block->workerId, kStartedParam);
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   for (const FamilyInfo& info : kFamilies) {
+    if (block->closing) break;
     const DevicePage* page = block->pages[static_cast<size_t>(info.family)];
     const bool connected = page != nullptr && page->connected == 1;
     // The N8PA probe also runs while a reset is pending: its removal ends the reset.

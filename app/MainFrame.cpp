@@ -145,6 +145,7 @@ void MainFrame::OnWindowReady() {
   gReportTarget = this;
   // The pages have loaded their macro storage by now.
   ReportUnreadableMacroLists(this);
+  windowReady_ = true;
 }
 
 bool MainFrame::ChangeLanguage(const base::CWideString& fileName) {
@@ -276,7 +277,7 @@ void MainFrame::StartNextJob() {
 }
 
 void MainFrame::StartJob(const Job& job) {
-  auto block = std::make_unique<WorkerBlock>();
+  auto block = std::make_shared<WorkerBlock>();
   block->window = GetWindowHandle();
   block->request = job.request;
   block->readPointerSettings = job.readPointerSettings;
@@ -312,7 +313,8 @@ void MainFrame::StartJob(const Job& job) {
 
   const kit::WPARAM workerId = block->workerId;
   const WorkerProcedure procedure = job.procedure;
-  if (!StartThread([procedure, owned = std::shared_ptr<WorkerBlock>(std::move(block))] { procedure(owned.get()); })) {
+  runningBlock_ = block;
+  if (!StartThread([procedure, owned = std::move(block)] { procedure(owned.get()); })) {
     // Nothing else will end this worker: its end message comes from here, so
     // what waits for it (device changes, queued writes, a close) still runs.
     PostMessage(WM_WORKER_FINISHED, workerId, kFinishedParam);
@@ -326,9 +328,13 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
     case kit::WM_CLOSE:
       if (runningWorkerId_ != 0 || HasModalWindow()) {
         // The worker still uses the pages, or a dialog opened from them is
-        // up: the window closes once both are over.
+        // up: the window closes once both are over. A warning box only
+        // tells, so it ends unanswered: one nobody answers (headless, or
+        // raised by a worker) never keeps the program from ending.
         closePending_ = true;
         closeResult_ = wParam;
+        if (runningWorkerId_ != 0 && runningBlock_ != nullptr) runningBlock_->closing = true;
+        CancelWarningBoxes();
         return 0;
       }
       break;
@@ -378,6 +384,7 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
 void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
   if (wParam == 0 || wParam != runningWorkerId_) return;
   runningWorkerId_ = 0;
+  runningBlock_.reset();
   DevicePage* written = runningPage_;
   runningPage_ = nullptr;
   const std::function<void()> done = std::move(runningDone_);
@@ -414,6 +421,9 @@ void MainFrame::RunWhatWaited() {
     deferred_.pop_front();
     work();
   }
+  // A box opened after the close was asked for (by a worker's warning or
+  // what the worker's end ran) ends too.
+  if (closePending_ && HasModalWindow()) CancelWarningBoxes();
   if (closePending_ && runningWorkerId_ == 0 && !HasModalWindow()) {
     // The close waited for this; nothing else starts now.
     deferred_.clear();
@@ -458,6 +468,16 @@ bool MainFrame::HasModalWindow() const {
     if (window->IsModal() && window->GetOwner() == GetWindowHandle()) return true;
   }
   return false;
+}
+
+void MainFrame::CancelWarningBoxes() {
+  // One opened while this window is still being made waits for its answer:
+  // the window cannot go in the middle of its own creation.
+  if (!windowReady_) return;
+  for (kit::CWindowWnd* window : kit::CWindowWnd::AllWindows()) {
+    // The box's loop ends as its close box would (0; OK is 1).
+    if (dynamic_cast<WarrningMessage*>(window) != nullptr && window->IsModal()) window->Close(0);
+  }
 }
 
 bool MainFrame::ResetHoldsArrivals() {

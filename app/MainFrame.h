@@ -5,10 +5,12 @@
 // messages into notifications for the pages, switches the language.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +40,10 @@ struct WorkerBlock {
   kit::WPARAM workerId = 0;
   // The start-up read also reads the system's pointer settings.
   bool readPointerSettings = false;
+  // Set by the UI thread when the window is to close: a read stops before
+  // its next device (nobody will see what it reads), so the close waits for
+  // one device at most. A write is carried out whole all the same.
+  std::atomic<bool> closing{false};
 };
 
 using WorkerProcedure = uint32_t (*)(WorkerBlock* block);
@@ -138,6 +144,9 @@ class MainFrame : public kit::WindowImplBase {
   bool ResetHoldsArrivals();
   // A modal window over this one (it has disabled this window).
   bool HasModalWindow() const;
+  // Ends every warning box up, unanswered, once this window is made
+  // (dialogs that edit something wait for their answer).
+  void CancelWarningBoxes();
   void SendProgramNotification(const base::CWideString& type);
 
   ReadProgress* progressPopup = nullptr;
@@ -147,6 +156,8 @@ class MainFrame : public kit::WindowImplBase {
 
   pages::PageServices services_;
   kit::WPARAM runningWorkerId_ = 0;
+  // The running worker's block (it tells a read that the window closes).
+  std::shared_ptr<WorkerBlock> runningBlock_;
   kit::WPARAM lastWorkerId_ = 0;
   // The running job's page (disabled while it runs) and its work's end.
   DevicePage* runningPage_ = nullptr;
@@ -166,6 +177,8 @@ class MainFrame : public kit::WindowImplBase {
   // A close asked for while a worker ran or a modal window was open: done
   // once both are over.
   bool closePending_ = false;
+  // OnWindowReady has run to its end.
+  bool windowReady_ = false;
   kit::WPARAM closeResult_ = 1;
   // The language labels' own text and background colours, kept while another shows as active.
   std::map<kit::CControlUI*, std::pair<kit::Color, kit::Color>> languageLabelLooks_;

@@ -4,15 +4,20 @@
 //   - resident memory and threads with the main window up;
 //   - wake-ups a second of the idle program, every thread of it counted (the
 //     emulated devices' included);
+//   - from the main window's close (as a window manager asks for it) to the
+//     process's end, idle and in the middle of the start-up read;
 //   - a hover redraw on the screen, and a whole frame on the screen, of each
 //     device page.
 // Every figure is printed beside its target. --quick runs each part briefly
 // (a smoke run); --check makes a missed target the exit status.
 
 #include <SDL.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +71,8 @@ Child Start(const char* firstFrame) {
   if (pipe(pipeFds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
+    // Ends with the benchmark, even one killed by a timeout.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
@@ -132,6 +139,75 @@ long ContextSwitches(pid_t pid) {
   return total;
 }
 
+// The child's top-level window, found by its _NET_WM_PID; 0 when none.
+Window WindowOf(Display* display, Window window, pid_t pid) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    const long owner = count == 1 ? *reinterpret_cast<long*>(data) : 0;
+    XFree(data);
+    if (owner == pid) return window;
+  }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < n && found == 0; ++i) found = WindowOf(display, children[i], pid);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+constexpr int kCloseLimitSeconds = 10;
+
+// Asks the child's window to close (WM_DELETE_WINDOW, as a window manager
+// does) and returns the milliseconds until the process has ended; -1 when
+// there was no window or it did not end in time (it is killed then).
+double CloseAndTimeTheEnd(Child& child) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    End(child, true);
+    return -1;
+  }
+  const Window window = WindowOf(display, DefaultRootWindow(display), child.pid);
+  if (window == 0) {
+    XCloseDisplay(display);
+    End(child, true);
+    return -1;
+  }
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const auto t0 = Clock::now();
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+  for (;;) {
+    int status = 0;
+    if (waitpid(child.pid, &status, WNOHANG) == child.pid) break;
+    if (Clock::now() - t0 > std::chrono::seconds(kCloseLimitSeconds)) {
+      End(child, true);
+      return -1;
+    }
+    usleep(200);
+  }
+  const double ms = Ms(Clock::now() - t0);
+  close(child.out);
+  child = {};
+  return ms;
+}
+
 void MeasureProgram(bool quick) {
   std::printf("program: %s\n", KELVORIN_PROGRAM);
   // Start-up: the first run warms the file cache and is not counted.
@@ -159,6 +235,27 @@ void MeasureProgram(bool quick) {
   const long after = ContextSwitches(child.pid);
   Report("idle wake-ups a second, all threads", static_cast<double>(after - before) / seconds, "/s", 1);
   End(child, true);
+
+  // Closed as the window manager closes it, idle and in the middle of the
+  // start-up read: from the close to the process's end.
+  const int closes = quick ? 1 : 7;
+  for (const bool idle : {true, false}) {
+    std::vector<double> ends;
+    for (int i = 0; i < closes; ++i) {
+      Child closing = Start("print");
+      if (!ShowedAFrame(closing)) return;
+      if (idle) usleep(quick ? 500000 : 1000000);
+      const double ms = CloseAndTimeTheEnd(closing);
+      if (ms < 0) {
+        std::printf("the program did not end within %d s of its window's close\n", kCloseLimitSeconds);
+        gAllMet = false;
+        return;
+      }
+      ends.push_back(ms);
+    }
+    Report(idle ? "window closed to process end, idle, median" : "closed during the start read to end, median",
+           Median(ends), "ms", 100);
+  }
 }
 
 // ---- the pages on the screen, in this process -------------------------------

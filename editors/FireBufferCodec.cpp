@@ -62,7 +62,9 @@ void EncodeFireBuffer(std::span<uint8_t> buffer, const FirePositions& positions,
   PutByte(buffer, positions.count, numbers.count);
   PutByte(buffer, positions.x, numbers.x);
   PutByte(buffer, positions.y, numbers.y);
-  if (positions.time && *positions.time + 1 < buffer.size()) {
+  // Both time bytes or neither; compared without adding to the position, so
+  // one at the top of size_t's range cannot wrap round to the buffer's start.
+  if (positions.time && *positions.time < buffer.size() && buffer.size() - *positions.time >= 2) {
     PutByte(buffer, positions.time, numbers.time >> 8);
     PutByte(buffer, *positions.time + 1, numbers.time);
   }

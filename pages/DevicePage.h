@@ -6,9 +6,9 @@
 // Threads. Controls and the kit belong to the UI thread (the kit asserts it).
 // Every device call runs on the device worker, one job at a time: reads (at
 // start, on an arrival, after a reset), the removal check, the page's write
-// requests and the panels' own device work. A page's control work (refresh,
-// warning boxes) runs on the UI thread through RunOnUiThread while the worker
-// waits. While a worker runs the main window takes no input for the pages, and
+// requests and the panels' own device work. A page's control work (refresh)
+// runs on the UI thread through RunOnUiThread while the worker waits; its
+// warning boxes are queued for the UI thread and the worker does not wait. While a worker runs the main window takes no input for the pages, and
 // device changes and library reports (device/DeviceCallbacks) wait for its end
 // message, and for any dialog of the program to close, so the UI thread never
 // edits a buffer the worker uses nor one a dialog shows. Library callbacks

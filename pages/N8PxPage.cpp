@@ -280,11 +280,21 @@ bool N8PxPage::ExportDeviceImage(const base::CWideString& path) {
   const bool saved = dll.SaveDeviceImage(GetFamily(), image);
   platform::SleepMs(kSettleMs);
   if (!saved) return false;
-  return WriteWholeFile(path, image.data(), image.size());
+  if (WriteWholeFile(path, image.data(), image.size())) return true;
+  // A full disk, a file-size limit, a folder the user may not write to: the
+  // user learns that the file was not saved (an old one stays as it was).
+  ShowWarning(kFileNotSavedText, path);
+  return false;
 }
 
 bool N8PxPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFlag) {
   const auto image = ReadWholeFile(path);
+  if (presetFlag == 1 && (!image || image->size() != Info().imageSize)) {
+    // A preset file beside the program that is missing or damaged: named, so
+    // the user knows what to restore; the mouse keeps what it holds.
+    ShowWarning(kDamagedPresetText, path);
+    return false;
+  }
   if (!image) return false;
   if (image->size() != Info().imageSize) {
     // Not one of the mouse's images: writing it would overwrite the mouse's

@@ -156,6 +156,12 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
 // The traits of an N8Px family; any other family is a programming error.
 const N8PxTraits& N8PxTraitsOf(DeviceFamily family);
 
+// The warning for a preset file that cannot be written to the mouse; "%s"
+// in its text is the file's path.
+inline constexpr std::u16string_view kDamagedPresetText = u"*590";
+// The warning for a file that could not be saved; "%s" is its path.
+inline constexpr std::u16string_view kFileNotSavedText = u"*591";
+
 class N8PxPage : public PageBase {
  public:
   N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner, PageServices services);
@@ -180,11 +186,13 @@ class N8PxPage : public PageBase {
 
   // On the worker. Preset n (0..2) into the device; true when it took the image.
   bool LoadPresetConfig(int index);
-  // The device image to the file; true when the file was written.
+  // The device image to the file; true when the file was written. A file
+  // that cannot be written is reported with kFileNotSavedText.
   bool ExportDeviceImage(const base::CWideString& path);
   // The file into the device (preset flag 1 for a preset, else 0); true
   // when the device took it. A file that is not exactly one device image is
-  // refused with the warning "*083".
+  // refused with the warning "*083"; a preset file that is missing or not one
+  // image with kDamagedPresetText naming it.
   bool ImportDeviceImage(const base::CWideString& path, int32_t presetFlag);
   // Fire key k (0..2) with the shots, time and continuous flag the user set
   // (FireKeyArg), and the button bindings that follow it.

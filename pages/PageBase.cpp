@@ -1,5 +1,6 @@
 #include "pages/PageBase.h"
 
+#include "base/TextResources.h"
 #include "device/SettingsBuffers.h"
 #include "kit/Container.h"
 #include "kit/Controls.h"
@@ -239,8 +240,23 @@ void PageBase::SendWrite(int32_t op, int32_t arg, const base::CWideString& path)
   SendWriteRequest(GetManager(), WriteRequest{.family = family_, .op = op, .arg = arg, .path = path});
 }
 
-void PageBase::ShowWarning(const base::CWideString& textId) {
-  if (services_.warning) RunOnUiThread([&] { services_.warning(owner_, textId); });
+void PageBase::ShowWarning(const base::CWideString& textId, const base::CWideString& detail) {
+  if (!services_.warning) return;
+  base::CWideString text = textId;
+  if (!detail.IsEmpty()) {
+    text = base::CTextResources::LookupText(textId);
+    text.Replace(u"%s", detail.Str());
+  }
+  if (kit::UiLoop::Instance().IsUiThread()) {
+    services_.warning(owner_, text);
+    return;
+  }
+  // The owner may be gone by the time the UI thread gets to the box.
+  const kit::HWND owner = owner_ != nullptr ? owner_->GetWindowHandle() : 0;
+  kit::UiLoop::Instance().Post([warning = services_.warning, owner, text] {
+    kit::CWindowWnd* window = kit::CWindowWnd::FromHandle(owner);
+    if (owner == 0 || window != nullptr) warning(window, text);
+  });
 }
 
 SkinPanel* PageBase::Panel(PanelKind kind) const {

@@ -145,9 +145,11 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // Asks the main window to run operation `op` with its argument on the
   // write worker (SendWriteRequest for this page's family).
   void SendWrite(int32_t op, int32_t arg = 0, const base::CWideString& path = {});
-  // The application's warning box with the text of a text id, over the main
-  // window; from the worker it runs on the UI thread while the worker waits.
-  void ShowWarning(const base::CWideString& textId);
+  // The application's warning box with the text of a text id over the main
+  // window, "%s" in the text replaced by `detail`. From the worker the box is
+  // queued for the UI thread and the worker goes on: a box nobody answers
+  // never holds a read, and so never the window's close.
+  void ShowWarning(const base::CWideString& textId, const base::CWideString& detail = {});
   // Tells every panel of the page that the device was read anew (UI thread).
   void TellPanelsDeviceRead();
   // Tells the panel of that kind that the user opened its tab.

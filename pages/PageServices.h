@@ -20,7 +20,8 @@ class CWindowWnd;
 namespace pages {
 
 struct PageServices {
-  // A modal warning box showing the text of a text id ("*083") over the owner.
+  // A modal warning box showing the text of a text id ("*083") over the owner;
+  // a text that is no id is shown as it is.
   std::function<void(kit::CWindowWnd* owner, const base::CWideString& textId)> warning;
   // The mouse family's button assignment dialog over the owner. It edits the
   // binding it is given (the caller's copy) and answers whether the user

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "platform/Path.h"
 
@@ -68,6 +74,35 @@ std::string FolderOf(const std::string& native) {
   if (slash == 0) return "/";
   return native.substr(0, slash);
 }
+
+// The pid in a name TemporaryNameFor made (".<name>.<pid>.<n>.tmp"); none
+// for any other name.
+std::optional<pid_t> TemporaryFileOwner(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() < 1 + kSuffix.size() || name.front() != '.' || !name.ends_with(kSuffix)) return std::nullopt;
+  name.remove_suffix(kSuffix.size());
+  const auto takeNumber = [&name]() -> std::optional<unsigned long long> {
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size() || name.size() - dot > 20) return std::nullopt;
+    unsigned long long value = 0;
+    for (const char c : name.substr(dot + 1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    name = name.substr(0, dot);
+    return value;
+  };
+  if (!takeNumber()) return std::nullopt;
+  const auto pid = takeNumber();
+  // What is left is "." and the target's name.
+  if (!pid || *pid == 0 || *pid > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max()) ||
+      name.size() < 2) {
+    return std::nullopt;
+  }
+  return static_cast<pid_t>(*pid);
+}
+
+bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
 std::string TemporaryNameFor(const std::string& native) {
   static std::atomic<unsigned> counter{0};
@@ -135,6 +170,22 @@ bool WriteFileReplacing(const base::CWideString& path, std::span<const uint8_t> 
   }
   SyncFolder(FolderOf(target));
   return true;
+}
+
+size_t RemoveStaleTemporaryFiles(const base::CWideString& folder) {
+  namespace fs = std::filesystem;
+  size_t removed = 0;
+  std::error_code ec;
+  // Links to folders are not followed: only the program's own tree is searched.
+  fs::recursive_directory_iterator it(Native(folder), fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code statusError;
+    if (!it->is_regular_file(statusError) || it->is_symlink(statusError)) continue;
+    const auto owner = TemporaryFileOwner(it->path().filename().native());
+    if (!owner || *owner == getpid() || ProcessRuns(*owner)) continue;
+    if (unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool FileExists(const base::CWideString& path) {

@@ -21,6 +21,13 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const base::CWideString& path
 // the old file stays as it was and nothing is left behind.
 bool WriteFileReplacing(const base::CWideString& path, std::span<const uint8_t> bytes);
 
+// Removes the temporary files WriteFileReplacing leaves behind when its
+// process dies in the middle of a save (".<name>.<pid>.<n>.tmp") from the
+// folder and every folder below it: only those of a process that no longer
+// runs, never one of this process or of another live one. Returns how many
+// it removed.
+size_t RemoveStaleTemporaryFiles(const base::CWideString& folder);
+
 // True for a file or a folder.
 bool FileExists(const base::CWideString& path);
 bool IsDirectory(const base::CWideString& path);

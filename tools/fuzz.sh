@@ -17,8 +17,10 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 
+# Under CI (CI=true) a warning in the project's code fails this build too.
+if [ "${CI:-}" = true ]; then werror=ON; else werror=OFF; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKELVORIN_FUZZ=ON >/dev/null
+  -DKELVORIN_FUZZ=ON -DKELVORIN_WARNINGS_AS_ERRORS="$werror" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 work="$(mktemp -d)"

@@ -7,9 +7,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
+# Under CI (CI=true) a warning in the project's code fails every build here;
+# said on each configure, so a build folder made before follows it too.
+if [ "${CI:-}" = true ]; then werror=ON; else werror=OFF; fi
 # The test code at -O0, which builds in half the time; the program's code
 # keeps the build type's optimisation (the choice stays in the build folder).
-KELVORIN_CMAKE_OPTIONS="-DKELVORIN_TEST_COMPILE_OPTIONS=-O0 ${KELVORIN_CMAKE_OPTIONS:-}" bash "$root/tools/build.sh"
+KELVORIN_CMAKE_OPTIONS="-DKELVORIN_TEST_COMPILE_OPTIONS=-O0 -DKELVORIN_WARNINGS_AS_ERRORS=$werror ${KELVORIN_CMAKE_OPTIONS:-}" \
+  bash "$root/tools/build.sh"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300
 
@@ -25,7 +29,7 @@ sanitizer_build() {
   cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKELVORIN_TEST_COMPILE_OPTIONS=-O0 -DCMAKE_CXX_FLAGS="$2" \
     -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_SHARED_LINKER_FLAGS="$2" -DCMAKE_MODULE_LINKER_FLAGS="$2" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DKELVORIN_WARNINGS_AS_ERRORS="$werror"
   cmake --build "$1" --parallel "$(nproc)" --target test_programs
 }
 

@@ -76,7 +76,9 @@ typedef void (*EmuDeviceEventHook)(uint32_t eventCode, uint32_t deviceType, void
   X(int32_t, emu_set_limits, (int32_t macroMemory, int32_t macroCount, int32_t buttons))  \
   /* N8PA only: nonzero = the LED-strip variant. */                                       \
   X(int32_t, emu_set_n8pa_variant, (int32_t variant))                                     \
-  /* Writes the image (the family's image size) to path, or reads it back. */             \
+  /* Writes the image (the family's image size) to path, or reads it back (a shorter      \
+     file fills the image's start, the rest zero); -1 when the file cannot be read        \
+     or is empty, and the device keeps its image. */                                      \
   X(int32_t, emu_dump_state, (const char* path))                                          \
   X(int32_t, emu_load_state, (const char* path))                                          \
   /* Back to the factory image, valid, plugged, no failures, no latency or call delays,  \

@@ -2,6 +2,7 @@
 // crash dumps, and the program itself started headless as a person would.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,10 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/Startup.h"
 #include "app/WinMain.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/Com.h"
 #include "platform/CrashDump.h"
+#include "storage/MacroFiles.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedUserFolders.h"
 
 namespace {
@@ -121,6 +125,7 @@ TEST_F(StartupTest, NoDumpWithoutTheInstallBitOrWithATooLongTempPath) {
 
 // The program as a child process, headless unless told otherwise, talking
 // through its standard input; its standard output and error go to `log`.
+// It ends with the test at the latest (testsupport::ChildProcess).
 class Program {
  public:
   struct Options {
@@ -130,70 +135,24 @@ class Program {
   };
   explicit Program(const std::filesystem::path& log) : Program(log, Options{}) {}
   Program(const std::filesystem::path& log, Options options) {
-    // Everything the child needs is made here: between fork and exec a child
-    // of this many-threaded process may not allocate (another thread may have
-    // held the allocator's lock at the fork, and the child would wait forever).
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view line(*entry);
-      const auto named = [&line](std::string_view name) {
-        return line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == '=';
-      };
-      if (named("KELVORIN_HEADLESS")) continue;
-      if ((options.display != nullptr || options.withoutDisplay) && (named("DISPLAY") || named("WAYLAND_DISPLAY"))) {
-        continue;
-      }
-      environment.emplace_back(line);
+    testsupport::ChildProcess::Options child;
+    child.output = log;
+    child.pipeInput = true;
+    child.environment["KELVORIN_HEADLESS"] = options.headless ? std::optional<std::string>("1") : std::nullopt;
+    if (options.display != nullptr || options.withoutDisplay) {
+      child.environment["WAYLAND_DISPLAY"] = std::nullopt;
+      child.environment["DISPLAY"] =
+          options.display != nullptr ? std::optional<std::string>(options.display) : std::nullopt;
     }
-    if (options.headless) environment.emplace_back("KELVORIN_HEADLESS=1");
-    if (options.display != nullptr) environment.push_back(std::string("DISPLAY=") + options.display);
-    std::vector<char*> envp;
-    for (std::string& line : environment) envp.push_back(line.data());
-    envp.push_back(nullptr);
-    const std::string logPath = log.string();
-    char program[] = KELVORIN_PROGRAM;
-    char* argv[] = {program, nullptr};
-    int in[2];
-    if (pipe(in) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(out, 2);
-      close(in[1]);
-      execve(program, argv, envp.data());
-      _exit(127);
-    }
-    close(in[0]);
-    input_ = in[1];
+    process_ = testsupport::ChildProcess::Start(KELVORIN_PROGRAM, child);
   }
-  ~Program() {
-    if (input_ >= 0) close(input_);
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void Say(const std::string& line) { (void)!write(input_, (line + "\n").data(), line.size() + 1); }
-  // The exit code, or -1 when it has not ended within the time.
-  int WaitForExit(int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-  }
+  void Say(const std::string& line) { process_.Say(line); }
+  // The exit code, or -1 when it has not ended within the time (it is killed then).
+  int WaitForExit(int seconds) { return process_.WaitForExit(std::chrono::seconds(seconds)); }
+  pid_t Pid() const { return process_.Pid(); }
 
  private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  bool exited_ = false;
+  testsupport::ChildProcess process_;
 };
 
 TEST_F(StartupTest, ProgramStartsHeadlessReadsTheDevicesAndEndsWithZeroWhenClosed) {
@@ -235,6 +194,62 @@ TEST_F(StartupTest, WithoutADisplayItSaysItRunsWithoutAWindowAndHowToEndIt) {
 
   program.Say("close");
   EXPECT_EQ(program.WaitForExit(10), 0) << ReadAll(log);
+}
+
+// A save killed half-way leaves its temporary file; the next start removes
+// it. One of a process that still runs (a save in progress) stays.
+TEST_F(StartupTest, TheNextStartRemovesWhatAKilledSaveLeft) {
+  testsupport::ChildProcess gone = testsupport::ChildProcess::Fork([] { return 0; });
+  ASSERT_EQ(gone.WaitForExit(std::chrono::seconds(10)), 0);
+  const auto macros = folders_.Root() / "data" / "Kelvorin" / "Quindal_MacroBin";
+  const auto family = macros / "N8PA";
+  std::filesystem::create_directories(family);
+  const std::string dead = "." + std::to_string(gone.Pid()) + ".0.tmp";
+  const std::vector<std::filesystem::path> left = {macros / (".MacroMouseN8PAData.hex" + dead),
+                                                   family / (".N8PA.hex" + dead),
+                                                   folders_.ConfigFolder() / (".settings.bin" + dead)};
+  const std::filesystem::path running = macros / (".MacroMouseN8PAData.hex." + std::to_string(getpid()) + ".3.tmp");
+  const std::filesystem::path userFile = macros / ".notes.tmp";
+  for (const auto& path : left) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "half a save";
+  }
+  std::ofstream(running) << "a save in progress";
+  std::ofstream(userFile) << "not ours";
+
+  const auto log = folders_.Root() / "start.log";
+  Program program(log);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadAll(log).find("title=") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    program.Say("status");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  program.Say("close");
+  EXPECT_EQ(program.WaitForExit(10), 0) << ReadAll(log);
+  for (const auto& path : left) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::exists(userFile));
+}
+
+// Under a file-size limit a save too big for it fails as a save: the program
+// lives on, the caller hears of the failure, the old file stays whole and no
+// temporary file is left.
+TEST_F(StartupTest, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  const auto target = folders_.Root() / "kept.bin";
+  std::ofstream(target, std::ios::binary) << "old contents";
+  testsupport::ChildProcess child = testsupport::ChildProcess::Fork([&target] {
+    app::StartUp();
+    const rlimit limit{1024, 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    const std::vector<uint8_t> big(4096, 0x5A);
+    const bool saved = WriteWholeFile(base::CWideString::FromUtf8(target.string()), big.data(), big.size());
+    return saved ? 1 : 0;
+  });
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(20)), 0) << "1: reported as saved; 128 + 25: ended by SIGXFSZ";
+  EXPECT_EQ(ReadAll(target), "old contents");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folders_.Root())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);
 }
 
 // A display number nobody serves. Named "unix:N", Xlib tries the local

@@ -81,6 +81,26 @@ TEST_F(WorkerThreadTest, ClosingDuringASlowReadClosesOnTheWorkersEndWithoutWaiti
   EXPECT_EQ(kit::UiLoop::Instance().Run(), 0);
 }
 
+// A close during the start-up read waits for the device being read, not
+// for the devices after it: none of them is read any more.
+TEST_F(WorkerThreadTest, AClosingWindowsReadStopsBeforeItsNextDevice) {
+  const DeviceFamily first = kAllFamilies[0];
+  gate_.Close();
+  pageWork_ = [&](FakePage&, DeviceFamily family) {
+    if (family == first) gate_.Wait();
+  };
+  OpenFrame(kEveryPage, false);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("read:" + Code(first) + ":worker"); }));
+  recorder_.reset();
+  driver_.reset();
+  frame_->Close(1);
+  kit::UiLoop::Instance().PumpUntilIdle();
+  EXPECT_TRUE(WindowAlive());
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return !WindowAlive(); }));
+  EXPECT_THAT(log_.Lines("read:"), ElementsAre("read:" + Code(first) + ":worker"));
+}
+
 TEST_F(WorkerThreadTest, ACloseWhileIdleClosesAtOnce) {
   OpenFrame(kEveryPage);
   recorder_.reset();
@@ -88,6 +108,25 @@ TEST_F(WorkerThreadTest, ACloseWhileIdleClosesAtOnce) {
   frame_->Close(1);
   kit::UiLoop::Instance().PumpUntilIdle();
   EXPECT_FALSE(WindowAlive());
+}
+
+// A warning box a worker raised that nobody answers (as headless) is
+// cancelled by the window's close: the worker ends and so does the window.
+TEST_F(WorkerThreadTest, ClosingWhileAWorkersWarningIsUpCancelsItAndEndsTheWindow) {
+  OpenFrame(kEveryPage);
+  std::atomic<int> confirmed{-1};
+  pageWork_ = [&](FakePage&, DeviceFamily) {
+    confirmed = app::WarrningMessage::ConfirmOnUiThread(frame_, u"*081") ? 1 : 0;
+  };
+  kit::testing::ModalAnswers answers;
+  answers.Add(u"MessageBox", [&](kit::testing::UiDriver&, kit::CWindowWnd&) { frame_->Close(1); });
+  RequestWrite(DeviceFamily::N8PA, 7);
+  recorder_.reset();
+  driver_.reset();
+  ASSERT_TRUE(PumpUntil([&] { return !WindowAlive(); }));
+  EXPECT_EQ(confirmed, 0);
+  EXPECT_EQ(kit::CWindowWnd::FindWindowByClass(u"MessageBox"), 0u);
+  EXPECT_TRUE(kit::UiLoop::Instance().QuitRequested());
 }
 
 TEST_F(WorkerThreadTest, AWorkerThatCannotStartStillRunsTheQueuedWritesAndDeviceChanges) {

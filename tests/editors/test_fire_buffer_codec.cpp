@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "editors/FireBufferCodec.h"
@@ -131,6 +134,46 @@ TEST(FireBufferEncode, NeverWritesOutsideTheBuffer) {
                    FireNumbers{.count = 1, .x = 2, .y = 3, .time = 0x0405});
   EXPECT_EQ(storage, std::vector<uint8_t>(26, 0xEE));
 }
+
+struct EncodeBoundaryCase : testsupport::NamedCase {
+  FirePositions positions;
+  std::vector<uint8_t> expected;  // the 24-byte buffer afterwards
+};
+
+class FireBufferEncodeBoundary : public ::testing::TestWithParam<EncodeBoundaryCase> {};
+
+// A position whose bytes would pass the buffer's end writes nothing, however
+// far past it lies; one that just fits is written.
+TEST_P(FireBufferEncodeBoundary, WritesOnlyPositionsWhoseBytesAllFit) {
+  std::vector<uint8_t> storage(26, 0xEE);
+  const std::span<uint8_t> buffer(storage.data(), 24);
+  EncodeFireBuffer(buffer, GetParam().positions, FireNumbers{.count = 1, .x = 2, .y = 3, .time = 0x0405});
+  std::vector<uint8_t> expected = GetParam().expected;
+  expected.resize(26, 0xEE);
+  EXPECT_EQ(storage, expected);
+}
+
+constexpr size_t kTop = std::numeric_limits<size_t>::max();
+
+std::vector<uint8_t> Untouched() { return std::vector<uint8_t>(24, 0xEE); }
+std::vector<uint8_t> With(std::vector<std::pair<size_t, uint8_t>> bytes) {
+  std::vector<uint8_t> buffer = Untouched();
+  for (const auto& [at, value] : bytes) buffer[at] = value;
+  return buffer;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, FireBufferEncodeBoundary,
+    ::testing::Values(
+        EncodeBoundaryCase{"TimeInTheLastTwoBytes", {.count = none, .x = none, .y = none, .time = 22}, With({{22, 0x04}, {23, 0x05}})},
+        EncodeBoundaryCase{"TimeAtTheLastByte", {.count = none, .x = none, .y = none, .time = 23}, Untouched()},
+        EncodeBoundaryCase{"TimeJustPastTheEnd", {.count = none, .x = none, .y = none, .time = 24}, Untouched()},
+        EncodeBoundaryCase{"TimeAtTheTopOfTheSizeRange", {.count = none, .x = none, .y = none, .time = kTop}, Untouched()},
+        EncodeBoundaryCase{"TimeOneBelowTheTopOfTheSizeRange", {.count = none, .x = none, .y = none, .time = kTop - 1}, Untouched()},
+        EncodeBoundaryCase{"CountAtTheLastByte", {.count = 23, .x = none, .y = none, .time = none}, With({{23, 0x01}})},
+        EncodeBoundaryCase{"CountAtTheTopOfTheSizeRange", {.count = kTop, .x = none, .y = none, .time = none}, Untouched()},
+        EncodeBoundaryCase{"MoveAtTheTopOfTheSizeRange", {.count = none, .x = kTop - 1, .y = kTop, .time = none}, Untouched()}),
+    testsupport::CaseName());
 
 struct LimitCase : testsupport::NamedCase {
   FireField field;

@@ -4,14 +4,17 @@
 // image and the fire key write with the bindings that follow it.
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/PanelRegistration.h"
+#include "base/TextResources.h"
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "editors/N8PxFirePanel.h"
@@ -89,6 +92,53 @@ TEST_F(N8PADeviceTest, AMouseThatStaysInvalidGetsPreset1Once) {
   driver_->Pump();
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 2);
 }
+
+struct DamagedPresetCase : testsupport::NamedCase {
+  std::optional<size_t> size;  // none: the file is missing
+};
+
+class DamagedPresetTest : public N8PADeviceTest, public ::testing::WithParamInterface<DamagedPresetCase> {};
+
+// A mouse without valid settings whose preset 1 file beside the program is
+// not one image: the warning names the file, the mouse gets nothing, and the
+// read ends while the warning is still up.
+TEST_P(DamagedPresetTest, TheWarningNamesTheFileAndTheReadEndsWithoutWaitingForIt) {
+  OpenPage(false);
+  const base::CWideString programFolder = AppFolder;
+  const std::filesystem::path presets = folder_ / "presets";
+  std::filesystem::create_directories(presets);
+  const std::filesystem::path preset1 = presets / PresetFileName(kN8PA, 1).ToUtf8();
+  if (GetParam().size) {
+    std::ofstream(preset1, std::ios::binary) << std::string(*GetParam().size, 'x');
+  }
+  AppFolder = base::CWideString::FromUtf8(presets.string() + "/");
+  EMU(kN8PA, emu_set_invalid)(EMU_INVALID_STICKY);
+  const std::vector<uint8_t> before = MouseImage();
+  ClearCalls();
+
+  std::vector<base::CWideString> shown;
+  bool readEndedWhileShown = false;
+  kit::testing::ModalAnswers answers;
+  answers.Add(u"MessageBox", [&](kit::testing::UiDriver& ui, kit::CWindowWnd&) {
+    shown.push_back(ui.Text(u"label_display"));
+    readEndedWhileShown = PumpUntil([&] { return frame_->DeviceWorkerIdle(); });
+    ui.Click(u"btn_ok");
+  });
+  Send(pages::kReadDeviceOp);
+  AppFolder = programFolder;
+
+  EXPECT_TRUE(readEndedWhileShown);
+  base::CWideString expected = base::CTextResources::LookupText(base::CWideString(pages::kDamagedPresetText));
+  EXPECT_EQ(expected.Replace(u"%s", base::CWideString::FromUtf8(preset1.string()).Str()), 1);
+  EXPECT_THAT(shown, ::testing::ElementsAre(expected));
+  EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 0);
+  EXPECT_EQ(MouseImage(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPresetTest,
+                         ::testing::Values(DamagedPresetCase{{"Short"}, 100}, DamagedPresetCase{{"Long"}, 2049},
+                                           DamagedPresetCase{{"Missing"}, std::nullopt}),
+                         testsupport::CaseName());
 
 TEST_F(N8PADeviceTest, AReadLetsTheFirePanelShowSlot0OfTheNewRecords) {
   app::RegisterPanels();
@@ -366,6 +416,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportFailureTest,
                          ::testing::Values(ExportFailureCase{{"SaveRefused"}, "EEPROM_Save_Configuration_N8PA"},
                                            ExportFailureCase{{"MouseDoesNotOpen"}, "InitMCUDevice_N8PA"}),
                          testsupport::CaseName());
+
+// The program sets SIGXFSZ aside at start: an export past the file-size
+// limit fails as a save, says so naming the file, and the old file stays.
+TEST_F(N8PADeviceTest, AnExportPastTheFileSizeLimitWarnsAndKeepsTheOldFile) {
+  OpenPage();
+  const std::filesystem::path path = folder_ / "limited.bin";
+  std::ofstream(path, std::ios::binary) << "old contents";
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = 1024;  // half an image
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Send(10, 0, base::CWideString::FromUtf8(path.string()));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
+  base::CWideString expected = base::CTextResources::LookupText(base::CWideString(pages::kFileNotSavedText));
+  expected.Replace(u"%s", base::CWideString::FromUtf8(path.string()).Str());
+  EXPECT_THAT(warnings_, ::testing::ElementsAre(expected));
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
 
 struct ImageSizeCase : testsupport::NamedCase {
   size_t size;

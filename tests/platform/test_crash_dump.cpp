@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedUserFolders.h"
 #include "platform/CrashDump.h"
 
@@ -37,8 +39,7 @@ enum class Crash { RaiseSegv, BadPointer, Terminate, RaiseFpe };
 // Forks a child that installs the writer and crashes; returns the signal it
 // died of, or -1 when it did not die of one.
 int CrashInChild(Crash how) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  testsupport::ChildProcess child = testsupport::ChildProcess::Fork([how] {
     // No core file from the crashes we cause on purpose.
     ::prctl(PR_SET_DUMPABLE, 0);
     const rlimit none{0, 0};
@@ -54,31 +55,29 @@ int CrashInChild(Crash how) {
       case Crash::Terminate: std::terminate();
       case Crash::RaiseFpe: ::raise(SIGFPE); break;
     }
-    ::_exit(99);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    return 99;
+  });
+  const int status = child.WaitForExit(std::chrono::seconds(60));
+  return status > 128 ? status - 128 : -1;
 }
 
 // Forks a child that installs the writer and reports the dump path it chose.
 std::string DumpPathInChild() {
   int fds[2];
   if (::pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  testsupport::ChildProcess child = testsupport::ChildProcess::Fork([&fds] {
     ::close(fds[0]);
     platform::InstallCrashDumpWriter();
     const std::string path = platform::CrashDumpPath().ToUtf8();
     (void)!::write(fds[1], path.data(), path.size());
-    ::_exit(0);
-  }
+    return 0;
+  });
   ::close(fds[1]);
   std::string path;
   char buf[512];
   for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) path.append(buf, static_cast<size_t>(n));
   ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
+  child.WaitForExit(std::chrono::seconds(60));
   return path;
 }
 

@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedUserFolders.h"
 #include "platform/SingleInstance.h"
 
@@ -33,11 +35,9 @@ std::string Upper(std::string text) {
 // not exit normally).
 template <typename Body>
 int InChild(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  testsupport::ChildProcess child = testsupport::ChildProcess::Fork(body);
+  const int status = child.WaitForExit(std::chrono::seconds(60));
+  return status >= 0 && status < 128 ? status : -1;
 }
 
 class SingleInstance : public ::testing::Test {
@@ -65,22 +65,20 @@ TEST_F(SingleInstance, LockIsReleasedWhenItsProcessEnds) {
   int toChild[2];
   ASSERT_EQ(::pipe(toParent), 0);
   ASSERT_EQ(::pipe(toChild), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  testsupport::ChildProcess child = testsupport::ChildProcess::Fork([&] {
     ::close(toChild[1]);
     const char held = platform::AcquireSingleInstance(wide) ? 'y' : 'n';
     (void)!::write(toParent[1], &held, 1);
     char go = 0;
     (void)!::read(toChild[0], &go, 1);
-    ::_exit(0);
-  }
+    return 0;
+  });
   char held = 0;
   ASSERT_EQ(::read(toParent[0], &held, 1), 1);
   EXPECT_EQ(held, 'y');
   EXPECT_FALSE(platform::AcquireSingleInstance(wide));
   ::close(toChild[1]);  // lets the child end
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(60)), 0);
   EXPECT_TRUE(platform::AcquireSingleInstance(wide));
   for (int fd : {toParent[0], toParent[1], toChild[0]}) ::close(fd);
 }

@@ -572,6 +572,23 @@ TEST_F(EmuDevice, StateIsPersistedAtomicallyAndDumpLoadRoundTrips) {
   std::filesystem::remove(dump);
 }
 
+// An empty file is no image: loading it is refused and the device keeps
+// what it holds.
+TEST_F(EmuDevice, AnEmptyImageIsRefusedAndTheDeviceKeepsItsImage) {
+  const int f = VENDOR_FAMILY_N8RB;
+  ASSERT_EQ(FN(f, Device_Set_Increased_Random_Time)(4242), 0);
+  const std::string empty = TempHomeEnvironment::StateDir() + "/../empty.bin";
+  std::ofstream(empty, std::ios::binary).close();
+  ASSERT_TRUE(std::filesystem::exists(empty));
+  EXPECT_EQ(FN(f, emu_load_state)(empty.c_str()), -1);
+  char reply[512];
+  EXPECT_NE(FN(f, emu_command)(("load " + empty).c_str(), reply, sizeof reply), 0);
+  int32_t value = 0;
+  ASSERT_EQ(FN(f, Device_Get_Increased_Random_Time)(&value), 0);
+  EXPECT_EQ(value, 4242);
+  std::filesystem::remove(empty);
+}
+
 TEST_F(EmuDevice, ToolCommandsReachTheLibrary) {
   const int f = VENDOR_FAMILY_N8PC;
   char reply[512];

@@ -1,8 +1,13 @@
 // What the libraries export, and the images shipped beside them.
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/vendor/EmuTestSupport.h"
 
 namespace {
@@ -29,14 +34,18 @@ const FamilyExports kExports[] = {
 
 std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
   std::set<std::string> names;
-  FILE* pipe = popen(("nm -D --defined-only '" + path + "'").c_str(), "r");
-  if (!pipe) return names;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
+  testsupport::ScopedTempFolder folder("kelvorin-nm");
+  const std::filesystem::path listing = folder.Path() / "symbols.txt";
+  testsupport::ChildProcess::Options options;
+  options.arguments = {"nm", "-D", "--defined-only", path};
+  options.output = listing;
+  testsupport::ChildProcess nm = testsupport::ChildProcess::Start("/usr/bin/env", options);
+  if (nm.WaitForExit(std::chrono::seconds(60)) != 0) return names;
+  std::ifstream in(listing);
+  for (std::string line; std::getline(in, line);) {
     char address[64], type[8], name[400];
-    if (std::sscanf(line, "%63s %7s %399s", address, type, name) == 3) names.insert(name);
+    if (std::sscanf(line.c_str(), "%63s %7s %399s", address, type, name) == 3) names.insert(name);
   }
-  pclose(pipe);
   return names;
 }
 

@@ -674,7 +674,8 @@ int32_t Device::dump(const std::string& path) {
 
 int32_t Device::load(const std::string& path) {
   std::vector<uint8_t> file;
-  if (!ReadFile(path, file)) return -1;
+  // An empty file holds no image: the device keeps the one it has.
+  if (!ReadFile(path, file) || file.empty()) return -1;
   std::lock_guard<std::mutex> lock(mutex_);
   ensureLoaded();
   std::fill(image_.begin(), image_.end(), 0);
