@@ -93,6 +93,7 @@ void PageBase::BuildSkin() {
 
 void PageBase::BindControls() {
   devicePanel_ = FindOwnControl(base::CWideString(Info().devicePanel));
+  noDeviceLine_ = FindOwnControl(Name(u"no_device"));
   settingsSwitch_ = FindOwn<kit::CTabLayoutUI>(Name(u"Setting_switch"));
   Route(kit::notify::kClick, Name(u"web_data"), [this](kit::TNotifyUI& msg) { OpenWebLink(msg); });
   if (FindMouseFamily(family_) != nullptr && GetManager() != nullptr) {
@@ -243,6 +244,21 @@ void PageBase::ShowWarning(const base::CWideString& textId) {
   if (services_.warning) RunOnUiThread([&] { services_.warning(owner_, textId); });
 }
 
+void PageBase::PostWarning(const base::CWideString& textId) {
+  if (!services_.warning || owner_ == nullptr) return;
+  // By handle: the window may be closed before the task runs.
+  kit::UiLoop::Instance().Post([warning = services_.warning, window = owner_->GetWindowHandle(), textId] {
+    if (kit::CWindowWnd* owner = kit::CWindowWnd::FromHandle(window)) warning(owner, textId);
+  });
+}
+
+void PageBase::ReportRefusedWrite(const WriteRequest& request) {
+  platform::OutputDebugString(base::CWideString(Info().writeNotification) +
+                              base::CWideString::Format(u" %d refused by the device", request.op));
+  ReadBackRefusedWrite(request);
+  PostWarning(base::CWideString(kWriteRefusedText));
+}
+
 SkinPanel* PageBase::Panel(PanelKind kind) const {
   for (const auto& [panelKind, panel] : panels_) {
     if (panelKind == kind) return panel;
@@ -263,12 +279,10 @@ void PageBase::SetDevicePanelEnabled(bool enabled) {
 }
 
 void PageBase::RefreshPage() {
-  if (connected == 0) {
-    SetDevicePanelEnabled(false);
-    return;
-  }
-  SetDevicePanelEnabled(true);
-  ShowSettings();
+  const bool answers = connected == 1;
+  if (noDeviceLine_ != nullptr) noDeviceLine_->SetVisible(!answers);
+  SetDevicePanelEnabled(answers);
+  if (answers) ShowSettings();
 }
 
 void PageBase::ReadDeviceSettings() {
