@@ -231,7 +231,7 @@ void MainFrame::ShowDeviceStates() {
     if (item == nullptr) continue;
     const DevicePage* page = pages_[i];
     base::CWideString text = kit::CTextResources::LookupText(deviceNameIds_[i]);
-    if (page != nullptr && page->connected == 1) text += u" (" + connected + u")";
+    if (page != nullptr && page->connected == 1) text += u" \u2014 " + connected;
     if (item->GetText() != text) item->SetText(text);
   }
   devices->Invalidate();

@@ -125,7 +125,7 @@ TEST_F(PageTest, TheDeviceComboMarksTheConnectedDevices) {
     return kit::CTextResources::LookupText(devices->GetItemAt(static_cast<int>(f))->GetText());
   };
   const auto marked = [](const char16_t* name) {
-    return kit::CTextResources::LookupText(name) + u" (" + kit::CTextResources::LookupText(u"*217") + u")";
+    return kit::CTextResources::LookupText(name) + u" \u2014 " + kit::CTextResources::LookupText(u"*217");
   };
   EXPECT_EQ(itemText(DeviceFamily::N8PA), marked(u"*204"));
   EXPECT_EQ(itemText(DeviceFamily::R4K), kit::CTextResources::LookupText(u"*201"));
