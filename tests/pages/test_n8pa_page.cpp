@@ -245,6 +245,23 @@ TEST_F(N8PAPageTest, AProfileLabelShowsItsTableAndSetsTheMousesKeyMode) {
   EXPECT_EQ(MouseKeyMode(), 2);
 }
 
+// A key mode the mouse refuses: the page shows the key mode the mouse keeps,
+// with its table's captions, and warns.
+TEST_F(N8PAPageTest, ARefusedKeyModeShowsTheMousesKeyModeAgainAndWarns) {
+  Open();
+  ASSERT_EQ(DeviceState_N8PA.profile, 0);
+  EMU(kN8PA, emu_fail_call)("Devcie_Set_Key_Mode_N8PA", 1);
+  ShowTab(u"profile3_N8PA");
+  ASSERT_EQ(DeviceState_N8PA.profile, 2);
+  Settle();
+  EXPECT_EQ(DeviceState_N8PA.profile, 0);
+  EXPECT_EQ(Caption(2), TextOf(*ButtonTables_N8PA[0][1]));
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile1_N8PA")->GetFont(), 4);
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile3_N8PA")->GetFont(), 3);
+  EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*216")));
+  EXPECT_THAT(SentOps(), ElementsAre(1));
+}
+
 TEST_F(N8PAPageTest, InSingleProfileModeTheOptionOfTheProfileIsSelectedSilently) {
   Open();
   for (const char16_t* name :
