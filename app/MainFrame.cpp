@@ -140,6 +140,10 @@ void MainFrame::OnWindowReady() {
     }
   }
 
+  if (auto* devices = paintManager_.FindControlAs<kit::CComboUI>(u"device_combo")) {
+    for (int i = 0; i < devices->GetCount(); ++i) deviceNameIds_.push_back(devices->GetItemAt(i)->GetText());
+  }
+
   deviceNotification = platform::RegisterDeviceNotification(GetWindowHandle());
   // Library reports wait for a running worker and a modal window as device changes do.
   gReportTarget = this;
@@ -157,6 +161,7 @@ bool MainFrame::ChangeLanguage(const base::CWideString& fileName) {
   SetWindowText(kit::CTextResources::LookupText(u"*088"));
   static constexpr const char16_t* kModifierIds[5] = {u"*015", u"*016", u"*017", u"*195", u"*196"};
   for (size_t i = 0; i < 5; ++i) ModifierKeyTexts[i] = kit::CTextResources::LookupText(kModifierIds[i]);
+  ShowDeviceStates();
   if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();
   return true;
 }
@@ -209,11 +214,43 @@ void MainFrame::SwitchLanguageByCombo() {
   }
   ShowLanguage(item->GetUserData());
   CurrentLanguageName = item->GetText();
+  ShowDeviceStates();
   if (kit::CControlUI* root = paintManager_.GetRootControl()) root->RequestLayout();
 }
 
 void MainFrame::SendProgramNotification(const base::CWideString& type) {
   paintManager_.SendNotification(nullptr, type, 0, 0, true);
+}
+
+void MainFrame::ShowDeviceStates() {
+  auto* devices = paintManager_.FindControlAs<kit::CComboUI>(u"device_combo");
+  if (devices == nullptr) return;
+  const base::CWideString connected = kit::CTextResources::LookupText(u"*217");
+  // The items follow the family order, as the pages of "tab_switch" do.
+  for (size_t i = 0; i < deviceNameIds_.size() && i < kFamilyCount; ++i) {
+    kit::CControlUI* item = devices->GetItemAt(static_cast<int>(i));
+    if (item == nullptr) continue;
+    const DevicePage* page = pages_[i];
+    base::CWideString text = kit::CTextResources::LookupText(deviceNameIds_[i]);
+    if (page != nullptr && page->connected == 1) text += u" \u2014 " + connected;
+    if (item->GetText() != text) item->SetText(text);
+  }
+  devices->Invalidate();
+}
+
+void MainFrame::ShowStartPage() {
+  auto* devices = paintManager_.FindControlAs<kit::CComboUI>(u"device_combo");
+  auto* tabs = paintManager_.FindControlAs<kit::CTabLayoutUI>(u"tab_switch");
+  if (devices == nullptr || tabs == nullptr) return;
+  int shown = 0;
+  for (int i = 0; i < devices->GetCount() && i < static_cast<int>(kFamilyCount); ++i) {
+    if (const DevicePage* page = pages_[static_cast<size_t>(i)]; page != nullptr && page->connected == 1) {
+      shown = i;
+      break;
+    }
+  }
+  devices->SelectItemAt(shown);
+  tabs->SelectTab(shown);
 }
 
 void MainFrame::OnNotify(kit::TNotifyUI& msg) {
@@ -251,7 +288,10 @@ void MainFrame::OnNotify(kit::TNotifyUI& msg) {
     }
   }
   if (msg.type.EqualsNoCase(kit::notify::kWindowInit)) {
-    QueueJob(Job{.mode = kWorkerModeReadAll, .procedure = &ReadAllDevicesThread, .readPointerSettings = true});
+    QueueJob(Job{.mode = kWorkerModeReadAll,
+                 .procedure = &ReadAllDevicesThread,
+                 .readPointerSettings = true,
+                 .choosesStartPage = true});
   }
 }
 
@@ -289,6 +329,7 @@ void MainFrame::StartJob(const Job& job) {
   block->workerId = ++lastWorkerId_;
   runningWorkerId_ = block->workerId;
   runningDone_ = job.request.work != nullptr ? job.request.work->done : std::function<void()>();
+  runningChoosesStartPage_ = job.choosesStartPage;
 
   // A panel's or dialog's own work runs quietly: the user keeps typing in
   // the panel meanwhile, and nothing else of the window moves.
@@ -374,7 +415,12 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
       break;
     default:
       for (const FamilyInfo& info : kFamilies) {
-        if (msg == info.connectErrorMessage) SendProgramNotification(base::CWideString(info.connectErrorNotification));
+        if (msg != info.connectErrorMessage) continue;
+        SendProgramNotification(base::CWideString(info.connectErrorNotification));
+        // The page has marked itself unconnected by the time the combo is drawn.
+        kit::UiLoop::Instance().Post([this, window = GetWindowHandle()] {
+          if (kit::CWindowWnd::FromHandle(window) == this) ShowDeviceStates();
+        });
       }
       break;
   }
@@ -401,6 +447,8 @@ void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
     written->SetDevicePanelEnabled(written->connected == 1);
   }
   if (done) done();
+  ShowDeviceStates();
+  if (std::exchange(runningChoosesStartPage_, false)) ShowStartPage();
   if (!quiet) {
     // After a write only the page written lays itself out again.
     kit::TNotifyUI update;

@@ -118,6 +118,8 @@ class MainFrame : public kit::WindowImplBase {
     bool readPointerSettings = false;
     // Shows the progress popup while it runs (not for the device-change handling).
     bool showsProgress = true;
+    // The start-up read: at its end the window shows the first connected device's page.
+    bool choosesStartPage = false;
   };
 
   void SwitchLanguageByLabel(kit::CControlUI* label);
@@ -148,6 +150,11 @@ class MainFrame : public kit::WindowImplBase {
   // (dialogs that edit something wait for their answer).
   void CancelWarningBoxes();
   void SendProgramNotification(const base::CWideString& type);
+  // Marks the connected devices in the device combo, in the current language.
+  void ShowDeviceStates();
+  // Shows the page of the first connected device in the combo's order, the
+  // first page when none is connected.
+  void ShowStartPage();
 
   ReadProgress* progressPopup = nullptr;
   kit::HWND progressPopupHandle_ = 0;
@@ -162,6 +169,10 @@ class MainFrame : public kit::WindowImplBase {
   // The running job's page (disabled while it runs) and its work's end.
   DevicePage* runningPage_ = nullptr;
   std::function<void()> runningDone_;
+  // The running job is the start-up read.
+  bool runningChoosesStartPage_ = false;
+  // The text ids of the device combo's items as the skin gave them.
+  std::vector<base::CWideString> deviceNameIds_;
   // The running job disabled the window (every job but a panel's own work).
   bool runningDisabledWindow_ = false;
   // Device changes and library callbacks waiting, in order, with their keys.

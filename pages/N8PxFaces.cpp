@@ -25,6 +25,18 @@ bool CDialogMouseN8PASetting::ApplyFamilyOperation(const WriteRequest& request) 
   }
 }
 
+bool CDialogMouseN8PASetting::IsFamilySettingWrite(const WriteRequest& request) const {
+  switch (static_cast<N8PxOp>(request.op)) {
+    case N8PxOp::N8PA_LedStripEntry:
+      return request.arg >= 0 && request.arg < static_cast<int32_t>(UartLedTable_N8PA.size());
+    case N8PxOp::N8PA_VoiceControl:
+    case N8PxOp::N8PA_LedPower:
+      return true;
+    default:
+      return false;
+  }
+}
+
 CDialogMouseN8PCSetting::CDialogMouseN8PCSetting(kit::CWindowWnd* owner, PageServices services)
     : N8PxPage(N8PxTraitsOf(DeviceFamily::N8PC), owner, std::move(services)) {}
 

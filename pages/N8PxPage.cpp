@@ -137,12 +137,15 @@ bool N8PxPage::ReadDevice() {
     if (view_.uartLedTable != nullptr) view_.uartLedTable->clear();
     if (dll.ReadDeviceData(family) == E_UNEXPECTED) {
       // The mouse holds no valid settings: it gets preset 1, resets and
-      // arrives again; the page stays as it was until then. A mouse that
-      // still has none after its preset is not written again and again.
+      // arrives again, and is read then. Until a read succeeds the page
+      // keeps its values but shows that no mouse answers. A mouse that still
+      // has none after its preset is not written again and again.
       if (!presetForInvalidMouse_) {
         presetForInvalidMouse_ = true;
         LoadPresetConfig(0);
       }
+      connected = 0;
+      RunOnUiThread([this] { RefreshPage(); });
       return false;
     }
     presetForInvalidMouse_ = false;
@@ -184,6 +187,76 @@ void N8PxPage::ApplyDeviceOperation(const WriteRequest& request) {
   const bool ok = ApplyOperation(request, resets);
   // The panel waits for the reset report; arrivals wait meanwhile.
   if (resets && ok && traits_.resetReport) BeginDeviceReset(GetFamily());
+  if (!ok && IsSettingWrite(request)) ReportRefusedWrite(request);
+}
+
+bool N8PxPage::IsSettingWrite(const WriteRequest& request) const {
+  switch (static_cast<N8PxOp>(request.op)) {
+    case N8PxOp::KeyMode:
+    case N8PxOp::DpiLevel:
+    case N8PxOp::ButtonBinding:
+    case N8PxOp::FireKey1:
+    case N8PxOp::FireKey2:
+    case N8PxOp::FireKey3:
+    case N8PxOp::ReportRate:
+    case N8PxOp::LedBreath:
+      return true;
+    default:
+      return IsFamilySettingWrite(request);
+  }
+}
+
+void N8PxPage::ReadBackRefusedWrite(const WriteRequest& request) {
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  const DeviceFamily family = GetFamily();
+  // A read that fails too leaves the buffer as the write left it.
+  switch (static_cast<N8PxOp>(request.op)) {
+    case N8PxOp::KeyMode:
+      (void)dll.ReadKeyMode(family);
+      RunOnUiThread([this] {
+        ResetTabImages();
+        ShowProfileKeys();
+      });
+      return;
+    case N8PxOp::ButtonBinding: {
+      const int32_t keyMode = request.arg >> 16;
+      if (keyMode >= 0 && keyMode < KeyModeCount()) (void)dll.ReadButtonBindings(family, keyMode, ButtonCount());
+      RunOnUiThread([this] { ShowProfileKeys(); });
+      return;
+    }
+    case N8PxOp::FireKey1:
+    case N8PxOp::FireKey2:
+    case N8PxOp::FireKey3:
+      // The key's write also rewrote the bindings that follow it.
+      (void)dll.ReadFireKeyData(family);
+      for (int32_t table = 0; table < KeyModeCount(); ++table) {
+        (void)dll.ReadButtonBindings(family, table, ButtonCount());
+      }
+      RunOnUiThread([this] { ShowFireSettings(); });
+      return;
+    case N8PxOp::DpiLevel:
+    case N8PxOp::ReportRate:
+      // The rate shows among the DPI levels.
+      (void)dll.ReadCpiSettings(family);
+      (void)dll.ReadReportRate(family);
+      RunOnUiThread([this] { ShowDpiLevels(); });
+      return;
+    default:
+      break;
+  }
+  // The LED writes, the page's own and the family's.
+  if (traits_.readPlan.led == N8PxLedRead::LedSettings) {
+    (void)dll.ReadLedSettings();
+    (void)dll.ReadLedSwitches();
+  } else {
+    (void)dll.ReadLedBreath(family);
+  }
+  if (view_.LedStripVariant() && traits_.readPlan.stripBindingTables != 0) (void)dll.ReadVoiceControl();
+  RunOnUiThread([this] {
+    ShowLedSettings();
+    // The LED-strip sub-page shows the zones just read; the other panels keep their state.
+    if (SkinPanel* strip = Panel(PanelKind::LedStrip)) strip->OnDeviceRead();
+  });
 }
 
 bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {

@@ -235,9 +235,18 @@ class N8PxPage : public PageBase {
   // The operation codes above the shared ones (12 and up), on the worker;
   // true when the device took the write.
   virtual bool ApplyFamilyOperation(const WriteRequest&) { return false; }
+  // Whether the request is one of the family's own writes of a setting
+  // (not a preset), whose refusal the page reads back and reports.
+  virtual bool IsFamilySettingWrite(const WriteRequest&) const { return false; }
+  // What a refused write of a setting changed, read back from the mouse and
+  // shown in its panel only (worker).
+  void ReadBackRefusedWrite(const WriteRequest& request) override;
 
  private:
   bool ReadDevice();
+  // A write of one setting the user changed: its refusal is read back and
+  // reported. The image operations (presets, export, import) are not.
+  bool IsSettingWrite(const WriteRequest& request) const;
   bool ApplyOperation(const WriteRequest& request, bool& resets);
   int32_t ButtonCount() const;
   // The key modes the mouse has: its binding tables.
@@ -281,6 +290,7 @@ class CDialogMouseN8PASetting : public N8PxPage {
  protected:
   // The LED-strip entry, voice control and LED power.
   bool ApplyFamilyOperation(const WriteRequest& request) override;
+  bool IsFamilySettingWrite(const WriteRequest& request) const override;
 };
 
 class CDialogMouseN8PCSetting : public N8PxPage {

@@ -94,6 +94,7 @@ void PageBase::BuildSkin() {
 
 void PageBase::BindControls() {
   devicePanel_ = FindOwnControl(base::CWideString(Info().devicePanel));
+  noDeviceLine_ = FindOwnControl(Name(u"no_device"));
   settingsSwitch_ = FindOwn<kit::CTabLayoutUI>(Name(u"Setting_switch"));
   Route(kit::notify::kClick, Name(u"web_data"), [this](kit::TNotifyUI& msg) { OpenWebLink(msg); });
   if (FindMouseFamily(family_) != nullptr && GetManager() != nullptr) {
@@ -259,6 +260,13 @@ void PageBase::ShowWarning(const base::CWideString& textId, const base::CWideStr
   });
 }
 
+void PageBase::ReportRefusedWrite(const WriteRequest& request) {
+  platform::OutputDebugString(base::CWideString(Info().writeNotification) +
+                              base::CWideString::Format(u" %d refused by the device", request.op));
+  ReadBackRefusedWrite(request);
+  ShowWarning(base::CWideString(kWriteRefusedText));
+}
+
 SkinPanel* PageBase::Panel(PanelKind kind) const {
   for (const auto& [panelKind, panel] : panels_) {
     if (panelKind == kind) return panel;
@@ -279,12 +287,10 @@ void PageBase::SetDevicePanelEnabled(bool enabled) {
 }
 
 void PageBase::RefreshPage() {
-  if (connected == 0) {
-    SetDevicePanelEnabled(false);
-    return;
-  }
-  SetDevicePanelEnabled(true);
-  ShowSettings();
+  const bool answers = connected == 1;
+  if (noDeviceLine_ != nullptr) noDeviceLine_->SetVisible(!answers);
+  SetDevicePanelEnabled(answers);
+  if (answers) ShowSettings();
 }
 
 void PageBase::ReadDeviceSettings() {

@@ -7,8 +7,9 @@
 // keyboard does not use it turns off in its PageShape.
 //
 // Threads: see DevicePage.h. Everything here runs on the UI thread except
-// ReadDeviceSettings and ApplyDeviceOperation, which reach the controls only
-// through RunOnUiThread.
+// ReadDeviceSettings, ApplyDeviceOperation and what they call for a refused
+// write (ReportRefusedWrite, ReadBackRefusedWrite, ShowWarning), which reach
+// the controls only through RunOnUiThread or a posted task.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,9 @@ class CTabLayoutUI;
 }  // namespace kit
 
 namespace pages {
+
+// The warning a page shows when its device refused a write.
+inline constexpr std::u16string_view kWriteRefusedText = u"*216";
 
 // The family's `usesMacroFolders`: 1 when its layout's macro panel is the
 // folder panel, 0 for the list panel; none for the keyboard.
@@ -94,8 +98,9 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // stays unconnected and its device panel disabled.
   void ReadDeviceSettings() override;
   void ApplyDeviceOperation(const WriteRequest& request) override;
-  // Unconnected: disables the device panel only. Connected: enables it and
-  // shows the family's buffers (ShowSettings).
+  // Unconnected (no device, or a read that failed): disables the device
+  // panel and shows the page's no-device line. Connected: hides the line,
+  // enables the panel and shows the family's buffers (ShowSettings).
   virtual void RefreshPage();
 
   void OnNotify(kit::TNotifyUI& msg) override;
@@ -150,6 +155,14 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // queued for the UI thread and the worker goes on: a box nobody answers
   // never holds a read, and so never the window's close.
   void ShowWarning(const base::CWideString& textId, const base::CWideString& detail = {});
+  // The device refused the write of the request (worker): the page reads
+  // back what the device holds, shows it, and warns once. Nothing else of
+  // the page changes.
+  void ReportRefusedWrite(const WriteRequest& request);
+  // Reads back what a refused request was to change and shows it (worker;
+  // the controls through RunOnUiThread). By default the whole device is read
+  // again; families narrow it to what the request touched.
+  virtual void ReadBackRefusedWrite(const WriteRequest&) { ReadDeviceSettings(); }
   // Tells every panel of the page that the device was read anew (UI thread).
   void TellPanelsDeviceRead();
   // Tells the panel of that kind that the user opened its tab.
@@ -179,6 +192,8 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   std::vector<std::pair<PanelKind, SkinPanel*>> panels_;
   kit::CPaintManagerUI* listeningTo_ = nullptr;
   kit::CControlUI* devicePanel_ = nullptr;
+  // "no_device_<code>": the line that says no device of the page's kind answers.
+  kit::CControlUI* noDeviceLine_ = nullptr;
   kit::CTabLayoutUI* settingsSwitch_ = nullptr;
   std::unique_ptr<MousePageControls> mouseControls_;
   std::map<std::pair<base::CWideString, base::CWideString>, NotifyHandler> routes_;

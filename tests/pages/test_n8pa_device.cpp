@@ -7,8 +7,9 @@
 #include <sys/resource.h>
 
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,7 +67,8 @@ TEST_F(N8PADeviceTest, AMouseWithoutValidSettingsGetsPreset1AndThePageStaysAsItW
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 1);
   EXPECT_EQ(Calls("Devcie_Get_Key_Mode_N8PA"), 0);
   EXPECT_EQ(DeviceState_N8PA.profile, 1);
-  EXPECT_EQ(N8PA().connected, 1);
+  // Its values stay, but it counts as unconnected until a read succeeds.
+  EXPECT_EQ(N8PA().connected, 0);
   std::vector<uint8_t> preset(2048);
   ASSERT_EQ(EMU(kN8PA, emu_preset_image)(0, preset.data(), 2048), 2048);
   EXPECT_EQ(MouseImage(), preset);
@@ -139,6 +141,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedPresetTest,
                          ::testing::Values(DamagedPresetCase{{"Short"}, 100}, DamagedPresetCase{{"Long"}, 2049},
                                            DamagedPresetCase{{"Missing"}, std::nullopt}),
                          testsupport::CaseName());
+
+// --- No mouse answering ------------------------------------------------------
+
+struct NoAnswerCase : testsupport::NamedCase {
+  std::function<void()> before;  // what the mouse is like when the program starts
+};
+
+class NoAnswerTest : public N8PADeviceTest, public ::testing::WithParamInterface<NoAnswerCase> {};
+
+// A page whose mouse cannot be read does not look live: its controls are
+// out of reach and one line says that no mouse of its kind answers.
+TEST_P(NoAnswerTest, ThePageDisablesItsControlsAndShowsTheLine) {
+  GetParam().before();
+  OpenPage();
+  EXPECT_EQ(N8PA().connected, 0);
+  EXPECT_FALSE(Panel()->IsEnabled());
+  EXPECT_FALSE(driver_->Reachable(u"profile1_N8PA"));
+  ASSERT_NE(driver_->Find(u"no_device_N8PA"), nullptr);
+  EXPECT_TRUE(driver_->Visible(u"no_device_N8PA"));
+  EXPECT_EQ(driver_->Text(u"no_device_N8PA"), u"*215");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoAnswerTest,
+    ::testing::Values(NoAnswerCase{{"Unplugged"}, [] { EMU(kN8PA, emu_unplug)(); }},
+                      NoAnswerCase{{"NoValidSettings"},
+                                   [] {
+                                     EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
+                                     EMU(kN8PA, emu_set_invalid)(EMU_INVALID_STICKY);
+                                   }}),
+    testsupport::CaseName());
+
+TEST_F(N8PADeviceTest, ARemovedMouseDisablesThePageAndAPlugEnablesItAgain) {
+  OpenPage();
+  ASSERT_TRUE(Panel()->IsEnabled());
+  ASSERT_NE(driver_->Find(u"no_device_N8PA"), nullptr);
+  EXPECT_FALSE(driver_->Visible(u"no_device_N8PA"));
+
+  EMU(kN8PA, emu_unplug)();
+  ASSERT_TRUE(PumpUntil([this] { return N8PA().connected == 0 && frame_->DeviceWorkerIdle(); }));
+  driver_->Pump();
+  EXPECT_FALSE(Panel()->IsEnabled());
+  EXPECT_TRUE(driver_->Visible(u"no_device_N8PA"));
+
+  EMU(kN8PA, emu_plug)();
+  ASSERT_TRUE(PumpUntil([this] { return N8PA().connected == 1 && frame_->DeviceWorkerIdle(); }));
+  driver_->Pump();
+  EXPECT_TRUE(Panel()->IsEnabled());
+  EXPECT_TRUE(driver_->Reachable(u"profile1_N8PA"));
+  EXPECT_FALSE(driver_->Visible(u"no_device_N8PA"));
+}
 
 TEST_F(N8PADeviceTest, AReadLetsTheFirePanelShowSlot0OfTheNewRecords) {
   app::RegisterPanels();

@@ -245,6 +245,23 @@ TEST_F(N8PAPageTest, AProfileLabelShowsItsTableAndSetsTheMousesKeyMode) {
   EXPECT_EQ(MouseKeyMode(), 2);
 }
 
+// A key mode the mouse refuses: the page shows the key mode the mouse keeps,
+// with its table's captions, and warns.
+TEST_F(N8PAPageTest, ARefusedKeyModeShowsTheMousesKeyModeAgainAndWarns) {
+  Open();
+  ASSERT_EQ(DeviceState_N8PA.profile, 0);
+  EMU(kN8PA, emu_fail_call)("Devcie_Set_Key_Mode_N8PA", 1);
+  ShowTab(u"profile3_N8PA");
+  ASSERT_EQ(DeviceState_N8PA.profile, 2);
+  Settle();
+  EXPECT_EQ(DeviceState_N8PA.profile, 0);
+  EXPECT_EQ(Caption(2), TextOf(*ButtonTables_N8PA[0][1]));
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile1_N8PA")->GetFont(), 4);
+  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile3_N8PA")->GetFont(), 3);
+  EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*216")));
+  EXPECT_THAT(SentOps(), ElementsAre(1));
+}
+
 TEST_F(N8PAPageTest, InSingleProfileModeTheOptionOfTheProfileIsSelectedSilently) {
   Open();
   for (const char16_t* name :
@@ -537,6 +554,71 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                     : u"result_LED_light_all_N8PA");
                      },
                      8}),
+    testsupport::CaseName());
+
+// A write the mouse refuses: the page reads the setting back, shows what the
+// mouse holds and warns; it stays on its tab and sends nothing more.
+struct RefusedWriteCase : testsupport::NamedCase {
+  const char16_t* tab;
+  const char* refusedCall;
+  int op;
+  // The setting as the page holds it.
+  std::function<int32_t()> value;
+  // The option the user clicks to change the value given, and the one that shows it.
+  std::function<base::CWideString(int32_t)> changer;
+  std::function<base::CWideString(int32_t)> shownBy;
+};
+
+class RefusedWriteTest : public N8PAPageTest, public ::testing::WithParamInterface<RefusedWriteCase> {};
+
+TEST_P(RefusedWriteTest, TheMousesValueIsReadBackShownAndWarned) {
+  const RefusedWriteCase& c = GetParam();
+  Open();
+  ShowTab(c.tab);
+  const int tab = CurrentTab();
+  const int32_t held = c.value();
+  SentOps();
+  EMU(kN8PA, emu_fail_call)(c.refusedCall, 1);
+
+  ASSERT_TRUE(driver_->Click(c.changer(held)));
+  ASSERT_NE(c.value(), held);
+  Settle();
+
+  EXPECT_EQ(c.value(), held);
+  EXPECT_TRUE(driver_->Checked(c.shownBy(held)));
+  EXPECT_FALSE(driver_->Checked(c.changer(held)));
+  EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*216")));
+  EXPECT_EQ(CurrentTab(), tab);
+  EXPECT_TRUE(Panel()->IsEnabled());
+  EXPECT_THAT(SentOps(), ElementsAre(c.op));
+}
+
+base::CWideString LedOptionOf(int32_t mode) {
+  for (const pages::N8PxLedOption& option : pages::kN8PALedOptions) {
+    if (option.mode == mode) return pages::FamilyControlName(kN8PA, option.name);
+  }
+  return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RefusedWriteTest,
+    ::testing::Values(
+        RefusedWriteCase{{"LedEffect"},
+                         u"led_Settings_N8PA",
+                         "Device_Set_LED_Breath_Mode_N8PA",
+                         8,
+                         [] { return DeviceState_N8PA.ledMode; },
+                         [](int32_t mode) { return LedOptionOf(mode == 2 ? 4 : 2); },
+                         &LedOptionOf},
+        RefusedWriteCase{{"ReportRate"},
+                         u"advanced_Settings_N8PA",
+                         "Devcie_Set_Report_Rate_N8PA",
+                         7,
+                         [] { return DeviceState_N8PA.reportRate; },
+                         [](int32_t rate) {
+                           return base::CWideString::Format(u"result_report_rate%d_N8PA", rate == 0 ? 2 : 1);
+                         },
+                         [](int32_t rate) { return base::CWideString::Format(u"result_report_rate%d_N8PA", rate + 1); }}),
     testsupport::CaseName());
 
 struct LedTabCase : testsupport::NamedCase {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/PanelRegistration.h"
@@ -228,6 +229,30 @@ TEST_F(N8PAScreenshotTest, TheRapidFireTabAfterAReadShowsFilledStagesAndTheChose
   }
   EXPECT_EQ(Hex(MainColour(reread, Pos(u"gun_AKM_N8PA"))), Hex(kChosenGunFace));
   EXPECT_EQ(Hex(MainColour(reread, Pos(u"gun_762mm_Fire_N8PA"))), Hex(kGunFace));
+}
+
+// Without its mouse the page says so in one line at the right of its tab
+// labels, in the warning colour, whole in either language.
+TEST_F(N8PAScreenshotTest, ThePictureOfAPageWithoutItsMouseShowsTheNoDeviceLineBesideTheTabs) {
+  constexpr kit::Color kWarningText = 0xFFF0A04B;
+  constexpr kit::Color kPageBackground = 0xFF1B1E24;
+  EMU(kN8PA, emu_unplug)();
+  OpenPage();
+  kit::CPaintManagerUI& pm = frame_->GetPaintManager();
+  ASSERT_NE(driver_->Find(u"no_device_N8PA"), nullptr);
+  for (const char16_t* language : {u"language_1", u"language_2"}) {
+    ASSERT_TRUE(driver_->Click(language));
+    driver_->Pump();
+    const kit::render::Canvas page = kit::render::Snapshot(pm);
+    KeepIfAsked(pm, language == std::u16string_view(u"language_1") ? "n8pa_no_device.png" : "n8pa_no_device_fr.png");
+    const kit::Rect line = Pos(u"no_device_N8PA");
+    EXPECT_GE(line.left, Pos(u"fire_macro_Settings_N8PA").right);
+    EXPECT_LE(line.right, page.Width());
+    EXPECT_GT(PixelsOf(page, line, kWarningText), 30) << "the line is drawn in the warning colour";
+    const int ink = InkWidth(page, line, kPageBackground);
+    EXPECT_GT(ink, 100);
+    EXPECT_LT(ink, line.right - line.left) << "the whole line fits";
+  }
 }
 
 }  // namespace

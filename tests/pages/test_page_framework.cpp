@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "kit/Controls.h"
+#include "vendor/EmuControl.h"
+#include "kit/TextResources.h"
+#include "kit/Combo.h"
 #include "pages/PageFactory.h"
 #include "platform/DebugOutput.h"
 #include "platform/Path.h"
@@ -32,7 +35,9 @@ class FamilyPageTest : public PageTest, public ::testing::WithParamInterface<Fam
 
 // --- The pages in the main window ------------------------------------------
 
+// With no device answering the window starts on its first page.
 TEST_F(PageTest, MainWindowHoldsTheSixNamedPagesAndShowsTheKeyboardFirst) {
+  EMU(DeviceFamily::N8PA, emu_unplug)();
   OpenFrame(false);
   EXPECT_NE(dynamic_cast<pages::CDialogKeySetting*>(frame_->Page(DeviceFamily::R4K)), nullptr);
   EXPECT_NE(dynamic_cast<pages::CDialogMouseT2WSetting*>(frame_->Page(DeviceFamily::T2W)), nullptr);
@@ -75,6 +80,69 @@ TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutEnable
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PageChoiceTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());
+
+// Only the N8PA page reads its device yet: with the N8PA mouse away no page
+// looks live. Each disables its controls and shows the line that says no
+// device of its kind answers.
+class NoDeviceLineTest : public FamilyPageTest {};
+
+TEST_P(NoDeviceLineTest, APageWithoutItsDeviceShowsItsLineAndDisablesItsControls) {
+  EMU(DeviceFamily::N8PA, emu_unplug)();
+  OpenFrame(false);
+  ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(F())));
+  driver_->Pump();
+  const base::CWideString line = Named(u"no_device");
+  ASSERT_NE(driver_->Find(line), nullptr);
+  EXPECT_EQ(driver_->Find(line)->GetParent()->GetParent(), driver_->Find(base::CWideString(Info().devicePanel)));
+  EXPECT_TRUE(driver_->Visible(line));
+  EXPECT_EQ(kit::CTextResources::LookupText(driver_->Text(line)), kit::CTextResources::LookupText(u"*215"));
+  EXPECT_FALSE(driver_->Enabled(base::CWideString(Info().devicePanel)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, NoDeviceLineTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());
+
+// The window starts on the page of the first device that answers, in the
+// order of the device combo: here the N8PA mouse, the only one read.
+TEST_F(PageTest, TheStartPageIsTheFirstConnectedDevicesPage) {
+  OpenFrame(false);
+  ASSERT_EQ(frame_->Page(DeviceFamily::N8PA)->connected, 1);
+  const int n8pa = static_cast<int>(DeviceFamily::N8PA);
+  EXPECT_EQ(driver_->Selection(u"device_combo"), n8pa);
+  EXPECT_EQ(driver_->Get<kit::CTabLayoutUI>(u"tab_switch")->GetCurSel(), n8pa);
+  for (DeviceFamily f : kEveryFamily) {
+    EXPECT_EQ(frame_->Page(f)->IsOwnVisible(), f == DeviceFamily::N8PA) << Code(f);
+  }
+}
+
+// Each item of the device combo says whether its device is connected, in the
+// language shown, and follows the device as it goes.
+TEST_F(PageTest, TheDeviceComboMarksTheConnectedDevices) {
+  OpenFrame(false);
+  auto* devices = driver_->Get<kit::CComboUI>(u"device_combo");
+  ASSERT_NE(devices, nullptr);
+  ASSERT_EQ(devices->GetCount(), static_cast<int>(kFamilyCount));
+  const auto itemText = [devices](DeviceFamily f) {
+    return kit::CTextResources::LookupText(devices->GetItemAt(static_cast<int>(f))->GetText());
+  };
+  const auto marked = [](const char16_t* name) {
+    return kit::CTextResources::LookupText(name) + u" \u2014 " + kit::CTextResources::LookupText(u"*217");
+  };
+  EXPECT_EQ(itemText(DeviceFamily::N8PA), marked(u"*204"));
+  EXPECT_EQ(itemText(DeviceFamily::R4K), kit::CTextResources::LookupText(u"*201"));
+  EXPECT_EQ(itemText(DeviceFamily::T2W), kit::CTextResources::LookupText(u"*202"));
+
+  ASSERT_TRUE(driver_->Click(u"language_2"));
+  driver_->Pump();
+  EXPECT_EQ(itemText(DeviceFamily::N8PA), marked(u"*204"));
+  EXPECT_EQ(itemText(DeviceFamily::N8PC), kit::CTextResources::LookupText(u"*205"));
+
+  EMU(DeviceFamily::N8PA, emu_unplug)();
+  ASSERT_TRUE(PumpUntil([this] {
+    return frame_->Page(DeviceFamily::N8PA)->connected == 0 && frame_->DeviceWorkerIdle();
+  }));
+  driver_->Pump();
+  EXPECT_EQ(itemText(DeviceFamily::N8PA), kit::CTextResources::LookupText(u"*204"));
+}
 
 // --- Sub-panel tags ----------------------------------------------------------
 
