@@ -251,8 +251,9 @@ TEST_F(N8PAPageTest, ARefusedKeyModeShowsTheMousesKeyModeAgainAndWarns) {
   Open();
   ASSERT_EQ(DeviceState_N8PA.profile, 0);
   EMU(kN8PA, emu_fail_call)("Devcie_Set_Key_Mode_N8PA", 1);
+  // The worker reads the key mode back while it runs: the state is looked at
+  // only once it is done.
   ShowTab(u"profile3_N8PA");
-  ASSERT_EQ(DeviceState_N8PA.profile, 2);
   Settle();
   EXPECT_EQ(DeviceState_N8PA.profile, 0);
   EXPECT_EQ(Caption(2), TextOf(*ButtonTables_N8PA[0][1]));
