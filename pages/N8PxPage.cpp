@@ -470,6 +470,7 @@ void N8PxPage::ShowSettings() {
   ShowDpiLevels();
   ShowPointerSettings();
   ShowLedSettings();
+  ShowFamilySettings();
 }
 
 void N8PxPage::ShowProfile(int32_t profile) {

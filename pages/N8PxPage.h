@@ -1,6 +1,6 @@
 #pragma once
 // The N8PA, N8PC and N8RB pages: one implementation, told apart by a traits
-// record, with a named class per family.
+// record, with a named class per family that adds what only its family does.
 //
 // The device side: reading the mouse into the family's settings buffers,
 // carrying out the write requests, the library's change and reset reports
@@ -221,12 +221,15 @@ class N8PxPage : public PageBase {
  protected:
   void SendWrite(N8PxOp op, int32_t arg = 0) { PageBase::SendWrite(static_cast<int32_t>(op), arg); }
   void BindControls() override;
-  // Tab looks, captions, fire keys, DPI levels, pointer panel, LED panel.
+  // Tab looks, captions, fire keys, DPI levels, pointer panel, LED panel,
+  // then the family's own (ShowFamilySettings).
   void ShowSettings() override;
   void OnTabShown(TabLabel label) override;
   // The operation codes above the shared ones (12 and up), on the worker;
   // true when the device took the write.
   virtual bool ApplyFamilyOperation(const WriteRequest&) { return false; }
+  // What only the family's page shows, last in the refresh of a connected page.
+  virtual void ShowFamilySettings() {}
 
  private:
   bool ReadDevice();
@@ -265,7 +268,8 @@ class N8PxPage : public PageBase {
   uint32_t settleTimer_ = 0;
 };
 
-// The page of each family, under the name the program knows it by.
+// The N8PA and N8PC pages under the names the program knows them by (the
+// N8RB page: N8RBPage.h).
 class CDialogMouseN8PASetting : public N8PxPage {
  public:
   CDialogMouseN8PASetting(kit::CWindowWnd* owner, PageServices services);
@@ -278,11 +282,6 @@ class CDialogMouseN8PASetting : public N8PxPage {
 class CDialogMouseN8PCSetting : public N8PxPage {
  public:
   CDialogMouseN8PCSetting(kit::CWindowWnd* owner, PageServices services);
-};
-
-class CDialogMouseN8RBSetting : public N8PxPage {
- public:
-  CDialogMouseN8RBSetting(kit::CWindowWnd* owner, PageServices services);
 };
 
 }  // namespace pages
