@@ -145,7 +145,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .dpiColourNotice = u"",
      .resetReport = false,
      .traceSeparator = u"********",
-     .deviceRoutines = false,
+     .deviceRoutines = true,
      .readPlan = {.bindingTables = 2, .fireRecords = 7, .comboKeys = true, .randomTime = true},
      .presetOperations = {N8PxOp::Preset1, N8PxOp::N8RB_Preset2, N8PxOp::N8RB_Preset3},
      .presetButton = u"reset_data_{code}_{n}",
