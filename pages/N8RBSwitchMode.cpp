@@ -35,7 +35,9 @@ bool InSwitchMode(const std::array<uint8_t, 4>& record) { return record[0] == 0x
 bool IsButton(const ButtonBinding& binding, uint8_t button) {
   return binding.type == kMouseButtonType && binding.b1 == button;
 }
-bool IsCpi(const ButtonBinding& binding, uint8_t function) { return binding.type == kCpiType && binding.b1 == function; }
+bool IsCpi(const ButtonBinding& binding, uint8_t function) {
+  return binding.type == kCpiType && binding.b1 == function;
+}
 
 // Every binding at an index below the first table's size, of every table.
 template <typename Table, typename Visit>

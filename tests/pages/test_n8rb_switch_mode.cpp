@@ -16,7 +16,9 @@ void PrintTo(const SwitchModeBoxes& b, std::ostream* os) {
   *os << "{backLed " << b.backLed << ", middle " << b.middle << ", back " << b.back << ", forward " << b.forward
       << ", cpi " << b.cpi << ", cpi+ " << b.cpiUp << ", cpi- " << b.cpiDown << ", gun " << b.gun << "}";
 }
-void PrintTo(const SwitchModeBinding& b, std::ostream* os) { *os << "{profile " << b.profile << ", " << b.index << "}"; }
+void PrintTo(const SwitchModeBinding& b, std::ostream* os) {
+  *os << "{profile " << b.profile << ", " << b.index << "}";
+}
 
 }  // namespace pages
 
