@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/PanelRegistration.h"
@@ -54,47 +55,39 @@ class N8RBPageTest : public N8PxPageTest {
     driver_->Pump();
   }
 
-  // The mouse's switch records (A, B), read back through the library.
-  std::array<Record, 2> MouseRecords() {
+  // Runs a library call of the N8RB with `field` holding `value` for that
+  // call only, so the program's buffers stay as the page left them; what
+  // the field held after the call.
+  template <typename T>
+  static T ThroughLibrary(T& field, const std::type_identity_t<T>& value, bool (DLLFunctionManager::*call)()) {
     DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    const auto saved = DeviceState_N8RB.comboKeys;
+    const T saved = field;
     EXPECT_TRUE(dll.OpenDevice(kN8RB));
-    EXPECT_TRUE(dll.ReadComboKeys());
-    const std::array<Record, 2> records = DeviceState_N8RB.comboKeys;
-    DeviceState_N8RB.comboKeys = saved;
-    return records;
+    field = value;
+    EXPECT_TRUE((dll.*call)());
+    const T after = field;
+    field = saved;
+    return after;
+  }
+  // The mouse's switch records (A, B) and random time.
+  static std::array<Record, 2> MouseRecords() {
+    return ThroughLibrary(DeviceState_N8RB.comboKeys, {}, &DLLFunctionManager::ReadComboKeys);
+  }
+  static int32_t MouseRandomTime() {
+    return ThroughLibrary(DeviceState_N8RB.randomTime, 0, &DLLFunctionManager::ReadRandomTime);
   }
   // b3 of the binding the mouse holds.
   int MouseB3(int32_t profile, size_t index) { return MouseBinding(profile, index).b3; }
 
-  // Gives the mouse records and a binding through its library, before or
-  // after the page read it; the program's buffers are left as they were.
+  // Gives the mouse records and a binding, before or after the page read it.
   static void SetUpMouse(const std::array<Record, 2>& records, int32_t profile, size_t index,
                          const ButtonBinding& binding) {
-    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    const auto saved = DeviceState_N8RB.comboKeys;
-    ASSERT_TRUE(dll.OpenDevice(kN8RB));
-    DeviceState_N8RB.comboKeys = records;
-    ASSERT_TRUE(dll.WriteComboKeys());
-    DeviceState_N8RB.comboKeys = saved;
-    ASSERT_TRUE(dll.WriteButtonBinding(kN8RB, profile, static_cast<int32_t>(index), binding));
+    ThroughLibrary(DeviceState_N8RB.comboKeys, records, &DLLFunctionManager::WriteComboKeys);
+    ASSERT_TRUE(
+        DLLFunctionManager::GetInstance().WriteButtonBinding(kN8RB, profile, static_cast<int32_t>(index), binding));
   }
   static void SetMouseRandomTime(int32_t value) {
-    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    const int32_t saved = DeviceState_N8RB.randomTime;
-    ASSERT_TRUE(dll.OpenDevice(kN8RB));
-    DeviceState_N8RB.randomTime = value;
-    ASSERT_TRUE(dll.WriteRandomTime());
-    DeviceState_N8RB.randomTime = saved;
-  }
-  int32_t MouseRandomTime() {
-    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    const int32_t saved = DeviceState_N8RB.randomTime;
-    EXPECT_TRUE(dll.OpenDevice(kN8RB));
-    EXPECT_TRUE(dll.ReadRandomTime());
-    const int32_t value = DeviceState_N8RB.randomTime;
-    DeviceState_N8RB.randomTime = saved;
-    return value;
+    ThroughLibrary(DeviceState_N8RB.randomTime, value, &DLLFunctionManager::WriteRandomTime);
   }
   // Every library call of the family since the last clear.
   int AllCalls() {
