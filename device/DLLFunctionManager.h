@@ -255,6 +255,9 @@ class DLLFunctionManager {
   [[nodiscard]] bool WriteLedPower();
   [[nodiscard]] bool ReadComboKeys();   // N8RB only
   [[nodiscard]] bool WriteComboKeys();  // N8RB only
+  // N8RB only: the mouse's random time (randomTime; 0 = off).
+  [[nodiscard]] bool ReadRandomTime();
+  [[nodiscard]] bool WriteRandomTime();
 
  private:
   // The arguments convert to the prototype's own parameter types.

@@ -483,6 +483,18 @@ bool DLLFunctionManager::WriteComboKeys() {
   return ok;
 }
 
+bool DLLFunctionManager::ReadRandomTime() {
+  // A failed read leaves the value as it was.
+  int32_t value = DeviceState_N8RB.randomTime;
+  if (CallEntry(Device_Get_Increased_Random_Time, &value) != 0) return false;
+  DeviceState_N8RB.randomTime = value;
+  return true;
+}
+
+bool DLLFunctionManager::WriteRandomTime() {
+  return CallEntry(Device_Set_Increased_Random_Time, DeviceState_N8RB.randomTime) == 0;
+}
+
 // ---------------------------------------------------------------------------
 // Macro button bookkeeping
 

@@ -1,5 +1,6 @@
-// The N8Px pages under the names the program knows them by, and what only
-// one family's page does: the N8PA's LED strip, voice control and LED power.
+// The N8PA and N8PC pages under the names the program knows them by, and
+// what only the N8PA's page does: its LED strip, voice control and LED power.
+// The N8RB page has a unit of its own (N8RBPage).
 #include "device/DLLFunctionManager.h"
 #include "device/SettingsBuffers.h"
 #include "pages/N8PxPage.h"
@@ -39,8 +40,5 @@ bool CDialogMouseN8PASetting::IsFamilySettingWrite(const WriteRequest& request) 
 
 CDialogMouseN8PCSetting::CDialogMouseN8PCSetting(kit::CWindowWnd* owner, PageServices services)
     : N8PxPage(N8PxTraitsOf(DeviceFamily::N8PC), owner, std::move(services)) {}
-
-CDialogMouseN8RBSetting::CDialogMouseN8RBSetting(kit::CWindowWnd* owner, PageServices services)
-    : N8PxPage(N8PxTraitsOf(DeviceFamily::N8RB), owner, std::move(services)) {}
 
 }  // namespace pages

@@ -169,6 +169,7 @@ bool N8PxPage::ReadDevice() {
       (void)dll.ReadLedBreath(family);
     }
     if (plan.comboKeys) (void)dll.ReadComboKeys();
+    if (plan.randomTime) (void)dll.ReadRandomTime();
     connected = 1;
     device_callbacks::RegisterChangeCallback(family);
     // The panels show what was just read when their tabs open next.
@@ -553,6 +554,7 @@ void N8PxPage::ShowSettings() {
   ShowDpiLevels();
   ShowPointerSettings();
   ShowLedSettings();
+  ShowFamilySettings();
 }
 
 void N8PxPage::ShowProfile(int32_t profile) {

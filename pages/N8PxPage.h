@@ -1,6 +1,6 @@
 #pragma once
 // The N8PA, N8PC and N8RB pages: one implementation, told apart by a traits
-// record, with a named class per family.
+// record, with a named class per family that adds what only its family does.
 //
 // The device side: reading the mouse into the family's settings buffers,
 // carrying out the write requests, the library's change and reset reports
@@ -145,7 +145,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .dpiColourNotice = u"",
      .resetReport = false,
      .traceSeparator = u"********",
-     .deviceRoutines = false,
+     .deviceRoutines = true,
      .readPlan = {.bindingTables = 2, .fireRecords = 7, .comboKeys = true, .randomTime = true},
      .presetOperations = {N8PxOp::Preset1, N8PxOp::N8RB_Preset2, N8PxOp::N8RB_Preset3},
      .presetButton = u"reset_data_{code}_{n}",
@@ -229,7 +229,8 @@ class N8PxPage : public PageBase {
  protected:
   void SendWrite(N8PxOp op, int32_t arg = 0) { PageBase::SendWrite(static_cast<int32_t>(op), arg); }
   void BindControls() override;
-  // Tab looks, captions, fire keys, DPI levels, pointer panel, LED panel.
+  // Tab looks, captions, fire keys, DPI levels, pointer panel, LED panel,
+  // then the family's own (ShowFamilySettings).
   void ShowSettings() override;
   void OnTabShown(TabLabel label) override;
   // The operation codes above the shared ones (12 and up), on the worker;
@@ -241,6 +242,8 @@ class N8PxPage : public PageBase {
   // What a refused write of a setting changed, read back from the mouse and
   // shown in its panel only (worker).
   void ReadBackRefusedWrite(const WriteRequest& request) override;
+  // What only the family's page shows, last in the refresh of a connected page.
+  virtual void ShowFamilySettings() {}
 
  private:
   bool ReadDevice();
@@ -282,7 +285,8 @@ class N8PxPage : public PageBase {
   uint32_t settleTimer_ = 0;
 };
 
-// The page of each family, under the name the program knows it by.
+// The N8PA and N8PC pages under the names the program knows them by (the
+// N8RB page: N8RBPage.h).
 class CDialogMouseN8PASetting : public N8PxPage {
  public:
   CDialogMouseN8PASetting(kit::CWindowWnd* owner, PageServices services);
@@ -296,11 +300,6 @@ class CDialogMouseN8PASetting : public N8PxPage {
 class CDialogMouseN8PCSetting : public N8PxPage {
  public:
   CDialogMouseN8PCSetting(kit::CWindowWnd* owner, PageServices services);
-};
-
-class CDialogMouseN8RBSetting : public N8PxPage {
- public:
-  CDialogMouseN8RBSetting(kit::CWindowWnd* owner, PageServices services);
 };
 
 }  // namespace pages

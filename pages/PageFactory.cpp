@@ -2,6 +2,7 @@
 
 #include "pages/KeyboardPage.h"
 #include "pages/N8PxPage.h"
+#include "pages/N8RBPage.h"
 #include "pages/T2WPage.h"
 
 namespace pages {

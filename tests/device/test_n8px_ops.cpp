@@ -431,6 +431,25 @@ TEST_F(DeviceOpsTest, N8PxOps_ComboKeysOfGroupsTwoAndFour) {
   EXPECT_EQ(DeviceState_N8RB.comboKeys[0], (std::array<uint8_t, 4>{1, 2, 3, 4}));
 }
 
+TEST_F(DeviceOpsTest, N8PxOps_RandomTimeWrittenIsReadBack) {
+  DeviceState_N8RB.randomTime = 50;
+  ASSERT_TRUE(Dll().WriteRandomTime());
+  DeviceState_N8RB.randomTime = 0;
+  ASSERT_TRUE(Dll().ReadRandomTime());
+  EXPECT_EQ(DeviceState_N8RB.randomTime, 50);
+  EXPECT_EQ(CallNames(F::N8RB),
+            (std::vector<std::string>{"Device_Set_Increased_Random_Time", "Device_Get_Increased_Random_Time"}));
+}
+
+TEST_F(DeviceOpsTest, N8PxOps_RandomTimeRefusedByTheMouseFailsAndKeepsTheValue) {
+  EMU(F::N8RB, emu_fail_call)("Device_Set_Increased_Random_Time", 1);
+  EMU(F::N8RB, emu_fail_call)("Device_Get_Increased_Random_Time", 1);
+  DeviceState_N8RB.randomTime = 30;
+  EXPECT_FALSE(Dll().WriteRandomTime());
+  EXPECT_FALSE(Dll().ReadRandomTime());
+  EXPECT_EQ(DeviceState_N8RB.randomTime, 30);
+}
+
 // ---- Rebinding
 
 struct RebindFixture : DeviceOpsTest {

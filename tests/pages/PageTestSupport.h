@@ -12,6 +12,7 @@
 
 #include "pages/KeyboardPage.h"
 #include "pages/N8PxPage.h"
+#include "pages/N8RBPage.h"
 #include "pages/PageFactory.h"
 #include "pages/PageBase.h"
 #include "pages/PanelFactory.h"

@@ -37,7 +37,7 @@ class FamilyPageTest : public PageTest, public ::testing::WithParamInterface<Fam
 
 // With no device answering the window starts on its first page.
 TEST_F(PageTest, MainWindowHoldsTheSixNamedPagesAndShowsTheKeyboardFirst) {
-  EMU(DeviceFamily::N8PA, emu_unplug)();
+  for (DeviceFamily f : kEveryFamily) EMU(f, emu_unplug)();
   OpenFrame(false);
   EXPECT_NE(dynamic_cast<pages::CDialogKeySetting*>(frame_->Page(DeviceFamily::R4K)), nullptr);
   EXPECT_NE(dynamic_cast<pages::CDialogMouseT2WSetting*>(frame_->Page(DeviceFamily::T2W)), nullptr);
@@ -70,11 +70,11 @@ TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutEnable
   for (DeviceFamily f : kEveryFamily) EXPECT_EQ(frame_->Page(f)->IsOwnVisible(), f == F()) << Code(f);
 
   // The device panel comes from the page's own layout; only the pages with
-  // their device routines (N8PA) read their device.
+  // their device routines (N8PA, N8RB) read their device.
   kit::CControlUI* panel = driver_->Find(base::CWideString(Info().devicePanel));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetParent(), frame_->Page(F()));
-  const bool reads = F() == DeviceFamily::N8PA;
+  const bool reads = F() == DeviceFamily::N8PA || F() == DeviceFamily::N8RB;
   EXPECT_EQ(frame_->Page(F())->connected, reads ? 1 : 0);
   EXPECT_EQ(panel->IsEnabled(), reads);
 }
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Families, PageChoiceTest, ::testing::ValuesIn(kFamilyCa
 class NoDeviceLineTest : public FamilyPageTest {};
 
 TEST_P(NoDeviceLineTest, APageWithoutItsDeviceShowsItsLineAndDisablesItsControls) {
-  EMU(DeviceFamily::N8PA, emu_unplug)();
+  EMU(F(), emu_unplug)();
   OpenFrame(false);
   ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(F())));
   driver_->Pump();
