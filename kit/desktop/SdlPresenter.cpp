@@ -1,15 +1,20 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <clocale>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -20,6 +25,7 @@
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/KeyMap.h"
 #include "kit/desktop/Presenter.h"
+#include "kit/desktop/X11Frame.h"
 #include "kit/Popup.h"
 #include "kit/render/Compose.h"
 #include "kit/render/Image.h"
@@ -73,6 +79,8 @@ struct Native {
   SDL_Window* window = nullptr;
   // The window surface last drawn into; a new one (after a resize) holds nothing yet.
   SDL_Surface* surface = nullptr;
+  // On an X display the kit puts the frames itself, without SDL's wait for each.
+  std::shared_ptr<X11Frame> x11;
   int surfaceWidth = 0;
   int surfaceHeight = 0;
   std::string title;
@@ -124,13 +132,18 @@ std::function<void()>& FirstFrame() {
   return handler;
 }
 
-// Frames go to each window's surface (shared memory with the X server where
-// it has it), only the rectangles that changed. The loop sleeps in SDL's
-// event wait, which watches the display connection; posts from other
-// threads end the sleep with a wake event.
+// Frames go to each window, only the rectangles that changed: on an X
+// display put by the kit (shared memory with a local server) and flushed,
+// not waited for; elsewhere through SDL's window surface. On X the loop
+// sleeps in poll on the display connection and a wake descriptor that posts
+// from other threads write to, and reads events only when the connection
+// has some; elsewhere it sleeps in SDL's event wait, ended by a wake event.
 class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
  public:
-  ~SdlPresenter() override { Shutdown(); }
+  ~SdlPresenter() override {
+    Shutdown();
+    if (wakeFd_ >= 0) close(wakeFd_);
+  }
   const char* Name() const override { return "sdl2"; }
 
   bool Start() {
@@ -177,6 +190,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     SDL_StartTextInput();
     SetClipboard(std::make_shared<SdlClipboard>());
     wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     {
       std::lock_guard lock(wakeMutex_);
       awake_ = true;
@@ -192,6 +206,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     }
     for (auto& [handle, n] : natives_) DestroyNative(n);
     natives_.clear();
+    x11_.reset();
+    pollsX11_ = false;
     platform::SetDisplayBackend({});
     SetKitMessageSink(nullptr);
     SetClipboard(nullptr);
@@ -222,10 +238,20 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   // Before the loop sleeps: native windows follow the kit, display events are handled.
   bool Dispatch() override {
     Sync();
-    return Pump();
+    return Pump(false);
+  }
+
+  // The same, reading the display connection whether or not the loop saw it ready.
+  bool DispatchNow() {
+    Sync();
+    return Pump(true);
   }
 
   void Wait(int timeoutMs) override {
+    if (!natives_.empty() && x11_) {
+      WaitOnX11(timeoutMs);
+      return;
+    }
     if (natives_.empty()) {
       // No window, no display events to wait for (SDL would poll).
       std::unique_lock lock(wakeMutex_);
@@ -244,11 +270,38 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     woken_ = false;
   }
 
+  // Sleeps until the display connection has something to read, a post
+  // writes the wake descriptor, or the time is up; nothing is read here.
+  void WaitOnX11(int timeoutMs) {
+    // Events already taken off the connection would not wake the poll.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    if (x11_->EventsQueued()) {
+      displayReadable_ = true;
+      return;
+    }
+    x11_->Flush();
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {x11_->Fd(), POLLIN, 0}};
+    if (poll(fds, 2, timeoutMs < 0 ? -1 : std::max(1, timeoutMs)) > 0) {
+      if (fds[1].revents != 0) displayReadable_ = true;
+      if ((fds[0].revents & POLLIN) != 0) {
+        uint64_t count = 0;
+        (void)!read(wakeFd_, &count, sizeof count);
+      }
+    }
+    std::lock_guard lock(wakeMutex_);
+    woken_ = false;
+  }
+
   void Wake() override {
     std::lock_guard lock(wakeMutex_);
     if (!awake_) return;
     woken_ = true;
     wakeCv_.notify_all();
+    if (wakeFd_ >= 0) {
+      const uint64_t one = 1;
+      (void)!write(wakeFd_, &one, sizeof one);
+    }
+    if (pollsX11_.load()) return;
     SDL_Event e{};
     e.type = wakeEvent_;
     SDL_PushEvent(&e);
@@ -420,6 +473,12 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     n.window = SDL_CreateWindow(n.title.c_str(), rc.left, rc.top, std::max(1, rc.Width()), std::max(1, rc.Height()),
                                 flags);
     if (n.window == nullptr) return nullptr;
+    n.x11 = X11Frame::For(n.window);
+    if (!x11_) {
+      x11_ = X11Connection::Of(n.window);
+      pollsX11_ = x11_.has_value() && wakeFd_ >= 0;
+      if (!pollsX11_) x11_.reset();
+    }
     if (dynamic_cast<WindowImplBase*>(&w) != nullptr) ApplyIcon(n.window);
     if (sizable) SDL_SetWindowHitTest(n.window, FrameHitTest, nullptr);
     n.kitRect = rc;
@@ -441,6 +500,14 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
 
   // Copies rectangles of the canvas into the window surface and shows them.
   static void PutOnScreen(Native& n, const render::Canvas& canvas, std::vector<Rect> rects) {
+    if (n.x11) {
+      if (!n.x11->Put(canvas, std::move(rects))) return;
+      if (auto first = std::exchange(FirstFrame(), nullptr)) {
+        n.x11->Finish();  // on the screen, not only sent
+        first();
+      }
+      return;
+    }
     SDL_Surface* s = SDL_GetWindowSurface(n.window);
     if (s == nullptr || s->pixels == nullptr || canvas.Width() == 0 || canvas.Height() == 0) return;
     const Rect bounds{0, 0, std::min(canvas.Width(), s->w), std::min(canvas.Height(), s->h)};
@@ -480,7 +547,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   static void ShowAgain(Native& n, CPaintManagerUI& pm) {
     const render::Canvas& canvas = pm.GetSurface().GetCanvas();
     n.surface = nullptr;
-    PutOnScreen(n, canvas, {});
+    PutOnScreen(n, canvas, {{0, 0, canvas.Width(), canvas.Height()}});
   }
 
   // The kit window behind an SDL window id, the paint manager its input goes to, and its native window.
@@ -496,10 +563,17 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     return {nullptr, nullptr, nullptr};
   }
 
-  bool Pump() {
+  // Reads the display connection once (on X only when the loop saw it ready
+  // or the client library holds events: an empty connection is not read),
+  // then handles what SDL has queued.
+  bool Pump(bool readDisplay) {
+    if (!x11_ || readDisplay || displayReadable_ || x11_->EventsQueued()) {
+      displayReadable_ = false;
+      SDL_PumpEvents();
+    }
     bool handled = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       Handle(e);
       handled = true;
     }
@@ -795,6 +869,11 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   bool awake_ = false;  // started and not shut down
   bool woken_ = false;
   uint32_t wakeEvent_ = 0;
+  int wakeFd_ = -1;  // written by Wake, polled by WaitOnX11
+  // The X display the windows are on, once the first one is; the loop then sleeps in WaitOnX11.
+  std::optional<X11Connection> x11_;
+  std::atomic<bool> pollsX11_{false};
+  bool displayReadable_ = false;  // the last sleep ended with the connection ready
 };
 
 PresenterKind gKind = PresenterKind::Headless;
@@ -898,7 +977,7 @@ bool IsNativeTopmost(HWND window) {
 }
 
 void PumpPresenter() {
-  if (auto* p = SdlPresenter::Self()) p->Dispatch();
+  if (auto* p = SdlPresenter::Self()) p->DispatchNow();
 }
 
 }  // namespace kit::desktop
