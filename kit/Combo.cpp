@@ -94,9 +94,21 @@ void CComboUI::ShowRows() {
   for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetInternalVisible(shown);
 }
 
+CComboUI::~CComboUI() {
+  if (manager_ != nullptr) manager_->DropDownOpened(this, false);
+}
+
+void CComboUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  // An open drop-down moves to the new window's list of open ones.
+  if (manager_ != nullptr && manager_ != manager) manager_->DropDownOpened(this, false);
+  CContainerUI::SetManager(manager, parent, init);
+  if (manager_ != nullptr && open_) manager_->DropDownOpened(this, true);
+}
+
 void CComboUI::SetDropDownOpen(bool open) {
   if (open_ == open) return;
   open_ = open;
+  if (manager_ != nullptr) manager_->DropDownOpened(this, open);
   highlight_ = open ? current_ : -1;
   ShowRows();
   Invalidate();
@@ -153,13 +165,19 @@ bool CComboUI::OnKeyDown(char16_t key) {
 
 void CComboUI::SetVisible(bool visible) {
   CControlUI::SetVisible(visible);
-  if (!IsVisible()) open_ = false;
-  ShowRows();
+  CloseUnseen();
 }
 
 void CComboUI::SetInternalVisible(bool visible) {
   CControlUI::SetInternalVisible(visible);
-  if (!IsVisible()) open_ = false;
+  CloseUnseen();
+}
+
+void CComboUI::CloseUnseen() {
+  if (!IsVisible() && open_) {
+    open_ = false;
+    if (manager_ != nullptr) manager_->DropDownOpened(this, false);
+  }
   ShowRows();
 }
 

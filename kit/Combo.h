@@ -64,7 +64,9 @@ class CListLabelElementUI : public CLabelUI, public IListItemUI {
 // is closed. Its text is the selected row's text.
 class CComboUI : public CContainerUI, public IListOwnerUI {
  public:
+  ~CComboUI() override;
   CWideString GetClassName() const override { return u"ComboUI"; }
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
 
   CWideString GetText() const override;
   int GetCurrentSelection() const override { return current_; }
@@ -113,6 +115,8 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
 
  private:
   void ShowRows();
+  // A combo that went out of sight closes its drop-down, without a redraw of its own.
+  void CloseUnseen();
   bool OnKeyDown(char16_t key);
 
   int current_ = -1;

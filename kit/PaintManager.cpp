@@ -484,11 +484,7 @@ render::WindowSurface& CPaintManagerUI::GetSurface() {
 CControlUI* CPaintManagerUI::FindControlAt(Point pt) const {
   if (!root_) return nullptr;
   // Rows of an open drop-down lie over everything else.
-  for (CControlUI* c : FindControls([](CControlUI* c) {
-         auto* combo = dynamic_cast<CComboUI*>(c);
-         return combo != nullptr && combo->IsDropDownOpen() && combo->IsVisible();
-       })) {
-    auto* combo = static_cast<CComboUI*>(c);
+  for (CComboUI* combo : GetOpenDropDowns()) {
     for (int i = 0; i < combo->GetCount(); ++i) {
       CControlUI* row = combo->GetItemAt(i);
       if (row->IsVisible() && row->IsMouseEnabled() && row->GetPos().Contains(pt)) return row;
@@ -508,6 +504,19 @@ CControlUI* CPaintManagerUI::FindControlAt(Point pt) const {
     return c->GetPos().Contains(pt) && c->IsMouseEnabled() ? c : nullptr;
   };
   return hit(root_.get());
+}
+
+void CPaintManagerUI::DropDownOpened(CComboUI* combo, bool open) {
+  std::erase(openDropDowns_, combo);
+  if (open) openDropDowns_.push_back(combo);
+}
+
+std::vector<CComboUI*> CPaintManagerUI::GetOpenDropDowns() const {
+  std::vector<CComboUI*> open;
+  for (CComboUI* combo : openDropDowns_) {
+    if (combo->GetManager() == this && combo->IsDropDownOpen() && combo->IsVisible()) open.push_back(combo);
+  }
+  return open;
 }
 
 void CPaintManagerUI::PostPaint() {
@@ -598,6 +607,7 @@ void CPaintManagerUI::FlushReleased() {
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == nullptr) return;
+  std::erase_if(openDropDowns_, [control](CComboUI* combo) { return static_cast<CControlUI*>(combo) == control; });
   if (focus_ && InSubtree(focus_, control)) focus_ = nullptr;
   if (hot_ && InSubtree(hot_, control)) {
     hot_ = nullptr;

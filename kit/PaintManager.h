@@ -18,6 +18,7 @@
 namespace kit {
 
 class CWindowWnd;
+class CComboUI;
 namespace render {
 class WindowSurface;
 }
@@ -161,6 +162,10 @@ class CPaintManagerUI {
   // The topmost control under `pt` (client coordinates) that takes the mouse:
   // an open drop-down first, then later children over earlier ones.
   CControlUI* FindControlAt(Point pt) const;
+  // Combos whose drop-down is open, as the combos report it: hit tests and
+  // frames find the open rows here rather than by walking the whole tree.
+  void DropDownOpened(CComboUI* combo, bool open);
+  std::vector<CComboUI*> GetOpenDropDowns() const;
   // Lays the tree out now if anything asked for it.
   void LayoutIfNeeded();
   void Paint();
@@ -254,6 +259,7 @@ class CPaintManagerUI {
   bool repaintPosted_ = false;
   bool firstLayout_ = true;
   std::vector<std::unique_ptr<CControlUI>> released_;
+  std::vector<CComboUI*> openDropDowns_;
   int dispatchDepth_ = 0;
   std::unique_ptr<render::WindowSurface> surface_;
 

@@ -98,12 +98,7 @@ void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip, Color 
 }
 
 void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& clip) {
-  const auto combos = manager.FindControls([](CControlUI* c) {
-    auto* combo = dynamic_cast<CComboUI*>(c);
-    return combo != nullptr && combo->IsVisible() && combo->IsDropDownOpen();
-  });
-  for (CControlUI* c : combos) {
-    auto* combo = static_cast<CComboUI*>(c);
+  for (CComboUI* combo : manager.GetOpenDropDowns()) {
     Rect box;
     for (int i = 0; i < combo->GetCount(); ++i) {
       if (combo->GetItemAt(i)->IsVisible()) box = Union(box, combo->GetItemAt(i)->GetPos());
