@@ -45,6 +45,7 @@ void RenumberRows(const CContainerUI& rows, int from) {
 }
 
 bool CComboUI::SelectItemAt(int index) {
+  if (index == current_ && index >= -1 && index < GetCount()) return true;
   if (!MoveRowSelection(*this, current_, index)) return false;
   Invalidate();
   return true;

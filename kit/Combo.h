@@ -44,10 +44,7 @@ class CListLabelElementUI : public CLabelUI, public IListItemUI {
   IListOwnerUI* GetOwner() const override { return owner_; }
   void SetOwner(IListOwnerUI* owner) override { owner_ = owner; }
   bool IsSelected() const override { return selected_; }
-  void SetSelectedState(bool selected) override {
-    selected_ = selected;
-    Invalidate();
-  }
+  void SetSelectedState(bool selected) override { SetLook(selected_, selected); }
   Size EstimateSize(Size available) override;
   void Paint(render::RenderContext& ctx) override;
 

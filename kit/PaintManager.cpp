@@ -472,7 +472,8 @@ void CPaintManagerUI::Invalidate() {
 
 void CPaintManagerUI::InvalidateControl(CControlUI* control) {
   KIT_ASSERT_UI_THREAD();
-  if (surface_ && control != nullptr) surface_->Invalidate(render::PaintBounds(*control));
+  // A control out of sight shows nothing that could have changed.
+  if (surface_ && control != nullptr && control->IsVisible()) surface_->Invalidate(render::PaintBounds(*control));
   PostPaint();
 }
 
