@@ -14,6 +14,7 @@
 // (a smoke run); --check makes a missed target the exit status.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -456,6 +457,15 @@ void MoveMouse(uint32_t window, kit::Point at) {
   SDL_PushEvent(&e);
 }
 
+// Until the display has drawn what the window sent (a frame is flushed, not waited for).
+void AwaitDisplay(uint32_t window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(SDL_GetWindowFromID(window), &info) && info.subsystem == SDL_SYSWM_X11) {
+    XSync(info.info.x11.display, False);
+  }
+}
+
 void MeasurePages(bool quick) {
   if (kit::desktop::StartPresenter() != kit::desktop::PresenterKind::Sdl) {
     std::printf("no display: the pages were not measured\n");
@@ -491,6 +501,7 @@ void MeasurePages(bool quick) {
       MoveMouse(id, i % 2 == 0 ? on : off);
       kit::desktop::PumpPresenter();
       kit::UiLoop::Instance().PumpUntilIdle();
+      AwaitDisplay(id);
       const auto t1 = Clock::now();
       if (pm.GetSurface().FrameCount() != framesBefore) hover.push_back(Ms(t1 - t0));
     }
@@ -498,6 +509,7 @@ void MeasurePages(bool quick) {
       pm.Invalidate();
       const auto t0 = Clock::now();
       kit::UiLoop::Instance().PumpUntilIdle();
+      AwaitDisplay(id);
       frame.push_back(Ms(Clock::now() - t0));
     }
     const double h = Median(hover);
