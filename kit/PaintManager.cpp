@@ -29,6 +29,7 @@ struct Globals {
   int scaleAll = 100;
   CWideString resourcePath;
   ScreenMetrics screen;
+  std::function<void()> screenPending;
 };
 
 Globals& G() {
@@ -666,7 +667,18 @@ void CPaintManagerUI::SetScreenMetrics(const ScreenMetrics& metrics) {
   G().screen = metrics;
 }
 
+void CPaintManagerUI::SetScreenMetricsPending(std::function<void()> await) {
+  std::lock_guard lock(G().mutex);
+  G().screenPending = std::move(await);
+}
+
 ScreenMetrics CPaintManagerUI::GetScreenMetrics() {
+  std::function<void()> pending;
+  if (IsUiThread()) {
+    std::lock_guard lock(G().mutex);
+    pending = std::exchange(G().screenPending, nullptr);
+  }
+  if (pending) pending();
   std::lock_guard lock(G().mutex);
   return G().screen;
 }

@@ -194,6 +194,9 @@ class CPaintManagerUI {
   // Folder of the program, ending with a path separator.
   static CWideString GetModuleFolder();
   static void SetScreenMetrics(const ScreenMetrics& metrics);
+  // A presenter that learns the screen in the background leaves what waits
+  // for it; the first GetScreenMetrics on the UI thread runs it.
+  static void SetScreenMetricsPending(std::function<void()> await);
   static ScreenMetrics GetScreenMetrics();
   // Runs the UI thread's loop until the quit message.
   static int MessageLoop();

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <future>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -154,8 +156,10 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool videoUp = videoStarting_.valid() ? videoStarting_.get() : SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoUp) return false;
     started_ = true;
+    sdlUp_ = true;
     // X11 shows the window surface itself (shared memory with the server):
     // no renderer behind it, so no OpenGL stack is loaded.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -198,7 +202,44 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     return true;
   }
 
+  // The program's start: SDL's video (the display connection, its input
+  // method and extensions, some tens of milliseconds) comes up on a helper
+  // thread while the UI thread builds its windows; the first call that
+  // needs the display (the screen's size included) finishes the start.
+  // The display has answered already (the caller checked).
+  void StartInBackground(std::shared_ptr<void> heldDisplay) {
+    // The hints SDL reads as its video starts (Start sets them again, unchanged).
+    render::TextRenderer::Instance().Prepare();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    {
+      std::lock_guard lock(wakeMutex_);
+      awake_ = true;
+    }
+    videoStarting_ = std::async(std::launch::async, [this, held = std::move(heldDisplay)] {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+      videoError_ = SDL_GetError();  // the error is the thread's own
+      return false;
+    });
+    CPaintManagerUI::SetScreenMetricsPending([] {
+      if (auto* p = Self()) p->Ready();
+    });
+  }
+
+  // Finishes a start begun in the background; UI thread only.
+  void Ready() {
+    if (!videoStarting_.valid()) return;
+    if (!Start()) {
+      std::fprintf(stderr, "kit: the display answered but its video did not start: %s\n", videoError_.c_str());
+      std::exit(1);
+    }
+  }
+
   void Shutdown() {
+    Ready();
     if (!started_) return;
     {
       std::lock_guard lock(wakeMutex_);
@@ -218,6 +259,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   static SdlPresenter* Self() { return dynamic_cast<SdlPresenter*>(GetPresenter()); }
 
   void Present(CPaintManagerUI& manager) override {
+    Ready();
     CWindowWnd* window = manager.GetWindow();
     if (window == nullptr || !window->IsWindowVisible()) return;
     if (IsPopupWindow(*window)) {
@@ -237,17 +279,20 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
 
   // Before the loop sleeps: native windows follow the kit, display events are handled.
   bool Dispatch() override {
+    Ready();
     Sync();
     return Pump(false);
   }
 
   // The same, reading the display connection whether or not the loop saw it ready.
   bool DispatchNow() {
+    Ready();
     Sync();
     return Pump(true);
   }
 
   void Wait(int timeoutMs) override {
+    Ready();
     if (!natives_.empty() && x11_) {
       WaitOnX11(timeoutMs);
       return;
@@ -301,7 +346,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       const uint64_t one = 1;
       (void)!write(wakeFd_, &one, sizeof one);
     }
-    if (pollsX11_.load()) return;
+    if (pollsX11_.load() || !sdlUp_.load()) return;
     SDL_Event e{};
     e.type = wakeEvent_;
     SDL_PushEvent(&e);
@@ -313,6 +358,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   void Sync() {
+    Ready();
     // Windows that are gone or hidden lose their native window; the others follow the kit.
     for (auto it = natives_.begin(); it != natives_.end();) {
       CWindowWnd* w = CWindowWnd::FromHandle(it->first);
@@ -873,6 +919,9 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   // The X display the windows are on, once the first one is; the loop then sleeps in WaitOnX11.
   std::optional<X11Connection> x11_;
   std::atomic<bool> pollsX11_{false};
+  std::future<bool> videoStarting_;  // SDL's video coming up on a helper thread
+  std::string videoError_;           // why it did not, set before the future is ready
+  std::atomic<bool> sdlUp_{false};    // SDL's events may take a wake event
   bool displayReadable_ = false;  // the last sleep ended with the connection ready
 };
 
@@ -889,7 +938,7 @@ PresenterKind ChoosePresenter(const char* display, const char* waylandDisplay, c
   return hasDisplay ? PresenterKind::Sdl : PresenterKind::Headless;
 }
 
-PresenterKind StartPresenter() {
+PresenterKind StartPresenter(StartMode mode) {
   StopPresenter();
   gError.clear();
   if (ChoosePresenter(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("KELVORIN_HEADLESS")) ==
@@ -904,6 +953,21 @@ PresenterKind StartPresenter() {
   }
   auto sdl = std::make_shared<SdlPresenter>();
   SetPresenter(sdl);
+  // On X the display's answer is all the caller waits for.
+  const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (mode == StartMode::Background && driver != nullptr && std::strcmp(driver, "x11") == 0 &&
+      CWindowWnd::AllWindows().empty()) {
+    std::shared_ptr<void> held = X11Connection::Hold();
+    if (!held) {
+      gError = "the display does not answer";
+      SetPresenter(nullptr);
+      return PresenterKind::NoDisplay;
+    }
+    sdl->StartInBackground(std::move(held));
+    UiLoop::Instance().SetWaiter(sdl);
+    gKind = PresenterKind::Sdl;
+    return gKind;
+  }
   if (!sdl->Start()) {
     gError = SDL_GetError();
     if (gError.empty()) gError = "the display does not answer";

@@ -220,6 +220,12 @@ std::optional<X11Connection> X11Connection::Of(SDL_Window* window) {
   return X11Connection(display);
 }
 
+std::shared_ptr<void> X11Connection::Hold() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  return std::shared_ptr<void>(display, [](void* d) { XCloseDisplay(static_cast<Display*>(d)); });
+}
+
 int X11Connection::Fd() const { return ConnectionNumber(static_cast<Display*>(display_)); }
 
 bool X11Connection::EventsQueued() const { return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0; }

@@ -51,6 +51,10 @@ class X11Connection {
  public:
   // None when the window is not on an X display.
   static std::optional<X11Connection> Of(SDL_Window* window);
+  // A connection to the display the environment names, none when it does
+  // not answer. Held until SDL has its own: a server whose last client
+  // leaves resets, and would refuse SDL meanwhile.
+  static std::shared_ptr<void> Hold();
   int Fd() const;
   // Events the client library already read from the connection and holds.
   bool EventsQueued() const;
