@@ -232,6 +232,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   // Finishes a start begun in the background; UI thread only.
   void Ready() {
     if (!videoStarting_.valid()) return;
+    videoStarting_.wait();  // SDL's own state (its hints too) is the helper's until then
     if (!Start()) {
       std::fprintf(stderr, "kit: the display answered but its video did not start: %s\n", videoError_.c_str());
       std::exit(1);
