@@ -75,7 +75,7 @@ int main() {
   kit::desktop::UseUtf8Locale();
   kit::UiLoop::Instance();  // this thread is the UI thread
   WatchFirstFrame();
-  const kit::desktop::PresenterKind presenter = kit::desktop::StartPresenter();
+  const kit::desktop::PresenterKind presenter = kit::desktop::StartPresenter(kit::desktop::StartMode::Background);
   if (presenter == kit::desktop::PresenterKind::NoDisplay) {
     // Before the single-instance lock: a copy that cannot show itself must not keep the next one out.
     const char* display = std::getenv("DISPLAY");

@@ -6,15 +6,24 @@
 //     emulated devices' included);
 //   - from the main window's close (as a window manager asks for it) to the
 //     process's end, idle and in the middle of the start-up read;
+//   - a hover seen from outside: an X client moves the pointer (XTest) on
+//     and off a button of the program's main window and waits for the
+//     window's damage (the Damage extension), against a bare Xlib client
+//     that puts a small image on every pointer move;
 //   - a hover redraw on the screen, and a whole frame on the screen, of each
 //     device page.
 // Every figure is printed beside its target. --quick runs each part briefly
 // (a smoke run); --check makes a missed target the exit status.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -208,6 +217,257 @@ double CloseAndTimeTheEnd(Child& child) {
   return ms;
 }
 
+// ---- a hover seen from outside ----------------------------------------------
+
+// An X client of its own that moves the pointer and hears a window's damage.
+class Outside {
+ public:
+  Outside() {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) return;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    int testEvent = 0;
+    if (!XTestQueryExtension(display_, &testEvent, &error, &major, &minor) ||
+        !XDamageQueryExtension(display_, &damageEvent_, &error)) {
+      XCloseDisplay(display_);
+      display_ = nullptr;
+    }
+  }
+  ~Outside() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  Outside(const Outside&) = delete;
+  Outside& operator=(const Outside&) = delete;
+
+  bool Usable() const { return display_ != nullptr; }
+
+  // The largest mapped top-level window of a process (by _NET_WM_PID), or 0.
+  Window WindowOf(pid_t pid) {
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window best = 0;
+    long bestArea = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long after = 0;
+      unsigned char* data = nullptr;
+      const bool ours = XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                           &items, &after, &data) == Success &&
+                        data != nullptr && items == 1 && *reinterpret_cast<long*>(data) == pid;
+      if (data != nullptr) XFree(data);
+      XWindowAttributes a;
+      if (!ours || !XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+      if (static_cast<long>(a.width) * a.height > bestArea) {
+        bestArea = static_cast<long>(a.width) * a.height;
+        best = children[i];
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return best;
+  }
+
+  // Damage of `window` is heard from now on; returns its place on the screen and size.
+  bool Watch(Window window, XRectangle& onScreen) {
+    Unwatch();
+    XWindowAttributes a;
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (!XGetWindowAttributes(display_, window, &a) ||
+        !XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child)) {
+      return false;
+    }
+    onScreen = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(a.width),
+                static_cast<unsigned short>(a.height)};
+    damage_ = XDamageCreate(display_, window, XDamageReportRawRectangles);
+    XSync(display_, False);
+    Drain();
+    return true;
+  }
+
+  void MovePointer(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XFlush(display_);
+  }
+
+  // Waits for the next damage of the watched window; false when none came in time.
+  bool AwaitDamage(int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      while (XPending(display_) > 0) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type == damageEvent_ + XDamageNotify) return true;
+      }
+      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      if (left <= 0) return false;
+      pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+      poll(&fd, 1, left);
+    }
+  }
+
+  // Lets what the last change drew arrive, then forgets it.
+  void Settle(int ms) {
+    usleep(static_cast<useconds_t>(ms) * 1000);
+    Drain();
+  }
+
+  // Median time from a pointer move to the window's damage, moving between
+  // `a` and `b` (each move changes the window's look); 0 when the window
+  // stopped answering.
+  double MedianHover(XPoint a, XPoint b, int rounds) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+      const XPoint to = i % 2 == 0 ? b : a;
+      const auto t0 = Clock::now();
+      MovePointer(to.x, to.y);
+      if (!AwaitDamage(500)) return 0;
+      times.push_back(Ms(Clock::now() - t0));
+      Settle(15);
+    }
+    return Median(times);
+  }
+
+  // Before the watched window goes (its damage goes with it).
+  void Unwatch() {
+    if (damage_ != 0) XDamageDestroy(display_, damage_);
+    damage_ = 0;
+    XSync(display_, False);
+  }
+
+ private:
+  void Drain() {
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+      XEvent e;
+      XNextEvent(display_, &e);
+    }
+  }
+  Display* display_ = nullptr;
+  int damageEvent_ = 0;
+  Damage damage_ = 0;
+};
+
+// A bare Xlib client: one window that puts a 32-pixel square under the
+// pointer on every move (no toolkit, the least a client can do). Returns
+// its process; its window id comes through `windowOut`.
+pid_t StartBareClient(Window& windowOut) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) _exit(1);
+    const int screen = DefaultScreen(d);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 40, 40, 400, 300, 0, BlackPixel(d, screen),
+                                         BlackPixel(d, screen));
+    XSelectInput(d, w, PointerMotionMask | ExposureMask);
+    XMapWindow(d, w);
+    GC gc = XCreateGC(d, w, 0, nullptr);
+    constexpr int kSide = 32;
+    std::vector<uint32_t> pixels(kSide * kSide, 0x00FFFFFFu);
+    XImage* image = XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)), ZPixmap,
+                                 0, reinterpret_cast<char*>(pixels.data()), kSide, kSide, 32, kSide * 4);
+    XSync(d, False);
+    if (write(pipeFds[1], &w, sizeof w) != static_cast<ssize_t>(sizeof w)) _exit(1);
+    close(pipeFds[1]);
+    for (uint32_t shade = 0;; ++shade) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type != MotionNotify) continue;
+      std::fill(pixels.begin(), pixels.end(), (shade & 1) != 0 ? 0x00FFFFFFu : 0x00808080u);
+      XPutImage(d, w, gc, image, 0, 0, e.xmotion.x, e.xmotion.y, kSide, kSide);
+      XFlush(d);
+    }
+  }
+  close(pipeFds[1]);
+  Window w = 0;
+  const bool got = read(pipeFds[0], &w, sizeof w) == static_cast<ssize_t>(sizeof w);
+  close(pipeFds[0]);
+  if (!got) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  windowOut = w;
+  return pid;
+}
+
+// A point of the window's caption row whose hover look shows: a move there
+// from `rest` damages the window, and so does the move back. Probed from
+// the right edge, where the caption's buttons are.
+bool FindHoverPoint(Outside& x, const XRectangle& win, XPoint rest, XPoint& found) {
+  const int y = win.y + 24;
+  for (int dx = 20; dx < win.width / 2; dx += 12) {
+    const XPoint p{static_cast<short>(win.x + win.width - dx), static_cast<short>(y)};
+    x.MovePointer(rest.x, rest.y);
+    x.Settle(40);
+    x.MovePointer(p.x, p.y);
+    if (!x.AwaitDamage(60)) continue;
+    x.Settle(40);
+    x.MovePointer(rest.x, rest.y);
+    if (!x.AwaitDamage(60)) continue;
+    x.Settle(40);
+    found = p;
+    return true;
+  }
+  return false;
+}
+
+void MeasureHoverFromOutside(const Child& program, bool quick) {
+  Outside x;
+  if (!x.Usable()) {
+    std::printf("the display has no XTest or Damage extension: the hover from outside was not measured\n");
+    gAllMet = false;
+    return;
+  }
+  const int rounds = quick ? 20 : 400;
+  XRectangle win{};
+  const Window main = x.WindowOf(program.pid);
+  if (main == 0 || !x.Watch(main, win)) {
+    std::printf("the program's main window was not found\n");
+    gAllMet = false;
+    return;
+  }
+  const XPoint rest{static_cast<short>(win.x + win.width / 3), static_cast<short>(win.y + 24)};
+  XPoint on{};
+  if (!FindHoverPoint(x, win, rest, on)) {
+    std::printf("no point of the main window's caption changes its look under the pointer\n");
+    gAllMet = false;
+    return;
+  }
+  const double programMs = x.MedianHover(rest, on, rounds);
+  Window bare = 0;
+  const pid_t barePid = StartBareClient(bare);
+  double bareMs = 0;
+  if (barePid > 0 && x.Watch(bare, win)) {
+    x.Settle(50);
+    bareMs = x.MedianHover({static_cast<short>(win.x + 100), static_cast<short>(win.y + 100)},
+                           {static_cast<short>(win.x + 200), static_cast<short>(win.y + 150)}, rounds);
+  }
+  x.Unwatch();
+  if (barePid > 0) {
+    kill(barePid, SIGTERM);
+    waitpid(barePid, nullptr, 0);
+  }
+  if (programMs <= 0) {
+    std::printf("the program stopped redrawing its hover\n");
+    gAllMet = false;
+    return;
+  }
+  Report("hover, pointer move to damage, median", programMs, "ms", 0.5);
+  std::printf("%-44s %10.3f ms\n", "  the same for a bare Xlib client", bareMs);
+}
+
 void MeasureProgram(bool quick) {
   std::printf("program: %s\n", KELVORIN_PROGRAM);
   // Start-up: the first run warms the file cache and is not counted.
@@ -221,7 +481,7 @@ void MeasureProgram(bool quick) {
     End(child, false);
     if (i > 0) startup.push_back(ms);
   }
-  Report("start to first frame on screen, median", Median(startup), "ms", 60);
+  Report("start to first frame on screen, median", Median(startup), "ms", 40);
 
   Child child = Start("print");
   if (!ShowedAFrame(child)) return;
@@ -234,6 +494,7 @@ void MeasureProgram(bool quick) {
   usleep(static_cast<useconds_t>(seconds * 1e6));
   const long after = ContextSwitches(child.pid);
   Report("idle wake-ups a second, all threads", static_cast<double>(after - before) / seconds, "/s", 1);
+  MeasureHoverFromOutside(child, quick);
   End(child, true);
 
   // Closed as the window manager closes it, idle and in the middle of the
@@ -291,6 +552,15 @@ void MoveMouse(uint32_t window, kit::Point at) {
   SDL_PushEvent(&e);
 }
 
+// Until the display has drawn what the window sent (a frame is flushed, not waited for).
+void AwaitDisplay(uint32_t window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(SDL_GetWindowFromID(window), &info) && info.subsystem == SDL_SYSWM_X11) {
+    XSync(info.info.x11.display, False);
+  }
+}
+
 void MeasurePages(bool quick) {
   if (kit::desktop::StartPresenter() != kit::desktop::PresenterKind::Sdl) {
     std::printf("no display: the pages were not measured\n");
@@ -326,6 +596,7 @@ void MeasurePages(bool quick) {
       MoveMouse(id, i % 2 == 0 ? on : off);
       kit::desktop::PumpPresenter();
       kit::UiLoop::Instance().PumpUntilIdle();
+      AwaitDisplay(id);
       const auto t1 = Clock::now();
       if (pm.GetSurface().FrameCount() != framesBefore) hover.push_back(Ms(t1 - t0));
     }
@@ -333,6 +604,7 @@ void MeasurePages(bool quick) {
       pm.Invalidate();
       const auto t0 = Clock::now();
       kit::UiLoop::Instance().PumpUntilIdle();
+      AwaitDisplay(id);
       frame.push_back(Ms(Clock::now() - t0));
     }
     const double h = Median(hover);
@@ -345,7 +617,7 @@ void MeasurePages(bool quick) {
     PumpFor(std::chrono::milliseconds(20));
   }
   Report("hover redraw on screen, median, worst page", worstHover, "ms", 0.5);
-  std::printf("%-44s %10.3f ms\n", "whole frame on screen, median, worst page", worstFrame);
+  Report("whole frame on screen, median, worst page", worstFrame, "ms", 2);
   kit::desktop::StopPresenter();
 }
 

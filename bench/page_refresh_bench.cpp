@@ -11,10 +11,15 @@
 // something to change each time.
 //
 // Target: a refresh well under one frame (16 ms); the aim is under 2 ms. The
-// label beside each figure says so.
+// label beside each figure says so. After the runs it prints how much of the
+// window the frame after a refresh redraws, when the key mode changed (the
+// captions and key mode controls change) and when nothing changed: the aim
+// is only the controls whose look changed.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -204,6 +209,45 @@ void BM_N8PAPageRefresh(benchmark::State& state, bool redraw) {
 BENCHMARK_CAPTURE(BM_N8PAPageRefresh, Alone, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_N8PAPageRefresh, AndRedraw, true)->Unit(benchmark::kMicrosecond);
 
+// Per cent of the window the frame after a refresh draws, the median of a
+// few refreshes (each after a frame that left nothing to draw).
+double RedrawShare(ProgramWindow& window, bool switchKeyMode) {
+  kit::CPaintManagerUI& pm = window.PaintManager();
+  const kit::Size client = pm.GetClientSize();
+  std::vector<double> shares;
+  for (int i = 0; i < 9; ++i) {
+    kit::render::RenderWindow(pm);
+    if (switchKeyMode) ProgramWindow::SwitchKeyMode();
+    window.Page()->RefreshPage();
+    const int before = pm.GetSurface().FrameCount();
+    kit::render::RenderWindow(pm);
+    double area = 0;
+    if (pm.GetSurface().FrameCount() != before) {
+      for (const kit::Rect& r : pm.GetSurface().LastAreas()) area += static_cast<double>(r.Width()) * r.Height();
+    }
+    shares.push_back(100.0 * area / (static_cast<double>(client.cx) * client.cy));
+  }
+  std::sort(shares.begin(), shares.end());
+  return shares[shares.size() / 2];
+}
+
+double gChangedShare = -1;
+double gUnchangedShare = -1;
+
+void BM_N8PARefreshRedrawArea(benchmark::State& state) {
+  ProgramWindow window(state);
+  if (!window.Ready()) return;
+  for (auto _ : state) {
+    gChangedShare = RedrawShare(window, true);
+    gUnchangedShare = RedrawShare(window, false);
+  }
+  window.CheckNoWrites(state);
+  state.counters["changed_%"] = gChangedShare;
+  state.counters["unchanged_%"] = gUnchangedShare;
+}
+BENCHMARK(BM_N8PARefreshRedrawArea)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,5 +260,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (gChangedShare >= 0) {
+    std::printf("N8PA refresh redraw area, key mode changed: %5.1f %% of a frame (aim: only the changed controls)\n",
+                gChangedShare);
+    std::printf("N8PA refresh redraw area, nothing changed:  %5.1f %% of a frame (aim: 0 %%)\n", gUnchangedShare);
+  }
   return 0;
 }

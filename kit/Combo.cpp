@@ -46,6 +46,7 @@ void RenumberRows(const CContainerUI& rows, int from) {
 }
 
 bool CComboUI::SelectItemAt(int index) {
+  if (index == current_ && index >= -1 && index < GetCount()) return true;
   if (!MoveRowSelection(*this, current_, index)) return false;
   Invalidate();
   return true;
@@ -95,24 +96,23 @@ void CComboUI::ShowRows() {
   for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetInternalVisible(shown);
 }
 
-namespace {
-std::vector<CComboUI*>& OpenCombos() {
-  static std::vector<CComboUI*> open;
-  return open;
+CComboUI::~CComboUI() {
+  if (manager_ != nullptr) manager_->DropDownOpened(this, false);
 }
-}  // namespace
 
-const std::vector<CComboUI*>& CComboUI::OpenDropDowns() { return OpenCombos(); }
-
-CComboUI::~CComboUI() { std::erase(OpenCombos(), this); }
+void CComboUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  // An open drop-down moves to the new window's list of open ones.
+  if (manager_ != nullptr && manager_ != manager) manager_->DropDownOpened(this, false);
+  CContainerUI::SetManager(manager, parent, init);
+  if (manager_ != nullptr && open_) manager_->DropDownOpened(this, true);
+}
 
 void CComboUI::SetDropDownOpen(bool open) {
   if (open_ == open) return;
   Invalidate();  // the list's area, while the rows still show
   open_ = open;
+  if (manager_ != nullptr) manager_->DropDownOpened(this, open);
   highlight_ = open ? current_ : -1;
-  std::erase(OpenCombos(), this);
-  if (open_) OpenCombos().push_back(this);
   ShowRows();
   // The rows learn where they drop now (below, or above near the screen's bottom).
   if (open_) LayoutChildren(GetPos());
@@ -170,18 +170,18 @@ bool CComboUI::OnKeyDown(char16_t key) {
 
 void CComboUI::SetVisible(bool visible) {
   CControlUI::SetVisible(visible);
-  if (!IsVisible()) {
-    open_ = false;
-    std::erase(OpenCombos(), this);
-  }
-  ShowRows();
+  CloseUnseen();
 }
 
 void CComboUI::SetInternalVisible(bool visible) {
   CControlUI::SetInternalVisible(visible);
-  if (!IsVisible()) {
+  CloseUnseen();
+}
+
+void CComboUI::CloseUnseen() {
+  if (!IsVisible() && open_) {
     open_ = false;
-    std::erase(OpenCombos(), this);
+    if (manager_ != nullptr) manager_->DropDownOpened(this, false);
   }
   ShowRows();
 }

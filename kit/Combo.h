@@ -44,10 +44,7 @@ class CListLabelElementUI : public CLabelUI, public IListItemUI {
   IListOwnerUI* GetOwner() const override { return owner_; }
   void SetOwner(IListOwnerUI* owner) override { owner_ = owner; }
   bool IsSelected() const override { return selected_; }
-  void SetSelectedState(bool selected) override {
-    selected_ = selected;
-    Invalidate();
-  }
+  void SetSelectedState(bool selected) override { SetLook(selected_, selected); }
   Size EstimateSize(Size available) override;
   void Paint(render::RenderContext& ctx) override;
 
@@ -64,7 +61,9 @@ class CListLabelElementUI : public CLabelUI, public IListItemUI {
 // is closed. Its text is the selected row's text.
 class CComboUI : public CContainerUI, public IListOwnerUI {
  public:
+  ~CComboUI() override;
   CWideString GetClassName() const override { return u"ComboUI"; }
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
 
   CWideString GetText() const override;
   int GetCurrentSelection() const override { return current_; }
@@ -77,10 +76,7 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   bool RemoveAt(int index) override;
   void RemoveAll() override;
 
-  ~CComboUI() override;
   bool IsDropDownOpen() const { return open_; }
-  // Every combo whose drop-down is open now, in the order they opened (UI thread).
-  static const std::vector<CComboUI*>& OpenDropDowns();
   // Return opens the drop-down; while it is open both keys work its rows.
   bool KeepsDialogKey(char16_t key) const override { return open_ || key == vk::kReturn; }
   void SetDropDownOpen(bool open);
@@ -116,6 +112,8 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
 
  private:
   void ShowRows();
+  // A combo that went out of sight closes its drop-down, without a redraw of its own.
+  void CloseUnseen();
   bool OnKeyDown(char16_t key);
 
   int current_ = -1;

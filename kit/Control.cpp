@@ -34,10 +34,7 @@ CWideString CControlUI::GetDisplayText() const {
   return resourceText_ ? CTextResources::LookupText(text) : text;
 }
 
-void CControlUI::SetResourceText(bool on) {
-  resourceText_ = on;
-  Invalidate();
-}
+void CControlUI::SetResourceText(bool on) { SetLook(resourceText_, on); }
 
 void CControlUI::SetVisible(bool visible) {
   KIT_ASSERT_UI_THREAD();
@@ -68,34 +65,13 @@ void CControlUI::SetFocus() {
   if (manager_) manager_->SetFocus(this);
 }
 
-void CControlUI::SetBkColor(Color c) {
-  bkColor_ = c;
-  Invalidate();
-}
-void CControlUI::SetBkColor2(Color c) {
-  bkColor2_ = c;
-  Invalidate();
-}
-void CControlUI::SetBkColor3(Color c) {
-  bkColor3_ = c;
-  Invalidate();
-}
-void CControlUI::SetBorderColor(Color c) {
-  borderColor_ = c;
-  Invalidate();
-}
-void CControlUI::SetBorderSize(int size) {
-  borderSize_ = size;
-  Invalidate();
-}
-void CControlUI::SetBorderRound(Size s) {
-  borderRound_ = s;
-  Invalidate();
-}
-void CControlUI::SetBkImage(const CWideString& image) {
-  bkImage_ = image;
-  Invalidate();
-}
+void CControlUI::SetBkColor(Color c) { SetLook(bkColor_, c); }
+void CControlUI::SetBkColor2(Color c) { SetLook(bkColor2_, c); }
+void CControlUI::SetBkColor3(Color c) { SetLook(bkColor3_, c); }
+void CControlUI::SetBorderColor(Color c) { SetLook(borderColor_, c); }
+void CControlUI::SetBorderSize(int size) { SetLook(borderSize_, size); }
+void CControlUI::SetBorderRound(Size s) { SetLook(borderRound_, s); }
+void CControlUI::SetBkImage(const CWideString& image) { SetLook(bkImage_, image); }
 
 void CControlUI::SetPos(const Rect& rc) {
   KIT_ASSERT_UI_THREAD();

@@ -132,6 +132,14 @@ class CControlUI {
   // Relayout and repaint of the window this control is on.
   void RequestLayout();
   void Invalidate();
+  // Stores a value the control's look depends on and redraws the control,
+  // only when the value changes: a refresh that sets what is shown draws nothing.
+  template <typename T, typename U>
+  void SetLook(T& field, const U& value) {
+    if (field == value) return;
+    field = value;
+    Invalidate();
+  }
   bool IsLayoutNeeded() const { return layoutNeeded_; }
 
   // Skin attributes by name ("name", "text", "bkcolor", ...). Unknown names are ignored.

@@ -12,20 +12,11 @@ namespace kit {
 
 // ---- CLabelUI ----
 
-void CLabelUI::SetFont(int index) {
-  font_ = index;
-  Invalidate();
-}
+void CLabelUI::SetFont(int index) { SetLook(font_, index); }
 
-void CLabelUI::SetTextColor(Color c) {
-  textColor_ = c;
-  Invalidate();
-}
+void CLabelUI::SetTextColor(Color c) { SetLook(textColor_, c); }
 
-void CLabelUI::SetDisabledTextColor(Color c) {
-  disabledTextColor_ = c;
-  Invalidate();
-}
+void CLabelUI::SetDisabledTextColor(Color c) { SetLook(disabledTextColor_, c); }
 
 void CLabelUI::SetAttribute(const CWideString& name, const CWideString& value) {
   const CWideString n = name.Lower();
@@ -46,26 +37,11 @@ void CLabelUI::SetAttribute(const CWideString& name, const CWideString& value) {
 
 // ---- CButtonUI ----
 
-void CButtonUI::SetNormalImage(const CWideString& image) {
-  normalImage_ = image;
-  Invalidate();
-}
-void CButtonUI::SetHotImage(const CWideString& image) {
-  hotImage_ = image;
-  Invalidate();
-}
-void CButtonUI::SetPushedImage(const CWideString& image) {
-  pushedImage_ = image;
-  Invalidate();
-}
-void CButtonUI::SetDisabledImage(const CWideString& image) {
-  disabledImage_ = image;
-  Invalidate();
-}
-void CButtonUI::SetPushedTextColor(Color c) {
-  pushedTextColor_ = c;
-  Invalidate();
-}
+void CButtonUI::SetNormalImage(const CWideString& image) { SetLook(normalImage_, image); }
+void CButtonUI::SetHotImage(const CWideString& image) { SetLook(hotImage_, image); }
+void CButtonUI::SetPushedImage(const CWideString& image) { SetLook(pushedImage_, image); }
+void CButtonUI::SetDisabledImage(const CWideString& image) { SetLook(disabledImage_, image); }
+void CButtonUI::SetPushedTextColor(Color c) { SetLook(pushedTextColor_, c); }
 
 bool CButtonUI::Activate() {
   if (!IsUserReachable()) return false;
@@ -157,10 +133,7 @@ void COptionUI::OnControlInit() {
   for (CControlUI* c : earlier) static_cast<COptionUI*>(c)->SetSelected(false, false);
 }
 
-void COptionUI::SetSelectedImage(const CWideString& image) {
-  selectedImage_ = image;
-  Invalidate();
-}
+void COptionUI::SetSelectedImage(const CWideString& image) { SetLook(selectedImage_, image); }
 
 bool COptionUI::Activate() {
   if (!CButtonUI::Activate()) return false;
@@ -492,15 +465,9 @@ void CEditUI::SetAttribute(const CWideString& name, const CWideString& value) {
 
 // ---- CProgressUI ----
 
-void CProgressUI::SetMinValue(int v) {
-  min_ = v;
-  Invalidate();
-}
+void CProgressUI::SetMinValue(int v) { SetLook(min_, v); }
 
-void CProgressUI::SetMaxValue(int v) {
-  max_ = v;
-  Invalidate();
-}
+void CProgressUI::SetMaxValue(int v) { SetLook(max_, v); }
 
 void CProgressUI::SetValue(int value) { StoreValue(std::clamp(value, min_, std::max(min_, max_))); }
 

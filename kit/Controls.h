@@ -219,10 +219,7 @@ class CProgressUI : public CLabelUI {
   void Paint(render::RenderContext& ctx) override;
 
  protected:
-  void StoreValue(int value) {
-    value_ = value;
-    Invalidate();
-  }
+  void StoreValue(int value) { SetLook(value_, value); }
 
  private:
   int min_ = 0;

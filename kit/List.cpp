@@ -12,6 +12,7 @@ CListUI::CListUI() = default;
 CListUI::~CListUI() = default;
 
 bool CListUI::SelectItemAt(int index) {
+  if (index == current_ && index >= -1 && index < GetCount()) return true;
   if (!MoveRowSelection(*this, current_, index)) return false;
   Invalidate();
   return true;
@@ -91,10 +92,7 @@ void CListUI::RemoveAll() {
 
 void CListUI::Renumber(int from) { RenumberRows(*this, from); }
 
-void CListUI::EnableItemMarkup(bool enable) {
-  markup_ = enable;
-  Invalidate();
-}
+void CListUI::EnableItemMarkup(bool enable) { SetLook(markup_, enable); }
 
 std::vector<MarkupRun> CListUI::GetItemRuns(int index) const {
   const CControlUI* row = GetItemAt(index);

@@ -29,6 +29,7 @@ struct Globals {
   int scaleAll = 100;
   CWideString resourcePath;
   ScreenMetrics screen;
+  std::function<void()> screenPending;
 };
 
 Globals& G() {
@@ -472,7 +473,8 @@ void CPaintManagerUI::Invalidate() {
 
 void CPaintManagerUI::InvalidateControl(CControlUI* control) {
   KIT_ASSERT_UI_THREAD();
-  if (surface_ && control != nullptr) surface_->Invalidate(render::PaintBounds(*control));
+  // A control out of sight shows nothing that could have changed.
+  if (surface_ && control != nullptr && control->IsVisible()) surface_->Invalidate(render::PaintBounds(*control));
   PostPaint();
 }
 
@@ -484,11 +486,7 @@ render::WindowSurface& CPaintManagerUI::GetSurface() {
 CControlUI* CPaintManagerUI::FindControlAt(Point pt) const {
   if (!root_) return nullptr;
   // Rows of an open drop-down lie over everything else.
-  for (CControlUI* c : FindControls([](CControlUI* c) {
-         auto* combo = dynamic_cast<CComboUI*>(c);
-         return combo != nullptr && combo->IsDropDownOpen() && combo->IsVisible();
-       })) {
-    auto* combo = static_cast<CComboUI*>(c);
+  for (CComboUI* combo : GetOpenDropDowns()) {
     for (int i = 0; i < combo->GetCount(); ++i) {
       CControlUI* row = combo->GetItemAt(i);
       if (row->IsVisible() && row->IsMouseEnabled() && row->GetPos().Contains(pt)) return row;
@@ -508,6 +506,19 @@ CControlUI* CPaintManagerUI::FindControlAt(Point pt) const {
     return c->GetPos().Contains(pt) && c->IsMouseEnabled() ? c : nullptr;
   };
   return hit(root_.get());
+}
+
+void CPaintManagerUI::DropDownOpened(CComboUI* combo, bool open) {
+  std::erase(openDropDowns_, combo);
+  if (open) openDropDowns_.push_back(combo);
+}
+
+std::vector<CComboUI*> CPaintManagerUI::GetOpenDropDowns() const {
+  std::vector<CComboUI*> open;
+  for (CComboUI* combo : openDropDowns_) {
+    if (combo->GetManager() == this && combo->IsDropDownOpen() && combo->IsVisible()) open.push_back(combo);
+  }
+  return open;
 }
 
 void CPaintManagerUI::PostPaint() {
@@ -598,6 +609,7 @@ void CPaintManagerUI::FlushReleased() {
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == nullptr) return;
+  std::erase_if(openDropDowns_, [control](CComboUI* combo) { return static_cast<CControlUI*>(combo) == control; });
   if (focus_ && InSubtree(focus_, control)) focus_ = nullptr;
   if (hot_ && InSubtree(hot_, control)) {
     hot_ = nullptr;
@@ -655,7 +667,18 @@ void CPaintManagerUI::SetScreenMetrics(const ScreenMetrics& metrics) {
   G().screen = metrics;
 }
 
+void CPaintManagerUI::SetScreenMetricsPending(std::function<void()> await) {
+  std::lock_guard lock(G().mutex);
+  G().screenPending = std::move(await);
+}
+
 ScreenMetrics CPaintManagerUI::GetScreenMetrics() {
+  std::function<void()> pending;
+  if (IsUiThread()) {
+    std::lock_guard lock(G().mutex);
+    pending = std::exchange(G().screenPending, nullptr);
+  }
+  if (pending) pending();
   std::lock_guard lock(G().mutex);
   return G().screen;
 }

@@ -18,6 +18,7 @@
 namespace kit {
 
 class CWindowWnd;
+class CComboUI;
 namespace render {
 class WindowSurface;
 }
@@ -168,6 +169,10 @@ class CPaintManagerUI {
   // The topmost control under `pt` (client coordinates) that takes the mouse:
   // an open drop-down first, then later children over earlier ones.
   CControlUI* FindControlAt(Point pt) const;
+  // Combos whose drop-down is open, as the combos report it: hit tests and
+  // frames find the open rows here rather than by walking the whole tree.
+  void DropDownOpened(CComboUI* combo, bool open);
+  std::vector<CComboUI*> GetOpenDropDowns() const;
   // Lays the tree out now if anything asked for it.
   void LayoutIfNeeded();
   void Paint();
@@ -196,6 +201,9 @@ class CPaintManagerUI {
   // Folder of the program, ending with a path separator.
   static CWideString GetModuleFolder();
   static void SetScreenMetrics(const ScreenMetrics& metrics);
+  // A presenter that learns the screen in the background leaves what waits
+  // for it; the first GetScreenMetrics on the UI thread runs it.
+  static void SetScreenMetricsPending(std::function<void()> await);
   static ScreenMetrics GetScreenMetrics();
   // Runs the UI thread's loop until the quit message.
   static int MessageLoop();
@@ -262,6 +270,7 @@ class CPaintManagerUI {
   bool repaintPosted_ = false;
   bool firstLayout_ = true;
   std::vector<std::unique_ptr<CControlUI>> released_;
+  std::vector<CComboUI*> openDropDowns_;
   int dispatchDepth_ = 0;
   std::unique_ptr<render::WindowSurface> surface_;
 

@@ -26,6 +26,9 @@ packages=(
   pkg-config
   libsdl2-dev
   libx11-dev
+  libxext-dev
+  libxtst-dev
+  libxdamage-dev
   libfreetype-dev
   libfontconfig-dev
   libstb-dev

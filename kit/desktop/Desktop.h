@@ -26,7 +26,11 @@ enum class PresenterKind { Headless, Sdl, NoDisplay };
 PresenterKind ChoosePresenter(const char* display, const char* waylandDisplay, const char* headless);
 // Picks from the process environment and installs it. Returns the kind in
 // use, NoDisplay (and headless in effect) when SDL2 cannot open the display.
-PresenterKind StartPresenter();
+// In the background (on X, with no window yet) the call returns once the
+// display has answered, and SDL's start goes on beside the caller's until
+// something needs the display.
+enum class StartMode { Now, Background };
+PresenterKind StartPresenter(StartMode mode = StartMode::Now);
 std::string PresenterError();
 void StopPresenter();
 PresenterKind CurrentPresenter();

@@ -1,15 +1,22 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <clocale>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <future>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -20,6 +27,7 @@
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/KeyMap.h"
 #include "kit/desktop/Presenter.h"
+#include "kit/desktop/X11Frame.h"
 #include "kit/desktop/X11Window.h"
 #include "kit/Popup.h"
 #include "kit/render/Compose.h"
@@ -130,6 +138,8 @@ struct Native {
   SDL_Window* window = nullptr;
   // The window surface last drawn into; a new one (after a resize) holds nothing yet.
   SDL_Surface* surface = nullptr;
+  // On an X display the kit puts the frames itself, without SDL's wait for each.
+  std::shared_ptr<X11Frame> x11;
   int surfaceWidth = 0;
   int surfaceHeight = 0;
   std::string title;
@@ -183,13 +193,18 @@ std::function<void()>& FirstFrame() {
   return handler;
 }
 
-// Frames go to each window's surface (shared memory with the X server where
-// it has it), only the rectangles that changed. The loop sleeps in SDL's
-// event wait, which watches the display connection; posts from other
-// threads end the sleep with a wake event.
+// Frames go to each window, only the rectangles that changed: on an X
+// display put by the kit (shared memory with a local server) and flushed,
+// not waited for; elsewhere through SDL's window surface. On X the loop
+// sleeps in poll on the display connection and a wake descriptor that posts
+// from other threads write to, and reads events only when the connection
+// has some; elsewhere it sleeps in SDL's event wait, ended by a wake event.
 class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
  public:
-  ~SdlPresenter() override { Shutdown(); }
+  ~SdlPresenter() override {
+    Shutdown();
+    if (wakeFd_ >= 0) close(wakeFd_);
+  }
   const char* Name() const override { return "sdl2"; }
 
   bool Start() {
@@ -200,8 +215,10 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool videoUp = videoStarting_.valid() ? videoStarting_.get() : SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoUp) return false;
     started_ = true;
+    sdlUp_ = true;
     // X11 shows the window surface itself (shared memory with the server):
     // no renderer behind it, so no OpenGL stack is loaded.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -229,6 +246,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     SetClipboard(std::make_shared<SdlClipboard>());
     render::SetDropDownsInOwnWindows(true);
     wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     {
       std::lock_guard lock(wakeMutex_);
       awake_ = true;
@@ -236,7 +254,45 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     return true;
   }
 
+  // The program's start: SDL's video (the display connection, its input
+  // method and extensions, some tens of milliseconds) comes up on a helper
+  // thread while the UI thread builds its windows; the first call that
+  // needs the display (the screen's size included) finishes the start.
+  // The display has answered already (the caller checked).
+  void StartInBackground(std::shared_ptr<void> heldDisplay) {
+    // The hints SDL reads as its video starts (Start sets them again, unchanged).
+    render::TextRenderer::Instance().Prepare();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    {
+      std::lock_guard lock(wakeMutex_);
+      awake_ = true;
+    }
+    videoStarting_ = std::async(std::launch::async, [this, held = std::move(heldDisplay)] {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+      videoError_ = SDL_GetError();  // the error is the thread's own
+      return false;
+    });
+    CPaintManagerUI::SetScreenMetricsPending([] {
+      if (auto* p = Self()) p->Ready();
+    });
+  }
+
+  // Finishes a start begun in the background; UI thread only.
+  void Ready() {
+    if (!videoStarting_.valid()) return;
+    videoStarting_.wait();  // SDL's own state (its hints too) is the helper's until then
+    if (!Start()) {
+      std::fprintf(stderr, "kit: the display answered but its video did not start: %s\n", videoError_.c_str());
+      std::exit(1);
+    }
+  }
+
   void Shutdown() {
+    Ready();
     if (!started_) return;
     {
       std::lock_guard lock(wakeMutex_);
@@ -247,6 +303,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     for (auto& [combo, d] : drops_) SDL_DestroyWindow(d.window);
     drops_.clear();
     render::SetDropDownsInOwnWindows(false);
+    x11_.reset();
+    pollsX11_ = false;
     platform::SetDisplayBackend({});
     SetKitMessageSink(nullptr);
     SetClipboard(nullptr);
@@ -257,6 +315,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   static SdlPresenter* Self() { return dynamic_cast<SdlPresenter*>(GetPresenter()); }
 
   void Present(CPaintManagerUI& manager) override {
+    Ready();
     CWindowWnd* window = manager.GetWindow();
     if (window == nullptr || !window->IsWindowVisible()) return;
     if (IsPopupWindow(*window)) {
@@ -279,11 +338,24 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
 
   // Before the loop sleeps: native windows follow the kit, display events are handled.
   bool Dispatch() override {
+    Ready();
     Sync();
-    return Pump();
+    return Pump(false);
+  }
+
+  // The same, reading the display connection whether or not the loop saw it ready.
+  bool DispatchNow() {
+    Ready();
+    Sync();
+    return Pump(true);
   }
 
   void Wait(int timeoutMs) override {
+    Ready();
+    if (!natives_.empty() && x11_) {
+      WaitOnX11(timeoutMs);
+      return;
+    }
     if (natives_.empty()) {
       // No window, no display events to wait for (SDL would poll).
       std::unique_lock lock(wakeMutex_);
@@ -302,11 +374,38 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     woken_ = false;
   }
 
+  // Sleeps until the display connection has something to read, a post
+  // writes the wake descriptor, or the time is up; nothing is read here.
+  void WaitOnX11(int timeoutMs) {
+    // Events already taken off the connection would not wake the poll.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    if (x11_->EventsQueued()) {
+      displayReadable_ = true;
+      return;
+    }
+    x11_->Flush();
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {x11_->Fd(), POLLIN, 0}};
+    if (poll(fds, 2, timeoutMs < 0 ? -1 : std::max(1, timeoutMs)) > 0) {
+      if (fds[1].revents != 0) displayReadable_ = true;
+      if ((fds[0].revents & POLLIN) != 0) {
+        uint64_t count = 0;
+        (void)!read(wakeFd_, &count, sizeof count);
+      }
+    }
+    std::lock_guard lock(wakeMutex_);
+    woken_ = false;
+  }
+
   void Wake() override {
     std::lock_guard lock(wakeMutex_);
     if (!awake_) return;
     woken_ = true;
     wakeCv_.notify_all();
+    if (wakeFd_ >= 0) {
+      const uint64_t one = 1;
+      (void)!write(wakeFd_, &one, sizeof one);
+    }
+    if (pollsX11_.load() || !sdlUp_.load()) return;
     SDL_Event e{};
     e.type = wakeEvent_;
     SDL_PushEvent(&e);
@@ -318,6 +417,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   void Sync() {
+    Ready();
     // Windows that are gone or hidden lose their native window; the others follow the kit.
     for (auto it = natives_.begin(); it != natives_.end();) {
       CWindowWnd* w = CWindowWnd::FromHandle(it->first);
@@ -370,7 +470,13 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   // canvas. Input on it goes to the combo's window at the rows' places.
   void ShowDropDowns() {
     std::vector<CComboUI*> open;
-    for (CComboUI* combo : CComboUI::OpenDropDowns()) {
+    std::vector<CComboUI*> dropped;
+    for (const auto& [handle, n] : natives_) {
+      if (CPaintManagerUI* pm = PaintManagerOf(handle)) {
+        for (CComboUI* combo : pm->GetOpenDropDowns()) dropped.push_back(combo);
+      }
+    }
+    for (CComboUI* combo : dropped) {
       CPaintManagerUI* pm = combo->GetManager();
       CWindowWnd* w = pm != nullptr ? pm->GetWindow() : nullptr;
       if (w == nullptr || !combo->IsVisible()) continue;
@@ -618,6 +724,12 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     // An owned window the kit shows without the focus (a progress box) leaves the focus where it is.
     role.noFocusOnMap = owner != nullptr && !modal && GetFocusWindow() != handle;
     x11::SetRole(n.window, role);
+    n.x11 = X11Frame::For(n.window);
+    if (!x11_) {
+      x11_ = X11Connection::Of(n.window);
+      pollsX11_ = x11_.has_value() && wakeFd_ >= 0;
+      if (!pollsX11_) x11_.reset();
+    }
     if (skin != nullptr) ApplyIcon(n.window);
     if (sizable) SDL_SetWindowHitTest(n.window, FrameHitTest, nullptr);
     if (sizable && skin != nullptr) {
@@ -665,6 +777,14 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
 
   // Copies rectangles of the canvas into the window surface and shows them.
   static void PutOnScreen(Native& n, const render::Canvas& canvas, std::vector<Rect> rects) {
+    if (n.x11) {
+      if (!n.x11->Put(canvas, std::move(rects))) return;
+      if (auto first = std::exchange(FirstFrame(), nullptr)) {
+        n.x11->Finish();  // on the screen, not only sent
+        first();
+      }
+      return;
+    }
     SDL_Surface* s = SDL_GetWindowSurface(n.window);
     if (s == nullptr || s->pixels == nullptr || canvas.Width() == 0 || canvas.Height() == 0) return;
     const Rect bounds{0, 0, std::min(canvas.Width(), s->w), std::min(canvas.Height(), s->h)};
@@ -704,7 +824,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   static void ShowAgain(Native& n, CPaintManagerUI& pm) {
     const render::Canvas& canvas = pm.GetSurface().GetCanvas();
     n.surface = nullptr;
-    PutOnScreen(n, canvas, {});
+    PutOnScreen(n, canvas, {{0, 0, canvas.Width(), canvas.Height()}});
   }
 
   // The kit window behind an SDL window id, the paint manager its input goes to, and its native window.
@@ -720,10 +840,17 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     return {nullptr, nullptr, nullptr};
   }
 
-  bool Pump() {
+  // Reads the display connection once (on X only when the loop saw it ready
+  // or the client library holds events: an empty connection is not read),
+  // then handles what SDL has queued.
+  bool Pump(bool readDisplay) {
+    if (!x11_ || readDisplay || displayReadable_ || x11_->EventsQueued()) {
+      displayReadable_ = false;
+      SDL_PumpEvents();
+    }
     bool handled = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       Handle(e);
       handled = true;
     }
@@ -1035,6 +1162,14 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   bool awake_ = false;  // started and not shut down
   bool woken_ = false;
   uint32_t wakeEvent_ = 0;
+  int wakeFd_ = -1;  // written by Wake, polled by WaitOnX11
+  // The X display the windows are on, once the first one is; the loop then sleeps in WaitOnX11.
+  std::optional<X11Connection> x11_;
+  std::atomic<bool> pollsX11_{false};
+  std::future<bool> videoStarting_;  // SDL's video coming up on a helper thread
+  std::string videoError_;           // why it did not, set before the future is ready
+  std::atomic<bool> sdlUp_{false};    // SDL's events may take a wake event
+  bool displayReadable_ = false;  // the last sleep ended with the connection ready
 };
 
 PresenterKind gKind = PresenterKind::Headless;
@@ -1050,7 +1185,7 @@ PresenterKind ChoosePresenter(const char* display, const char* waylandDisplay, c
   return hasDisplay ? PresenterKind::Sdl : PresenterKind::Headless;
 }
 
-PresenterKind StartPresenter() {
+PresenterKind StartPresenter(StartMode mode) {
   StopPresenter();
   gError.clear();
   if (ChoosePresenter(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("KELVORIN_HEADLESS")) ==
@@ -1065,6 +1200,21 @@ PresenterKind StartPresenter() {
   }
   auto sdl = std::make_shared<SdlPresenter>();
   SetPresenter(sdl);
+  // On X the display's answer is all the caller waits for.
+  const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (mode == StartMode::Background && driver != nullptr && std::strcmp(driver, "x11") == 0 &&
+      CWindowWnd::AllWindows().empty()) {
+    std::shared_ptr<void> held = X11Connection::Hold();
+    if (!held) {
+      gError = "the display does not answer";
+      SetPresenter(nullptr);
+      return PresenterKind::NoDisplay;
+    }
+    sdl->StartInBackground(std::move(held));
+    UiLoop::Instance().SetWaiter(sdl);
+    gKind = PresenterKind::Sdl;
+    return gKind;
+  }
   if (!sdl->Start()) {
     gError = SDL_GetError();
     if (gError.empty()) gError = "the display does not answer";
@@ -1144,7 +1294,7 @@ uint32_t DropDownWindowId(const CComboUI& combo) {
 }
 
 void PumpPresenter() {
-  if (auto* p = SdlPresenter::Self()) p->Dispatch();
+  if (auto* p = SdlPresenter::Self()) p->DispatchNow();
 }
 
 }  // namespace kit::desktop

@@ -1,7 +1,9 @@
 #include "kit/render/Canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "kit/render/Image.h"
 
@@ -34,6 +36,10 @@ Color Lerp(Color a, Color b, int t, int span) {
   return (mix(A(a), A(b)) << 24) | (mix(R(a), R(b)) << 16) | (mix(G(a), G(b)) << 8) | mix(B(a), B(b));
 }
 
+// Coverage (0-255) of a corner pixel `dx`, `dy` pixels (1 and up) from the
+// straight parts, by an elliptic corner of radius (rx, ry), with a soft edge.
+int CornerCoverage(int rx, int ry, int dx, int dy);
+
 // Coverage (0-255) of pixel (x, y) by the rectangle `rc` with elliptic
 // corners of radius (rx, ry) (rx, ry > 0), with a soft edge.
 int RoundCoverage(const Rect& rc, int rx, int ry, int x, int y) {
@@ -41,10 +47,50 @@ int RoundCoverage(const Rect& rc, int rx, int ry, int x, int y) {
   const int dy = y < rc.top + ry ? rc.top + ry - y : (y >= rc.bottom - ry ? y - (rc.bottom - ry - 1) : 0);
   const int dx = x < rc.left + rx ? rc.left + rx - x : (x >= rc.right - rx ? x - (rc.right - rx - 1) : 0);
   if (dx == 0 || dy == 0) return 255;
+  // Skins round most corners alike (a border's ring has two sizes): the
+  // coverage of a few corner sizes is worked out once per thread and looked
+  // up afterwards.
+  struct Corner {
+    int rx = 0;
+    int ry = 0;
+    std::vector<uint8_t> coverage;
+  };
+  thread_local std::array<Corner, 4> corners;
+  thread_local size_t nextCorner = 0;
+  if (static_cast<long long>(rx) * ry > 4096) return CornerCoverage(rx, ry, dx, dy);
+  Corner* corner = nullptr;
+  for (Corner& c : corners) {
+    if (c.rx == rx && c.ry == ry) corner = &c;
+  }
+  if (corner == nullptr) {
+    corner = &corners[nextCorner];
+    nextCorner = (nextCorner + 1) % corners.size();
+    corner->coverage.resize(static_cast<size_t>(rx) * static_cast<size_t>(ry));
+    for (int j = 1; j <= ry; ++j) {
+      for (int i = 1; i <= rx; ++i) {
+        corner->coverage[static_cast<size_t>(j - 1) * static_cast<size_t>(rx) + static_cast<size_t>(i - 1)] =
+            static_cast<uint8_t>(CornerCoverage(rx, ry, i, j));
+      }
+    }
+    corner->rx = rx;
+    corner->ry = ry;
+  }
+  return corner->coverage[static_cast<size_t>(dy - 1) * static_cast<size_t>(rx) + static_cast<size_t>(dx - 1)];
+}
+
+int CornerCoverage(int rx, int ry, int dx, int dy) {
   // Distance of the pixel centre from the ellipse, in pixels.
   const double nx = (dx - 0.5) / rx;
   const double ny = (dy - 0.5) / ry;
-  const double d = (std::sqrt(nx * nx + ny * ny) - 1.0) * std::min(rx, ry);
+  const double q = nx * nx + ny * ny;
+  // Well inside or outside the soft edge the answer is whole, without a root
+  // (a margin keeps the pixels next to the band exactly as computed below).
+  const double m = std::min(rx, ry);
+  const double inner = 1.0 - 0.5 / m;
+  const double outer = 1.0 + 0.5 / m;
+  if (q < inner * inner * (1.0 - 1e-6)) return 255;
+  if (q > outer * outer * (1.0 + 1e-6)) return 0;
+  const double d = (std::sqrt(q) - 1.0) * m;
   return static_cast<int>(std::clamp(0.5 - d, 0.0, 1.0) * 255);
 }
 
@@ -176,9 +222,25 @@ void Canvas::DrawBorder(const Rect& rc, int size, Color c, Size round) {
         skipRight = std::min(outerStraight ? rc.right : rc.right - rx, innerStraight ? inner.right : inner.right - irx);
         if (skipLeft >= skipRight) skipLeft = skipRight = r.right;
       }
+      // Above and below the inner shape the ring's straight part is covered whole.
+      int solidLeft = r.right;
+      int solidRight = r.right;
+      if (inner.IsEmpty() || y < inner.top || y >= inner.bottom) {
+        solidLeft = std::max(r.left, rc.left + rx);
+        solidRight = std::min(r.right, rc.right - rx);
+        if (solidLeft < solidRight) {
+          FillRect({solidLeft, y, solidRight, y + 1}, c);
+        } else {
+          solidLeft = solidRight = r.right;
+        }
+      }
       for (int x = r.left; x < r.right; ++x) {
         if (x >= skipLeft && x < skipRight) {
           x = skipRight - 1;
+          continue;
+        }
+        if (x >= solidLeft && x < solidRight) {
+          x = solidRight - 1;
           continue;
         }
         const int o = RoundCoverage(rc, rx, ry, x, y);
@@ -203,18 +265,21 @@ void Canvas::DrawImage(const Image& image, const Rect& srcIn, const Rect& dst, i
   const int sh = src.Height();
   const int dw = dst.Width();
   const int dh = dst.Height();
-  // The source column of each target column, worked out once for all rows.
-  std::vector<int> columns(static_cast<size_t>(r.Width()));
+  // The source column of each target column, worked out once for all rows
+  // (into a buffer the thread keeps: a frame draws many pictures).
+  thread_local std::vector<int> columns;
+  columns.resize(static_cast<size_t>(r.Width()));
   for (int x = r.left; x < r.right; ++x) {
     columns[static_cast<size_t>(x - r.left)] =
         src.left + static_cast<int>(static_cast<long long>(x - dst.left) * sw / dw);
   }
+  const int* column = columns.data() - r.left;
   for (int y = r.top; y < r.bottom; ++y) {
     const int sy = src.top + static_cast<int>(static_cast<long long>(y - dst.top) * sh / dh);
     const uint32_t* srow = &image.pixels[static_cast<size_t>(sy) * static_cast<size_t>(image.width)];
     uint32_t* drow = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
     for (int x = r.left; x < r.right; ++x) {
-      const uint32_t p = srow[columns[static_cast<size_t>(x - r.left)]];
+      const uint32_t p = srow[column[x]];
       if (A(p) == 0) continue;
       if (alpha == 255 && A(p) == 255) {
         drow[x] = p;

@@ -119,12 +119,7 @@ Rect DropDownBox(const CComboUI& combo) {
 
 void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& clip) {
   if (gDropDownsApart) return;
-  const auto combos = manager.FindControls([](CControlUI* c) {
-    auto* combo = dynamic_cast<CComboUI*>(c);
-    return combo != nullptr && combo->IsVisible() && combo->IsDropDownOpen();
-  });
-  for (CControlUI* c : combos) {
-    auto* combo = static_cast<CComboUI*>(c);
+  for (CComboUI* combo : manager.GetOpenDropDowns()) {
     const Rect box = DropDownBox(*combo);
     if (!box.IsEmpty()) PaintDropDown(ctx, *combo, box, clip);
   }

@@ -25,6 +25,7 @@
 #include "kit/testing/UiDriver.h"
 #include "tests/kit/PopupFixtures.h"
 #include "tests/kit/XProperty.h"
+#include "tests/support/ScopedEnv.h"
 #include "platform/Hooks.h"
 
 namespace {
@@ -575,3 +576,24 @@ TEST_F(DesktopXvfb, ASizingFrameLetsTheDesktopResizeTheWindowAndACaptionDoubleCl
 }
 
 }  // namespace
+
+// The program's start: the call returns as soon as the display answers, SDL
+// comes up beside the caller, and asking for the screen's size finishes the
+// start; a display that does not answer is reported by the call itself.
+TEST(DesktopBackgroundStart, TheScreenIsKnownWhenAskedForAndAMissingDisplayIsReportedAtOnce) {
+  if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
+  UiLoop::Instance().Rebind();
+  kit::CPaintManagerUI::SetScreenMetrics({});
+  ASSERT_EQ(kit::desktop::StartPresenter(kit::desktop::StartMode::Background), kit::desktop::PresenterKind::Sdl);
+  const kit::ScreenMetrics screen = kit::CPaintManagerUI::GetScreenMetrics();
+  EXPECT_EQ(screen.fullScreenClientWidth, 1600);  // Xvfb's screen, not the kit's default
+  EXPECT_EQ(screen.fullScreenClientHeight, 1000);
+  kit::desktop::StopPresenter();
+
+  testsupport::ScopedEnv env;
+  env.Set("DISPLAY", ":65000");
+  EXPECT_EQ(kit::desktop::StartPresenter(kit::desktop::StartMode::Background), kit::desktop::PresenterKind::NoDisplay);
+  EXPECT_FALSE(kit::desktop::PresenterError().empty());
+  kit::desktop::StopPresenter();
+  UiLoop::Instance().Rebind();
+}

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -226,6 +227,71 @@ TEST_F(RenderTest, DistantChangesRedrawOnlyTheirOwnAreas) {
   Pm().InvalidateControl(driver_.Get(u"opt_a"));
   kit::render::RenderWindow(Pm());
   EXPECT_EQ(Pm().GetSurface().LastAreas(), (std::vector<Rect>{PosOf(u"opt_a")}));
+}
+
+// A refresh sets every control from data, most of them to what they show
+// already: such a set leaves nothing to draw.
+struct UnchangedLookCase : testsupport::NamedCase {
+  std::function<void(kit::testing::UiDriver&)> setAgain;
+};
+
+class UnchangedLookTest : public RenderTest, public ::testing::WithParamInterface<UnchangedLookCase> {};
+
+TEST_P(UnchangedLookTest, SettingWhatIsShownDrawsNothing) {
+  Frame();
+  GetParam().setAgain(driver_);
+  EXPECT_FALSE(Pm().GetSurface().IsDirty());
+  EXPECT_TRUE(kit::render::RenderWindow(Pm()).IsEmpty());
+}
+
+template <typename T>
+T& Named(kit::testing::UiDriver& d, const char16_t* name) {
+  return *d.Get<T>(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, UnchangedLookTest,
+    ::testing::Values(
+        UnchangedLookCase{{"TextColour"},
+                          [](auto& d) {
+                            auto& title = Named<kit::CLabelUI>(d, u"title");
+                            title.SetTextColor(title.GetTextColor());
+                          }},
+        UnchangedLookCase{{"BackgroundAndBorder"},
+                          [](auto& d) {
+                            auto& label = Named<kit::CLabelUI>(d, u"centered");
+                            label.SetBkColor(label.GetBkColor());
+                            label.SetBorderColor(label.GetBorderColor());
+                            label.SetBorderSize(label.GetBorderSize());
+                          }},
+        UnchangedLookCase{{"ButtonImage"},
+                          [](auto& d) {
+                            auto& button = Named<kit::CButtonUI>(d, u"imgbtn");
+                            button.SetNormalImage(button.GetNormalImage());
+                            button.SetHotImage(button.GetHotImage());
+                          }},
+        UnchangedLookCase{{"ProgressValue"}, [](auto& d) { Named<kit::CProgressUI>(d, u"progress").SetValue(40); }},
+        UnchangedLookCase{{"SliderValue"}, [](auto& d) { Named<kit::CSliderUI>(d, u"slider").SetValue(7); }},
+        UnchangedLookCase{{"ComboSelection"},
+                          [](auto& d) {
+                            auto& combo = Named<kit::CComboUI>(d, u"combo");
+                            combo.SelectItemAt(combo.GetCurrentSelection());
+                          }}),
+    testsupport::CaseName());
+
+TEST_F(RenderTest, AChangeOutOfSightDrawsNothing) {
+  driver_.Get<kit::CTabLayoutUI>(u"tabs")->SelectTab(1);
+  Frame();
+  driver_.Get<kit::CLabelUI>(u"page_a")->SetText(u"Changed behind page B");
+  EXPECT_FALSE(Pm().GetSurface().IsDirty());
+}
+
+TEST_F(RenderTest, ACaptionChangeRedrawsOnlyThatControl) {
+  Frame();
+  driver_.Get<kit::CLabelUI>(u"plain")->SetText(u"Another caption");
+  driver_.Get<kit::CSliderUI>(u"slider")->SetValue(7);  // as it was
+  kit::render::RenderWindow(Pm());
+  EXPECT_EQ(Pm().GetSurface().LastAreas(), (std::vector<Rect>{PosOf(u"plain")}));
 }
 
 // Whatever a frame leaves out (fills of the colour already beneath, the white

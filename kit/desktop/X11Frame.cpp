@@ -1,0 +1,235 @@
+#include "kit/desktop/X11Frame.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit::desktop {
+
+namespace {
+
+constexpr int kHostByteOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+
+bool X11Of(SDL_Window* window, Display*& display, Window& handle) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  handle = info.info.x11.window;
+  return display != nullptr && handle != 0;
+}
+
+// Shared memory reaches only a server on this machine.
+bool LocalServer(Display* display) {
+  const char* name = DisplayString(display);
+  return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+bool gAttachFailed = false;
+int NoteAttachError(Display*, XErrorEvent*) {
+  gAttachFailed = true;
+  return 0;
+}
+
+}  // namespace
+
+struct X11Frame::Impl {
+  Display* display = nullptr;
+  Window window = 0;
+  Visual* visual = nullptr;
+  unsigned depth = 0;
+  GC gc = nullptr;
+  // Shared memory: the image over the segment, the size it has, and the
+  // last request that reads it.
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  int width = 0;
+  int height = 0;
+  unsigned long pendingPut = 0;
+};
+
+std::unique_ptr<X11Frame> X11Frame::For(SDL_Window* window) {
+  auto impl = std::make_unique<Impl>();
+  if (!X11Of(window, impl->display, impl->window)) return nullptr;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(impl->display, impl->window, &attributes) == 0) return nullptr;
+  const Visual* v = attributes.visual;
+  // The canvas's pixels as they are: 32 bits, 0x00RRGGBB (a direct-colour
+  // visual, as Xvfb's, has the identity ramp by default).
+  if (v == nullptr || (v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 ||
+      v->blue_mask != 0xFF || (attributes.depth != 24 && attributes.depth != 32)) {
+    return nullptr;
+  }
+  impl->visual = attributes.visual;
+  impl->depth = static_cast<unsigned>(attributes.depth);
+  XGCValues values{};
+  values.graphics_exposures = False;
+  impl->gc = XCreateGC(impl->display, impl->window, GCGraphicsExposures, &values);
+  if (impl->gc == nullptr) return nullptr;
+  auto frame = std::unique_ptr<X11Frame>(new X11Frame(std::move(impl)));
+  frame->shm_ = LocalServer(frame->impl_->display) && XShmQueryExtension(frame->impl_->display) == True;
+  return frame;
+}
+
+X11Frame::X11Frame(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+X11Frame::~X11Frame() {
+  Release();
+  if (impl_->gc != nullptr) XFreeGC(impl_->display, impl_->gc);
+  XFlush(impl_->display);
+}
+
+void X11Frame::Release() {
+  Impl& x = *impl_;
+  if (x.image == nullptr) return;
+  // The server may still read the segment: it lets go of it first.
+  AwaitPut();
+  XShmDetach(x.display, &x.segment);
+  XSync(x.display, False);
+  shmdt(x.segment.shmaddr);
+  x.image->data = nullptr;
+  XDestroyImage(x.image);
+  x.image = nullptr;
+  x.width = x.height = 0;
+}
+
+// A shared image of that size, made when the size changed. False when the
+// server cannot share memory with us (it is then never tried again).
+bool X11Frame::Prepare(int width, int height) {
+  Impl& x = *impl_;
+  if (x.image != nullptr && x.width == width && x.height == height) return true;
+  Release();
+  XImage* image = XShmCreateImage(x.display, x.visual, x.depth, ZPixmap, nullptr, &x.segment,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (image == nullptr) {
+    shm_ = false;
+    return false;
+  }
+  if (image->bits_per_pixel != 32 || image->byte_order != kHostByteOrder) {
+    XDestroyImage(image);
+    shm_ = false;
+    return false;
+  }
+  const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
+  x.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (x.segment.shmid < 0) {
+    XDestroyImage(image);
+    shm_ = false;
+    return false;
+  }
+  x.segment.shmaddr = static_cast<char*>(shmat(x.segment.shmid, nullptr, 0));
+  x.segment.readOnly = False;
+  bool attached = x.segment.shmaddr != reinterpret_cast<char*>(-1);
+  if (attached) {
+    // Once per size: a server that cannot reach the segment answers with an error.
+    gAttachFailed = false;
+    XSync(x.display, False);
+    const auto previous = XSetErrorHandler(NoteAttachError);
+    XShmAttach(x.display, &x.segment);
+    XSync(x.display, False);
+    XSetErrorHandler(previous);
+    attached = !gAttachFailed;
+    if (!attached) shmdt(x.segment.shmaddr);
+  }
+  // Gone with the last detach, whatever ends the process.
+  shmctl(x.segment.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    XDestroyImage(image);
+    shm_ = false;
+    return false;
+  }
+  image->data = x.segment.shmaddr;
+  x.image = image;
+  x.width = width;
+  x.height = height;
+  return true;
+}
+
+// Until the server has read the shared image the last put sent. It usually
+// has: every event since carries the number of the last request it handled.
+void X11Frame::AwaitPut() {
+  Impl& x = *impl_;
+  if (x.pendingPut == 0) return;
+  if (LastKnownRequestProcessed(x.display) < x.pendingPut) {
+    XEventsQueued(x.display, QueuedAfterReading);  // what has arrived, without waiting
+  }
+  if (LastKnownRequestProcessed(x.display) < x.pendingPut) XSync(x.display, False);
+  x.pendingPut = 0;
+}
+
+bool X11Frame::Put(const render::Canvas& canvas, std::vector<Rect> rects) {
+  Impl& x = *impl_;
+  const int width = canvas.Width();
+  const int height = canvas.Height();
+  if (width == 0 || height == 0) return false;
+  const Rect whole{0, 0, width, height};
+  if (shm_ && (x.width != width || x.height != height)) rects = {whole};
+  if (shm_ && !Prepare(width, height)) rects = {whole};
+  bool sent = false;
+  if (shm_) {
+    AwaitPut();
+    for (const Rect& rc : rects) {
+      const Rect r = render::Intersect(rc, whole);
+      if (r.IsEmpty()) continue;
+      for (int y = r.top; y < r.bottom; ++y) {
+        std::memcpy(x.image->data + static_cast<ptrdiff_t>(y) * x.image->bytes_per_line + static_cast<ptrdiff_t>(r.left) * 4,
+                    canvas.Pixels() + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(r.left),
+                    static_cast<size_t>(r.Width()) * 4);
+      }
+      // The completion event wakes the loop, which reads it, and with it the
+      // news that the image is free again.
+      XShmPutImage(x.display, x.window, x.gc, x.image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+                   static_cast<unsigned>(r.Height()), True);
+      sent = true;
+    }
+    if (sent) x.pendingPut = NextRequest(x.display) - 1;
+  } else {
+    // The canvas itself as the image: the client library copies the
+    // rectangle into its requests before it returns.
+    XImage* image = XCreateImage(x.display, x.visual, x.depth, ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<uint32_t*>(canvas.Pixels())),
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
+    if (image == nullptr) return false;
+    image->byte_order = kHostByteOrder;
+    for (const Rect& rc : rects) {
+      const Rect r = render::Intersect(rc, whole);
+      if (r.IsEmpty()) continue;
+      XPutImage(x.display, x.window, x.gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+                static_cast<unsigned>(r.Height()));
+      sent = true;
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+  }
+  if (sent) XFlush(x.display);
+  return sent;
+}
+
+void X11Frame::Finish() { XSync(impl_->display, False); }
+
+std::optional<X11Connection> X11Connection::Of(SDL_Window* window) {
+  Display* display = nullptr;
+  Window handle = 0;
+  if (!X11Of(window, display, handle)) return std::nullopt;
+  return X11Connection(display);
+}
+
+std::shared_ptr<void> X11Connection::Hold() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  return std::shared_ptr<void>(display, [](void* d) { XCloseDisplay(static_cast<Display*>(d)); });
+}
+
+int X11Connection::Fd() const { return ConnectionNumber(static_cast<Display*>(display_)); }
+
+bool X11Connection::EventsQueued() const { return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0; }
+
+void X11Connection::Flush() const { XFlush(static_cast<Display*>(display_)); }
+
+}  // namespace kit::desktop

@@ -1,0 +1,69 @@
+#pragma once
+// A native window's pixels on an X display, put there by the kit itself:
+// through shared memory when the server is local (XShm), otherwise as plain
+// image requests. A frame is flushed, never waited for: the server works on
+// it while the program goes back to its events. Only the shared image is
+// waited for, and only when a new frame would write into it before the
+// server has read the last one. UI thread only.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kit/Types.h"
+#include "kit/render/Canvas.h"
+
+namespace kit::desktop {
+
+class X11Frame {
+ public:
+  // None when the window is not on an X display or its visual is not the
+  // canvas's 0x00RRGGBB layout; SDL's window surface serves then.
+  static std::unique_ptr<X11Frame> For(SDL_Window* window);
+  ~X11Frame();
+  X11Frame(const X11Frame&) = delete;
+  X11Frame& operator=(const X11Frame&) = delete;
+
+  // Puts those rectangles of the canvas on the window (all of it after the
+  // window or the canvas changed size). False when nothing was put.
+  bool Put(const render::Canvas& canvas, std::vector<Rect> rects);
+  // Waits until the server has drawn everything sent so far.
+  void Finish();
+  bool UsesSharedMemory() const { return shm_; }
+
+ private:
+  struct Impl;
+  explicit X11Frame(std::unique_ptr<Impl> impl);
+  bool Prepare(int width, int height);
+  void AwaitPut();
+  void Release();
+
+  std::unique_ptr<Impl> impl_;
+  bool shm_ = false;
+};
+
+// The X display connection SDL's windows share, for the loop's sleep: the
+// loop sleeps on its descriptor and reads events only when it has some.
+class X11Connection {
+ public:
+  // None when the window is not on an X display.
+  static std::optional<X11Connection> Of(SDL_Window* window);
+  // A connection to the display the environment names, none when it does
+  // not answer. Held until SDL has its own: a server whose last client
+  // leaves resets, and would refuse SDL meanwhile.
+  static std::shared_ptr<void> Hold();
+  int Fd() const;
+  // Events the client library already read from the connection and holds.
+  bool EventsQueued() const;
+  // Sends what the client library holds back.
+  void Flush() const;
+
+ private:
+  explicit X11Connection(void* display) : display_(display) {}
+  void* display_;
+};
+
+}  // namespace kit::desktop
