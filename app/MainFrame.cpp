@@ -45,8 +45,10 @@ pages::PageServices MakeServices() {
   services.editMouseKey = [](kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding) {
     return editors::EditMouseKey(owner, family, binding, &ShowWarningBox);
   };
-  services.fileDialog = [](kit::CWindowWnd*, const platform::FileDialogRequest& request) {
-    return platform::ShowFileDialog(request);
+  services.fileDialog = [](kit::CWindowWnd* owner, const platform::FileDialogRequest& request) {
+    platform::FileDialogRequest owned = request;
+    if (owner != nullptr) owned.ownerWindow = owner->GetWindowHandle();
+    return platform::ShowFileDialog(owned);
   };
   return services;
 }

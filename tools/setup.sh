@@ -26,6 +26,8 @@ packages=(
   pkg-config
   libsdl2-dev
   libx11-dev
+  libdbus-1-dev
+  dbus-daemon
   libfreetype-dev
   libfontconfig-dev
   libstb-dev
