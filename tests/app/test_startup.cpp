@@ -22,6 +22,7 @@
 #include "kit/testing/UiDriver.h"
 #include "platform/Com.h"
 #include "platform/CrashDump.h"
+#include "platform/FileDialogs.h"
 #include "tests/support/ScopedUserFolders.h"
 
 namespace {
@@ -66,12 +67,16 @@ TEST_F(StartupTest, FailingSecondCoInitializeEndsWithoutWindowOrShutDown) {
 }
 
 TEST_F(StartupTest, RunsTheWindowUntilClosedThenShutsDownInReverse) {
+  // Export and import need a file dialog in the running program, whatever the desktop offers.
+  platform::SetFileDialogBackend(nullptr);
+  bool fileDialogs = false;
   // Runs inside WinMain's loop: once the read-all worker is done, close as a person would.
-  std::function<void()> closeWhenIdle = [&closeWhenIdle] {
+  std::function<void()> closeWhenIdle = [&closeWhenIdle, &fileDialogs] {
     auto* main = dynamic_cast<kit::WindowImplBase*>(
         kit::CWindowWnd::FromHandle(kit::CWindowWnd::FindWindowByClass(u"Kelvorin")));
     if (main != nullptr && !main->GetWindowText().EqualsNoCase(u"Kelvorin") &&
         kit::CWindowWnd::FindWindowByClass(u"ReadProgress") == 0) {
+      fileDialogs = static_cast<bool>(platform::GetFileDialogBackend());
       kit::testing::UiDriver(*main).Click(u"closebtn");
       return;
     }
@@ -80,6 +85,8 @@ TEST_F(StartupTest, RunsTheWindowUntilClosedThenShutsDownInReverse) {
   };
   kit::UiLoop::Instance().Post(closeWhenIdle);
   EXPECT_EQ(app::WinMain(nullptr, nullptr, "", 0), 0);
+  EXPECT_TRUE(fileDialogs);
+  platform::SetFileDialogBackend(nullptr);
   EXPECT_THAT(platform::ComCallLog(), ElementsAre("CoInitialize", "OleInitialize", "ComModuleInit", "CoInitialize",
                                                   "ComModuleTerm", "OleUninitialize", "CoUninitialize"));
   EXPECT_EQ(app::CrashHandlerFlags(), 1u);
