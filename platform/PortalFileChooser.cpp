@@ -3,6 +3,7 @@
 #include <dbus/dbus.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -243,6 +244,19 @@ std::unique_ptr<PortalFileChooser> PortalFileChooser::Open(const std::string& bu
     }
   }
   dbus_connection_set_exit_on_disconnect(bus->connection, FALSE);
+
+  // The greeting of the bus first, within the time: the library's own calls
+  // wait for it without a limit.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!dbus_connection_get_is_authenticated(bus->connection)) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || !dbus_connection_get_is_connected(bus->connection) ||
+        !dbus_connection_read_write(bus->connection, static_cast<int>(left))) {
+      *error = "the bus does not answer";
+      return nullptr;
+    }
+  }
 
   // The bus's greeting, sent by hand: the library's own waits 25 seconds.
   {
