@@ -156,6 +156,11 @@ void CFileDialogWnd::EnterFolder(const fs::path& folder) {
   folder_ = Tidy(folder);
   if (CControlUI* label = paintManager_.FindControlByName(u"folder_path")) label->SetText(Text(folder_));
   ListEntries();
+  // A folder row entered from the keyboard went with the old list: the
+  // keys go on to the name.
+  if (paintManager_.GetFocus() == nullptr) {
+    if (CControlUI* edit = paintManager_.FindControlByName(u"name_edit")) paintManager_.SetFocus(edit);
+  }
 }
 
 void CFileDialogWnd::ListEntries() {
