@@ -35,6 +35,7 @@
 #include "tests/pages/N8PxPageSupport.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Screenshots.h"
 
 namespace pagetest {
 namespace {
@@ -239,6 +240,7 @@ TEST_F(N8PAFileDialogs, KitDialogExportsTheMousesImageAndImportsItBack) {
   std::string filter;
   answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd& w) {
     filter = d.Get<kit::CComboUI>(u"filter_combo")->GetText().ToUtf8();
+    testsupport::KeepIfAsked(d.Manager(), "kit_file_dialog.png");
     EXPECT_EQ(w.GetOwner(), handle_);
     Choose(Out("image"))(d, w);  // the dialog adds ".bin"
   });
