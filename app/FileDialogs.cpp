@@ -16,8 +16,8 @@ namespace app {
 
 namespace {
 
-// Each step of finding the portal; a bus that does not answer costs the user
-// at most this long, once per dialog, before the kit's dialog shows.
+// Finding the portal: a bus that does not answer costs the user at most this
+// long, once per dialog, before the kit's dialog shows.
 constexpr int kProbeTimeoutMs = 1000;
 
 std::mutex& HandlerMutex() {

@@ -3,6 +3,7 @@
 #include <dbus/dbus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -245,14 +246,17 @@ std::unique_ptr<PortalFileChooser> PortalFileChooser::Open(const std::string& bu
   }
   dbus_connection_set_exit_on_disconnect(bus->connection, FALSE);
 
-  // The greeting of the bus first, within the time: the library's own calls
-  // wait for it without a limit.
+  // Every step below shares the one time allowed.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!dbus_connection_get_is_authenticated(bus->connection)) {
-    const auto left =
+  const auto left = [deadline] {
+    const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0 || !dbus_connection_get_is_connected(bus->connection) ||
-        !dbus_connection_read_write(bus->connection, static_cast<int>(left))) {
+    return static_cast<int>(std::max<long long>(ms, 1));
+  };
+  // The greeting of the bus first: the library's own calls wait for it without a limit.
+  while (!dbus_connection_get_is_authenticated(bus->connection)) {
+    if (std::chrono::steady_clock::now() >= deadline || !dbus_connection_get_is_connected(bus->connection) ||
+        !dbus_connection_read_write(bus->connection, left())) {
       *error = "the bus does not answer";
       return nullptr;
     }
@@ -262,7 +266,7 @@ std::unique_ptr<PortalFileChooser> PortalFileChooser::Open(const std::string& bu
   {
     Message hello(dbus_message_new_method_call(kBusName, kBusPath, kBusName, "Hello"));
     if (hello.m == nullptr) return nullptr;
-    Message reply(bus->Call(hello.m, timeoutMs, error, "Hello"));
+    Message reply(bus->Call(hello.m, left(), error, "Hello"));
     const char* name = nullptr;
     Error e;
     if (reply.m == nullptr || !dbus_message_get_args(reply.m, &e.e, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
@@ -281,7 +285,7 @@ std::unique_ptr<PortalFileChooser> PortalFileChooser::Open(const std::string& bu
         !dbus_message_append_args(get.m, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID)) {
       return nullptr;
     }
-    Message reply(bus->Call(get.m, timeoutMs, error, "portal"));
+    Message reply(bus->Call(get.m, left(), error, "portal"));
     if (reply.m == nullptr) return nullptr;
     if (dbus_message_get_type(reply.m) != DBUS_MESSAGE_TYPE_METHOD_RETURN) {
       *error = "portal: no file chooser";
@@ -291,7 +295,7 @@ std::unique_ptr<PortalFileChooser> PortalFileChooser::Open(const std::string& bu
   // The portal going away while its dialog is up must end the wait.
   if (!bus->AddMatch(std::string("type='signal',sender='") + kBusName + "',interface='" + kBusName +
                          "',member='NameOwnerChanged',arg0='" + kPortalName + "'",
-                     timeoutMs, error)) {
+                     left(), error)) {
     return nullptr;
   }
   return std::unique_ptr<PortalFileChooser>(new PortalFileChooser(std::move(bus)));

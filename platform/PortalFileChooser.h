@@ -34,7 +34,7 @@ class PortalFileChooser {
   };
 
   // Connects to the bus at `busAddress` and checks that a portal with a
-  // FileChooser answers there, each step within `timeoutMs`. None (and
+  // FileChooser answers there, all within `timeoutMs`. None (and
   // `error` set) when the address is empty or nothing answers in time.
   static std::unique_ptr<PortalFileChooser> Open(const std::string& busAddress, int timeoutMs,
                                                  std::string* error = nullptr);
