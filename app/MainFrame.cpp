@@ -45,8 +45,10 @@ pages::PageServices MakeServices() {
   services.editMouseKey = [](kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding) {
     return editors::EditMouseKey(owner, family, binding, &ShowWarningBox);
   };
-  services.fileDialog = [](kit::CWindowWnd*, const platform::FileDialogRequest& request) {
-    return platform::ShowFileDialog(request);
+  services.fileDialog = [](kit::CWindowWnd* owner, const platform::FileDialogRequest& request) {
+    platform::FileDialogRequest owned = request;
+    if (owner != nullptr) owned.ownerWindow = owner->GetWindowHandle();
+    return platform::ShowFileDialog(owned);
   };
   return services;
 }
@@ -380,6 +382,10 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
       }
       break;
     case kit::WM_MODAL_ENDED:
+      // A box a worker raised may have opened while its job held the window
+      // disabled and closed after the job ended: the box gave back the
+      // disabled state it found, which nothing else would undo.
+      if (!runningDisabledWindow_ && !HasModalWindow()) EnableWindow(true);
       // The dialog's caller still runs: the requests it makes on the
       // dialog's answer are queued behind this message, and go first.
       PostMessage(WM_RUN_WAITED);

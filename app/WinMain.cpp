@@ -1,5 +1,6 @@
 #include "app/WinMain.h"
 
+#include "app/FileDialogs.h"
 #include "app/MainFrame.h"
 #include "app/PanelRegistration.h"
 #include "app/Startup.h"
@@ -38,6 +39,7 @@ int WinMain(void* instance, void*, const char*, int) {
   if (platform::CoInitialize() < 0) return 0;
 
   StartUp();
+  InstallFileDialogs(SessionBusAddress());
   RegisterPanels();
   auto* frame = new MainFrame();  // deletes itself when its window is destroyed
   frame->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW, kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE,

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/FileDialogs.h"
 #include "app/MainFrame.h"
 #include "app/WinMain.h"
 #include "kit/desktop/Desktop.h"
@@ -92,6 +93,7 @@ int main() {
   } else {
     app::MainFrame::SetMinimizeHandler([](kit::HWND window) { kit::desktop::MinimizeWindow(window); });
     kit::desktop::SetWindowIconImage(u"Image/kelvorin_icon.png");
+    app::SetWindowExportHandler([](kit::HWND window) { return kit::desktop::NativeWindowExportHandle(window); });
   }
   const int code = app::WinMain(nullptr, nullptr, "", 0);
   kit::desktop::StopPresenter();

@@ -50,6 +50,8 @@ constexpr char16_t kConfirmLayout[] =
     u"</VerticalLayout>"
     u"</Window>";
 
+constexpr char16_t kSkinnedLayout[] = u"XML\\FileDialog.xml";
+
 // Row tags in the entries list.
 constexpr uintptr_t kFolderRow = 1;
 constexpr uintptr_t kFileRow = 2;
@@ -122,7 +124,13 @@ HWND ActiveWindow() {
 
 CFileDialogWnd::CFileDialogWnd(platform::FileDialogRequest request) : request_(std::move(request)) {}
 
-CWideString CFileDialogWnd::GetSkinFileName() const { return kDialogLayout; }
+CWideString CFileDialogWnd::GetSkinFileName() const {
+  // The program's skin may dress the dialog in its own look, with the same
+  // control names; without one the dialog brings its plain layout.
+  std::error_code ec;
+  const fs::path skinned = platform::NativePath(CPaintManagerUI::GetResourcePath() + kSkinnedLayout);
+  return fs::is_regular_file(skinned, ec) ? CWideString(kSkinnedLayout) : CWideString(kDialogLayout);
+}
 
 void CFileDialogWnd::OnWindowReady() {
   entries_ = paintManager_.FindControlAs<CContainerUI>(u"entries");
@@ -137,12 +145,22 @@ void CFileDialogWnd::OnWindowReady() {
     if (combo->GetCount() > 0) combo->SelectItemAt(0);
   }
   EnterFolder(StartFolder(request_.initialFolder));
+  // Ready for a name to be typed (or Return to take the one offered).
+  if (auto* edit = paintManager_.FindControlAs<CEditUI>(u"name_edit")) {
+    edit->SetText(request_.initialName);
+    paintManager_.SetFocus(edit);
+  }
 }
 
 void CFileDialogWnd::EnterFolder(const fs::path& folder) {
   folder_ = Tidy(folder);
   if (CControlUI* label = paintManager_.FindControlByName(u"folder_path")) label->SetText(Text(folder_));
   ListEntries();
+  // A folder row entered from the keyboard went with the old list: the
+  // keys go on to the name.
+  if (paintManager_.GetFocus() == nullptr) {
+    if (CControlUI* edit = paintManager_.FindControlByName(u"name_edit")) paintManager_.SetFocus(edit);
+  }
 }
 
 void CFileDialogWnd::ListEntries() {
@@ -173,8 +191,10 @@ void CFileDialogWnd::ListEntries() {
   std::sort(files.begin(), files.end(), NameBefore);
 
   entries_->RemoveAll();
-  auto addRow = [this](const CWideString& name, uintptr_t kind) {
+  const CWideString rowStyle = paintManager_.LookupStyle(u"file_entry");
+  auto addRow = [this, &rowStyle](const CWideString& name, uintptr_t kind) {
     auto* row = new COptionUI;
+    if (!rowStyle.IsEmpty()) row->ApplyAttributeList(rowStyle);
     const CWideString shown = kind == kFolderRow ? name + u"/" : name;
     row->SetName(CWideString(kEntryPrefix) + shown);
     row->SetText(shown);

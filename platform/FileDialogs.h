@@ -5,6 +5,7 @@
 // folder, an open needs an existing file, and the working folder never moves.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,6 +26,10 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters{{u"Bin File", u"*.bin"}};
   base::CWideString defaultExtension;  // save: "bin"
   base::CWideString initialFolder;     // empty: the user's home
+  base::CWideString initialName;       // save: the name offered at first
+  // The window the dialog belongs to, as the UI toolkit names it; 0: the
+  // window the user works in.
+  uintptr_t ownerWindow = 0;
 };
 
 // Returns the chosen path, or empty when the user cancelled.

@@ -29,6 +29,8 @@ packages=(
   libxext-dev
   libxtst-dev
   libxdamage-dev
+  libdbus-1-dev
+  dbus-daemon
   libfreetype-dev
   libfontconfig-dev
   libstb-dev

@@ -47,6 +47,9 @@ void SetWindowIconImage(const CWideString& skinFile);
 bool HasNativeWindow(HWND window);
 std::string NativeWindowTitle(HWND window);
 uint32_t NativeWindowId(HWND window);
+// The window as other programs name it ("x11:<hex id>"), for a dialog they
+// show over it; empty when it has no X11 window.
+std::string NativeWindowExportHandle(HWND window);
 bool MinimizeWindow(HWND window);
 bool IsNativeMinimized(HWND window);
 bool IsNativeTopmost(HWND window);

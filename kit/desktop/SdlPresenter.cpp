@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_shape.h>
+#include <SDL_syswm.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -1265,6 +1266,18 @@ uint32_t NativeWindowId(HWND window) {
   auto* p = SdlPresenter::Self();
   Native* n = p ? p->Find(window) : nullptr;
   return n ? SDL_GetWindowID(n->window) : 0;
+}
+
+std::string NativeWindowExportHandle(HWND window) {
+  auto* p = SdlPresenter::Self();
+  Native* n = p ? p->Find(window) : nullptr;
+  if (n == nullptr) return {};
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(n->window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "x11:%lx", static_cast<unsigned long>(info.info.x11.window));
+  return text;
 }
 
 bool MinimizeWindow(HWND window) {

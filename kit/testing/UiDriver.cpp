@@ -267,6 +267,9 @@ size_t ModalAnswers::Pending() const { return scripts_.size(); }
 void ModalAnswers::Answer(CWindowWnd& window) {
   const CWideString cls = window.GetWindowClassName();
   seen_.push_back(cls);
+  for (const CWideString& running : letRun_) {
+    if (running.EqualsNoCase(cls)) return;
+  }
   auto* skin = dynamic_cast<WindowImplBase*>(&window);
   for (auto it = scripts_.begin(); skin != nullptr && it != scripts_.end(); ++it) {
     if (!it->first.EqualsNoCase(cls)) continue;

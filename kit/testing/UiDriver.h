@@ -128,6 +128,9 @@ class ModalAnswers {
   void Add(const CWideString& className, Script script);
   // Shorthand: click `button` in the next window of that class.
   void ClickIn(const CWideString& className, const CWideString& button);
+  // Windows of that class are only seen, and left to end by themselves (a
+  // stand-in for a dialog another program shows).
+  void LetRun(const CWideString& className) { letRun_.push_back(className); }
   const std::vector<CWideString>& Unanswered() const { return unanswered_; }
   size_t Pending() const;
   // Classes of the modal windows seen, in order.
@@ -136,6 +139,7 @@ class ModalAnswers {
  private:
   void Answer(CWindowWnd& window);
   std::vector<std::pair<CWideString, Script>> scripts_;
+  std::vector<CWideString> letRun_;
   std::vector<CWideString> unanswered_;
   std::vector<CWideString> seen_;
 };

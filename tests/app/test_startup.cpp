@@ -24,6 +24,7 @@
 #include "kit/testing/UiDriver.h"
 #include "platform/Com.h"
 #include "platform/CrashDump.h"
+#include "platform/FileDialogs.h"
 #include "storage/MacroFiles.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedUserFolders.h"
@@ -70,12 +71,16 @@ TEST_F(StartupTest, FailingSecondCoInitializeEndsWithoutWindowOrShutDown) {
 }
 
 TEST_F(StartupTest, RunsTheWindowUntilClosedThenShutsDownInReverse) {
+  // Export and import need a file dialog in the running program, whatever the desktop offers.
+  platform::SetFileDialogBackend(nullptr);
+  bool fileDialogs = false;
   // Runs inside WinMain's loop: once the read-all worker is done, close as a person would.
-  std::function<void()> closeWhenIdle = [&closeWhenIdle] {
+  std::function<void()> closeWhenIdle = [&closeWhenIdle, &fileDialogs] {
     auto* main = dynamic_cast<kit::WindowImplBase*>(
         kit::CWindowWnd::FromHandle(kit::CWindowWnd::FindWindowByClass(u"Kelvorin")));
     if (main != nullptr && !main->GetWindowText().EqualsNoCase(u"Kelvorin") &&
         kit::CWindowWnd::FindWindowByClass(u"ReadProgress") == 0) {
+      fileDialogs = static_cast<bool>(platform::GetFileDialogBackend());
       kit::testing::UiDriver(*main).Click(u"closebtn");
       return;
     }
@@ -84,6 +89,8 @@ TEST_F(StartupTest, RunsTheWindowUntilClosedThenShutsDownInReverse) {
   };
   kit::UiLoop::Instance().Post(closeWhenIdle);
   EXPECT_EQ(app::WinMain(nullptr, nullptr, "", 0), 0);
+  EXPECT_TRUE(fileDialogs);
+  platform::SetFileDialogBackend(nullptr);
   EXPECT_THAT(platform::ComCallLog(), ElementsAre("CoInitialize", "OleInitialize", "ComModuleInit", "CoInitialize",
                                                   "ComModuleTerm", "OleUninitialize", "CoUninitialize"));
   EXPECT_EQ(app::CrashHandlerFlags(), 1u);

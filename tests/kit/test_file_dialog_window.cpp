@@ -181,6 +181,53 @@ TEST_F(FileDialogWindow, EveryWayOutButOkCancels) {
   }
 }
 
+// The name takes the keys at once; Tab moves on to the filter and the
+// buttons; Return on a folder row enters it and in the name confirms;
+// Escape cancels.
+TEST_F(FileDialogWindow, WorksFromTheKeyboard) {
+  ModalAnswers answers;
+  std::vector<CWideString> focus;
+  CWideString entered;
+  answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd&) {
+    focus.push_back(d.FocusName());
+    // Round to the start, past the Up button, to the second folder.
+    for (int i = 0; i < 6; ++i) {
+      d.PressKey(kit::vk::kTab);
+      focus.push_back(d.FocusName());
+    }
+    EXPECT_TRUE(d.PressKey(kit::vk::kReturn));
+    entered = d.Text(u"folder_path");
+    focus.push_back(d.FocusName());
+    EXPECT_TRUE(d.TypeChars(u"fresh"));
+    EXPECT_TRUE(d.PressKey(kit::vk::kReturn));
+  });
+  EXPECT_EQ(CFileDialogWnd::Run(Request(true)).ToUtf8(), (folder_ / "sub" / "fresh.bin").string());
+  EXPECT_EQ(focus, (std::vector<CWideString>{u"name_edit", u"filter_combo", u"okbtn", u"cancelbtn", u"up_btn",
+                                             u"entry:Archive/", u"entry:sub/", u"name_edit"}));
+  EXPECT_EQ(entered.ToUtf8(), (folder_ / "sub").string());
+
+  answers.Add(u"FileDialog", [](UiDriver& d, CWindowWnd&) {
+    d.TypeChars(u"a.bin");
+    EXPECT_TRUE(d.PressKey(kit::vk::kEscape));
+  });
+  EXPECT_TRUE(CFileDialogWnd::Run(Request(false)).IsEmpty());
+  EXPECT_EQ(answers.Seen().size(), 2u);
+}
+
+// A save may offer a name, ready to be taken with Return.
+TEST_F(FileDialogWindow, ASaveOffersItsInitialName) {
+  ModalAnswers answers;
+  CWideString offered;
+  answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd&) {
+    offered = d.Text(u"name_edit");
+    EXPECT_TRUE(d.PressKey(kit::vk::kReturn));
+  });
+  FileDialogRequest request = Request(true);
+  request.initialName = u"profile";
+  EXPECT_EQ(CFileDialogWnd::Run(request).ToUtf8(), (folder_ / "profile.bin").string());
+  EXPECT_EQ(offered, u"profile");
+}
+
 TEST_F(FileDialogWindow, StartsAtHomeWithoutAFolder) {
   ModalAnswers answers;
   CWideString shownFolder;

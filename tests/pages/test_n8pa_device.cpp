@@ -130,6 +130,9 @@ TEST_P(DamagedPresetTest, TheWarningNamesTheFileAndTheReadEndsWithoutWaitingForI
   AppFolder = programFolder;
 
   EXPECT_TRUE(readEndedWhileShown);
+  // The box opened while the read held the window disabled and closed after
+  // it: the window takes input again.
+  EXPECT_TRUE(PumpUntil([&] { return frame_->IsWindowEnabled(); }));
   base::CWideString expected = base::CTextResources::LookupText(base::CWideString(pages::kDamagedPresetText));
   EXPECT_EQ(expected.Replace(u"%s", base::CWideString::FromUtf8(preset1.string()).Str()), 1);
   EXPECT_THAT(shown, ::testing::ElementsAre(expected));

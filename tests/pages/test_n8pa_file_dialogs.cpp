@@ -1,0 +1,398 @@
+// Export and import of the N8PA's image through the program's own file
+// dialogs, on a real display (Xvfb, started by run_under_xvfb.sh): the main
+// window and its page with the emulated mouse, the dialogs the program
+// installs at start, and a private session bus of the test's own. Without a
+// portal on that bus the kit's dialog shows; with the fake portal
+// (fake_portal.cpp) the desktop's dialog is asked for over D-Bus.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/FileDialogs.h"
+#include "app/PanelRegistration.h"
+#include "kit/TextResources.h"
+#include "kit/desktop/Desktop.h"
+#include "platform/FileDialogs.h"
+#include "tests/pages/N8PxPageSupport.h"
+#include "tests/support/NamedCases.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/Screenshots.h"
+
+namespace pagetest {
+namespace {
+
+namespace fs = std::filesystem;
+using kit::testing::ModalAnswers;
+using kit::testing::UiDriver;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The private session bus: a dbus-daemon of the test's own, started before
+// any thread of the test program (so it may fork), that dies with it.
+class PrivateSessionBus : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (folder_.Path().empty()) return;
+    const fs::path socket = folder_.Path() / "bus";
+    const fs::path config = folder_.Path() / "bus.conf";
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:path="
+                          << socket.string()
+                          << "</listen><auth>EXTERNAL</auth>"
+                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                             "</busconfig>\n";
+    const std::string configArg = "--config-file=" + config.string();
+    const std::string logPath = (folder_.Path() / "bus.log").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (log >= 0) {
+        dup2(log, 1);
+        dup2(log, 2);
+      }
+      execlp("dbus-daemon", "dbus-daemon", configArg.c_str(), "--nofork", "--nopidfile", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (!WaitFor([&] { return fs::exists(socket); })) return;
+    address_ = "unix:path=" + socket.string();
+    // Set before the first thread starts, and left alone while any runs.
+    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  static const std::string& Address() { return address_; }
+
+ private:
+  testsupport::ScopedTempFolder folder_{"kelvorin-session-bus"};
+  pid_t pid_ = -1;
+  static inline std::string address_;
+};
+
+const ::testing::Environment* const kSessionBus = ::testing::AddGlobalTestEnvironment(new PrivateSessionBus);
+
+// The fake portal on the private bus while the object lives.
+class FakePortal {
+ public:
+  FakePortal(const fs::path& log, unsigned responseCode, const std::string& uri, bool vanish = false) : log_(log) {
+    fs::remove(log);
+    std::vector<std::string> words = {FAKE_PORTAL, PrivateSessionBus::Address(), log.string(),
+                                      std::to_string(responseCode), uri};
+    if (vanish) words.emplace_back("vanish");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    // posix_spawn: no fork of this many-threaded process.
+    if (posix_spawn(&pid_, FAKE_PORTAL, nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  }
+  ~FakePortal() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  FakePortal(const FakePortal&) = delete;
+  FakePortal& operator=(const FakePortal&) = delete;
+
+  bool Ready() const {
+    return pid_ > 0 && WaitFor([this] { return ReadText(log_).find("ready\n") != std::string::npos; });
+  }
+  // The requests it answered, one line each, without the "ready" line.
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadText(log_));
+    for (std::string line; std::getline(in, line);) {
+      if (line != "ready") lines.push_back(line);
+    }
+    return lines;
+  }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+};
+
+// "file://" and the path with the characters a URI must escape escaped.
+std::string FileUri(const fs::path& path) {
+  std::string uri = "file://";
+  for (unsigned char c : path.string()) {
+    const bool plain = std::isalnum(c) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+class N8PAFileDialogs : public N8PADeviceTest {
+ protected:
+  void SetUp() override {
+    if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(PrivateSessionBus::Address().empty()) << "dbus-daemon did not start";
+    N8PADeviceTest::SetUp();
+    app::RegisterPanels();
+    ASSERT_EQ(kit::desktop::StartPresenter(), kit::desktop::PresenterKind::Sdl) << kit::desktop::PresenterError();
+    // As the program's entry and start-up do.
+    app::SetWindowExportHandler([](kit::HWND window) { return kit::desktop::NativeWindowExportHandle(window); });
+    app::InstallFileDialogs(app::SessionBusAddress());
+    OpenPage(false);
+    ASSERT_TRUE(driver_->Enabled(u"save_data_N8PA"));
+    fs::remove_all(folder_ / "out");
+    fs::create_directories(folder_ / "out");
+    // The main window is on the screen, as the user sees it.
+    ASSERT_TRUE(PumpWithScreenUntil([this] { return kit::desktop::HasNativeWindow(handle_); }));
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    platform::SetFileDialogBackend(nullptr);
+    app::SetWindowExportHandler(nullptr);
+    N8PADeviceTest::TearDown();
+    kit::desktop::StopPresenter();
+  }
+
+  bool PumpWithScreenUntil(const std::function<bool()>& done) {
+    return PumpUntil([&] {
+      kit::desktop::PumpPresenter();
+      return done();
+    });
+  }
+  // Lets the requests run on the mouse, and the read after a reset.
+  void Settle() {
+    driver_->Pump();
+    ASSERT_TRUE(WaitForWorkers());
+    driver_->Pump();
+    ASSERT_TRUE(PumpUntil([&] { return Panel()->IsEnabled(); }));
+    ASSERT_TRUE(WaitForWorkers());
+    driver_->Pump();
+  }
+  // Another image on the mouse: the third preset.
+  void ChangeTheMouse() {
+    ASSERT_TRUE(driver_->Click(u"reset_data_N8PA_3"));
+    Settle();
+  }
+  fs::path Out(const std::string& name) const { return folder_ / "out" / name; }
+  std::vector<std::string> OutFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_ / "out")) names.push_back(entry.path().filename().string());
+    return names;
+  }
+  // A script for the kit's dialog: types the full path and confirms with Return.
+  static ModalAnswers::Script Choose(const fs::path& file) {
+    return [file](UiDriver& d, kit::CWindowWnd&) {
+      EXPECT_EQ(d.FocusName(), u"name_edit");
+      EXPECT_TRUE(d.TypeChars(base::CWideString::FromUtf8(file.string())));
+      EXPECT_TRUE(d.PressKey(kit::vk::kReturn));
+    };
+  }
+};
+
+TEST_F(N8PAFileDialogs, KitDialogExportsTheMousesImageAndImportsItBack) {
+  const std::vector<uint8_t> image = MouseImage();
+  ModalAnswers answers;
+  std::string filter;
+  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd& w) {
+    filter = d.Get<kit::CComboUI>(u"filter_combo")->GetText().ToUtf8();
+    testsupport::KeepIfAsked(d.Manager(), "kit_file_dialog.png");
+    EXPECT_EQ(w.GetOwner(), handle_);
+    Choose(Out("image"))(d, w);  // the dialog adds ".bin"
+  });
+  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  Settle();
+  EXPECT_EQ(filter, "Bin File (*.bin)");
+  ASSERT_EQ(OutFiles(), std::vector<std::string>{"image.bin"});
+  EXPECT_EQ(ReadBytes(Out("image.bin")).size(), 2048u);
+  EXPECT_EQ(ReadBytes(Out("image.bin")), image);
+
+  ChangeTheMouse();
+  ASSERT_NE(MouseImage(), image);
+  answers.Add(u"FileDialog", Choose(Out("image.bin")));
+  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+  Settle();
+  EXPECT_EQ(MouseImage(), image);
+  EXPECT_EQ(answers.Seen(), (std::vector<base::CWideString>{u"FileDialog", u"FileDialog"}));
+  EXPECT_TRUE(answers.Unanswered().empty());
+}
+
+TEST_F(N8PAFileDialogs, KitDialogImportOfAWrongSizeFileWarnsAndWritesNothing) {
+  const std::vector<uint8_t> image = MouseImage();
+  for (const size_t size : {size_t{2047}, size_t{2049}}) {
+    const fs::path file = Out("wrong" + std::to_string(size) + ".bin");
+    std::ofstream(file, std::ios::binary) << std::string(size, '\x5A');
+    ModalAnswers answers;
+    answers.Add(u"FileDialog", Choose(file));
+    base::CWideString warning;
+    answers.Add(u"MessageBox", [&](UiDriver& d, kit::CWindowWnd&) {
+      warning = d.Text(u"label_display");
+      d.Click(u"btn_ok");
+    });
+    ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+    Settle();
+    EXPECT_EQ(warning, kit::CTextResources::LookupText(u"*083")) << size;
+    EXPECT_FALSE(warning.IsEmpty());
+    EXPECT_EQ(MouseImage(), image) << size;
+    EXPECT_EQ(ReadBytes(file), std::vector<uint8_t>(size, 0x5A)) << size;
+  }
+}
+
+TEST_F(N8PAFileDialogs, KitDialogCancelledWithEscapeOrItsButtonWritesNothing) {
+  const std::vector<uint8_t> image = MouseImage();
+  ModalAnswers answers;
+  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd&) {
+    d.TypeChars(base::CWideString::FromUtf8(Out("never.bin").string()));
+    EXPECT_TRUE(d.PressKey(kit::vk::kEscape));
+  });
+  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd&) {
+    d.TypeChars(base::CWideString::FromUtf8(Out("never.bin").string()));
+    EXPECT_TRUE(d.Click(u"cancelbtn"));
+  });
+  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  Settle();
+  std::ofstream(Out("image.bin"), std::ios::binary) << std::string(2048, '\x11');
+  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+  Settle();
+  EXPECT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"image.bin"});
+  EXPECT_EQ(MouseImage(), image);
+}
+
+TEST_F(N8PAFileDialogs, PortalDialogExportsAndImportsTheChosenFile) {
+  const std::vector<uint8_t> image = MouseImage();
+  // A name the URI must escape.
+  const fs::path file = Out("my image #1.bin");
+  FakePortal portal(folder_ / "portal.log", 0, FileUri(file));
+  ASSERT_TRUE(portal.Ready());
+  ModalAnswers answers;
+  // The portal's dialog is modal for the kit too, with nothing on the screen.
+  answers.LetRun(u"PortalFileDialog");
+  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  Settle();
+  ASSERT_THAT(OutFiles(), ::testing::ElementsAre("my image #1.bin")) << ::testing::PrintToString(portal.Requests());
+  EXPECT_EQ(ReadBytes(file), image);
+
+  ChangeTheMouse();
+  ASSERT_NE(MouseImage(), image);
+  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+  Settle();
+  EXPECT_EQ(MouseImage(), image);
+  EXPECT_EQ(answers.Seen(), (std::vector<base::CWideString>{u"PortalFileDialog", u"PortalFileDialog"}));
+
+  const std::vector<std::string> requests = portal.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_THAT(requests[0], StartsWith("SaveFile parent=x11:"));
+  EXPECT_THAT(requests[0], HasSubstr("filters=Bin File:0*.bin"));
+  EXPECT_THAT(requests[0], HasSubstr("modal=true"));
+  EXPECT_THAT(requests[0], HasSubstr("current_name="));
+  EXPECT_THAT(requests[1], StartsWith("OpenFile parent=" + kit::desktop::NativeWindowExportHandle(handle_) + " "));
+  EXPECT_THAT(requests[1], HasSubstr("filters=Bin File:0*.bin"));
+}
+
+struct RefusedAnswer : testsupport::NamedCase {
+  unsigned code;
+  const char* uri;  // "<file>" for the file the test offers
+  bool vanish;
+};
+
+class PortalAnswersWithoutAFile : public N8PAFileDialogs, public ::testing::WithParamInterface<RefusedAnswer> {};
+
+// A cancel, a dialog ended otherwise, or an answer that is no local file
+// chooses nothing: no file is written and the mouse keeps its image.
+TEST_P(PortalAnswersWithoutAFile, WriteNothing) {
+  const RefusedAnswer& c = GetParam();
+  const std::vector<uint8_t> image = MouseImage();
+  const fs::path offered = Out("offered.bin");
+  const std::string uri = std::string(c.uri) == "<file>" ? FileUri(offered) : c.uri;
+  FakePortal portal(folder_ / "portal.log", c.code, uri);
+  ASSERT_TRUE(portal.Ready());
+  ModalAnswers answers;
+  answers.LetRun(u"PortalFileDialog");
+  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  Settle();
+  EXPECT_TRUE(OutFiles().empty());
+
+  std::ofstream(offered, std::ios::binary) << std::string(2048, '\x11');
+  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+  Settle();
+  EXPECT_EQ(MouseImage(), image);
+  EXPECT_THAT(portal.Requests(), ::testing::SizeIs(2));
+  EXPECT_EQ(answers.Seen(), (std::vector<base::CWideString>{u"PortalFileDialog", u"PortalFileDialog"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(N8PAFileDialogs, PortalAnswersWithoutAFile,
+                         ::testing::Values(RefusedAnswer{{"UserCancelled"}, 1, "<file>", false},
+                                           RefusedAnswer{{"EndedOtherwise"}, 2, "<file>", false},
+                                           RefusedAnswer{{"RemoteFile"}, 0, "sftp://host/offered.bin", false},
+                                           RefusedAnswer{{"WebAddress"}, 0, "https://example.org/offered.bin", false}),
+                         testsupport::CaseName());
+
+// Without a portal on the bus, or with one that goes away before it
+// answers, the kit's dialog shows instead.
+TEST_F(N8PAFileDialogs, WithoutAnAnsweringPortalTheKitDialogShows) {
+  ModalAnswers answers;
+  answers.Add(u"FileDialog", Choose(Out("first.bin")));
+  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  Settle();
+
+  FakePortal portal(folder_ / "portal.log", 0, FileUri(Out("portal.bin")), /*vanish=*/true);
+  ASSERT_TRUE(portal.Ready());
+  answers.LetRun(u"PortalFileDialog");
+  answers.Add(u"FileDialog", Choose(Out("second.bin")));
+  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  Settle();
+
+  EXPECT_EQ(answers.Seen(), (std::vector<base::CWideString>{u"FileDialog", u"PortalFileDialog", u"FileDialog"}));
+  EXPECT_EQ(portal.Requests().size(), 1u);
+  std::vector<std::string> files = OutFiles();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"first.bin", "second.bin"}));
+}
+
+}  // namespace
+}  // namespace pagetest
