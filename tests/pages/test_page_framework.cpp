@@ -65,11 +65,11 @@ TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutEnable
   for (DeviceFamily f : kEveryFamily) EXPECT_EQ(frame_->Page(f)->IsOwnVisible(), f == F()) << Code(f);
 
   // The device panel comes from the page's own layout; only the pages with
-  // their device routines (N8PA) read their device.
+  // their device routines (the N8Px pages) read their device.
   kit::CControlUI* panel = driver_->Find(base::CWideString(Info().devicePanel));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetParent(), frame_->Page(F()));
-  const bool reads = F() == DeviceFamily::N8PA;
+  const bool reads = F() == DeviceFamily::N8PA || F() == DeviceFamily::N8PC || F() == DeviceFamily::N8RB;
   EXPECT_EQ(frame_->Page(F())->connected, reads ? 1 : 0);
   EXPECT_EQ(panel->IsEnabled(), reads);
 }
