@@ -1,0 +1,343 @@
+// What the N8PA, N8PC and N8RB pages share, run over the family group in the
+// real main window against the emulated mice: what a read shows, one write
+// per change, the report-rate icons, the image files and the fire keys.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/PanelRegistration.h"
+#include "device/N8PxView.h"
+#include "kit/testing/UiDriver.h"
+#include "pages/MouseCommon.h"
+#include "platform/FileDialogs.h"
+#include "tests/pages/N8PxPageSupport.h"
+
+namespace pagetest {
+namespace {
+
+using kit::testing::NotificationRecorder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+
+// The report rate's byte in the emulated mice's image.
+constexpr size_t kImageReportRate = 9;
+
+struct N8PxCase : testsupport::NamedCase {
+  DeviceFamily family;
+};
+
+const std::vector<N8PxCase> kN8PxCases = {
+    {{"N8PA"}, DeviceFamily::N8PA}, {{"N8PC"}, DeviceFamily::N8PC}, {{"N8RB"}, DeviceFamily::N8RB}};
+
+// The LED effect option of effect number `mode`, as each family's layout names it.
+base::CWideString LedOptionName(DeviceFamily family, int32_t mode) {
+  static const std::map<DeviceFamily, std::vector<std::u16string_view>> kOptions = {
+      {DeviceFamily::N8PA,
+       {u"DPI_color_breath", u"Colorful_light", u"rainbow", u"flow_light", u"waltz", u"4_seasons", u"off"}},
+      {DeviceFamily::N8PC, {u"off", u"Random", u"Breath_in_turn", u"Fixed_Color", u"Mixed_Color", u"DPI_Color"}},
+      {DeviceFamily::N8RB, {u"0", u"1", u"2", u"3", u"4", u"5", u"6"}},
+  };
+  return pages::FamilyControlName(family, u"result_LED_mode_%s",
+                                  base::CWideString(kOptions.at(family).at(static_cast<size_t>(mode))));
+}
+
+class N8PxFamilyTest : public N8PxPageTest, public ::testing::WithParamInterface<N8PxCase> {
+ protected:
+  N8PxFamilyTest() : N8PxPageTest(GetParam().family) {}
+  void SetUp() override {
+    N8PxPageTest::SetUp();
+    app::RegisterPanels();
+  }
+  void TearDown() override {
+    recorder_.reset();
+    N8PxPageTest::TearDown();
+  }
+
+  device::N8PxView View() const { return device::N8PxViewOf(F()); }
+  std::string Code() const { return std::string(base::CWideString(Family(F()).code).ToUtf8()); }
+  // "<stem><code>": the family's entry point.
+  std::string Entry(const std::string& stem) const { return stem + Code(); }
+
+  // The page read from the mouse, with its requests recorded from now on.
+  void Open() {
+    OpenPage();
+    recorder_ = std::make_unique<NotificationRecorder>(*Page(F())->GetManager());
+  }
+  // The write requests the page asked for since the last call: (operation, argument).
+  std::vector<std::pair<int, int>> SentRequests() {
+    driver_->Pump();
+    const base::CWideString type(Family(F()).writeNotification);
+    std::vector<std::pair<int, int>> requests;
+    const auto& entries = recorder_->Entries();
+    for (; taken_ < entries.size(); ++taken_) {
+      const auto& entry = entries[taken_];
+      if (entry.type.EqualsNoCase(type) && entry.sender.IsEmpty()) {
+        requests.emplace_back(static_cast<int>(entry.lParam), static_cast<int32_t>(static_cast<uint32_t>(entry.wParam)));
+      }
+    }
+    return requests;
+  }
+  std::vector<int> SentOps() {
+    std::vector<int> ops;
+    for (const auto& [op, arg] : SentRequests()) ops.push_back(op);
+    return ops;
+  }
+  // Lets the requests run on the mouse.
+  void Settle() {
+    driver_->Pump();
+    ASSERT_TRUE(WaitForWorkers());
+    driver_->Pump();
+  }
+  void ShowTab(std::u16string_view label) {
+    ASSERT_TRUE(driver_->Click(Name(label)));
+    driver_->Pump();
+  }
+  // The calls of the log that change the mouse.
+  int DeviceWrites() {
+    std::string log(1 << 20, '\0');
+    const int32_t length = EMU(F(), emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
+    log.resize(static_cast<size_t>(std::min<int32_t>(length, static_cast<int32_t>(log.size()) - 1)));
+    std::istringstream lines(log);
+    int writes = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const std::string name = line.substr(0, line.find(' '));
+      if (name.find("_Set_") != std::string::npos || name.find("EEPROM_Write") != std::string::npos) ++writes;
+    }
+    return writes;
+  }
+  // Gives the mouse `byte` at `offset` of its image, as if it had always held them.
+  void PatchMouse(size_t offset, uint8_t byte) {
+    std::vector<uint8_t> image = MouseImage();
+    image.at(offset) = byte;
+    const std::string path = (folder_ / "patched.bin").string();
+    WriteFile("patched.bin", image);
+    ASSERT_EQ(EMU(F(), emu_load_state)(path.c_str()), 0);
+  }
+  // Puts the binding into the page's table and into the mouse.
+  void Bind(int32_t profile, size_t index, ButtonBinding binding) {
+    binding.buttonIndex = static_cast<int32_t>(index);
+    *View().buttonTables[static_cast<size_t>(profile)][index] = binding;
+    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+    ASSERT_TRUE(dll.OpenDevice(F()));
+    ASSERT_TRUE(dll.WriteButtonBinding(F(), profile, static_cast<int32_t>(index)));
+  }
+  static std::vector<int> Bytes(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
+  // What the mouse holds, read back through the library; the page's buffers stay.
+  FireKeySetting MouseFireKey(int32_t k) {
+    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+    EXPECT_TRUE(dll.OpenDevice(F()));
+    const auto shown = View().fireKeys;
+    EXPECT_TRUE(dll.ReadFireKeyData(F()));
+    return std::exchange(View().fireKeys, shown)[static_cast<size_t>(k)];
+  }
+
+  std::unique_ptr<NotificationRecorder> recorder_;
+  size_t taken_ = 0;
+};
+
+// --- What a read shows -----------------------------------------------------------
+
+TEST_P(N8PxFamilyTest, AReadShowsTheMousesValuesAndWritesNothingBack) {
+  EMU(F(), emu_device_change_profile)(1);
+  Open();
+  const device::N8PxView view = View();
+  ASSERT_EQ(MousePage().connected, 1);
+  ASSERT_EQ(view.profile, 1);
+  EXPECT_TRUE(Panel()->IsEnabled());
+  const auto& text = MousePage().Traits().assignmentText;
+  for (size_t i = 0; i < view.buttonTables[0].size(); ++i) {
+    const ButtonBinding& b = *view.buttonTables[1].at(i);
+    EXPECT_EQ(driver_->Text(MousePage().MouseControls()->KeyCaptionName(static_cast<int32_t>(i + 1))),
+              text(b.type, b.b1, b.b2, b.b3))
+        << "button " << i + 1;
+  }
+  EXPECT_TRUE(driver_->Checked(Name(u"result_DPI%d_check", view.currentDpi)));
+  EXPECT_TRUE(driver_->Checked(Name(u"result_report_rate%d", view.reportRate + 1)));
+  EXPECT_TRUE(driver_->Checked(LedOptionName(F(), view.ledMode)));
+  EXPECT_EQ(driver_->Value(Name(u"result_mode_speed")), view.ledSpeed);
+  for (int32_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(driver_->Text(Name(u"result_fire_count%d", k + 1)).ToLong(), view.fireKeys[static_cast<size_t>(k)].count + 1);
+    EXPECT_EQ(driver_->Text(Name(u"result_fire_time%d", k + 1)).ToLong(), view.fireKeys[static_cast<size_t>(k)].time);
+  }
+
+  // A read's own refresh sends nothing and writes nothing to the mouse.
+  ClearCalls();
+  MousePage().ReadDeviceSettings();
+  Settle();
+  EXPECT_THAT(SentOps(), IsEmpty());
+  EXPECT_EQ(DeviceWrites(), 0);
+  EXPECT_EQ(Calls(Entry("ReadDeviceData_")), 1);
+}
+
+// --- One change, one write ---------------------------------------------------------
+
+TEST_P(N8PxFamilyTest, ReportRateIcon3FromRate0SendsRate2AndTheRateInEffectSendsNothing) {
+  PatchMouse(kImageReportRate, 0);
+  Open();
+  ASSERT_EQ(View().reportRate, 0);
+  ShowTab(u"advanced_Settings");
+  const auto icon = [&](int32_t rate) { return Name(u"result_report_icon_rate%d", rate); };
+  const auto& images = pages::ReportRateIconsOf(F());
+  ASSERT_TRUE(driver_->Click(icon(1)));
+  EXPECT_THAT(SentRequests(), IsEmpty());
+
+  ASSERT_TRUE(driver_->Click(icon(3)));
+  EXPECT_THAT(SentRequests(), ElementsAre(Pair(7, 0)));
+  EXPECT_EQ(View().reportRate, 2);
+  EXPECT_EQ(driver_->Image(icon(3)), images[2 * 2 + 1]);
+  EXPECT_EQ(driver_->Image(icon(1)), images[0]);
+  Settle();
+  EXPECT_EQ(MouseImage().at(kImageReportRate), 2);
+}
+
+struct FamilyOneWriteCase : testsupport::NamedCase {
+  std::u16string_view tab;  // the tab label that shows the option; empty: the page as it opens
+  // The option to click, given the buffers the read filled.
+  base::CWideString (*option)(DeviceFamily family, const device::N8PxView& view);
+  int op;
+  std::string entryPoint;  // before the family code
+};
+
+class FamilyOneWriteTest : public N8PxFamilyTest {
+ protected:
+  static const std::vector<FamilyOneWriteCase>& Cases() {
+    static const std::vector<FamilyOneWriteCase> cases = {
+        {{"DpiLevel"},
+         u"",
+         [](DeviceFamily family, const device::N8PxView& view) {
+           return pages::FamilyControlName(family, u"result_DPI%d_check", view.currentDpi == 1 ? 2 : 1);
+         },
+         2,
+         "Device_Set_Current_CPI_Gear_"},
+        {{"LedEffect"},
+         u"led_Settings",
+         [](DeviceFamily family, const device::N8PxView& view) {
+           return LedOptionName(family, view.ledMode == 2 ? 4 : 2);
+         },
+         8,
+         "Device_Set_LED_Breath_Mode_"},
+        {{"LedBrightness"},
+         u"led_Settings",
+         [](DeviceFamily family, const device::N8PxView& view) {
+           return pages::FamilyControlName(
+               family, view.ledBrightness != 0 ? u"result_LED_light_half" : u"result_LED_light_all");
+         },
+         8,
+         "Device_Set_LED_Breath_Mode_"},
+    };
+    return cases;
+  }
+};
+
+// In an option group the option losing the selection writes nothing.
+TEST_P(FamilyOneWriteTest, OneChangeOfTheUserMakesOneDeviceWrite) {
+  Open();
+  for (const FamilyOneWriteCase& change : Cases()) {
+    if (!change.tab.empty()) ShowTab(change.tab);
+    SentRequests();
+    ClearCalls();
+    ASSERT_TRUE(driver_->Click(change.option(F(), View()))) << change.name;
+    EXPECT_THAT(SentOps(), ElementsAre(change.op)) << change.name;
+    Settle();
+    EXPECT_EQ(Calls(Entry(change.entryPoint)), 1) << change.name;
+  }
+}
+
+// --- Image files ---------------------------------------------------------------------
+
+// A file that is not one device image is refused, not padded into the mouse.
+TEST_P(N8PxFamilyTest, AnImageOfTheWrongSizeIsRefusedWith083) {
+  Open();
+  const std::vector<uint8_t> before = MouseImage();
+  const base::CWideString odd = WriteFile("odd.bin", std::vector<uint8_t>(100, 0x5A));
+  ClearCalls();
+  Send(11, 0, odd);
+  EXPECT_EQ(Calls(Entry("EEPROM_Write_Configuration_")), 0);
+  EXPECT_EQ(MouseImage(), before);
+  EXPECT_TRUE(Panel()->IsEnabled());
+  EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*083")));
+}
+
+// Save writes the mouse's image to the file the dialog names; the same file
+// imported makes the mouse as it was.
+TEST_P(N8PxFamilyTest, ExportAndImportRoundTripThroughTheFileDialog) {
+  Open();
+  const std::vector<uint8_t> saved = MouseImage();
+  const std::filesystem::path file = folder_ / "round-trip.bin";
+  platform::ScriptedFileDialogs dialogs;
+  dialogs.Answer(base::CWideString::FromUtf8(file.string()));
+  ShowTab(u"advanced_Settings");
+  ASSERT_TRUE(driver_->Click(Name(u"save_data")));
+  EXPECT_THAT(SentOps(), ElementsAre(10));
+  Settle();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::filesystem::file_size(file), Family(F()).imageSize);
+
+  // The mouse changed behind the page's back.
+  std::vector<uint8_t> other(Family(F()).imageSize);
+  ASSERT_EQ(EMU(F(), emu_preset_image)(2, other.data(), static_cast<int32_t>(other.size())),
+            static_cast<int32_t>(other.size()));
+  ASSERT_NE(other, saved);
+  const std::string otherPath = (folder_ / "other.bin").string();
+  WriteFile("other.bin", other);
+  ASSERT_EQ(EMU(F(), emu_load_state)(otherPath.c_str()), 0);
+
+  dialogs.Answer(base::CWideString::FromUtf8(file.string()));
+  ASSERT_TRUE(driver_->Click(Name(u"import_data")));
+  EXPECT_THAT(SentOps(), ElementsAre(11));
+  Settle();
+  EXPECT_EQ(MouseImage(), saved);
+  EXPECT_EQ(dialogs.Requests().size(), 2u);
+}
+
+// --- Fire keys ---------------------------------------------------------------------------
+
+TEST_P(N8PxFamilyTest, AFireCountOf1IsShownAndSentAs2) {
+  Open();
+  ShowTab(u"advanced_Settings");
+  ASSERT_TRUE(driver_->Replace(Name(u"result_fire_count1"), u"1"));
+  EXPECT_EQ(driver_->Text(Name(u"result_fire_count1")), u"2");
+  EXPECT_THAT(SentOps(), ElementsAre(4));
+  Settle();
+  EXPECT_EQ(MouseFireKey(0).count, 1);
+}
+
+// A count of 3 rewrites the bindings that follow the key in every binding
+// table of the family; one whose time is 0 keeps its bytes.
+TEST_P(N8PxFamilyTest, AFireCountOf3RewritesTheKeysBindingsInEveryTable) {
+  Open();
+  ShowTab(u"advanced_Settings");
+  const size_t tables = MousePage().Traits().readPlan.bindingTables;
+  ASSERT_GE(ButtonCount(), 3);
+  const int32_t old = View().fireKeys[1].count;
+  const auto oldB1 = static_cast<uint8_t>(old | 0x10);
+  for (size_t p = 0; p < tables; ++p) Bind(static_cast<int32_t>(p), p, {6, oldB1, 0x00, 0x20});
+  Bind(0, 2, {6, oldB1, 0x00, 0x00});  // no time: not the key's
+  driver_->Find(Name(u"result_fire_time2"))->SetText(u"32");
+  driver_->Get<kit::CCheckBoxUI>(Name(u"result_fire_continue2"))->SetChecked(false, false);
+
+  ASSERT_TRUE(driver_->Replace(Name(u"result_fire_count2"), u"3"));
+  EXPECT_THAT(SentOps(), ElementsAre(5));
+  Settle();
+
+  for (size_t p = 0; p < tables; ++p) {
+    EXPECT_EQ(Bytes(MouseBinding(static_cast<int32_t>(p), p)), (std::vector<int>{6, 2 | 0x10, 0, 0x20})) << "table " << p;
+  }
+  EXPECT_EQ(Bytes(MouseBinding(0, 2)), (std::vector<int>{6, oldB1, 0, 0}));
+  EXPECT_EQ(MouseFireKey(1).count, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, N8PxFamilyTest, ::testing::ValuesIn(kN8PxCases), testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Families, FamilyOneWriteTest, ::testing::ValuesIn(kN8PxCases), testsupport::CaseName());
+
+}  // namespace
+}  // namespace pagetest
