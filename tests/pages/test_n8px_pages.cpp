@@ -23,7 +23,6 @@
 namespace pagetest {
 namespace {
 
-using kit::testing::NotificationRecorder;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
@@ -50,98 +49,9 @@ base::CWideString LedOptionName(DeviceFamily family, int32_t mode) {
                                   base::CWideString(kOptions.at(family).at(static_cast<size_t>(mode))));
 }
 
-class N8PxFamilyTest : public N8PxPageTest, public ::testing::WithParamInterface<N8PxCase> {
+class N8PxFamilyTest : public N8PxControlTest, public ::testing::WithParamInterface<N8PxCase> {
  protected:
-  N8PxFamilyTest() : N8PxPageTest(GetParam().family) {}
-  void SetUp() override {
-    N8PxPageTest::SetUp();
-    app::RegisterPanels();
-  }
-  void TearDown() override {
-    recorder_.reset();
-    N8PxPageTest::TearDown();
-  }
-
-  device::N8PxView View() const { return device::N8PxViewOf(F()); }
-  std::string Code() const { return std::string(base::CWideString(Family(F()).code).ToUtf8()); }
-  // "<stem><code>": the family's entry point.
-  std::string Entry(const std::string& stem) const { return stem + Code(); }
-
-  // The page read from the mouse, with its requests recorded from now on.
-  void Open() {
-    OpenPage();
-    recorder_ = std::make_unique<NotificationRecorder>(*Page(F())->GetManager());
-  }
-  // The write requests the page asked for since the last call: (operation, argument).
-  std::vector<std::pair<int, int>> SentRequests() {
-    driver_->Pump();
-    const base::CWideString type(Family(F()).writeNotification);
-    std::vector<std::pair<int, int>> requests;
-    const auto& entries = recorder_->Entries();
-    for (; taken_ < entries.size(); ++taken_) {
-      const auto& entry = entries[taken_];
-      if (entry.type.EqualsNoCase(type) && entry.sender.IsEmpty()) {
-        requests.emplace_back(static_cast<int>(entry.lParam), static_cast<int32_t>(static_cast<uint32_t>(entry.wParam)));
-      }
-    }
-    return requests;
-  }
-  std::vector<int> SentOps() {
-    std::vector<int> ops;
-    for (const auto& [op, arg] : SentRequests()) ops.push_back(op);
-    return ops;
-  }
-  // Lets the requests run on the mouse.
-  void Settle() {
-    driver_->Pump();
-    ASSERT_TRUE(WaitForWorkers());
-    driver_->Pump();
-  }
-  void ShowTab(std::u16string_view label) {
-    ASSERT_TRUE(driver_->Click(Name(label)));
-    driver_->Pump();
-  }
-  // The calls of the log that change the mouse.
-  int DeviceWrites() {
-    std::string log(1 << 20, '\0');
-    const int32_t length = EMU(F(), emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
-    log.resize(static_cast<size_t>(std::min<int32_t>(length, static_cast<int32_t>(log.size()) - 1)));
-    std::istringstream lines(log);
-    int writes = 0;
-    for (std::string line; std::getline(lines, line);) {
-      const std::string name = line.substr(0, line.find(' '));
-      if (name.find("_Set_") != std::string::npos || name.find("EEPROM_Write") != std::string::npos) ++writes;
-    }
-    return writes;
-  }
-  // Gives the mouse `byte` at `offset` of its image, as if it had always held them.
-  void PatchMouse(size_t offset, uint8_t byte) {
-    std::vector<uint8_t> image = MouseImage();
-    image.at(offset) = byte;
-    const std::string path = (folder_ / "patched.bin").string();
-    WriteFile("patched.bin", image);
-    ASSERT_EQ(EMU(F(), emu_load_state)(path.c_str()), 0);
-  }
-  // Puts the binding into the page's table and into the mouse.
-  void Bind(int32_t profile, size_t index, ButtonBinding binding) {
-    binding.buttonIndex = static_cast<int32_t>(index);
-    *View().buttonTables[static_cast<size_t>(profile)][index] = binding;
-    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    ASSERT_TRUE(dll.OpenDevice(F()));
-    ASSERT_TRUE(dll.WriteButtonBinding(F(), profile, static_cast<int32_t>(index)));
-  }
-  static std::vector<int> Bytes(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
-  // What the mouse holds, read back through the library; the page's buffers stay.
-  FireKeySetting MouseFireKey(int32_t k) {
-    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    EXPECT_TRUE(dll.OpenDevice(F()));
-    const auto shown = View().fireKeys;
-    EXPECT_TRUE(dll.ReadFireKeyData(F()));
-    return std::exchange(View().fireKeys, shown)[static_cast<size_t>(k)];
-  }
-
-  std::unique_ptr<NotificationRecorder> recorder_;
-  size_t taken_ = 0;
+  N8PxFamilyTest() : N8PxControlTest(GetParam().family) {}
 };
 
 // --- What a read shows -----------------------------------------------------------
@@ -287,9 +197,7 @@ TEST_P(N8PxFamilyTest, ExportAndImportRoundTripThroughTheFileDialog) {
   ASSERT_EQ(EMU(F(), emu_preset_image)(2, other.data(), static_cast<int32_t>(other.size())),
             static_cast<int32_t>(other.size()));
   ASSERT_NE(other, saved);
-  const std::string otherPath = (folder_ / "other.bin").string();
-  WriteFile("other.bin", other);
-  ASSERT_EQ(EMU(F(), emu_load_state)(otherPath.c_str()), 0);
+  LoadMouse(other);
 
   dialogs.Answer(base::CWideString::FromUtf8(file.string()));
   ASSERT_TRUE(driver_->Click(Name(u"import_data")));
@@ -334,6 +242,40 @@ TEST_P(N8PxFamilyTest, AFireCountOf3RewritesTheKeysBindingsInEveryTable) {
   }
   EXPECT_EQ(Bytes(MouseBinding(0, 2)), (std::vector<int>{6, oldB1, 0, 0}));
   EXPECT_EQ(MouseFireKey(1).count, 2);
+}
+
+// --- The LED effect set ------------------------------------------------------------------
+
+// The N8RB mouse keeps a speed and brightness per effect set; the page
+// addresses the set its layout names ("RGB" on "result_mode_speed_N8RB").
+class N8RBLedEffectSetTest : public N8PxControlTest {
+ protected:
+  N8RBLedEffectSetTest() : N8PxControlTest(DeviceFamily::N8RB) {}
+  // Speed and brightness of the RGB set, then of the other one.
+  static constexpr size_t kRgbPair = 12;
+  static constexpr size_t kOtherPair = 14;
+};
+
+TEST_F(N8RBLedEffectSetTest, TheReadAndTheLedWriteAddressTheRgbSet) {
+  std::vector<uint8_t> image = MouseImage();
+  image.at(kRgbPair) = 1;
+  image.at(kRgbPair + 1) = 7;
+  image.at(kOtherPair) = 3;
+  image.at(kOtherPair + 1) = 9;
+  LoadMouse(image);
+  Open();
+  EXPECT_EQ(View().ledSpeed, 1);
+  EXPECT_EQ(View().ledBrightness, 7);
+
+  ShowTab(u"led_Settings");
+  ASSERT_TRUE(driver_->DragSlider(Name(u"result_mode_speed"), 4));
+  EXPECT_THAT(SentOps(), ElementsAre(8));
+  Settle();
+  image = MouseImage();
+  EXPECT_EQ(image.at(kRgbPair), 4);
+  EXPECT_EQ(image.at(kRgbPair + 1), 7);
+  EXPECT_EQ(image.at(kOtherPair), 3);
+  EXPECT_EQ(image.at(kOtherPair + 1), 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, N8PxFamilyTest, ::testing::ValuesIn(kN8PxCases), testsupport::CaseName());
