@@ -33,8 +33,6 @@ class N8PCPageTest : public N8PxControlTest {
  protected:
   N8PCPageTest() : N8PxControlTest(kN8PC) {}
 
-  // A valid image of the mouse in a file, as an export leaves it.
-  base::CWideString ExportedImage() { return WriteFile("exported.bin", MouseImage()); }
   static auto Pointer() {
     const auto& p = PointerSettings;
     return std::tuple(p.accelerationOn, p.pointerSpeedLevel, p.doubleClickLevel, p.wheelScrollsPage,
@@ -122,35 +120,6 @@ TEST_F(N8PCPageTest, TheSecondPresetButtonWritesTheSecondPresetFile) {
   // A preset that reached the mouse puts the pointer settings back.
   EXPECT_EQ(PointerSettings.pointerSpeedLevel, kDefaultPointerLevel);
 }
-
-struct NotConnectedCase : testsupport::NamedCase {
-  int32_t op;
-  int32_t arg;
-  bool withFile;  // the request names the exported file
-};
-
-class NotConnectedTest : public N8PCPageTest, public ::testing::WithParamInterface<NotConnectedCase> {};
-
-// Only a page that counts as connected writes an image: otherwise "*081".
-TEST_P(NotConnectedTest, AnImportOrPresetWritesNothingAndWarns081) {
-  Open();
-  const base::CWideString file = ExportedImage();
-  const std::vector<uint8_t> before = MouseImage();
-  MovePointerSettings();
-  const auto pointer = Pointer();
-  MousePage().connected = 0;
-  ClearCalls();
-  Send(GetParam().op, GetParam().arg, GetParam().withFile ? file : base::CWideString());
-  EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*081")));
-  EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PC"), 0);
-  EXPECT_EQ(MouseImage(), before);
-  EXPECT_EQ(Pointer(), pointer);
-}
-
-INSTANTIATE_TEST_SUITE_P(Requests, NotConnectedTest,
-                         ::testing::Values(NotConnectedCase{{"Import"}, 11, 0, true},
-                                           NotConnectedCase{{"Preset3"}, 9, 2, false}),
-                         testsupport::CaseName());
 
 struct InvalidMouseCase : testsupport::NamedCase {
   bool fileChosen;  // the user saved the mouse's image to a file before

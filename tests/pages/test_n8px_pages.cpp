@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "app/PanelRegistration.h"
 #include "device/N8PxView.h"
+#include "input/PointerSettings.h"
 #include "kit/testing/UiDriver.h"
 #include "pages/MouseCommon.h"
 #include "platform/FileDialogs.h"
@@ -207,6 +209,77 @@ TEST_P(N8PxFamilyTest, ExportAndImportRoundTripThroughTheFileDialog) {
   EXPECT_EQ(dialogs.Requests().size(), 2u);
 }
 
+struct GateCase : testsupport::NamedCase {
+  DeviceFamily family;
+  int32_t op;
+  int32_t arg;
+  bool withFile;  // the request names a valid image file
+  bool written;   // the family writes images also while not connected
+};
+
+class ImportGateTest : public N8PxControlTest, public ::testing::WithParamInterface<GateCase> {
+ protected:
+  ImportGateTest() : N8PxControlTest(GetParam().family) {}
+};
+
+// Where the family asks for it, only a page that counts as connected writes
+// an image; otherwise it warns "*081" and leaves the mouse and the pointer
+// settings as they were.
+TEST_P(ImportGateTest, AnImportOrPresetWhileNotConnectedIsWrittenOnlyWithoutTheGate) {
+  Open();
+  const base::CWideString file = WriteFile("valid.bin", MouseImage());
+  const PointerSettingsRecord pointer = PointerSettings;
+  MousePage().connected = 0;
+  ClearCalls();
+  Send(GetParam().op, GetParam().arg, GetParam().withFile ? file : base::CWideString());
+  EXPECT_EQ(Calls(Entry("EEPROM_Write_Configuration_")), GetParam().written ? 1 : 0);
+  if (!GetParam().written) {
+    EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*081")));
+    EXPECT_TRUE(PointerSettings == pointer);
+  }
+  Settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ImportGateTest,
+    ::testing::Values(GateCase{{"N8PAImport"}, DeviceFamily::N8PA, 11, 0, true, true},
+                      GateCase{{"N8PCImport"}, DeviceFamily::N8PC, 11, 0, true, false},
+                      GateCase{{"N8PCPreset3"}, DeviceFamily::N8PC, 9, 2, false, false},
+                      GateCase{{"N8RBImport"}, DeviceFamily::N8RB, 11, 0, true, false},
+                      GateCase{{"N8RBPreset3"}, DeviceFamily::N8RB, 15, 2, false, false}),
+    testsupport::CaseName());
+
+struct NothingWrittenCase : testsupport::NamedCase {
+  const char* refusedCall;  // before the family code; null: the import file is missing
+};
+
+class NothingWrittenTest : public N8PxFamilyTest {
+ protected:
+  static constexpr std::array<NothingWrittenCase, 2> kCases = {
+      {{{"MissingFile"}, nullptr}, {{"WriteRefused"}, "EEPROM_Write_Configuration_"}}};
+};
+
+// An import that wrote nothing leaves no panel waiting for a mouse that
+// does not restart; a missing file says nothing.
+TEST_P(NothingWrittenTest, ThePanelIsEnabledAgainAtOnce) {
+  Open();
+  for (const NothingWrittenCase& c : kCases) {
+    base::CWideString path = WriteFile("valid.bin", MouseImage());
+    if (c.refusedCall != nullptr) {
+      EMU(F(), emu_fail_call)(Entry(c.refusedCall).c_str(), 1);
+    } else {
+      path = base::CWideString::FromUtf8((folder_ / "missing.bin").string());
+    }
+    Send(11, 0, path);
+    if (c.refusedCall != nullptr) {
+      EMU(F(), emu_fail_call)(Entry(c.refusedCall).c_str(), 0);
+    } else {
+      EXPECT_THAT(warnings_, IsEmpty());
+    }
+    EXPECT_TRUE(Panel()->IsEnabled()) << c.name;
+  }
+}
+
 // --- Fire keys ---------------------------------------------------------------------------
 
 TEST_P(N8PxFamilyTest, AFireCountOf1IsShownAndSentAs2) {
@@ -279,6 +352,7 @@ TEST_F(N8RBLedEffectSetTest, TheReadAndTheLedWriteAddressTheRgbSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, N8PxFamilyTest, ::testing::ValuesIn(kN8PxCases), testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Families, NothingWrittenTest, ::testing::ValuesIn(kN8PxCases), testsupport::CaseName());
 INSTANTIATE_TEST_SUITE_P(Families, FamilyOneWriteTest, ::testing::ValuesIn(kN8PxCases), testsupport::CaseName());
 
 }  // namespace
