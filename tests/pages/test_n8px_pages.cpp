@@ -90,6 +90,21 @@ TEST_P(N8PxFamilyTest, AReadShowsTheMousesValuesAndWritesNothingBack) {
   EXPECT_EQ(Calls(Entry("ReadDeviceData_")), 1);
 }
 
+// The mouse unplugged leaves the page not connected with its panel
+// disabled; plugged in again, it is read and the page enabled.
+TEST_P(N8PxFamilyTest, ThePageFollowsTheMouseUnpluggedAndPluggedIn) {
+  Open();
+  ASSERT_TRUE(Panel()->IsEnabled());
+  ASSERT_EQ(EMU(F(), emu_unplug)(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return MousePage().connected == 0 && !Panel()->IsEnabled(); }));
+  Settle();
+  ClearCalls();
+  ASSERT_EQ(EMU(F(), emu_plug)(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return MousePage().connected == 1 && Panel()->IsEnabled(); }));
+  Settle();
+  EXPECT_EQ(Calls(Entry("ReadDeviceData_")), 1);
+}
+
 // --- One change, one write ---------------------------------------------------------
 
 TEST_P(N8PxFamilyTest, ReportRateIcon3FromRate0SendsRate2AndTheRateInEffectSendsNothing) {
