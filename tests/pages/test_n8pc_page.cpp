@@ -110,6 +110,7 @@ TEST_F(N8PCPageTest, TheSecondPresetButtonWritesTheSecondPresetFile) {
   ASSERT_TRUE(preset.has_value());
   ASSERT_NE(*preset, MouseImage());
   ShowTab(u"advanced_Settings");
+  ClearCalls();
 
   ASSERT_TRUE(driver_->Click(u"reset_data2_N8PC"));
   EXPECT_THAT(SentRequests(), ElementsAre(Pair(9, 1)));
