@@ -130,12 +130,10 @@ void N8PxPage::BindLedOptions() {
   ledOptions_.clear();
   for (const N8PxLedOption& option : traits_.ledOptions) {
     const base::CWideString name = Name(option.name);
+    auto* control = Get<kit::COptionUI>(name);
     int32_t mode = option.mode;
-    if (mode == kLedModeFromUserData) {
-      const kit::CControlUI* control = Get(name);
-      mode = control != nullptr ? DecimalOrZero(control->GetUserData()) : 0;
-    }
-    ledOptions_.emplace_back(name, mode);
+    if (mode == kLedModeFromUserData) mode = control != nullptr ? DecimalOrZero(control->GetUserData()) : 0;
+    ledOptions_.push_back({name, mode, control});
   }
   if (!traits_.ledEffectNameControl.empty()) {
     if (const kit::CControlUI* control = Get(Name(traits_.ledEffectNameControl))) {
@@ -484,8 +482,8 @@ void N8PxPage::RouteControls() {
       ChangeDpiCount(combo->GetCurrentSelection());
   });
 
-  for (const auto& [name, mode] : ledOptions_) {
-    Route(kSelectChanged, name, [this, mode](kit::TNotifyUI& msg) {
+  for (const LedOption& option : ledOptions_) {
+    Route(kSelectChanged, option.name, [this, mode = option.mode](kit::TNotifyUI& msg) {
       if (!GainedSelection(msg)) return;
       view_.ledMode = mode;
       SendWrite(N8PxOp::LedBreath);
@@ -654,9 +652,9 @@ void N8PxPage::ShowLedSettings() {
           Name(view_.ledBrightness != 0 ? u"result_LED_light_all" : u"result_LED_light_half"))) {
     option->SetSelected(true, false);
   }
-  for (const auto& [name, mode] : ledOptions_) {
-    if (mode != view_.ledMode) continue;
-    if (auto* option = Get<kit::COptionUI>(name)) option->SetSelected(true, false);
+  for (const LedOption& option : ledOptions_) {
+    if (option.mode != view_.ledMode) continue;
+    if (option.control != nullptr) option.control->SetSelected(true, false);
     break;
   }
   if (auto* slider = Get<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(view_.ledSpeed);

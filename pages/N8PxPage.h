@@ -15,7 +15,6 @@
 #include <mutex>
 #include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/WideString.h"
@@ -25,6 +24,10 @@
 #include "device/SharedValue.h"
 #include "input/AssignmentText.h"
 #include "pages/PageBase.h"
+
+namespace kit {
+class COptionUI;
+}  // namespace kit
 
 namespace pages {
 
@@ -321,7 +324,12 @@ class N8PxPage : public PageBase {
   uint32_t settleTimer_ = 0;
   // The LED options with their effect numbers, and the effect name the LED
   // calls take; both fixed when the controls are bound, before any read.
-  std::vector<std::pair<base::CWideString, int32_t>> ledOptions_;
+  struct LedOption {
+    base::CWideString name;
+    int32_t mode;
+    kit::COptionUI* control;  // none when the layout lacks it
+  };
+  std::vector<LedOption> ledOptions_;
   base::CWideString ledEffectName_;
   mutable std::mutex lastFileMutex_;
   base::CWideString lastFile_;

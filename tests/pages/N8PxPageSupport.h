@@ -161,7 +161,8 @@ class N8PxControlTest : public N8PxPageTest {
     for (; taken_ < entries.size(); ++taken_) {
       const auto& entry = entries[taken_];
       if (entry.type.EqualsNoCase(type) && entry.sender.IsEmpty()) {
-        requests.emplace_back(static_cast<int>(entry.lParam), static_cast<int32_t>(static_cast<uint32_t>(entry.wParam)));
+        requests.emplace_back(static_cast<int>(entry.lParam),
+                              static_cast<int32_t>(static_cast<uint32_t>(entry.wParam)));
       }
     }
     return requests;

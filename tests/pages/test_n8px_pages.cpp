@@ -77,8 +77,9 @@ TEST_P(N8PxFamilyTest, AReadShowsTheMousesValuesAndWritesNothingBack) {
   EXPECT_TRUE(driver_->Checked(LedOptionName(F(), view.ledMode)));
   EXPECT_EQ(driver_->Value(Name(u"result_mode_speed")), view.ledSpeed);
   for (int32_t k = 0; k < 3; ++k) {
-    EXPECT_EQ(driver_->Text(Name(u"result_fire_count%d", k + 1)).ToLong(), view.fireKeys[static_cast<size_t>(k)].count + 1);
-    EXPECT_EQ(driver_->Text(Name(u"result_fire_time%d", k + 1)).ToLong(), view.fireKeys[static_cast<size_t>(k)].time);
+    const FireKeySetting& key = view.fireKeys[static_cast<size_t>(k)];
+    EXPECT_EQ(driver_->Text(Name(u"result_fire_count%d", k + 1)).ToLong(), key.count + 1);
+    EXPECT_EQ(driver_->Text(Name(u"result_fire_time%d", k + 1)).ToLong(), key.time);
   }
 
   // A read's own refresh sends nothing and writes nothing to the mouse.
@@ -326,7 +327,8 @@ TEST_P(N8PxFamilyTest, AFireCountOf3RewritesTheKeysBindingsInEveryTable) {
   Settle();
 
   for (size_t p = 0; p < tables; ++p) {
-    EXPECT_EQ(Bytes(MouseBinding(static_cast<int32_t>(p), p)), (std::vector<int>{6, 2 | 0x10, 0, 0x20})) << "table " << p;
+    EXPECT_EQ(Bytes(MouseBinding(static_cast<int32_t>(p), p)), (std::vector<int>{6, 2 | 0x10, 0, 0x20}))
+        << "table " << p;
   }
   EXPECT_EQ(Bytes(MouseBinding(0, 2)), (std::vector<int>{6, oldB1, 0, 0}));
   EXPECT_EQ(MouseFireKey(1).count, 2);
