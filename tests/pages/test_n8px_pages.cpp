@@ -29,8 +29,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 
-// The report rate's byte in the emulated mice's image.
+// The report rate's and the LED effect's bytes in the emulated mice's image.
 constexpr size_t kImageReportRate = 9;
+constexpr size_t kImageLedMode = 16;
 
 struct N8PxCase : testsupport::NamedCase {
   DeviceFamily family;
@@ -366,6 +367,45 @@ TEST_F(N8RBLedEffectSetTest, TheReadAndTheLedWriteAddressTheRgbSet) {
   EXPECT_EQ(image.at(kRgbPair + 1), 7);
   EXPECT_EQ(image.at(kOtherPair), 3);
   EXPECT_EQ(image.at(kOtherPair + 1), 9);
+}
+
+// An N8RB LED option names its effect in its user data; one that names no
+// number stands for effect 0.
+class N8RBLedOptionUserDataTest : public N8PxControlTest {
+ protected:
+  N8RBLedOptionUserDataTest() : N8PxControlTest(DeviceFamily::N8RB) {}
+  void SetUp() override {
+    N8PxControlTest::SetUp();
+    // The program's skin, with option 3's user data no number.
+    const std::filesystem::path skin = folder_ / "skin";
+    std::filesystem::remove_all(skin);
+    const std::filesystem::path shipped =
+        std::filesystem::path(kit::CPaintManagerUI::GetModuleFolder().ToUtf8()) / "res" / "Skin";
+    std::filesystem::copy(shipped, skin, std::filesystem::copy_options::recursive);
+    const std::filesystem::path layout = skin / "XML" / "MousePage_N8RB.xml";
+    std::ifstream in(layout, std::ios::binary);
+    std::string xml{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    const size_t option = xml.find("name=\"result_LED_mode_3_N8RB\"");
+    ASSERT_NE(option, std::string::npos);
+    const size_t data = xml.find("userdata=\"3\"", option);
+    ASSERT_NE(data, std::string::npos);
+    xml.replace(data, std::string("userdata=\"3\"").size(), "userdata=\"three\"");
+    std::ofstream(layout, std::ios::binary) << xml;
+    testsupport::ResetKitScreen(base::CWideString::FromUtf8((skin / "").string()));
+  }
+};
+
+TEST_F(N8RBLedOptionUserDataTest, AnOptionWhoseUserDataIsNoNumberSelectsEffect0) {
+  PatchMouse(kImageLedMode, 5);
+  Open();
+  ASSERT_EQ(View().ledMode, 5);
+  ShowTab(u"led_Settings");
+  ASSERT_TRUE(driver_->Click(u"result_LED_mode_3_N8RB"));
+  EXPECT_THAT(SentOps(), ElementsAre(8));
+  EXPECT_EQ(View().ledMode, 0);
+  Settle();
+  EXPECT_EQ(MouseImage().at(kImageLedMode), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, N8PxFamilyTest, ::testing::ValuesIn(kN8PxCases), testsupport::CaseName());
