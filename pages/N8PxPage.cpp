@@ -194,7 +194,6 @@ bool N8PxPage::ReadDevice() {
       (void)dll.ReadLedBreath(family, ledEffectName_.Str());
     }
     if (plan.comboKeys) (void)dll.ReadComboKeys();
-    // plan.randomTime: the random-time read (ReadRandomTime) belongs here, after the combo keys.
     connected = 1;
     device_callbacks::RegisterChangeCallback(family);
     // The panels show what was just read when their tabs open next.
