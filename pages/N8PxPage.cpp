@@ -42,6 +42,18 @@ constexpr int kLedTab = 4;
 // reset report, outside the device's own codes.
 constexpr int32_t kReadReportRateOp = -2;
 
+// The effect number an option's user data names: a decimal number, else 0.
+int32_t DecimalOrZero(const base::CWideString& text) {
+  const std::u16string_view digits = text.Str();
+  if (digits.empty() || digits.size() > 9) return 0;
+  int32_t value = 0;
+  for (const char16_t c : digits) {
+    if (c < u'0' || c > u'9') return 0;
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
 }  // namespace
 
 const N8PxTraits& N8PxTraitsOf(DeviceFamily family) {
@@ -69,7 +81,6 @@ N8PxPage::N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner, PageService
 
 N8PxPage::~N8PxPage() {
   if (settleTimer_ != 0) kit::UiLoop::Instance().RemoveTimer(settleTimer_);
-  if (!traits_.deviceRoutines) return;
   device_callbacks::SetChangeHandler(GetFamily(), {});
   if (traits_.resetReport) device_callbacks::SetResetHandler({});
 }
@@ -84,8 +95,8 @@ void N8PxPage::BindControls() {
   } else {
     view_.fireTabVisible = 0;
   }
+  BindLedOptions();
   RouteControls();
-  if (!traits_.deviceRoutines) return;
   device_callbacks::SetChangeHandler(GetFamily(), [this](const device_callbacks::ChangeReport& report) {
     DeviceChangedCallback(report.keyMode, report.dpiLevel);
   });
@@ -113,12 +124,22 @@ void N8PxPage::OnNotify(kit::TNotifyUI& msg) {
 
 bool N8PxPage::AwaitsDevice() const { return traits_.resetReport && DeviceResetting(GetFamily()); }
 
-void N8PxPage::ReadDeviceSettings() {
-  if (!traits_.deviceRoutines) {
-    PageBase::ReadDeviceSettings();
-    return;
+void N8PxPage::ReadDeviceSettings() { ReadDevice(); }
+
+void N8PxPage::BindLedOptions() {
+  ledOptions_.clear();
+  for (const N8PxLedOption& option : traits_.ledOptions) {
+    const base::CWideString name = Name(option.name);
+    auto* control = Get<kit::COptionUI>(name);
+    int32_t mode = option.mode;
+    if (mode == kLedModeFromUserData) mode = control != nullptr ? DecimalOrZero(control->GetUserData()) : 0;
+    ledOptions_.push_back({name, mode, control});
   }
-  ReadDevice();
+  if (!traits_.ledEffectNameControl.empty()) {
+    if (const kit::CControlUI* control = Get(Name(traits_.ledEffectNameControl))) {
+      ledEffectName_ = control->GetUserData();
+    }
+  }
 }
 
 bool N8PxPage::ReadDevice() {
@@ -126,25 +147,27 @@ bool N8PxPage::ReadDevice() {
   const DeviceFamily family = GetFamily();
   const N8PxReadPlan& plan = traits_.readPlan;
   bool result = true;
+  // Also when the mouse is absent: the open itself comes after the wait.
+  if (plan.settleBeforeReadMs != 0) platform::SleepMs(plan.settleBeforeReadMs);
   if (!dll.OpenDevice(family)) {
     connected = 0;
     result = false;
   } else {
-    if (plan.settleBeforeReadMs != 0) platform::SleepMs(plan.settleBeforeReadMs);
     // The macro mirror is not emptied here: the macro read keeps the
     // entries of the macros the mouse still holds.
     view_.ClearFireRecords();
     if (view_.uartLedTable != nullptr) view_.uartLedTable->clear();
     if (dll.ReadDeviceData(family) == E_UNEXPECTED) {
-      // The mouse holds no valid settings: it gets preset 1, resets and
-      // arrives again, and is read then. Until a read succeeds the page
-      // keeps its values but shows that no mouse answers. A mouse that still
-      // has none after its preset is not written again and again.
+      // The mouse holds no valid settings. Until a read succeeds the page
+      // keeps its values but shows that no mouse answers; so where an import
+      // needs a connected page, what is offered now is not written. Otherwise
+      // the mouse gets the image, resets and arrives again, and is read then.
+      // A mouse that still has none afterwards is not written again and again.
+      connected = 0;
       if (!presetForInvalidMouse_) {
         presetForInvalidMouse_ = true;
-        LoadPresetConfig(0);
+        OfferImageForInvalidMouse();
       }
-      connected = 0;
       RunOnUiThread([this] { RefreshPage(); });
       return false;
     }
@@ -166,7 +189,7 @@ bool N8PxPage::ReadDevice() {
       (void)dll.ReadLedSettings();
       (void)dll.ReadLedSwitches();
     } else {
-      (void)dll.ReadLedBreath(family);
+      (void)dll.ReadLedBreath(family, ledEffectName_.Str());
     }
     if (plan.comboKeys) (void)dll.ReadComboKeys();
     if (plan.randomTime) (void)dll.ReadRandomTime();
@@ -180,7 +203,6 @@ bool N8PxPage::ReadDevice() {
 }
 
 void N8PxPage::ApplyDeviceOperation(const WriteRequest& request) {
-  if (!traits_.deviceRoutines) return;
   // A rate change whose reset was never reported does not decide what the
   // report of this operation's reset reads.
   if (request.op != kReadReportRateOp) reportRatePending_ = false;
@@ -264,12 +286,10 @@ bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   const DeviceFamily family = GetFamily();
   const int32_t code = request.op;
-  for (int index = 0; index < kPresetCount; ++index) {
-    const N8PxOp preset = traits_.presetOperations[static_cast<size_t>(index)];
-    if (preset == N8PxOp::None || code != static_cast<int32_t>(preset)) continue;
+  if (const int preset = PresetIndexOf(request); preset >= 0) {
     resets = true;
     if (traits_.resetReport) device_callbacks::RegisterResetCallback();
-    return LoadPresetConfig(index);
+    return LoadPresetConfig(preset);
   }
   if (code == kReadReportRateOp) {
     // Only the rate changed: the page stays on the tab and key mode it
@@ -298,7 +318,8 @@ bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {
       reportRatePending_ = true;
       return true;
     case N8PxOp::LedBreath:
-      return dll.WriteLedBreath(family);
+      // Rate and effect; a brightness the family's library does not take stays on the page.
+      return dll.WriteLedBreath(family, ledEffectName_.Str());
     case N8PxOp::Export:
       return ExportDeviceImage(request.path);
     case N8PxOp::Import:
@@ -341,10 +362,51 @@ void N8PxPage::DeviceResetCallback(int32_t status) {
   PageBase::SendWrite(kReadDeviceOp);
 }
 
+int N8PxPage::PresetIndexOf(const WriteRequest& request) const {
+  const auto isPreset = [&](int index) {
+    const N8PxOp preset = traits_.presetOperations[static_cast<size_t>(index)];
+    return preset != N8PxOp::None && request.op == static_cast<int32_t>(preset);
+  };
+  if (request.arg >= 0 && request.arg < kPresetCount && isPreset(request.arg)) return request.arg;
+  for (int index = 0; index < kPresetCount; ++index) {
+    if (isPreset(index)) return index;
+  }
+  return -1;
+}
+
 bool N8PxPage::LoadPresetConfig(int index) {
   const auto path = PresetPath(GetFamily(), index);
-  ResetPointerSettings();
-  return ImportDeviceImage(path ? *path : base::CWideString(), 1);
+  const base::CWideString file = path ? *path : base::CWideString();
+  // A preset file beside the program that is missing or damaged: named, so
+  // the user knows what to restore; the mouse keeps what it holds. (A file
+  // the user chose is another matter: ImportDeviceImage.)
+  if (const auto image = ReadWholeFile(file); !image || image->size() != Info().imageSize) {
+    ShowWarning(kDamagedPresetText, file);
+    return false;
+  }
+  return ImportDeviceImage(file, 1);
+}
+
+void N8PxPage::OfferImageForInvalidMouse() {
+  switch (traits_.invalidMouse) {
+    case N8PxInvalidMouse::Preset1:
+      LoadPresetConfig(0);
+      return;
+    case N8PxInvalidMouse::LastFileChosen:
+      ImportDeviceImage(LastFileChosen(), 1);
+      return;
+  }
+}
+
+void N8PxPage::ChooseFile(const base::CWideString& path) {
+  if (path.IsEmpty()) return;
+  const std::lock_guard lock(lastFileMutex_);
+  lastFile_ = path;
+}
+
+base::CWideString N8PxPage::LastFileChosen() const {
+  const std::lock_guard lock(lastFileMutex_);
+  return lastFile_;
 }
 
 bool N8PxPage::ExportDeviceImage(const base::CWideString& path) {
@@ -363,12 +425,6 @@ bool N8PxPage::ExportDeviceImage(const base::CWideString& path) {
 
 bool N8PxPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFlag) {
   const auto image = ReadWholeFile(path);
-  if (presetFlag == 1 && (!image || image->size() != Info().imageSize)) {
-    // A preset file beside the program that is missing or damaged: named, so
-    // the user knows what to restore; the mouse keeps what it holds.
-    ShowWarning(kDamagedPresetText, path);
-    return false;
-  }
   if (!image) return false;
   if (image->size() != Info().imageSize) {
     // Not one of the mouse's images: writing it would overwrite the mouse's
@@ -376,6 +432,12 @@ bool N8PxPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFl
     ShowWarning(u"*083");
     return false;
   }
+  if (traits_.importNeedsConnected && connected != 1) {
+    ShowWarning(u"*081");
+    return false;
+  }
+  // The pointer settings go back with a preset only when the preset reaches the mouse.
+  if (presetFlag == 1) ResetPointerSettings();
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   if (!dll.OpenDevice(GetFamily())) return false;
   return dll.WriteDeviceImage(GetFamily(), *image, presetFlag);
@@ -449,15 +511,20 @@ void N8PxPage::RouteControls() {
   for (int index = 0; index < kPresetCount; ++index) {
     const auto code = static_cast<int32_t>(traits_.presetOperations[static_cast<size_t>(index)]);
     if (code == static_cast<int32_t>(N8PxOp::None)) continue;
-    Route(kClick, PresetButtonName(index), [this, code](kit::TNotifyUI&) { PageBase::SendWrite(code); });
+    Route(kClick, PresetButtonName(index), [this, code, index](kit::TNotifyUI&) {
+      if (const auto path = PresetPath(GetFamily(), index)) ChooseFile(*path);
+      PageBase::SendWrite(code, index);
+    });
   }
   Route(kClick, Name(u"save_data"), [this](kit::TNotifyUI&) {
     base::CWideString path;
     MouseControls()->AskExportPath(path);
+    ChooseFile(path);
   });
   Route(kClick, Name(u"import_data"), [this](kit::TNotifyUI&) {
     base::CWideString path;
     MouseControls()->AskImportPath(path);
+    ChooseFile(path);
   });
 
   for (int32_t rate = 1; rate <= 4; ++rate) {
@@ -495,8 +562,8 @@ void N8PxPage::RouteControls() {
       ChangeDpiCount(combo->GetCurrentSelection());
   });
 
-  for (const N8PxLedOption& option : traits_.ledOptions) {
-    Route(kSelectChanged, Name(option.name), [this, mode = option.mode](kit::TNotifyUI& msg) {
+  for (const LedOption& option : ledOptions_) {
+    Route(kSelectChanged, option.name, [this, mode = option.mode](kit::TNotifyUI& msg) {
       if (!GainedSelection(msg)) return;
       view_.ledMode = mode;
       SendWrite(N8PxOp::LedBreath);
@@ -666,9 +733,9 @@ void N8PxPage::ShowLedSettings() {
           Name(view_.ledBrightness != 0 ? u"result_LED_light_all" : u"result_LED_light_half"))) {
     option->SetSelected(true, false);
   }
-  for (const N8PxLedOption& led : traits_.ledOptions) {
-    if (led.mode != view_.ledMode) continue;
-    if (auto* option = Get<kit::COptionUI>(Name(led.name))) option->SetSelected(true, false);
+  for (const LedOption& option : ledOptions_) {
+    if (option.mode != view_.ledMode) continue;
+    if (option.control != nullptr) option.control->SetSelected(true, false);
     break;
   }
   if (auto* slider = Get<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(view_.ledSpeed);

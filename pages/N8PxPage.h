@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@
 #include "device/SharedValue.h"
 #include "input/AssignmentText.h"
 #include "pages/PageBase.h"
+
+namespace kit {
+class COptionUI;
+}  // namespace kit
 
 namespace pages {
 
@@ -38,7 +43,7 @@ enum class N8PxOp : int32_t {
   FireKey3 = 6,
   ReportRate = 7,
   LedBreath = 8,
-  Preset1 = 9,  // N8PC: the preset chosen on the page
+  Preset1 = 9,  // N8PC: all three presets, the request's argument naming which
   Export = 10,
   Import = 11,
   N8PA_LedStripEntry = 12,
@@ -74,7 +79,15 @@ struct N8PxReadPlan {
 // One LED effect option of the page and the `ledMode` it stands for.
 struct N8PxLedOption {
   std::u16string_view name;  // before the family suffix
-  int32_t mode;
+  int32_t mode;              // kLedModeFromUserData: the option's user data, as a decimal number
+};
+// The option's user data names its effect; a user data that is no number names effect 0.
+inline constexpr int32_t kLedModeFromUserData = -1;
+
+// What a read offers the import when the mouse holds no valid settings.
+enum class N8PxInvalidMouse {
+  Preset1,         // preset 1
+  LastFileChosen,  // the file the user chose last on the page (preset, export or import); none: nothing
 };
 
 // What sets one N8Px family's page apart from the others; every fact of the
@@ -89,16 +102,21 @@ struct N8PxTraits {
   bool resetReport;
   // Debugger trace of notifications with a sender; empty: none.
   std::u16string_view traceSeparator;
-  // Whether the page reads and writes its device yet; a page without its
-  // device routines stays unconnected with its device panel disabled.
-  bool deviceRoutines;
+  // An import or preset is written only while the page counts as connected;
+  // otherwise the page warns "*081" and writes nothing.
+  bool importNeedsConnected;
+  N8PxInvalidMouse invalidMouse;
   N8PxReadPlan readPlan;
   // The operations that load preset 1, 2 and 3 (None: the family lacks it), and the
   // names of their buttons, "{code}" standing for the family code and "{n}"
-  // for the preset's number.
+  // for the preset's number. A button sends its preset's index (0..2) as the
+  // request's argument, which tells presets apart that share one code.
   std::array<N8PxOp, 3> presetOperations;
   std::u16string_view presetButton;
   std::span<const N8PxLedOption> ledOptions;
+  // The control (before the family suffix) whose user data names the LED
+  // effect set the LED calls address; empty: the calls take no name.
+  std::u16string_view ledEffectNameControl;
   // The caption of a binding (type, b1, b2, b3).
   base::CWideString (*assignmentText)(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
 };
@@ -113,13 +131,33 @@ inline constexpr std::array<N8PxLedOption, 7> kN8PALedOptions = {{
     {u"result_LED_mode_off", 6},
 }};
 
+inline constexpr std::array<N8PxLedOption, 6> kN8PCLedOptions = {{
+    {u"result_LED_mode_off", 0},
+    {u"result_LED_mode_Random", 1},
+    {u"result_LED_mode_Breath_in_turn", 2},
+    {u"result_LED_mode_Fixed_Color", 3},
+    {u"result_LED_mode_Mixed_Color", 4},
+    {u"result_LED_mode_DPI_Color", 5},
+}};
+
+inline constexpr std::array<N8PxLedOption, 7> kN8RBLedOptions = {{
+    {u"result_LED_mode_0", kLedModeFromUserData},
+    {u"result_LED_mode_1", kLedModeFromUserData},
+    {u"result_LED_mode_2", kLedModeFromUserData},
+    {u"result_LED_mode_3", kLedModeFromUserData},
+    {u"result_LED_mode_4", kLedModeFromUserData},
+    {u"result_LED_mode_5", kLedModeFromUserData},
+    {u"result_LED_mode_6", kLedModeFromUserData},
+}};
+
 inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
     {.family = DeviceFamily::N8PA,
      .ledStrip = true,
      .dpiColourNotice = u"Change_DPIColor_N8PA_Data",
      .resetReport = true,
      .traceSeparator = u"----",
-     .deviceRoutines = true,
+     .importNeedsConnected = false,
+     .invalidMouse = N8PxInvalidMouse::Preset1,
      .readPlan = {.bindingTables = 3,
                   .fireRecords = 10,
                   .stripBindingTables = 2,
@@ -128,28 +166,33 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .presetOperations = {N8PxOp::Preset1, N8PxOp::N8PA_Preset2, N8PxOp::N8PA_Preset3},
      .presetButton = u"reset_data_{code}_{n}",
      .ledOptions = kN8PALedOptions,
+     .ledEffectNameControl = u"",
      .assignmentText = &::AssignmentText_N8PA},
     {.family = DeviceFamily::N8PC,
      .ledStrip = false,
      .dpiColourNotice = u"",
      .resetReport = false,
      .traceSeparator = u"",
-     .deviceRoutines = false,
+     .importNeedsConnected = true,
+     .invalidMouse = N8PxInvalidMouse::LastFileChosen,
      .readPlan = {.settleBeforeReadMs = 500, .bindingTables = 3, .fireRecords = 10},
-     .presetOperations = {N8PxOp::Preset1, N8PxOp::None, N8PxOp::None},
+     .presetOperations = {N8PxOp::Preset1, N8PxOp::Preset1, N8PxOp::Preset1},
      .presetButton = u"reset_data{n}_{code}",
-     .ledOptions = {},
+     .ledOptions = kN8PCLedOptions,
+     .ledEffectNameControl = u"",
      .assignmentText = &::AssignmentText_N8PC},
     {.family = DeviceFamily::N8RB,
      .ledStrip = false,
      .dpiColourNotice = u"",
      .resetReport = false,
      .traceSeparator = u"********",
-     .deviceRoutines = true,
+     .importNeedsConnected = true,
+     .invalidMouse = N8PxInvalidMouse::Preset1,
      .readPlan = {.bindingTables = 2, .fireRecords = 7, .comboKeys = true, .randomTime = true},
      .presetOperations = {N8PxOp::Preset1, N8PxOp::N8RB_Preset2, N8PxOp::N8RB_Preset3},
      .presetButton = u"reset_data_{code}_{n}",
-     .ledOptions = {},
+     .ledOptions = kN8RBLedOptions,
+     .ledEffectNameControl = u"result_mode_speed",
      .assignmentText = &::AssignmentText_N8RB},
 }};
 
@@ -171,8 +214,10 @@ class N8PxPage : public PageBase {
   const device::N8PxView& View() const { return view_; }
 
   // Opens the device and reads it whole into the buffers, then refreshes
-  // the page. A device without valid settings gets preset 1 and the page
-  // stays as it was. On the device worker.
+  // the page. A device without valid settings is offered the family's image
+  // for that case (N8PxInvalidMouse) through the import, once until a read
+  // succeeds again; the page stays as it was, or, where the import needs a
+  // connected page, not connected. On the device worker.
   void ReadDeviceSettings() override;
   // Carries out the request; the main window disabled the device panel and
   // enables it at the end, unless the device now resets (AwaitsDevice).
@@ -184,16 +229,23 @@ class N8PxPage : public PageBase {
   void DeviceChangedCallback(int32_t profile, int32_t dpiLevel);
   void DeviceResetCallback(int32_t status);
 
-  // On the worker. Preset n (0..2) into the device; true when it took the image.
+  // On the worker. Preset n (0..2) into the device; true when it took the
+  // image. A preset file that is missing or not one image is named in the
+  // warning kDamagedPresetText.
   bool LoadPresetConfig(int index);
   // The device image to the file; true when the file was written. A file
   // that cannot be written is reported with kFileNotSavedText.
   bool ExportDeviceImage(const base::CWideString& path);
   // The file into the device (preset flag 1 for a preset, else 0); true
-  // when the device took it. A file that is not exactly one device image is
-  // refused with the warning "*083"; a preset file that is missing or not one
-  // image with kDamagedPresetText naming it.
+  // when the device took it. An unreadable file or an empty path stops
+  // silently; a file that is not exactly one device image is refused with
+  // the warning "*083"; where the traits ask for it, a page that
+  // does not count as connected writes nothing and warns "*081". A preset
+  // resets the pointer settings only when it is written.
   bool ImportDeviceImage(const base::CWideString& path, int32_t presetFlag);
+  // The file the user chose last on the page: a preset, an export or an
+  // import (empty: none since start). Any thread.
+  base::CWideString LastFileChosen() const;
   // Fire key k (0..2) with the shots, time and continuous flag the user set
   // (FireKeyArg), and the button bindings that follow it.
   bool WriteFireKey(int k, int32_t arg);
@@ -255,6 +307,8 @@ class N8PxPage : public PageBase {
   // The key modes the mouse has: its binding tables.
   int32_t KeyModeCount() const;
   void RouteControls();
+  // The LED options' effect numbers and the LED effect name, from the layout.
+  void BindLedOptions();
   // The binding of button i (0-based) in the current key mode's table; none
   // past the end of that table or of key mode 0's, whose size counts the buttons.
   ButtonBinding* BindingAt(size_t index) const;
@@ -272,6 +326,12 @@ class N8PxPage : public PageBase {
   // Asks the LED-strip sub-page to follow the active level's colour.
   void SendDpiColourNotice();
   base::CWideString PresetButtonName(int index) const;
+  // The preset (0..2) an operation code loads, told apart by the request's
+  // argument where presets share a code; -1: no preset operation.
+  int PresetIndexOf(const WriteRequest& request) const;
+  void ChooseFile(const base::CWideString& path);
+  // The device has no valid settings: what the traits offer the import.
+  void OfferImageForInvalidMouse();
   template <typename T = kit::CControlUI>
   T* Get(const base::CWideString& name) const;
 
@@ -283,6 +343,17 @@ class N8PxPage : public PageBase {
   bool presetForInvalidMouse_ = false;
   // The change report's DPI level waits for the mouse to settle.
   uint32_t settleTimer_ = 0;
+  // The LED options with their effect numbers, and the effect name the LED
+  // calls take; both fixed when the controls are bound, before any read.
+  struct LedOption {
+    base::CWideString name;
+    int32_t mode;
+    kit::COptionUI* control;  // none when the layout lacks it
+  };
+  std::vector<LedOption> ledOptions_;
+  base::CWideString ledEffectName_;
+  mutable std::mutex lastFileMutex_;
+  base::CWideString lastFile_;
 };
 
 // The N8PA and N8PC pages under the names the program knows them by (the

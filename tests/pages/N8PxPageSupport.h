@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/PanelRegistration.h"
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "device/N8PxView.h"
@@ -122,6 +125,113 @@ class N8PxPageTest : public PageTest {
 
  private:
   DeviceFamily family_;
+};
+
+// The page driven by its controls: the requests it sends, the mouse's call
+// log and image, for the family the fixture is made for.
+class N8PxControlTest : public N8PxPageTest {
+ protected:
+  explicit N8PxControlTest(DeviceFamily family) : N8PxPageTest(family) {}
+  void SetUp() override {
+    N8PxPageTest::SetUp();
+    app::RegisterPanels();
+  }
+  void TearDown() override {
+    recorder_.reset();
+    N8PxPageTest::TearDown();
+  }
+
+  device::N8PxView View() const { return device::N8PxViewOf(F()); }
+  // "<stem><code>": the family's entry point.
+  std::string Entry(const std::string& stem) const {
+    return stem + std::string(base::CWideString(Family(F()).code).ToUtf8());
+  }
+
+  // The page read from the mouse, with its requests recorded from now on.
+  void Open() {
+    OpenPage();
+    recorder_ = std::make_unique<kit::testing::NotificationRecorder>(*Page(F())->GetManager());
+  }
+  // The write requests the page asked for since the last call: (operation, argument).
+  std::vector<std::pair<int, int>> SentRequests() {
+    driver_->Pump();
+    const base::CWideString type(Family(F()).writeNotification);
+    std::vector<std::pair<int, int>> requests;
+    const auto& entries = recorder_->Entries();
+    for (; taken_ < entries.size(); ++taken_) {
+      const auto& entry = entries[taken_];
+      if (entry.type.EqualsNoCase(type) && entry.sender.IsEmpty()) {
+        requests.emplace_back(static_cast<int>(entry.lParam),
+                              static_cast<int32_t>(static_cast<uint32_t>(entry.wParam)));
+      }
+    }
+    return requests;
+  }
+  std::vector<int> SentOps() {
+    std::vector<int> ops;
+    for (const auto& request : SentRequests()) ops.push_back(request.first);
+    return ops;
+  }
+  // Lets the requests run on the mouse.
+  void Settle() {
+    driver_->Pump();
+    ASSERT_TRUE(WaitForWorkers());
+    driver_->Pump();
+  }
+  void ShowTab(std::u16string_view label) {
+    ASSERT_TRUE(driver_->Click(Name(label)));
+    driver_->Pump();
+  }
+  // The calls of the log that change the mouse.
+  int DeviceWrites() {
+    std::string log(1 << 20, '\0');
+    const int32_t length = EMU(F(), emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
+    log.resize(static_cast<size_t>(std::min<int32_t>(length, static_cast<int32_t>(log.size()) - 1)));
+    std::istringstream lines(log);
+    int writes = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const std::string name = line.substr(0, line.find(' '));
+      if (name.find("_Set_") != std::string::npos || name.find("EEPROM_Write") != std::string::npos) ++writes;
+    }
+    return writes;
+  }
+  // Gives the mouse `byte` at `offset` of its image, as if it had always held it.
+  void PatchMouse(size_t offset, uint8_t byte) {
+    std::vector<uint8_t> image = MouseImage();
+    image.at(offset) = byte;
+    LoadMouse(image);
+  }
+  void LoadMouse(const std::vector<uint8_t>& image) {
+    const std::string path = (folder_ / "loaded.bin").string();
+    WriteFile("loaded.bin", image);
+    ASSERT_EQ(EMU(F(), emu_load_state)(path.c_str()), 0);
+  }
+  // Puts the binding into the page's table and into the mouse.
+  void Bind(int32_t profile, size_t index, ButtonBinding binding) {
+    binding.buttonIndex = static_cast<int32_t>(index);
+    *View().buttonTables[static_cast<size_t>(profile)][index] = binding;
+    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+    ASSERT_TRUE(dll.OpenDevice(F()));
+    ASSERT_TRUE(dll.WriteButtonBinding(F(), profile, static_cast<int32_t>(index)));
+  }
+  static std::vector<int> Bytes(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
+  // What the mouse holds, read back through the library; the page's buffers stay.
+  FireKeySetting MouseFireKey(int32_t k) {
+    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+    EXPECT_TRUE(dll.OpenDevice(F()));
+    const auto shown = View().fireKeys;
+    EXPECT_TRUE(dll.ReadFireKeyData(F()));
+    return std::exchange(View().fireKeys, shown)[static_cast<size_t>(k)];
+  }
+  int32_t MouseKeyMode() {
+    const int32_t shown = View().profile;
+    EXPECT_TRUE(DLLFunctionManager::GetInstance().OpenDevice(F()));
+    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadKeyMode(F()));
+    return std::exchange(View().profile, shown);
+  }
+
+  std::unique_ptr<kit::testing::NotificationRecorder> recorder_;
+  size_t taken_ = 0;
 };
 
 // The N8PA page's tests: the group's fixture made for the N8PA.

@@ -1,7 +1,7 @@
-// The N8PA page as a person sees it: a picture of the main window, with the
-// program's own pages, after the start read of an emulated mouse set up away
-// from its factory state. The pixels of the page's controls show the mouse's
-// key mode, DPI levels and LED effect.
+// The N8PA and N8PC pages as a person sees them: a picture of the main
+// window, with the program's own pages, after the start read of an emulated
+// mouse set up away from its factory state. The pixels of the page's
+// controls show the mouse's key mode, DPI levels and LED effect.
 
 #include <gmock/gmock.h>
 
@@ -50,14 +50,16 @@ constexpr std::array<MouseLevel, 7> kLevels = {{
 constexpr int32_t kKeyMode = 2;  // the third profile
 constexpr int32_t kLevelCount = 6;
 constexpr int32_t kActiveLevel = 4;
-constexpr int32_t kLedEffect = 4;  // waltz
-const std::vector<base::CWideString> kEffectOptions = {
-    u"result_LED_mode_DPI_color_breath_N8PA", u"result_LED_mode_Colorful_light_N8PA", u"result_LED_mode_rainbow_N8PA",
-    u"result_LED_mode_flow_light_N8PA",       u"result_LED_mode_waltz_N8PA",          u"result_LED_mode_4_seasons_N8PA",
-    u"result_LED_mode_off_N8PA"};
+constexpr int32_t kLedEffect = 4;  // N8PA waltz, N8PC mixed colour
+// The LED effect options in the order of their effect numbers.
+const std::vector<std::u16string_view> kN8PAEffects = {u"DPI_color_breath", u"Colorful_light", u"rainbow",
+                                                       u"flow_light",       u"waltz",          u"4_seasons",
+                                                       u"off"};
+const std::vector<std::u16string_view> kN8PCEffects = {u"off",         u"Random",      u"Breath_in_turn",
+                                                       u"Fixed_Color", u"Mixed_Color", u"DPI_Color"};
 
-base::CWideString LevelControl(int32_t level, const char16_t* part) {
-  return base::CWideString::Format(u"result_DPI%d_", level) + part + u"_N8PA";
+base::CWideString LevelControl(int32_t level, const char16_t* part, DeviceFamily family = DeviceFamily::N8PA) {
+  return pages::FamilyControlName(family, u"result_DPI%d_%s", level, base::CWideString(part));
 }
 
 // The colour most pixels of `rc` have.
@@ -100,83 +102,106 @@ bool DrawnSelected(const kit::render::Canvas& canvas, kit::Rect rc) {
   return 2 * PixelsOf(canvas, rc, kSelectedOption) > (rc.right - rc.left) * (rc.bottom - rc.top);
 }
 
-class N8PAScreenshotTest : public N8PADeviceTest {
+// The picture test of one N8Px family's page.
+class N8PxScreenshotTest : public N8PxPageTest {
  protected:
+  explicit N8PxScreenshotTest(DeviceFamily family) : N8PxPageTest(family) {}
   void SetUp() override {
-    N8PADeviceTest::SetUp();
+    N8PxPageTest::SetUp();
     app::RegisterPanels();
   }
 
   // Gives the mouse the state above through its library, then empties the
   // program's buffers: only the page's own start read can bring it back.
-  static void SetUpMouse() {
+  void SetUpMouse() {
     DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    ASSERT_TRUE(dll.OpenDevice(kN8PA));
-    ASSERT_TRUE(dll.ReadCpiSettings(kN8PA));
-    auto& s = DeviceState_N8PA;
+    const device::N8PxView s = device::N8PxViewOf(F());
+    ASSERT_TRUE(dll.OpenDevice(F()));
+    ASSERT_TRUE(dll.ReadCpiSettings(F()));
     s.dpiCount = kLevelCount;
     s.currentDpi = kActiveLevel;
     for (size_t i = 0; i < kLevels.size(); ++i) {
-      *DpiTable_N8PA.at(i) = {kLevels[i].red, kLevels[i].green, kLevels[i].blue, kLevels[i].position};
-      ASSERT_TRUE(dll.WriteCpiLevel(kN8PA, static_cast<int32_t>(i + 1)));
+      *s.dpiTable.at(i) = {kLevels[i].red, kLevels[i].green, kLevels[i].blue, kLevels[i].position};
+      ASSERT_TRUE(dll.WriteCpiLevel(F(), static_cast<int32_t>(i + 1)));
     }
     s.ledMode = kLedEffect;
     s.ledSpeed = 3;
     s.ledBrightness = 1;
-    ASSERT_TRUE(dll.WriteLedBreath(kN8PA));
-    ASSERT_EQ(EMU(kN8PA, emu_device_change_profile)(kKeyMode), 0);
+    ASSERT_TRUE(dll.WriteLedBreath(F()));
+    ASSERT_EQ(EMU(F(), emu_device_change_profile)(kKeyMode), 0);
     ResetAllSettingsBuffers();
   }
 
   kit::Rect Pos(const base::CWideString& name) { return driver_->Find(name)->GetPos(); }
+
+  // The page after its start read, and its LED tab: the pictures `<prefix>_page.png` and `<prefix>_led.png`.
+  void ExpectThePictureToShowTheMouse(const std::vector<std::u16string_view>& effects, const std::string& prefix) {
+    SetUpMouse();
+    OpenPage();
+    kit::CPaintManagerUI& pm = frame_->GetPaintManager();
+    const kit::render::Canvas page = kit::render::Snapshot(pm);
+    KeepIfAsked(pm, (prefix + "_page.png").c_str());
+
+    // The third profile's label drawn selected, the other two alike and not.
+    const kit::Color profile1 = MainColour(page, Pos(Name(u"profile1")));
+    EXPECT_EQ(Hex(MainColour(page, Pos(Name(u"profile2")))), Hex(profile1));
+    EXPECT_NE(Hex(MainColour(page, Pos(Name(u"profile3")))), Hex(profile1)) << "profile 3 has the selected look";
+    EXPECT_GT(InkIn(page, Pos(Name(u"profile3")), MainColour(page, Pos(Name(u"profile3")))), 50) << "its name is drawn";
+
+    const kit::Rect edit1 = Pos(LevelControl(1, u"edit", F()));
+    const kit::Color editBackground = page.At(edit1.left + 1, edit1.top + 1);
+    std::vector<int> inkWidths;
+    for (int32_t level = 1; level <= 7; ++level) {
+      const MouseLevel& mouse = kLevels[static_cast<size_t>(level - 1)];
+      // Only the active level's option drawn selected; the levels past the count drawn disabled.
+      const kit::Rect check = Pos(LevelControl(level, u"check", F()));
+      EXPECT_EQ(DrawnSelected(page, check), level == kActiveLevel) << "level " << level;
+      EXPECT_EQ(PixelsOf(page, check, kDisabledText) > 0, level > kLevelCount) << "level " << level;
+      // The swatch in the level's colour.
+      const kit::Rect swatch = Pos(LevelControl(level, u"color", F()));
+      EXPECT_EQ(Hex(MainColour(page, swatch)), Hex(PackColourWord(mouse.red, mouse.green, mouse.blue)))
+          << "level " << level;
+      // The DPI text drawn.
+      const kit::Rect edit = Pos(LevelControl(level, u"edit", F()));
+      EXPECT_GT(InkIn(page, edit, editBackground), 30) << "level " << level;
+      inkWidths.push_back(InkWidth(page, edit, editBackground));
+    }
+    // The same position draws the same text; longer texts are drawn wider.
+    EXPECT_EQ(PictureOf(page, Pos(LevelControl(2, u"edit", F()))), PictureOf(page, Pos(LevelControl(4, u"edit", F()))));
+    EXPECT_GT(inkWidths[4], inkWidths[6]) << "16000 is wider than 5000";
+    EXPECT_GT(inkWidths[0], inkWidths[2]) << "12000 is wider than 3000";
+    EXPECT_GT(inkWidths[2], inkWidths[5]) << "3000 is wider than 900";
+    EXPECT_GT(inkWidths[6], inkWidths[1]) << "5000 is wider than 600";
+
+    // The LED tab: only the mouse's effect drawn selected.
+    ASSERT_TRUE(driver_->Click(Name(u"led_Settings")));
+    driver_->Pump();
+    const kit::render::Canvas led = kit::render::Snapshot(pm);
+    KeepIfAsked(pm, (prefix + "_led.png").c_str());
+    for (size_t effect = 0; effect < effects.size(); ++effect) {
+      const base::CWideString option = Name(u"result_LED_mode_%s", base::CWideString(effects[effect]));
+      EXPECT_EQ(DrawnSelected(led, Pos(option)), static_cast<int32_t>(effect) == kLedEffect) << option.ToUtf8();
+    }
+  }
+};
+
+class N8PAScreenshotTest : public N8PxScreenshotTest {
+ protected:
+  N8PAScreenshotTest() : N8PxScreenshotTest(kN8PA) {}
+  pages::N8PxPage& N8PA() { return MousePage(); }
+};
+
+class N8PCScreenshotTest : public N8PxScreenshotTest {
+ protected:
+  N8PCScreenshotTest() : N8PxScreenshotTest(DeviceFamily::N8PC) {}
 };
 
 TEST_F(N8PAScreenshotTest, ThePictureAfterTheStartReadShowsTheMousesProfileDpiLevelsAndLedEffect) {
-  SetUpMouse();
-  OpenPage();
-  kit::CPaintManagerUI& pm = frame_->GetPaintManager();
-  const kit::render::Canvas page = kit::render::Snapshot(pm);
-  KeepIfAsked(pm, "n8pa_page.png");
+  ExpectThePictureToShowTheMouse(kN8PAEffects, "n8pa");
+}
 
-  // The third profile's label drawn selected, the other two alike and not.
-  const kit::Color profile1 = MainColour(page, Pos(u"profile1_N8PA"));
-  EXPECT_EQ(Hex(MainColour(page, Pos(u"profile2_N8PA"))), Hex(profile1));
-  EXPECT_NE(Hex(MainColour(page, Pos(u"profile3_N8PA"))), Hex(profile1)) << "profile 3 has the selected look";
-  EXPECT_GT(InkIn(page, Pos(u"profile3_N8PA"), MainColour(page, Pos(u"profile3_N8PA"))), 50) << "its name is drawn";
-
-  const kit::Rect edit1 = Pos(LevelControl(1, u"edit"));
-  const kit::Color editBackground = page.At(edit1.left + 1, edit1.top + 1);
-  std::vector<int> inkWidths;
-  for (int32_t level = 1; level <= 7; ++level) {
-    const MouseLevel& mouse = kLevels[static_cast<size_t>(level - 1)];
-    // Only the active level's option drawn selected; the levels past the count drawn disabled.
-    const kit::Rect check = Pos(LevelControl(level, u"check"));
-    EXPECT_EQ(DrawnSelected(page, check), level == kActiveLevel) << "level " << level;
-    EXPECT_EQ(PixelsOf(page, check, kDisabledText) > 0, level > kLevelCount) << "level " << level;
-    // The swatch in the level's colour.
-    const kit::Rect swatch = Pos(LevelControl(level, u"color"));
-    EXPECT_EQ(Hex(MainColour(page, swatch)), Hex(PackColourWord(mouse.red, mouse.green, mouse.blue))) << "level " << level;
-    // The DPI text drawn.
-    const kit::Rect edit = Pos(LevelControl(level, u"edit"));
-    EXPECT_GT(InkIn(page, edit, editBackground), 30) << "level " << level;
-    inkWidths.push_back(InkWidth(page, edit, editBackground));
-  }
-  // The same position draws the same text; longer texts are drawn wider.
-  EXPECT_EQ(PictureOf(page, Pos(LevelControl(2, u"edit"))), PictureOf(page, Pos(LevelControl(4, u"edit"))));
-  EXPECT_GT(inkWidths[4], inkWidths[6]) << "16000 is wider than 5000";
-  EXPECT_GT(inkWidths[0], inkWidths[2]) << "12000 is wider than 3000";
-  EXPECT_GT(inkWidths[2], inkWidths[5]) << "3000 is wider than 900";
-  EXPECT_GT(inkWidths[6], inkWidths[1]) << "5000 is wider than 600";
-
-  // The LED tab: only the mouse's effect drawn selected.
-  ASSERT_TRUE(driver_->Click(u"led_Settings_N8PA"));
-  driver_->Pump();
-  const kit::render::Canvas led = kit::render::Snapshot(pm);
-  KeepIfAsked(pm, "n8pa_led.png");
-  for (size_t effect = 0; effect < kEffectOptions.size(); ++effect) {
-    EXPECT_EQ(DrawnSelected(led, Pos(kEffectOptions[effect])), static_cast<int32_t>(effect) == kLedEffect)
-        << kEffectOptions[effect].ToUtf8();
-  }
+TEST_F(N8PCScreenshotTest, ThePictureAfterTheStartReadShowsTheMousesProfileDpiLevelsAndLedEffect) {
+  ExpectThePictureToShowTheMouse(kN8PCEffects, "n8pc");
 }
 
 // The faces of the skin's gun pictures, chosen and not, and of an edit.

@@ -70,11 +70,11 @@ TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutEnable
   for (DeviceFamily f : kEveryFamily) EXPECT_EQ(frame_->Page(f)->IsOwnVisible(), f == F()) << Code(f);
 
   // The device panel comes from the page's own layout; only the pages with
-  // their device routines (N8PA, N8RB) read their device.
+  // their device routines (the N8Px pages) read their device.
   kit::CControlUI* panel = driver_->Find(base::CWideString(Info().devicePanel));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetParent(), frame_->Page(F()));
-  const bool reads = F() == DeviceFamily::N8PA || F() == DeviceFamily::N8RB;
+  const bool reads = F() == DeviceFamily::N8PA || F() == DeviceFamily::N8PC || F() == DeviceFamily::N8RB;
   EXPECT_EQ(frame_->Page(F())->connected, reads ? 1 : 0);
   EXPECT_EQ(panel->IsEnabled(), reads);
 }
@@ -134,7 +134,8 @@ TEST_F(PageTest, TheDeviceComboMarksTheConnectedDevices) {
   ASSERT_TRUE(driver_->Click(u"language_2"));
   driver_->Pump();
   EXPECT_EQ(itemText(DeviceFamily::N8PA), marked(u"*204"));
-  EXPECT_EQ(itemText(DeviceFamily::N8PC), kit::CTextResources::LookupText(u"*205"));
+  EXPECT_EQ(itemText(DeviceFamily::N8PC), marked(u"*205"));
+  EXPECT_EQ(itemText(DeviceFamily::T2W), kit::CTextResources::LookupText(u"*202"));
 
   EMU(DeviceFamily::N8PA, emu_unplug)();
   ASSERT_TRUE(PumpUntil([this] {
