@@ -573,12 +573,13 @@ void N8PxPage::ShowProfileKeys() {
     caption->SetText(binding != nullptr ? traits_.assignmentText(binding->type, binding->b1, binding->b2, binding->b3)
                                         : base::CWideString());
   }
-  // Only the key modes the mouse has are offered.
+  // Only the key modes the mouse has are offered: as profile tabs, or in a
+  // layout with the single profile label as its options instead.
   const int32_t keyModes = KeyModeCount();
+  const bool single = mouse->SingleProfileMode();
   for (int32_t p = 0; p < static_cast<int32_t>(kProfileLabels.size()); ++p) {
-    for (std::u16string_view pattern : {u"profile%d", u"option_profile%d"}) {
-      if (kit::CControlUI* label = Get(Name(pattern, p + 1))) label->SetVisible(p < keyModes);
-    }
+    if (kit::CControlUI* tab = Get(Name(u"profile%d", p + 1))) tab->SetVisible(!single && p < keyModes);
+    if (kit::CControlUI* option = Get(Name(u"option_profile%d", p + 1))) option->SetVisible(single && p < keyModes);
   }
   const int32_t profile = view_.profile;
   if (mouse->SingleProfileMode()) {
