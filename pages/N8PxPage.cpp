@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "storage/MacroFiles.h"
 
 namespace pages {
@@ -206,7 +208,24 @@ bool N8PxPage::IsSettingWrite(const WriteRequest& request) const {
   }
 }
 
+bool N8PxPage::IsImageWrite(const WriteRequest& request) const {
+  if (request.op == static_cast<int32_t>(N8PxOp::Import)) return true;
+  return std::ranges::any_of(traits_.presetOperations, [&request](N8PxOp preset) {
+    return preset != N8PxOp::None && request.op == static_cast<int32_t>(preset);
+  });
+}
+
+bool N8PxPage::ImageWritten(const WriteRequest& request, ImageWrite result) {
+  if (result == ImageWrite::Refused) ReportRefusedWrite(request);
+  return result == ImageWrite::Written;
+}
+
 void N8PxPage::ReadBackRefusedWrite(const WriteRequest& request) {
+  // An image touches every setting: the whole device is read again.
+  if (IsImageWrite(request)) {
+    ReadDevice();
+    return;
+  }
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   const DeviceFamily family = GetFamily();
   // A read that fails too leaves the buffer as the write left it.
@@ -268,7 +287,7 @@ bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {
     if (preset == N8PxOp::None || code != static_cast<int32_t>(preset)) continue;
     resets = true;
     if (traits_.resetReport) device_callbacks::RegisterResetCallback();
-    return LoadPresetConfig(index);
+    return ImageWritten(request, LoadPresetConfig(index));
   }
   if (code == kReadReportRateOp) {
     // Only the rate changed: the page stays on the tab and key mode it
@@ -303,7 +322,7 @@ bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {
     case N8PxOp::Import:
       resets = true;
       if (traits_.resetReport) device_callbacks::RegisterResetCallback();
-      return ImportDeviceImage(request.path, 0);
+      return ImageWritten(request, ImportDeviceImage(request.path, 0));
     default:
       break;
   }
@@ -340,7 +359,7 @@ void N8PxPage::DeviceResetCallback(int32_t status) {
   PageBase::SendWrite(kReadDeviceOp);
 }
 
-bool N8PxPage::LoadPresetConfig(int index) {
+N8PxPage::ImageWrite N8PxPage::LoadPresetConfig(int index) {
   const auto path = PresetPath(GetFamily(), index);
   ResetPointerSettings();
   return ImportDeviceImage(path ? *path : base::CWideString(), 1);
@@ -360,24 +379,27 @@ bool N8PxPage::ExportDeviceImage(const base::CWideString& path) {
   return false;
 }
 
-bool N8PxPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFlag) {
-  const auto image = ReadWholeFile(path);
+N8PxPage::ImageWrite N8PxPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFlag) {
+  // One byte past an image is enough to tell a longer file, however long.
+  const auto image = path.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(path, Info().imageSize + 1);
   if (presetFlag == 1 && (!image || image->size() != Info().imageSize)) {
     // A preset file beside the program that is missing or damaged: named, so
     // the user knows what to restore; the mouse keeps what it holds.
     ShowWarning(kDamagedPresetText, path);
-    return false;
+    return ImageWrite::NotAnImage;
   }
-  if (!image) return false;
+  if (!image) return ImageWrite::Unreadable;
   if (image->size() != Info().imageSize) {
     // Not one of the mouse's images: writing it would overwrite the mouse's
     // settings with whatever the file holds.
     ShowWarning(u"*083");
-    return false;
+    return ImageWrite::NotAnImage;
   }
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  if (!dll.OpenDevice(GetFamily())) return false;
-  return dll.WriteDeviceImage(GetFamily(), *image, presetFlag);
+  if (!dll.OpenDevice(GetFamily()) || !dll.WriteDeviceImage(GetFamily(), *image, presetFlag)) {
+    return ImageWrite::Refused;
+  }
+  return ImageWrite::Written;
 }
 
 bool N8PxPage::WriteFireKey(int k, int32_t arg) {
