@@ -702,7 +702,7 @@ void N8PxPage::OpenKeyAssignDialog(size_t index, const base::CWideString& captio
   // it never holds a binding they may free.
   const int32_t keyMode = view_.profile;
   ButtonBinding edited = *shown;
-  if (!Services().editMouseKey(GetOwner(), GetFamily(), edited)) return;
+  if (!Services().editMouseKey(GetOwner(), GetFamily(), edited, this)) return;
   // The key mode shown then, or the binding itself, may be gone by now.
   ButtonBinding* binding = view_.profile == keyMode ? BindingAt(index) : nullptr;
   if (binding == nullptr) return;

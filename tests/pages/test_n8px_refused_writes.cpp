@@ -12,7 +12,12 @@
 #include <vector>
 
 #include "app/PanelRegistration.h"
+#include "device/SettingsBuffers.h"
+#include "editors/UartLedEdit_N8PA.h"
+#include "editors/UartLedEntry.h"
+#include "platform/Hooks.h"
 #include "device/N8PxView.h"
+#include "kit/List.h"
 #include "kit/testing/UiDriver.h"
 #include "pages/N8PxPage.h"
 #include "tests/pages/N8PxPageSupport.h"
@@ -152,6 +157,139 @@ INSTANTIATE_TEST_SUITE_P(
                       ImportFileCase{{"N8PA_Folder"}, DeviceFamily::N8PA, &AFolder, nullptr},
                       ImportFileCase{{"N8PA_EmptyPath"}, DeviceFamily::N8PA, &NoPath, nullptr},
                       ImportFileCase{{"N8PA_LongerThanAnyImage"}, DeviceFamily::N8PA, &Oversized, u"*083"}),
+    testsupport::CaseName());
+
+// --- Sub-panels and the assignment dialog ------------------------------------------------
+
+class RefusedPanelWriteTest : public N8PxRefusalTest, public ::testing::WithParamInterface<FamilyCase> {
+ protected:
+  RefusedPanelWriteTest() : N8PxRefusalTest(GetParam().family) {}
+  void ShowTab(const base::CWideString& label) {
+    ASSERT_TRUE(driver_->Click(label));
+    driver_->Pump();
+  }
+};
+
+// The LED-strip panel's entry write, refused: the entry as the mouse holds
+// it, shown by the panel, with one warning.
+TEST_P(RefusedPanelWriteTest, ARefusedLedStripEntryShowsTheMousesEntryAndWarns) {
+  if (!pages::N8PxTraitsOf(F()).ledStrip) GTEST_SKIP() << "the family has no LED strip";
+  EMU(F(), emu_set_n8pa_variant)(1);
+  OpenPage();
+  ShowTab(Name(u"led_Settings"));
+  auto* strip = dynamic_cast<editors::UartLedEdit_N8PA*>(MousePage().Panel(pages::PanelKind::LedStrip));
+  ASSERT_NE(strip, nullptr);
+  // The active slot plays an effect that has a direction.
+  constexpr int kEffectWithDirection = 14;
+  const base::CWideString code(Family(F()).code);
+  ASSERT_TRUE(driver_->Select(
+      base::CWideString::Format(u"result_led_switch_%s_%d", code, DeviceState_N8PA.ledMode + 1),
+      kEffectWithDirection));
+  Settle();
+  ASSERT_EQ(strip->currentEntry, kEffectWithDirection);
+  const int held = editors::uartled::Direction(*UartLedTable_N8PA.at(kEffectWithDirection));
+  static constexpr const char16_t* kDirections[] = {u"left2right", u"right2left", u"up2down", u"down2up",
+                                                    u"loop", u"left_change_right", u"down_change_up"};
+  const auto option = [this](int direction) {
+    return Name(u"result_uart_LED_direction_%s", kDirections[direction]);
+  };
+  const int tried = held == 1 ? 0 : 1;
+  Refuse("Devcie_Set_Uart_Led_Data");
+
+  ASSERT_TRUE(driver_->Click(option(tried)));
+  ASSERT_EQ(editors::uartled::Direction(*UartLedTable_N8PA.at(static_cast<size_t>(strip->currentEntry))), tried);
+  Settle();
+
+  EXPECT_EQ(editors::uartled::Direction(*UartLedTable_N8PA.at(static_cast<size_t>(strip->currentEntry))), held);
+  EXPECT_TRUE(driver_->Checked(option(held)));
+  EXPECT_FALSE(driver_->Checked(option(tried)));
+  EXPECT_THAT(warnings_, ElementsAre(kRefused));
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
+
+// The rapid-fire panel's record write, refused: the record as the mouse
+// holds it, shown in the slot's fields, with one warning.
+TEST_P(RefusedPanelWriteTest, ARefusedFireRecordShowsTheMousesRecordAndWarns) {
+  OpenPage();
+  ShowTab(Name(u"fire_macro_Settings"));
+  const base::CWideString edit = Name(u"result_fire_X_Value1");
+  const base::CWideString held = driver_->Text(edit);
+  ASSERT_FALSE(held.IsEmpty());
+  const std::vector<uint8_t> record = MouseImage();
+  const base::CWideString tried = held == u"3" ? u"4" : u"3";
+  Refuse("Device_Set_Fire_Macro_Data");
+  ClearCalls();
+
+  ASSERT_TRUE(driver_->Replace(edit, tried.Str()));
+  Settle();
+
+  EXPECT_GE(Calls(Entry("Device_Set_Fire_Macro_Data")), 1);
+  EXPECT_EQ(driver_->Text(edit), held);
+  EXPECT_EQ(MouseImage(), record);
+  EXPECT_THAT(warnings_, ElementsAre(kRefused));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, RefusedPanelWriteTest, kFamilies, testsupport::CaseName());
+
+// What the user chooses in the assignment dialog, and the call the mouse refuses.
+struct DialogChoiceCase : testsupport::NamedCase {
+  DeviceFamily family;
+  const char* refusedStem;
+  // Makes the choice in the open dialog of the fixture's family.
+  void (*choose)(kit::testing::UiDriver& dialog, const base::CWideString& code);
+};
+
+class RefusedDialogWriteTest : public N8PxRefusalTest, public ::testing::WithParamInterface<DialogChoiceCase> {
+ protected:
+  RefusedDialogWriteTest() : N8PxRefusalTest(GetParam().family) {}
+};
+
+// The dialog edits a copy: whatever the mouse refused of the choice, the
+// page's table and caption show the binding the mouse holds, with one warning.
+TEST_P(RefusedDialogWriteTest, ThePageShowsTheMousesBindingAndWarns) {
+  OpenPage();
+  constexpr int32_t kButton = 4;
+  const ButtonBinding held = MouseBinding(0, kButton - 1);
+  // A macro of the list that the mouse does not hold yet.
+  auto fresh = std::make_shared<MacroEntry>();
+  fresh->name = u"fresh";
+  fresh->data = {0x81, 0x04, 0x01, 0x04};
+  fresh->deviceIndex = -1;
+  device::N8PxViewOf(F()).macroList.push_back(fresh);
+  const base::CWideString code(Family(F()).code);
+  kit::testing::ModalAnswers answers;
+  answers.Add(u"KeyEdit_" + code, [&code](kit::testing::UiDriver& d, kit::CWindowWnd&) {
+    GetParam().choose(d, code);
+    d.Click(u"btn_ok_" + code);
+  });
+  Refuse(GetParam().refusedStem);
+
+  ASSERT_TRUE(driver_->Click(MousePage().MouseControls()->KeyCaptionName(kButton)));
+  Settle();
+
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_EQ(Bytes(Shown(0, kButton - 1)), Bytes(held));
+  EXPECT_EQ(Bytes(MouseBinding(0, kButton - 1)), Bytes(held));
+  EXPECT_EQ(Caption(kButton), TextOf(held));
+  EXPECT_THAT(warnings_, ElementsAre(kRefused));
+}
+
+void ChooseKeyA(kit::testing::UiDriver& d, const base::CWideString& code) {
+  d.Click(u"user_defined_setting_" + code);
+  platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, 'A');
+}
+void ChooseLastMacro(kit::testing::UiDriver& d, const base::CWideString& code) {
+  d.Click(u"base_macro_setting_" + code);
+  auto* list = d.Get<kit::CListUI>(u"result_macro_file_value_" + code);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(d.SelectItem(u"result_macro_file_value_" + code, list->GetCount() - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, RefusedDialogWriteTest,
+    ::testing::Values(DialogChoiceCase{{"N8PA_KeyBindingRefused"}, DeviceFamily::N8PA, "Devcie_Set_Macro_Key", &ChooseKeyA},
+                      DialogChoiceCase{{"N8PA_FreshMacroRefused"}, DeviceFamily::N8PA, "Device_Set_Macro_Data",
+                                       &ChooseLastMacro}),
     testsupport::CaseName());
 
 }  // namespace
