@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "app/PanelRegistration.h"
+#include "device/N8PxView.h"
 #include "device/SettingsBuffers.h"
 #include "editors/UartLedEdit_N8PA.h"
 #include "editors/UartLedEntry.h"
-#include "platform/Hooks.h"
-#include "device/N8PxView.h"
 #include "kit/List.h"
+#include "kit/PaintManager.h"
 #include "kit/testing/UiDriver.h"
 #include "pages/N8PxPage.h"
+#include "platform/Hooks.h"
 #include "tests/pages/N8PxPageSupport.h"
 #include "tests/support/NamedCases.h"
 
@@ -46,7 +47,9 @@ class N8PxRefusalTest : public N8PxPageTest {
     app::RegisterPanels();
   }
   // The family's name of a library entry point: "<stem>_<code>".
-  std::string Entry(const std::string& stem) const { return stem + "_" + std::string(base::CWideString(Family(F()).code).ToUtf8()); }
+  std::string Entry(const std::string& stem) const {
+    return stem + "_" + std::string(base::CWideString(Family(F()).code).ToUtf8());
+  }
   void Refuse(const std::string& stem) { EMU(F(), emu_fail_call)(Entry(stem).c_str(), 1); }
   void Settle() {
     driver_->Pump();
@@ -205,6 +208,34 @@ TEST_P(RefusedPanelWriteTest, ARefusedLedStripEntryShowsTheMousesEntryAndWarns) 
   EXPECT_FALSE(driver_->Checked(option(tried)));
   EXPECT_THAT(warnings_, ElementsAre(kRefused));
   EXPECT_TRUE(Panel()->IsEnabled());
+}
+
+// The strip's DPI-colour entries, which the panel writes when the active
+// level's colour changes, refused: the entries as the mouse holds them.
+TEST_P(RefusedPanelWriteTest, RefusedDpiColourEntriesAreReadBackAndWarned) {
+  const pages::N8PxTraits& traits = pages::N8PxTraitsOf(F());
+  if (traits.dpiColourNotice.empty()) GTEST_SKIP() << "the family has no LED strip";
+  EMU(F(), emu_set_n8pa_variant)(1);
+  OpenPage();
+  constexpr size_t kRgbEntry = 21;
+  const UartLedEntry held = *UartLedTable_N8PA.at(kRgbEntry);
+  const int32_t level = DeviceState_N8PA.currentDpi;
+  ASSERT_GE(level, 1);
+  DpiLevel_N8Px& dpi = *DpiTable_N8PA.at(static_cast<size_t>(level - 1));
+  dpi.red = held.data0 == 0x12 ? 0x34 : 0x12;
+  dpi.green = 0x56;
+  dpi.blue = 0x78;
+  Refuse("Devcie_Set_Uart_Led_Data");
+
+  MousePage().GetManager()->SendNotification(nullptr, base::CWideString(traits.dpiColourNotice), 0, 2, false);
+  ASSERT_NE(std::tuple(UartLedTable_N8PA.at(kRgbEntry)->data0, UartLedTable_N8PA.at(kRgbEntry)->data1,
+                       UartLedTable_N8PA.at(kRgbEntry)->data2),
+            std::tuple(held.data0, held.data1, held.data2));
+  Settle();
+
+  const UartLedEntry& shown = *UartLedTable_N8PA.at(kRgbEntry);
+  EXPECT_EQ(std::tuple(shown.data0, shown.data1, shown.data2), std::tuple(held.data0, held.data1, held.data2));
+  EXPECT_THAT(warnings_, ElementsAre(kRefused));
 }
 
 // The rapid-fire panel's record write, refused: the record as the mouse
