@@ -42,8 +42,9 @@ pages::PageServices MakeServices() {
   services.warning = [](kit::CWindowWnd* owner, const base::CWideString& textId) {
     ShowWarningBox(owner, base::CTextResources::LookupText(textId));
   };
-  services.editMouseKey = [](kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding) {
-    return editors::EditMouseKey(owner, family, binding, &ShowWarningBox);
+  services.editMouseKey = [](kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding,
+                             pages::PanelHost* page) {
+    return editors::EditMouseKey(owner, family, binding, &ShowWarningBox, page);
   };
   services.fileDialog = [](kit::CWindowWnd* owner, const platform::FileDialogRequest& request) {
     platform::FileDialogRequest owned = request;

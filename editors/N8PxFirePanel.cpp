@@ -11,6 +11,7 @@
 #include "kit/SkinBuilder.h"
 #include "pages/ColorPicker.h"
 #include "pages/DevicePage.h"
+#include "pages/N8PxPage.h"
 #include "platform/DebugOutput.h"
 
 namespace editors {
@@ -250,11 +251,19 @@ void N8PxFirePanel::SaveFireSettings() {
   }
   // The worker sends the values as they are now, whatever the user types meanwhile.
   pages::DeviceWork work;
-  work.run = [family = traits_.family, writes = std::move(writes)] {
-    // A refused write is not reported: the next device read shows what the device holds.
+  work.run = [this, family = traits_.family, writes = std::move(writes)] {
+    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+    std::vector<int32_t> refused;
     for (const auto& [slot, values] : writes) {
-      (void)DLLFunctionManager::GetInstance().WriteFireMacro(family, slot, values);
+      if (!dll.WriteFireMacro(family, slot, values)) refused.push_back(slot);
     }
+    if (refused.empty() || Host() == nullptr) return;
+    // What the mouse holds in the refused records, shown in the slot shown then.
+    Host()->ReportRefusedWrite(
+        [family, refused] {
+          for (const int32_t slot : refused) (void)DLLFunctionManager::GetInstance().ReadFireMacro(family, slot);
+        },
+        [this] { LoadFireSettings(shownSlot_); });
   };
   pages::SendDeviceWork(GetManager(), traits_.family, std::move(work));
 }
@@ -286,9 +295,18 @@ void N8PxFirePanel::ApplyKeepLeft() {
   }
   if (rewritten.empty()) return;
   pages::DeviceWork work;
-  work.run = [family = traits_.family, rewritten = std::move(rewritten)] {
+  work.run = [family = traits_.family, rewritten = std::move(rewritten), host = Host()] {
+    std::optional<int32_t> refused;
     for (const ButtonBinding& binding : rewritten) {
-      (void)DLLFunctionManager::GetInstance().WriteButtonBinding(family, 1, binding.buttonIndex, binding);
+      if (!DLLFunctionManager::GetInstance().WriteButtonBinding(family, 1, binding.buttonIndex, binding) && !refused) {
+        refused = binding.buttonIndex;
+      }
+    }
+    // The page's binding write stands for them: its read-back reads the whole table.
+    if (refused && host != nullptr) {
+      host->ReportRefusedWrite(pages::WriteRequest{.family = family,
+                                                   .op = static_cast<int32_t>(pages::N8PxOp::ButtonBinding),
+                                                   .arg = pages::N8PxPage::ButtonArg(1, *refused)});
     }
   };
   pages::SendDeviceWork(GetManager(), traits_.family, std::move(work));

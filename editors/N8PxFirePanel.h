@@ -15,7 +15,9 @@
 //
 // UI thread only: the panel lives in the kit's notification delivery. Its
 // device writes go to the main window's device worker (pages::SendDeviceWork)
-// carrying the values of the moment they were asked for.
+// carrying the values of the moment they were asked for; a write the device
+// refuses the job reports to the page (pages::PanelHost), which reads back
+// what it was to change, shows it and warns.
 
 #include <array>
 #include <cstddef>

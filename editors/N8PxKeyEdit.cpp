@@ -73,11 +73,12 @@ const N8PxKeyEditTraits& KeyEditTraitsOf(DeviceFamily family) {
 // Life
 
 N8PxKeyEdit::N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner, ButtonBinding* binding,
-                         AssignmentWarning warning)
+                         AssignmentWarning warning, pages::PanelHost* page)
     : traits_(traits),
       owner_(owner),
       binding_(binding),
       warning_(std::move(warning)),
+      page_(page),
       view_(device::N8PxViewOf(traits.family)),
       capture_({}, [this] { return ModifierBits(); }, [this](const input::CapturedKey& key) { ShowCapture(key); }),
       deviceMacros_(traits.family, binding),
@@ -347,8 +348,13 @@ AssignmentBytes N8PxKeyEdit::ApplyLedSwitchChoice(AssignmentBytes current) {
     }
     // The device's answer changes nothing: the bytes stay as chosen.
     pages::DeviceWork work;
-    work.run = [switches = *view_.ledSwitches] {
-      (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
+    work.run = [switches = *view_.ledSwitches, page = page_, family = traits_.family] {
+      if (DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data()) != 0 &&
+          page != nullptr) {
+        // The page's LED write stands for the switches: its read-back reads them too.
+        page->ReportRefusedWrite(
+            pages::WriteRequest{.family = family, .op = static_cast<int32_t>(pages::N8PxOp::LedBreath)});
+      }
     };
     pages::SendDeviceWork(OwnerManager(), traits_.family, std::move(work));
   }
@@ -425,8 +431,15 @@ bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& 
   }
   // The binding needs the address the device gives the macro: the dialog waits for it.
   std::optional<int32_t> address;
-  pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family,
-                              [this, &macro, &address] { address = deviceMacros_.Append(macro); });
+  pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family, [this, &macro, &address] {
+    const size_t held = view_.deviceMacroSlots.size();
+    address = deviceMacros_.Append(macro);
+    // Refused, not merely without an address read back: the mirror did not take it.
+    if (!address && view_.deviceMacroSlots.size() == held && page_ != nullptr) {
+      page_->ReportRefusedWrite(
+          [family = traits_.family] { (void)DLLFunctionManager::GetInstance().ReadDeviceMacros(family); }, {});
+    }
+  });
   if (!address) return false;
   bytes = MacroBinding(*address);
   return true;
@@ -437,10 +450,11 @@ kit::CPaintManagerUI* N8PxKeyEdit::OwnerManager() const {
   return window != nullptr ? &window->GetPaintManager() : nullptr;
 }
 
-bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning) {
+bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning,
+                  pages::PanelHost* page) {
   for (const N8PxKeyEditTraits& traits : kN8PxKeyEditTraits) {
     if (traits.family != family) continue;
-    return (new N8PxKeyEdit(traits, owner, &binding, std::move(warning)))->EditAssignment();
+    return (new N8PxKeyEdit(traits, owner, &binding, std::move(warning), page))->EditAssignment();
   }
   return false;
 }

@@ -11,7 +11,9 @@
 // other button uses it any more, and re-points the other macro bindings:
 // device::N8PxMacroSync) and for the N8PA LED switch setting. Those calls
 // run on the owner's device worker: the macro calls while the dialog waits
-// for their answer, the LED switch setting queued. Everything else reaches
+// for their answer, the LED switch setting queued; an append or a switch
+// setting the device refuses is reported to the page (pages::PanelHost),
+// which reads back what it was to change and warns. Everything else reaches
 // the device through the page once EditAssignment returned true.
 //
 // UI thread only.
@@ -36,6 +38,10 @@ namespace kit {
 class CControlUI;
 class CPaintManagerUI;
 }  // namespace kit
+
+namespace pages {
+class PanelHost;
+}  // namespace pages
 
 namespace editors {
 
@@ -114,9 +120,11 @@ struct AssignmentBytes {
 
 class N8PxKeyEdit : public kit::WindowImplBase {
  public:
-  // `binding` stays the page's; the dialog writes into it on OK.
+  // `binding` stays the caller's; the dialog writes into it on OK. A
+  // library call of the dialog's own that the device refuses is reported to
+  // `page` (none: not reported).
   N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner, ButtonBinding* binding,
-              AssignmentWarning warning = {});
+              AssignmentWarning warning = {}, pages::PanelHost* page = nullptr);
   ~N8PxKeyEdit() override;
 
   // Runs the dialog modally over its owner, applies the choice on OK (or
@@ -188,6 +196,7 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   kit::CWindowWnd* owner_;
   ButtonBinding* binding_;
   AssignmentWarning warning_;
+  pages::PanelHost* page_;
   // The family's buffers the dialog reads and writes.
   device::N8PxView view_;
   input::KeyCapture capture_;
@@ -198,8 +207,10 @@ class N8PxKeyEdit : public kit::WindowImplBase {
 
 // The mouse family's button assignment dialog over the owner, on the binding
 // given (the caller's copy); true when the user confirmed a new assignment.
-// A family without such a dialog answers false.
-bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning);
+// A family without such a dialog answers false. The dialog's own library
+// calls that the device refuses are reported to `page`.
+bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning,
+                  pages::PanelHost* page = nullptr);
 
 // The three families' dialogs by their own names.
 class KeyEdit_N8PA : public N8PxKeyEdit {

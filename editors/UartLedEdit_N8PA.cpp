@@ -358,10 +358,14 @@ void UartLedEdit_N8PA::OnSwitchSelected(int slot) {
   }
   DeviceState_N8PA.ledSwitches[static_cast<size_t>(slot)] = static_cast<uint8_t>(selected);
   // No operation of the page writes the switches: the panel queues its own
-  // job with the switches of now. What the mouse answers is not shown.
+  // job with the switches of now. The page's LED write stands for them when
+  // the mouse refuses: its read-back reads the switches too.
   pages::DeviceWork work;
-  work.run = [switches = DeviceState_N8PA.ledSwitches] {
-    (void)DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data());
+  work.run = [switches = DeviceState_N8PA.ledSwitches, host = Host()] {
+    if (DLLFunctionManager::GetInstance().Call_Devcie_Set_Led_Mode_Data_N8PA(switches.data()) != 0 && host != nullptr) {
+      host->ReportRefusedWrite(
+          pages::WriteRequest{.family = kFamily, .op = static_cast<int32_t>(pages::N8PxOp::LedBreath)});
+    }
   };
   pages::SendDeviceWork(GetManager(), kFamily, std::move(work));
 }
@@ -389,10 +393,16 @@ void UartLedEdit_N8PA::OnDpiColourChanged() {
   // One job, so the mouse gets its pause before each zone; operation 12
   // would send them back to back.
   pages::DeviceWork work;
-  work.run = [zones = std::move(zones)] {
+  work.run = [zones = std::move(zones), host = Host()] {
+    std::optional<int32_t> refused;
     for (const auto& [zone, entry] : zones) {
       platform::SleepMs(kZoneWriteGapMs);
-      (void)DLLFunctionManager::GetInstance().WriteUartLedZone(zone, entry);
+      if (!DLLFunctionManager::GetInstance().WriteUartLedZone(zone, entry) && !refused) refused = zone;
+    }
+    // One warning; the read-back reads every zone.
+    if (refused && host != nullptr) {
+      host->ReportRefusedWrite(pages::WriteRequest{
+          .family = kFamily, .op = static_cast<int32_t>(pages::N8PxOp::N8PA_LedStripEntry), .arg = *refused});
     }
   };
   pages::SendDeviceWork(GetManager(), kFamily, std::move(work));

@@ -8,6 +8,8 @@
 // codes 12 with the entry, 8, 13, 14); the mode slots' effects and the
 // DPI-colour entries, which no operation of the page writes, as the panel's
 // own jobs for the same device worker, carrying the values of the moment.
+// A job the mouse refuses reports it to the page (pages::PanelHost), which
+// reads the LED settings back, shows them here and warns.
 //
 // Threads: UI thread only.
 
@@ -51,8 +53,10 @@ class UartLedEdit_N8PA : public pages::SkinPanel {
   void ShowEntryLayout(const base::CWideString& spec);
 
   void OnNotify(kit::TNotifyUI& msg) override;
-  // The LED tab opened on the strip variant: the buffers' state shown.
+  // The LED tab opened on the strip variant, or the buffers were read anew
+  // (the whole device, or what a refused write changed): their state shown.
   void OnTabShown() override { ShowDeviceState(); }
+  void OnDeviceRead() override { ShowDeviceState(); }
 
  protected:
   void BindControls() override;

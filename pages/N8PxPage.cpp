@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "storage/MacroFiles.h"
 
 namespace pages {
@@ -229,7 +231,24 @@ bool N8PxPage::IsSettingWrite(const WriteRequest& request) const {
   }
 }
 
+bool N8PxPage::IsImageWrite(const WriteRequest& request) const {
+  if (request.op == static_cast<int32_t>(N8PxOp::Import)) return true;
+  return std::ranges::any_of(traits_.presetOperations, [&request](N8PxOp preset) {
+    return preset != N8PxOp::None && request.op == static_cast<int32_t>(preset);
+  });
+}
+
+bool N8PxPage::ImageWritten(const WriteRequest& request, ImageWrite result) {
+  if (result == ImageWrite::Refused) ReportRefusedWrite(request);
+  return result == ImageWrite::Written;
+}
+
 void N8PxPage::ReadBackRefusedWrite(const WriteRequest& request) {
+  // An image touches every setting: the whole device is read again.
+  if (IsImageWrite(request)) {
+    ReadDevice();
+    return;
+  }
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   const DeviceFamily family = GetFamily();
   // A read that fails too leaves the buffer as the write left it.
@@ -289,7 +308,7 @@ bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {
   if (const int preset = PresetIndexOf(request); preset >= 0) {
     resets = true;
     if (traits_.resetReport) device_callbacks::RegisterResetCallback();
-    return LoadPresetConfig(preset);
+    return ImageWritten(request, LoadPresetConfig(preset));
   }
   if (code == kReadReportRateOp) {
     // Only the rate changed: the page stays on the tab and key mode it
@@ -325,7 +344,7 @@ bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {
     case N8PxOp::Import:
       resets = true;
       if (traits_.resetReport) device_callbacks::RegisterResetCallback();
-      return ImportDeviceImage(request.path, 0);
+      return ImageWritten(request, ImportDeviceImage(request.path, 0));
     default:
       break;
   }
@@ -374,15 +393,16 @@ int N8PxPage::PresetIndexOf(const WriteRequest& request) const {
   return -1;
 }
 
-bool N8PxPage::LoadPresetConfig(int index) {
+N8PxPage::ImageWrite N8PxPage::LoadPresetConfig(int index) {
   const auto path = PresetPath(GetFamily(), index);
   const base::CWideString file = path ? *path : base::CWideString();
   // A preset file beside the program that is missing or damaged: named, so
   // the user knows what to restore; the mouse keeps what it holds. (A file
   // the user chose is another matter: ImportDeviceImage.)
-  if (const auto image = ReadWholeFile(file); !image || image->size() != Info().imageSize) {
+  const auto image = file.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(file, Info().imageSize + 1);
+  if (!image || image->size() != Info().imageSize) {
     ShowWarning(kDamagedPresetText, file);
-    return false;
+    return ImageWrite::NotAnImage;
   }
   return ImportDeviceImage(file, 1);
 }
@@ -423,24 +443,27 @@ bool N8PxPage::ExportDeviceImage(const base::CWideString& path) {
   return false;
 }
 
-bool N8PxPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFlag) {
-  const auto image = ReadWholeFile(path);
-  if (!image) return false;
+N8PxPage::ImageWrite N8PxPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFlag) {
+  // One byte past an image is enough to tell a longer file, however long.
+  const auto image = path.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(path, Info().imageSize + 1);
+  if (!image) return ImageWrite::Unreadable;
   if (image->size() != Info().imageSize) {
     // Not one of the mouse's images: writing it would overwrite the mouse's
     // settings with whatever the file holds.
     ShowWarning(u"*083");
-    return false;
+    return ImageWrite::NotAnImage;
   }
   if (traits_.importNeedsConnected && connected != 1) {
     ShowWarning(u"*081");
-    return false;
+    return ImageWrite::NotConnected;
   }
   // The pointer settings go back with a preset only when the preset reaches the mouse.
   if (presetFlag == 1) ResetPointerSettings();
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  if (!dll.OpenDevice(GetFamily())) return false;
-  return dll.WriteDeviceImage(GetFamily(), *image, presetFlag);
+  if (!dll.OpenDevice(GetFamily()) || !dll.WriteDeviceImage(GetFamily(), *image, presetFlag)) {
+    return ImageWrite::Refused;
+  }
+  return ImageWrite::Written;
 }
 
 bool N8PxPage::WriteFireKey(int k, int32_t arg) {
@@ -642,12 +665,13 @@ void N8PxPage::ShowProfileKeys() {
     caption->SetText(binding != nullptr ? traits_.assignmentText(binding->type, binding->b1, binding->b2, binding->b3)
                                         : base::CWideString());
   }
-  // Only the key modes the mouse has are offered.
+  // Only the key modes the mouse has are offered: as profile tabs, or in a
+  // layout with the single profile label as its options instead.
   const int32_t keyModes = KeyModeCount();
+  const bool single = mouse->SingleProfileMode();
   for (int32_t p = 0; p < static_cast<int32_t>(kProfileLabels.size()); ++p) {
-    for (std::u16string_view pattern : {u"profile%d", u"option_profile%d"}) {
-      if (kit::CControlUI* label = Get(Name(pattern, p + 1))) label->SetVisible(p < keyModes);
-    }
+    if (kit::CControlUI* tab = Get(Name(u"profile%d", p + 1))) tab->SetVisible(!single && p < keyModes);
+    if (kit::CControlUI* option = Get(Name(u"option_profile%d", p + 1))) option->SetVisible(single && p < keyModes);
   }
   const int32_t profile = view_.profile;
   if (mouse->SingleProfileMode()) {
@@ -748,7 +772,7 @@ void N8PxPage::OpenKeyAssignDialog(size_t index, const base::CWideString& captio
   // it never holds a binding they may free.
   const int32_t keyMode = view_.profile;
   ButtonBinding edited = *shown;
-  if (!Services().editMouseKey(GetOwner(), GetFamily(), edited)) return;
+  if (!Services().editMouseKey(GetOwner(), GetFamily(), edited, this)) return;
   // The key mode shown then, or the binding itself, may be gone by now.
   ButtonBinding* binding = view_.profile == keyMode ? BindingAt(index) : nullptr;
   if (binding == nullptr) return;

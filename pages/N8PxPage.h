@@ -229,20 +229,29 @@ class N8PxPage : public PageBase {
   void DeviceChangedCallback(int32_t profile, int32_t dpiLevel);
   void DeviceResetCallback(int32_t status);
 
-  // On the worker. Preset n (0..2) into the device; true when it took the
-  // image. A preset file that is missing or not one image is named in the
-  // warning kDamagedPresetText.
-  bool LoadPresetConfig(int index);
+  // What became of an image meant for the device.
+  enum class ImageWrite {
+    Written,       // the device took it
+    Unreadable,    // no path, or a file that cannot be read: nothing was said
+    NotAnImage,    // the file is not one device image: the user was warned
+    NotConnected,  // the page does not count as connected: the user was warned
+    Refused,       // the device (or its opening) refused the write
+  };
+
+  // On the worker. Preset n (0..2) into the device. A preset file that is
+  // missing or not one image is named in the warning kDamagedPresetText.
+  ImageWrite LoadPresetConfig(int index);
   // The device image to the file; true when the file was written. A file
   // that cannot be written is reported with kFileNotSavedText.
   bool ExportDeviceImage(const base::CWideString& path);
-  // The file into the device (preset flag 1 for a preset, else 0); true
-  // when the device took it. An unreadable file or an empty path stops
-  // silently; a file that is not exactly one device image is refused with
-  // the warning "*083"; where the traits ask for it, a page that
-  // does not count as connected writes nothing and warns "*081". A preset
-  // resets the pointer settings only when it is written.
-  bool ImportDeviceImage(const base::CWideString& path, int32_t presetFlag);
+  // The file into the device (preset flag 1 for a preset, else 0). An
+  // unreadable file or an empty path stops silently; a file that is not
+  // exactly one device image is refused with the warning "*083"; where the
+  // traits ask for it, a page that does not count as connected writes nothing
+  // and warns "*081". A preset resets the pointer settings only when it is
+  // written. Says nothing of a refusal by the device: the write request
+  // reports that (ReportRefusedWrite).
+  ImageWrite ImportDeviceImage(const base::CWideString& path, int32_t presetFlag);
   // The file the user chose last on the page: a preset, an export or an
   // import (empty: none since start). Any thread.
   base::CWideString LastFileChosen() const;
@@ -302,6 +311,11 @@ class N8PxPage : public PageBase {
   // A write of one setting the user changed: its refusal is read back and
   // reported. The image operations (presets, export, import) are not.
   bool IsSettingWrite(const WriteRequest& request) const;
+  // A preset or an import: a refusal reads the whole device again.
+  bool IsImageWrite(const WriteRequest& request) const;
+  // The image operation's outcome as a write's: a refusal is reported, a
+  // file that was no image (already warned about) or none is not.
+  bool ImageWritten(const WriteRequest& request, ImageWrite result);
   bool ApplyOperation(const WriteRequest& request, bool& resets);
   int32_t ButtonCount() const;
   // The key modes the mouse has: its binding tables.

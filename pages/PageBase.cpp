@@ -144,7 +144,7 @@ kit::CControlUI* PageBase::CreateCustomControl(const base::CWideString& tag) {
     }
     // A panel nobody registered still holds its place, so the tabs after it
     // keep the numbers the page selects them by.
-    SkinPanel* panel = CreatePanel(entry.kind, family_, PanelContext{owner_, services_});
+    SkinPanel* panel = CreatePanel(entry.kind, family_, PanelContext{owner_, services_, this});
     if (panel == nullptr) return new kit::CContainerUI;
     panels_.emplace_back(entry.kind, panel);
     return panel;
@@ -264,6 +264,13 @@ void PageBase::ReportRefusedWrite(const WriteRequest& request) {
   platform::OutputDebugString(base::CWideString(Info().writeNotification) +
                               base::CWideString::Format(u" %d refused by the device", request.op));
   ReadBackRefusedWrite(request);
+  ShowWarning(base::CWideString(kWriteRefusedText));
+}
+
+void PageBase::ReportRefusedWrite(const std::function<void()>& readBack, const std::function<void()>& show) {
+  platform::OutputDebugString(base::CWideString(Info().writeNotification) + u" panel write refused by the device");
+  if (readBack) readBack();
+  if (show) RunOnUiThread(show);
   ShowWarning(base::CWideString(kWriteRefusedText));
 }
 

@@ -7,9 +7,10 @@
 // keyboard does not use it turns off in its PageShape.
 //
 // Threads: see DevicePage.h. Everything here runs on the UI thread except
-// ReadDeviceSettings, ApplyDeviceOperation and what they call for a refused
-// write (ReportRefusedWrite, ReadBackRefusedWrite, ShowWarning), which reach
-// the controls only through RunOnUiThread or a posted task.
+// ReadDeviceSettings, ApplyDeviceOperation and what they, or a panel's or
+// dialog's job, call for a refused write (ReportRefusedWrite,
+// ReadBackRefusedWrite, ShowWarning), which run on the device worker and
+// reach the controls only through RunOnUiThread or a posted task.
 
 #include <cstdint>
 #include <functional>
@@ -72,7 +73,7 @@ struct PageShape {
   }
 };
 
-class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBuilderCallback {
+class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBuilderCallback, public PanelHost {
  public:
   using NotifyHandler = std::function<void(kit::TNotifyUI& msg)>;
 
@@ -104,6 +105,12 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   virtual void RefreshPage();
 
   void OnNotify(kit::TNotifyUI& msg) override;
+  // The device refused the write of the request, the page's own or one a
+  // panel or dialog made for the same setting (worker): the page reads back
+  // what the device holds, shows it, and warns once. Nothing else of the
+  // page changes.
+  void ReportRefusedWrite(const WriteRequest& request) override;
+  void ReportRefusedWrite(const std::function<void()>& readBack, const std::function<void()>& show) override;
   // The sub-panel for a tag of the page's layout (compared without case); an
   // empty container in its place while nobody registered its class; none for
   // a tag the page does not know.
@@ -155,10 +162,6 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // queued for the UI thread and the worker goes on: a box nobody answers
   // never holds a read, and so never the window's close.
   void ShowWarning(const base::CWideString& textId, const base::CWideString& detail = {});
-  // The device refused the write of the request (worker): the page reads
-  // back what the device holds, shows it, and warns once. Nothing else of
-  // the page changes.
-  void ReportRefusedWrite(const WriteRequest& request);
   // Reads back what a refused request was to change and shows it (worker;
   // the controls through RunOnUiThread). By default the whole device is read
   // again; families narrow it to what the request touched.

@@ -19,14 +19,18 @@ class CWindowWnd;
 
 namespace pages {
 
+class PanelHost;
+
 struct PageServices {
   // A modal warning box showing the text of a text id ("*083") over the owner;
   // a text that is no id is shown as it is.
   std::function<void(kit::CWindowWnd* owner, const base::CWideString& textId)> warning;
   // The mouse family's button assignment dialog over the owner. It edits the
   // binding it is given (the caller's copy) and answers whether the user
-  // confirmed a new assignment.
-  std::function<bool(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding)> editMouseKey;
+  // confirmed a new assignment; a write of its own that the device refuses
+  // it reports to the page given.
+  std::function<bool(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, PanelHost* page)>
+      editMouseKey;
   // The keyboard's key assignment dialog on a copy of one key; true on OK.
   std::function<bool(kit::CWindowWnd* owner, KeyAssignment& key)> editKeyboardKey;
   // Opens the keyboard macro manager over the owner.

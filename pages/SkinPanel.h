@@ -5,13 +5,15 @@
 // window, builds its layout when the control tree initialises it, binds its
 // controls once, and stops listening when it goes.
 //
-// UI thread only.
+// UI thread only, but for PanelHost.
 
+#include <functional>
 #include <string_view>
 
 #include "base/WideString.h"
 #include "kit/Container.h"
 #include "kit/Types.h"
+#include "pages/DevicePage.h"
 #include "pages/PageServices.h"
 
 namespace kit {
@@ -31,11 +33,30 @@ class SubPanel {
   virtual void OnTabShown() {}
 };
 
-// What a panel gets when it is made: the main window (owner of its dialogs)
-// and the application's services.
+// What a panel, or a dialog the page opens, reports to the page that holds
+// it, from the device worker only.
+class PanelHost {
+ public:
+  // The device refused a write that a panel's or dialog's own job made. The
+  // page reads back the setting its own request `changed` stands for (the
+  // operation that writes the same setting), shows what the device holds
+  // and warns once, as for a refusal of its own request.
+  virtual void ReportRefusedWrite(const WriteRequest& changed) = 0;
+  // The same for a setting no request of the page writes: `readBack` reads
+  // it into the buffers (worker), `show` shows them (UI thread, the worker
+  // waiting).
+  virtual void ReportRefusedWrite(const std::function<void()>& readBack, const std::function<void()>& show) = 0;
+
+ protected:
+  ~PanelHost() = default;
+};
+
+// What a panel gets when it is made: the main window (owner of its dialogs),
+// the application's services and the page that holds it.
 struct PanelContext {
   kit::CWindowWnd* owner = nullptr;
   PageServices services;
+  PanelHost* host = nullptr;
 };
 
 class SkinPanel : public kit::CContainerUI, public kit::INotifyUI, public kit::IDialogBuilderCallback, public SubPanel {
@@ -60,6 +81,8 @@ class SkinPanel : public kit::CContainerUI, public kit::INotifyUI, public kit::I
 
   kit::CWindowWnd* Owner() const { return context_.owner; }
   const PageServices& Services() const { return context_.services; }
+  // The page holding the panel; none for a panel made without one.
+  PanelHost* Host() const { return context_.host; }
 
  private:
   PanelContext context_;

@@ -226,6 +226,33 @@ TEST_P(KeyModeLabelTest, OnlyTheKeyModesTheMouseHasAreOffered) {
   EXPECT_EQ(driver_->Find(u"profile3_N8PA")->IsOwnVisible(), GetParam().third);
 }
 
+// The single-profile options belong to a layout with the single profile
+// label: beside the profile tabs a read leaves them hidden.
+TEST_P(KeyModeLabelTest, TheSingleProfileOptionsStayHiddenBesideTheProfileTabs) {
+  EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
+  Open();
+  ASSERT_FALSE(N8PA().MouseControls()->SingleProfileMode());
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_FALSE(driver_->Find(base::CWideString::Format(u"option_profile%d_N8PA", p))->IsOwnVisible()) << p;
+  }
+}
+
+// In a single-profile layout the options take the tabs' place, for the key
+// modes the mouse has.
+TEST_P(KeyModeLabelTest, InSingleProfileModeOnlyTheOptionsOfTheKeyModesShow) {
+  EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
+  Open();
+  driver_->Find(u"profile_N8PA")->SetVisible(true);
+  N8PA().MouseControls()->Bind();
+  ASSERT_TRUE(N8PA().MouseControls()->SingleProfileMode());
+  N8PA().ShowProfileKeys();
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_FALSE(driver_->Find(base::CWideString::Format(u"profile%d_N8PA", p))->IsOwnVisible()) << p;
+  }
+  EXPECT_TRUE(driver_->Find(u"option_profile2_N8PA")->IsOwnVisible());
+  EXPECT_EQ(driver_->Find(u"option_profile3_N8PA")->IsOwnVisible(), GetParam().third);
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, KeyModeLabelTest,
                          ::testing::Values(KeyModeLabelCase{{"WithoutStrip"}, 0, true},
                                            KeyModeLabelCase{{"LedStrip"}, 1, false}),
