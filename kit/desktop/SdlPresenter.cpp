@@ -273,9 +273,12 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       awake_ = true;
     }
     videoStarting_ = std::async(std::launch::async, [this, held = std::move(heldDisplay)] {
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-      videoError_ = SDL_GetError();  // the error is the thread's own
-      return false;
+      const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+      if (!started) videoError_ = SDL_GetError();  // the error is the thread's own
+      // SDL keeps per-thread state (its error text among it) that it frees
+      // only for its own threads.
+      SDL_TLSCleanup();
+      return started;
     });
     CPaintManagerUI::SetScreenMetricsPending([] {
       if (auto* p = Self()) p->Ready();
