@@ -24,6 +24,7 @@
 #include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
 #include "tests/kit/PopupFixtures.h"
+#include "tests/kit/PresenterPump.h"
 #include "tests/kit/XProperty.h"
 #include "tests/support/ScopedEnv.h"
 #include "platform/Hooks.h"
@@ -41,17 +42,7 @@ class SampleWindow : public kit::WindowImplBase {
   CWideString GetSkinFileName() const override { return u"XML\\sample.xml"; }
 };
 
-// Runs the loop and the presenter until `done` or the time is up.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    UiLoop::Instance().PumpUntilIdle();
-    kit::desktop::PumpPresenter();
-    if (done()) return true;
-    SDL_Delay(2);
-  }
-  return done();
-}
+using presentertest::PumpUntil;
 
 // Lets pushed events and the frames they cause go through.
 void Settle() { PumpUntil([] { return false; }, std::chrono::milliseconds(40)); }

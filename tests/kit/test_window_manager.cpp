@@ -20,6 +20,7 @@
 #include "kit/UiLoop.h"
 #include "kit/Window.h"
 #include "kit/desktop/Desktop.h"
+#include "tests/kit/PresenterPump.h"
 #include "tests/kit/XProperty.h"
 
 namespace {
@@ -27,16 +28,7 @@ namespace {
 using base::CWideString;
 using kit::UiLoop;
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    UiLoop::Instance().PumpUntilIdle();
-    kit::desktop::PumpPresenter();
-    if (done()) return true;
-    SDL_Delay(2);
-  }
-  return done();
-}
+using presentertest::PumpUntil;
 
 // A skin window given as layout text.
 class SkinWindow : public kit::WindowImplBase {
