@@ -183,6 +183,18 @@ void MousePageControls::ResetTabImages() {
   for (TabLabel label : {TabLabel::Fire, TabLabel::Macros, TabLabel::Advanced, TabLabel::Led}) ShowNormal(label);
 }
 
+void MousePageControls::ShowOnlySelected(TabLabel selected) {
+  const auto show = [this, selected](TabLabel label) { label == selected ? ShowSelected(label) : ShowNormal(label); };
+  if (singleProfile_) {
+    show(TabLabel::SingleProfile);
+  } else {
+    show(TabLabel::Profile1);
+    show(TabLabel::Profile2);
+    show(TabLabel::Profile3);
+  }
+  for (TabLabel label : {TabLabel::Fire, TabLabel::Macros, TabLabel::Advanced, TabLabel::Led}) show(label);
+}
+
 void MousePageControls::ShowNormal(TabLabel label) {
   SetLook(label, false, kNormalTabFont, normalTextColor_);
 }

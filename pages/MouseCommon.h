@@ -147,6 +147,9 @@ class MousePageControls {
   // Every label to its normal look: the single profile label or the profile
   // tabs, then the fire, macros, advanced and LED labels (those the layout has).
   void ResetTabImages();
+  // The same labels, `label` selected and the others normal, each set once
+  // to how it ends: a label that already looks so is not redrawn.
+  void ShowOnlySelected(TabLabel label);
   // Normal image, font 3, the normal text colour.
   void ShowNormal(TabLabel label);
   // The pushed image as the normal image, font 4, the selected text colour.

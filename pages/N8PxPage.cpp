@@ -638,7 +638,8 @@ ButtonBinding* N8PxPage::BindingAt(size_t index) const {
 }
 
 void N8PxPage::ShowSettings() {
-  ResetTabImages();
+  // The tab labels get their looks once, from ShowProfileKeys: resetting them
+  // first would redraw the selected one on every refresh.
   ShowProfileKeys();
   ShowFireSettings();
   ShowDpiLevels();
@@ -675,10 +676,12 @@ void N8PxPage::ShowProfileKeys() {
   }
   const int32_t profile = view_.profile;
   if (mouse->SingleProfileMode()) {
-    mouse->ShowSelected(TabLabel::SingleProfile);
+    mouse->ShowOnlySelected(TabLabel::SingleProfile);
     if (auto* option = Get<kit::COptionUI>(Name(u"option_profile%d", profile + 1))) option->SetSelected(true, false);
   } else if (profile >= 0 && profile < static_cast<int32_t>(kProfileLabels.size())) {
-    mouse->ShowSelected(kProfileLabels[static_cast<size_t>(profile)]);
+    mouse->ShowOnlySelected(kProfileLabels[static_cast<size_t>(profile)]);
+  } else {
+    mouse->ResetTabImages();
   }
   if (SettingsSwitch() != nullptr) SettingsSwitch()->SelectTab(kButtonsTab);
 }

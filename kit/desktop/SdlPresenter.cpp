@@ -330,6 +330,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     }
     Native* n = Ensure(*window);
     if (n == nullptr) return;
+    // The canvas may be the shared image the server still reads.
+    if (n->x11 && manager.GetSurface().IsDirty()) n->x11->BeforeDrawing();
     const bool drawn = !render::RenderWindow(manager).IsEmpty();
     // An open list may have changed even where the window itself did not (past its edge).
     ShowDropDowns();
@@ -729,6 +731,17 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     role.noFocusOnMap = owner != nullptr && !modal && GetFocusWindow() != handle;
     x11::SetRole(n.window, role);
     n.x11 = X11Frame::For(n.window);
+    if (CPaintManagerUI* pm = PaintManagerOf(handle); pm != nullptr && n.x11 && n.x11->UsesSharedMemory()) {
+      // The window's canvas draws straight into the image shared with the
+      // server, as long as this window's frame lasts.
+      render::Canvas& canvas = pm->GetSurface().GetCanvas();
+      canvas.SetPixelSource([frame = std::weak_ptr<X11Frame>(n.x11)](int width, int height) {
+        const auto f = frame.lock();
+        return f ? f->Memory(width, height) : render::PixelMemory{};
+      });
+      canvas.Resize(canvas.Width(), canvas.Height());
+      pm->GetSurface().InvalidateAll();
+    }
     if (!x11_) {
       x11_ = X11Connection::Of(n.window);
       pollsX11_ = x11_.has_value() && wakeFd_ >= 0;

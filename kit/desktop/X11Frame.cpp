@@ -37,6 +37,16 @@ int NoteAttachError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// Our mapping of a shared segment, dropped with its last holder (the frame
+// or a canvas drawing into it).
+struct Mapping {
+  char* address = nullptr;
+  explicit Mapping(char* a) : address(a) {}
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  ~Mapping() { shmdt(address); }
+};
+
 }  // namespace
 
 struct X11Frame::Impl {
@@ -49,6 +59,7 @@ struct X11Frame::Impl {
   // last request that reads it.
   XImage* image = nullptr;
   XShmSegmentInfo segment{};
+  std::shared_ptr<Mapping> mapping;
   int width = 0;
   int height = 0;
   unsigned long pendingPut = 0;
@@ -92,7 +103,7 @@ void X11Frame::Release() {
   AwaitPut();
   XShmDetach(x.display, &x.segment);
   XSync(x.display, False);
-  shmdt(x.segment.shmaddr);
+  x.mapping.reset();
   x.image->data = nullptr;
   XDestroyImage(x.image);
   x.image = nullptr;
@@ -144,6 +155,7 @@ bool X11Frame::Prepare(int width, int height) {
     shm_ = false;
     return false;
   }
+  x.mapping = std::make_shared<Mapping>(x.segment.shmaddr);
   image->data = x.segment.shmaddr;
   x.image = image;
   x.width = width;
@@ -163,6 +175,14 @@ void X11Frame::AwaitPut() {
   x.pendingPut = 0;
 }
 
+render::PixelMemory X11Frame::Memory(int width, int height) {
+  if (!shm_ || width <= 0 || height <= 0 || !Prepare(width, height)) return {};
+  Impl& x = *impl_;
+  // The canvas's rows have no padding.
+  if (x.image->bytes_per_line != width * 4) return {};
+  return {reinterpret_cast<uint32_t*>(x.image->data), x.mapping};
+}
+
 bool X11Frame::Put(const render::Canvas& canvas, std::vector<Rect> rects) {
   Impl& x = *impl_;
   const int width = canvas.Width();
@@ -174,10 +194,11 @@ bool X11Frame::Put(const render::Canvas& canvas, std::vector<Rect> rects) {
   bool sent = false;
   if (shm_) {
     AwaitPut();
+    const bool inPlace = reinterpret_cast<const char*>(canvas.Pixels()) == x.image->data;
     for (const Rect& rc : rects) {
       const Rect r = render::Intersect(rc, whole);
       if (r.IsEmpty()) continue;
-      for (int y = r.top; y < r.bottom; ++y) {
+      for (int y = r.top; !inPlace && y < r.bottom; ++y) {
         std::memcpy(x.image->data + static_cast<ptrdiff_t>(y) * x.image->bytes_per_line + static_cast<ptrdiff_t>(r.left) * 4,
                     canvas.Pixels() + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(r.left),
                     static_cast<size_t>(r.Width()) * 4);

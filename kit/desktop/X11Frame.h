@@ -1,10 +1,12 @@
 #pragma once
 // A native window's pixels on an X display, put there by the kit itself:
 // through shared memory when the server is local (XShm), otherwise as plain
-// image requests. A frame is flushed, never waited for: the server works on
-// it while the program goes back to its events. Only the shared image is
-// waited for, and only when a new frame would write into it before the
-// server has read the last one. UI thread only.
+// image requests. With shared memory the window's canvas draws straight into
+// the shared image, so a frame is not copied on our side. A frame is
+// flushed, never waited for: the server works on it while the program goes
+// back to its events. Only the shared image is waited for, and only when a
+// new frame would write into it before the server has read the last one.
+// UI thread only.
 
 #include <SDL.h>
 
@@ -27,8 +29,14 @@ class X11Frame {
   X11Frame(const X11Frame&) = delete;
   X11Frame& operator=(const X11Frame&) = delete;
 
+  // The shared image of that size as memory for the window's canvas (none
+  // without shared memory). The memory outlives this frame while held.
+  render::PixelMemory Memory(int width, int height);
+  // Before the canvas draws into the shared image: the server has read it.
+  void BeforeDrawing() { AwaitPut(); }
   // Puts those rectangles of the canvas on the window (all of it after the
-  // window or the canvas changed size). False when nothing was put.
+  // window or the canvas changed size); a canvas that is not the shared
+  // image is copied into it. False when nothing was put.
   bool Put(const render::Canvas& canvas, std::vector<Rect> rects);
   // Waits until the server has drawn everything sent so far.
   void Finish();

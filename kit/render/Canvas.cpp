@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "kit/render/Image.h"
@@ -96,21 +97,71 @@ int CornerCoverage(int rx, int ry, int dx, int dy) {
 
 }  // namespace
 
+Canvas::Canvas(const Canvas& other)
+    : width_(other.width_), height_(other.height_), clip_(other.clip_), pixels_(other.data_, other.data_ + other.Count()) {
+  data_ = pixels_.data();
+}
+
+Canvas& Canvas::operator=(const Canvas& other) {
+  if (this != &other) *this = Canvas(other);
+  return *this;
+}
+
+Canvas::Canvas(Canvas&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      clip_(std::exchange(other.clip_, {})),
+      pixels_(std::move(other.pixels_)),
+      keep_(std::move(other.keep_)),
+      source_(std::move(other.source_)) {
+  // A vector's buffer moves with it; shared memory stays where it is.
+  data_ = keep_ ? other.data_ : pixels_.data();
+  other.pixels_.clear();
+  other.data_ = nullptr;
+}
+
+Canvas& Canvas::operator=(Canvas&& other) noexcept {
+  if (this == &other) return *this;
+  width_ = std::exchange(other.width_, 0);
+  height_ = std::exchange(other.height_, 0);
+  clip_ = std::exchange(other.clip_, {});
+  pixels_ = std::move(other.pixels_);
+  keep_ = std::move(other.keep_);
+  source_ = std::move(other.source_);
+  data_ = keep_ ? other.data_ : pixels_.data();
+  other.pixels_.clear();
+  other.data_ = nullptr;
+  return *this;
+}
+
+size_t Canvas::Count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+
 void Canvas::Resize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0xFF000000u);
+  PixelMemory memory;
+  if (source_ && Count() > 0) memory = source_(width_, height_);
+  if (memory.pixels != nullptr) {
+    pixels_ = {};
+    keep_ = std::move(memory.keep);
+    data_ = memory.pixels;
+    std::fill_n(data_, Count(), 0xFF000000u);
+  } else {
+    keep_.reset();
+    pixels_.assign(Count(), 0xFF000000u);
+    data_ = pixels_.data();
+  }
   clip_ = {0, 0, width_, height_};
 }
 
 Color Canvas::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+  return data_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
 void Canvas::SetClip(const Rect& rc) { clip_ = Intersect(rc, {0, 0, width_, height_}); }
 
-void Canvas::Clear(Color c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+void Canvas::Clear(Color c) { std::fill_n(data_, Count(), c); }
 
 inline void Canvas::Blend(uint32_t& dst, Color src, int coverage) {
   const uint32_t a = (A(src) * static_cast<uint32_t>(coverage) + 127) / 255;
@@ -140,7 +191,7 @@ void Canvas::FillRect(const Rect& rc, Color c) {
   const Rect r = Intersect(rc, clip_);
   if (r.IsEmpty() || A(c) == 0) return;
   for (int y = r.top; y < r.bottom; ++y) {
-    uint32_t* row = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+    uint32_t* row = &data_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
     if (A(c) == 255) {
       std::fill(row + r.left, row + r.right, c);
     } else {
@@ -185,7 +236,7 @@ void Canvas::FillRoundRect(const Rect& rc, Size round, Color c) {
     const int solidRight = cornerRow ? std::min(r.right, rc.right - rx) : r.right;
     if (solidLeft < solidRight) FillRect({solidLeft, y, solidRight, y + 1}, c);
     if (!cornerRow) continue;
-    uint32_t* row = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+    uint32_t* row = &data_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
     for (int x = r.left; x < r.right; ++x) {
       if (x == solidLeft && solidLeft < solidRight) x = solidRight;
       if (x >= r.right) break;
@@ -211,7 +262,7 @@ void Canvas::DrawBorder(const Rect& rc, int size, Color c, Size round) {
     };
     const Rect r = Intersect(rc, clip_);
     for (int y = r.top; y < r.bottom; ++y) {
-      uint32_t* row = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+      uint32_t* row = &data_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
       // Nothing to draw where both shapes cover the pixel whole.
       int skipLeft = r.right;
       int skipRight = r.right;
@@ -277,7 +328,7 @@ void Canvas::DrawImage(const Image& image, const Rect& srcIn, const Rect& dst, i
   for (int y = r.top; y < r.bottom; ++y) {
     const int sy = src.top + static_cast<int>(static_cast<long long>(y - dst.top) * sh / dh);
     const uint32_t* srow = &image.pixels[static_cast<size_t>(sy) * static_cast<size_t>(image.width)];
-    uint32_t* drow = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+    uint32_t* drow = &data_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
     for (int x = r.left; x < r.right; ++x) {
       const uint32_t p = srow[column[x]];
       if (A(p) == 0) continue;
@@ -319,7 +370,7 @@ void Canvas::DrawMask(const uint8_t* mask, int width, int height, int pitch, int
   if (r.IsEmpty()) return;
   for (int py = r.top; py < r.bottom; ++py) {
     const uint8_t* mrow = mask + static_cast<ptrdiff_t>(py - y) * pitch;
-    uint32_t* drow = &pixels_[static_cast<size_t>(py) * static_cast<size_t>(width_)];
+    uint32_t* drow = &data_[static_cast<size_t>(py) * static_cast<size_t>(width_)];
     for (int px = r.left; px < r.right; ++px) {
       const uint8_t m = mrow[px - x];
       if (m != 0) Blend(drow[px], c, m);
@@ -328,9 +379,9 @@ void Canvas::DrawMask(const uint8_t* mask, int width, int height, int pitch, int
 }
 
 std::vector<uint8_t> Canvas::ToRgba() const {
-  std::vector<uint8_t> out(pixels_.size() * 4);
-  for (size_t i = 0; i < pixels_.size(); ++i) {
-    const uint32_t p = pixels_[i];
+  std::vector<uint8_t> out(Count() * 4);
+  for (size_t i = 0; i < Count(); ++i) {
+    const uint32_t p = data_[i];
     out[i * 4 + 0] = static_cast<uint8_t>(R(p));
     out[i * 4 + 1] = static_cast<uint8_t>(G(p));
     out[i * 4 + 2] = static_cast<uint8_t>(B(p));

@@ -3,6 +3,8 @@
 // primitives. Pixels are 0xAARRGGBB, not premultiplied.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "kit/Types.h"
@@ -11,16 +13,36 @@ namespace kit::render {
 
 struct Image;
 
+// Memory a canvas may draw into instead of its own (a window's pixels shared
+// with the display): rows of exactly the canvas's width, valid while `keep`
+// is held.
+struct PixelMemory {
+  uint32_t* pixels = nullptr;
+  std::shared_ptr<void> keep;
+};
+// Asked for memory of a size whenever the canvas takes that size; memory
+// without pixels leaves the canvas its own.
+using PixelSource = std::function<PixelMemory(int width, int height)>;
+
 class Canvas {
  public:
   Canvas() = default;
   Canvas(int width, int height) { Resize(width, height); }
+  // A copy owns its pixels, whatever memory the original draws into.
+  Canvas(const Canvas& other);
+  Canvas& operator=(const Canvas& other);
+  Canvas(Canvas&& other) noexcept;
+  Canvas& operator=(Canvas&& other) noexcept;
+  ~Canvas() = default;
 
+  // Opaque black pixels of that size.
   void Resize(int width, int height);
+  // Where the pixels of the next Resize come from (none: the canvas's own).
+  void SetPixelSource(PixelSource source) { source_ = std::move(source); }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  const uint32_t* Pixels() const { return pixels_.data(); }
-  uint32_t* Pixels() { return pixels_.data(); }
+  const uint32_t* Pixels() const { return data_; }
+  uint32_t* Pixels() { return data_; }
   Color At(int x, int y) const;
 
   // Drawing is limited to the clip (always inside the canvas).
@@ -50,11 +72,16 @@ class Canvas {
 
  private:
   void Blend(uint32_t& dst, Color src, int coverage);
+  size_t Count() const;
 
   int width_ = 0;
   int height_ = 0;
   Rect clip_;
+  // data_ is either pixels_.data() or the source's memory, kept alive by keep_.
+  uint32_t* data_ = nullptr;
   std::vector<uint32_t> pixels_;
+  std::shared_ptr<void> keep_;
+  PixelSource source_;
 };
 
 // The intersection of two rectangles (empty when they do not meet).

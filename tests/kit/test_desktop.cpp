@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -63,6 +65,21 @@ void RunLoopFor(uint32_t ms) {
 }
 
 uint32_t ScreenPixel(kit::Point at) { return xtest::ScreenPixel(at.x, at.y); }
+
+// Whether the address lies in a System V shared memory segment of ours (the
+// memory shared with the X server).
+bool InSharedMemory(const void* address) {
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long start = 0;
+    unsigned long end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx", &start, &end) != 2) continue;
+    if (at >= start && at < end) return line.find("SYSV") != std::string::npos;
+  }
+  return false;
+}
 
 class DesktopXvfb : public ::testing::Test {
  protected:
@@ -394,6 +411,32 @@ TEST_F(DesktopXvfb, FramesReachTheScreenWithoutOpenGl) {
     }
   }
   EXPECT_TRUE(gl.empty()) << gl.front();
+}
+
+TEST_F(DesktopXvfb, AWindowDrawsStraightIntoTheImageItSharesWithTheServerAtEverySize) {
+  SampleWindow framed;
+  framed.Create(0, u"Framed", kit::WS_OVERLAPPEDWINDOW, kit::WS_EX_APPWINDOW, 40, 40, 640, 480);
+  framed.Show(true, true);
+  ASSERT_TRUE(PumpUntil([&] { return kit::desktop::HasNativeWindow(framed.GetWindowHandle()); }));
+  Settle();
+  const kit::render::Canvas& canvas = framed.GetPaintManager().GetSurface().GetCanvas();
+  EXPECT_TRUE(InSharedMemory(canvas.Pixels()));
+
+  // Grown by the desktop: the larger frame is drawn in shared memory too and
+  // reaches the screen, its new bottom-right corner included.
+  SDL_SetWindowSize(SDL_GetWindowFromID(kit::desktop::NativeWindowId(framed.GetWindowHandle())), 800, 560);
+  ASSERT_TRUE(PumpUntil([&] { return canvas.Width() == 800 && canvas.Height() == 560; }));
+  Settle();
+  EXPECT_TRUE(InSharedMemory(canvas.Pixels()));
+  const kit::Rect rc = framed.GetWindowRect();
+  const kit::Point corner{rc.left + 790, rc.top + 550};
+  const uint32_t drawn = canvas.At(790, 550) & 0xFFFFFFu;
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(corner) == drawn; }));
+
+  // A copy owns its pixels.
+  const kit::render::Canvas copy = canvas;
+  EXPECT_FALSE(InSharedMemory(copy.Pixels()));
+  EXPECT_EQ(copy.At(790, 550), canvas.At(790, 550));
 }
 
 TEST_F(DesktopXvfb, AnIdleWindowSleepsUntilSomethingHappens) {

@@ -14,6 +14,7 @@
 #include "editors/UartLedEdit_N8PA.h"
 #include "input/AssignmentText.h"
 #include "kit/Combo.h"
+#include "kit/render/Painter.h"
 #include "pages/MouseCommon.h"
 #include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
@@ -529,6 +530,21 @@ TEST_F(N8PAPageTest, ARefreshNeverWritesBackWhatItShows) {
   EXPECT_THAT(SentOps(), IsEmpty());
   EXPECT_TRUE(driver_->Checked(DeviceState_N8PA.ledMode == 3 ? u"result_LED_mode_flow_light_N8PA"
                                                              : u"result_LED_mode_4_seasons_N8PA"));
+}
+
+// A read that finds the mouse as the page shows it changes no control's
+// look, so the frame after it has nothing to draw.
+TEST_F(N8PAPageTest, ASecondReadOfAnUnchangedMouseRedrawsNothing) {
+  Open();
+  kit::CPaintManagerUI& pm = *N8PA().GetManager();
+  kit::render::RenderWindow(pm);
+  ASSERT_FALSE(pm.GetSurface().IsDirty());
+  ClearCalls();
+  N8PA().ReadDeviceSettings();  // the read a worker runs, and the refresh after it
+  driver_->Pump();
+  ASSERT_GT(Calls("Devcie_Get_Key_Mode_N8PA"), 0);
+  EXPECT_FALSE(pm.GetSurface().IsDirty());
+  EXPECT_TRUE(kit::render::RenderWindow(pm).IsEmpty()) << pm.GetSurface().LastAreas().size() << " areas redrawn";
 }
 
 // In an option group the option losing the selection writes nothing: one
