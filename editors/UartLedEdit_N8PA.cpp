@@ -194,7 +194,8 @@ void UartLedEdit_N8PA::ShowEntryLayout(const base::CWideString& spec) {
       ApplyGroupSpec(optionGroups_[i], pieces[i]);
     }
   }
-  if (GetManager() != nullptr && GetManager()->GetRootControl() != nullptr) GetManager()->GetRootControl()->RequestLayout();
+  // A row whose visibility changed asks for its own layout: showing the same
+  // layout again lays out and redraws nothing.
   ShowEntry();
 }
 
