@@ -317,6 +317,9 @@ class N8PxPage : public PageBase {
   void ReadBackRefusedWrite(const WriteRequest& request) override;
   // What only the family's page shows, last in the refresh of a connected page.
   virtual void ShowFamilySettings() {}
+  int32_t ButtonCount() const;
+  // The key modes the mouse has: its binding tables.
+  int32_t KeyModeCount() const;
 
  private:
   bool ReadDevice();
@@ -329,9 +332,6 @@ class N8PxPage : public PageBase {
   // file that was no image (already warned about) or none is not.
   bool ImageWritten(const WriteRequest& request, ImageWrite result);
   bool ApplyOperation(const WriteRequest& request, bool& resets);
-  int32_t ButtonCount() const;
-  // The key modes the mouse has: its binding tables.
-  int32_t KeyModeCount() const;
   void RouteControls();
   // The LED options' effect numbers and the LED effect name, from the layout.
   void BindLedOptions();
