@@ -57,12 +57,13 @@ uint32_t ProbeRemovedDevicesThread(WorkerBlock* block) {
 }
 
 void MainFrame::OnDeviceArrival() {
-  // The pages whose device is not connected read theirs, on the worker.
+  // The pages whose device is not connected read theirs, on the worker, and
+  // so do those waiting for their device to come back from a restart.
   std::array<bool, kFamilyCount> families{};
   bool any = false;
   for (const FamilyInfo& info : kFamilies) {
     const DevicePage* page = Page(info.family);
-    families[static_cast<size_t>(info.family)] = page != nullptr && page->connected != 1;
+    families[static_cast<size_t>(info.family)] = page != nullptr && (page->connected != 1 || page->AwaitsDevice());
     any = any || families[static_cast<size_t>(info.family)];
   }
   if (any) {

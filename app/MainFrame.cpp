@@ -416,6 +416,10 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
         ResetHoldsArrivals();
         return 0;
       }
+      if (wParam == kRestartTimer) {
+        EndOverdueRestartWaits();
+        return 0;
+      }
       break;
     case WM_WORKER_FINISHED:
       OnWorkerFinished(wParam);
@@ -453,6 +457,7 @@ void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
   if (written != nullptr && !written->AwaitsDevice()) {
     written->SetDevicePanelEnabled(written->connected == 1);
   }
+  if (written != nullptr && written->AwaitsRestart()) BeginRestartWait(written);
   if (done) done();
   ShowDeviceStates();
   if (std::exchange(runningChoosesStartPage_, false)) ShowStartPage();
@@ -562,6 +567,40 @@ bool MainFrame::ResetHoldsArrivals() {
                  pages::WriteRequest{.family = DeviceFamily::N8PA, .op = pages::kReadDeviceOp});
   }
   return false;
+}
+
+void MainFrame::BeginRestartWait(const DevicePage* page) {
+  const uint64_t now = kit::UiLoop::Instance().NowMs();
+  for (const FamilyInfo& info : kFamilies) {
+    if (Page(info.family) == page) restartWaitSince_[static_cast<size_t>(info.family)] = now;
+  }
+  EndOverdueRestartWaits();
+}
+
+void MainFrame::EndOverdueRestartWaits() {
+  KillTimer(kRestartTimer);
+  const uint64_t now = kit::UiLoop::Instance().NowMs();
+  std::optional<uint64_t> nextDueIn;
+  for (const FamilyInfo& info : kFamilies) {
+    std::optional<uint64_t>& since = restartWaitSince_[static_cast<size_t>(info.family)];
+    if (!since) continue;
+    DevicePage* page = Page(info.family);
+    // An arrival's read ended it.
+    if (page == nullptr || !page->AwaitsRestart()) {
+      since.reset();
+      continue;
+    }
+    const uint64_t waited = now - *since;
+    if (waited >= kResetTimeoutMs) {
+      // The device never came back where the window saw it: the read ends the wait.
+      since.reset();
+      RequestWrite(info.workerMode, pages::WriteRequest{.family = info.family, .op = pages::kReadDeviceOp});
+      continue;
+    }
+    const uint64_t dueIn = kResetTimeoutMs - waited;
+    if (!nextDueIn || dueIn < *nextDueIn) nextDueIn = dueIn;
+  }
+  if (nextDueIn) SetTimer(kRestartTimer, static_cast<uint32_t>(*nextDueIn));
 }
 
 }  // namespace app

@@ -57,7 +57,8 @@ uint32_t WriteDeviceThread(WorkerBlock* block);
 // and reports the ones gone (and an N8PA reset whose mouse went away).
 uint32_t ProbeRemovedDevicesThread(WorkerBlock* block);
 
-// How long an N8PA reset may keep arrivals away before the flag is dropped.
+// How long an N8PA reset may keep arrivals away before the flag is dropped,
+// and how long a page waits for a device that restarts unreported.
 inline constexpr uint64_t kResetTimeoutMs = 10000;
 
 class MainFrame : public kit::WindowImplBase {
@@ -107,6 +108,7 @@ class MainFrame : public kit::WindowImplBase {
  private:
   enum class DeviceChange { Arrival, Removal };
   static constexpr uint32_t kResetTimer = 1;
+  static constexpr uint32_t kRestartTimer = 2;
 
   // One job for the worker.
   struct Job {
@@ -144,6 +146,11 @@ class MainFrame : public kit::WindowImplBase {
   bool MustDefer() const;
   // Whether an N8PA reset still holds arrivals off; drops a stale flag.
   bool ResetHoldsArrivals();
+  // Counts the wait of a page whose device restarts unreported from now.
+  void BeginRestartWait(const DevicePage* page);
+  // Reads the pages whose device the ten seconds passed without an arrival
+  // that ended their wait; the timer stands for the next one due.
+  void EndOverdueRestartWaits();
   // A modal window over this one (it has disabled this window).
   bool HasModalWindow() const;
   // Ends every warning box up, unanswered, once this window is made
@@ -185,6 +192,8 @@ class MainFrame : public kit::WindowImplBase {
     uint64_t sinceMs;
   };
   std::optional<ResetHold> resetHold_;
+  // Since when each family's page waits for a device that restarts unreported.
+  std::array<std::optional<uint64_t>, kFamilyCount> restartWaitSince_{};
   // A close asked for while a worker ran or a modal window was open: done
   // once both are over.
   bool closePending_ = false;

@@ -76,6 +76,11 @@ class DevicePage : public kit::CContainerUI {
   // Whether the page still waits for its device to come back after a write
   // (a reset it expects to be reported): its device panel stays disabled.
   virtual bool AwaitsDevice() const { return false; }
+  // Whether that wait is for a device that restarts without any report:
+  // its next arrival ends it with a read, even while the page still counts
+  // as connected, and so does the main window giving up on it. Other
+  // devices' arrivals are not held back meanwhile.
+  virtual bool AwaitsRestart() const { return false; }
   // Enables or disables the page's device panel (UI thread); the main
   // window disables it while a write of the page runs.
   virtual void SetDevicePanelEnabled(bool) {}

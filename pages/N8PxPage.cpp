@@ -124,7 +124,9 @@ void N8PxPage::OnNotify(kit::TNotifyUI& msg) {
   PageBase::OnNotify(msg);
 }
 
-bool N8PxPage::AwaitsDevice() const { return traits_.resetReport && DeviceResetting(GetFamily()); }
+bool N8PxPage::AwaitsDevice() const {
+  return (traits_.resetReport && DeviceResetting(GetFamily())) || awaitingRestart_;
+}
 
 void N8PxPage::ReadDeviceSettings() { ReadDevice(); }
 
@@ -149,6 +151,8 @@ bool N8PxPage::ReadDevice() {
   const DeviceFamily family = GetFamily();
   const N8PxReadPlan& plan = traits_.readPlan;
   bool result = true;
+  // Whatever it finds, the mouse restarted by a write has been looked for.
+  awaitingRestart_ = false;
   // Also when the mouse is absent: the open itself comes after the wait.
   if (plan.settleBeforeReadMs != 0) platform::SleepMs(plan.settleBeforeReadMs);
   if (!dll.OpenDevice(family)) {
@@ -212,6 +216,11 @@ void N8PxPage::ApplyDeviceOperation(const WriteRequest& request) {
   const bool ok = ApplyOperation(request, resets);
   // The panel waits for the reset report; arrivals wait meanwhile.
   if (resets && ok && traits_.resetReport) BeginDeviceReset(GetFamily());
+  // A mouse that restarts unreported is waited for until it arrives again.
+  if (ok && std::ranges::find(traits_.restartOperations, static_cast<N8PxOp>(request.op)) !=
+                traits_.restartOperations.end()) {
+    awaitingRestart_ = true;
+  }
   if (!ok && IsSettingWrite(request)) ReportRefusedWrite(request);
 }
 

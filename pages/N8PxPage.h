@@ -100,6 +100,9 @@ struct N8PxTraits {
   // The mouse reports the end of the reset that a rate change, preset or
   // image write causes: the page waits for that report.
   bool resetReport;
+  // The operations after whose accepted write the mouse restarts without a
+  // reset report: the page waits for it to arrive again (AwaitsRestart).
+  std::span<const N8PxOp> restartOperations;
   // Debugger trace of notifications with a sender; empty: none.
   std::u16string_view traceSeparator;
   // An import or preset is written only while the page counts as connected;
@@ -150,11 +153,17 @@ inline constexpr std::array<N8PxLedOption, 7> kN8RBLedOptions = {{
     {u"result_LED_mode_6", kLedModeFromUserData},
 }};
 
+inline constexpr std::array<N8PxOp, 3> kN8PCRestartOperations = {N8PxOp::ReportRate, N8PxOp::Preset1,
+                                                                  N8PxOp::Import};
+inline constexpr std::array<N8PxOp, 5> kN8RBRestartOperations = {
+    N8PxOp::ReportRate, N8PxOp::Preset1, N8PxOp::Import, N8PxOp::N8RB_Preset2, N8PxOp::N8RB_Preset3};
+
 inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
     {.family = DeviceFamily::N8PA,
      .ledStrip = true,
      .dpiColourNotice = u"Change_DPIColor_N8PA_Data",
      .resetReport = true,
+     .restartOperations = {},
      .traceSeparator = u"----",
      .importNeedsConnected = false,
      .invalidMouse = N8PxInvalidMouse::Preset1,
@@ -172,6 +181,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .ledStrip = false,
      .dpiColourNotice = u"",
      .resetReport = false,
+     .restartOperations = kN8PCRestartOperations,
      .traceSeparator = u"",
      .importNeedsConnected = true,
      .invalidMouse = N8PxInvalidMouse::LastFileChosen,
@@ -185,6 +195,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .ledStrip = false,
      .dpiColourNotice = u"",
      .resetReport = false,
+     .restartOperations = kN8RBRestartOperations,
      .traceSeparator = u"********",
      .importNeedsConnected = true,
      .invalidMouse = N8PxInvalidMouse::Preset1,
@@ -223,6 +234,7 @@ class N8PxPage : public PageBase {
   // enables it at the end, unless the device now resets (AwaitsDevice).
   void ApplyDeviceOperation(const WriteRequest& request) override;
   bool AwaitsDevice() const override;
+  bool AwaitsRestart() const override { return awaitingRestart_; }
   void OnNotify(kit::TNotifyUI& msg) override;
 
   // The library's reports, on the UI thread.
@@ -305,6 +317,9 @@ class N8PxPage : public PageBase {
   void ReadBackRefusedWrite(const WriteRequest& request) override;
   // What only the family's page shows, last in the refresh of a connected page.
   virtual void ShowFamilySettings() {}
+  int32_t ButtonCount() const;
+  // The key modes the mouse has: its binding tables.
+  int32_t KeyModeCount() const;
 
  private:
   bool ReadDevice();
@@ -317,9 +332,6 @@ class N8PxPage : public PageBase {
   // file that was no image (already warned about) or none is not.
   bool ImageWritten(const WriteRequest& request, ImageWrite result);
   bool ApplyOperation(const WriteRequest& request, bool& resets);
-  int32_t ButtonCount() const;
-  // The key modes the mouse has: its binding tables.
-  int32_t KeyModeCount() const;
   void RouteControls();
   // The LED options' effect numbers and the LED effect name, from the layout.
   void BindLedOptions();
@@ -353,6 +365,8 @@ class N8PxPage : public PageBase {
   device::N8PxView view_;
   // A report-rate write waits for the device to come back.
   SharedValue<bool> reportRatePending_ = false;
+  // An accepted write restarted the mouse; the next read ends the wait.
+  SharedValue<bool> awaitingRestart_ = false;
   // The last read found no valid settings and wrote preset 1.
   bool presetForInvalidMouse_ = false;
   // The change report's DPI level waits for the mouse to settle.

@@ -109,6 +109,36 @@ bool CDialogMouseN8RBSetting::ApplyFamilyOperation(const WriteRequest& request) 
   }
 }
 
+bool CDialogMouseN8RBSetting::IsFamilySettingWrite(const WriteRequest& request) const {
+  const auto op = static_cast<N8PxOp>(request.op);
+  return op == N8PxOp::N8RB_SwitchModeKeys || op == N8PxOp::N8RB_RandomTime;
+}
+
+void CDialogMouseN8RBSetting::ReadBackRefusedWrite(const WriteRequest& request) {
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  // A read that fails too leaves the buffer as the write left it.
+  switch (static_cast<N8PxOp>(request.op)) {
+    case N8PxOp::N8RB_SwitchModeKeys:
+      // The write may have stopped after the records or after some bindings.
+      (void)dll.ReadComboKeys();
+      for (int32_t table = 0; table < KeyModeCount(); ++table) {
+        (void)dll.ReadButtonBindings(GetFamily(), table, ButtonCount());
+      }
+      RunOnUiThread([this] {
+        ShowProfileKeys();
+        RefreshSwitchModeKeys();
+      });
+      return;
+    case N8PxOp::N8RB_RandomTime:
+      (void)dll.ReadRandomTime();
+      RunOnUiThread([this] { RefreshRandomTime(); });
+      return;
+    default:
+      N8PxPage::ReadBackRefusedWrite(request);
+      return;
+  }
+}
+
 bool CDialogMouseN8RBSetting::ApplySwitchModeKeys(const SwitchModeBoxes& boxes) {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   const std::vector<SwitchModeBinding> changed =

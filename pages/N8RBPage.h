@@ -33,6 +33,11 @@ class CDialogMouseN8RBSetting : public N8PxPage {
   // 12: the switch-mode boxes of the request into the records and bindings,
   // each written; 13: the random time. The presets are the shared codes'.
   bool ApplyFamilyOperation(const WriteRequest& request) override;
+  // 12 and 13 are writes of settings the user changed.
+  bool IsFamilySettingWrite(const WriteRequest& request) const override;
+  // A refused 12 reads the records and bindings back, a refused 13 the
+  // random time; the rest as every N8Px page (worker).
+  void ReadBackRefusedWrite(const WriteRequest& request) override;
   // Every UI event addressed to the page ends here, also one a child passes
   // up: none reaches the page's parent.
   void OnControlEvent(kit::TEventUI& event) override;

@@ -201,6 +201,34 @@ TEST_F(N8RBPageTest, OperationThirteenWritesTheRandomTime) {
   EXPECT_TRUE(Panel()->IsEnabled());
 }
 
+// --- Refused writes ------------------------------------------------------------
+
+// The mouse refuses the switch-mode records: the boxes and the records show
+// what the mouse holds again, and the user is warned once.
+TEST_F(N8RBPageTest, ARefusedSwitchModeWriteIsReadBackAndWarned) {
+  OpenPage();
+  ASSERT_FALSE(Box(kMiddleBox).IsChecked());
+  EMU(kN8RB, emu_fail_call)("Devcie_Set_Combo_Key_N8RB", 1);
+  ClickBox(kMiddleBox);
+  EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(pages::kWriteRefusedText)));
+  EXPECT_FALSE(Box(kMiddleBox).IsChecked());
+  EXPECT_EQ(DeviceState_N8RB.comboKeys, MouseRecords());
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
+
+// The mouse refuses the random time: the page holds the mouse's value again
+// and warns once.
+TEST_F(N8RBPageTest, ARefusedRandomTimeIsReadBackAndWarned) {
+  SetMouseRandomTime(30);
+  OpenPage();
+  EMU(kN8RB, emu_fail_call)("Device_Set_Increased_Random_Time", 1);
+  DeviceState_N8RB.randomTime = 40;
+  Send(static_cast<int32_t>(pages::N8PxOp::N8RB_RandomTime));
+  EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(pages::kWriteRefusedText)));
+  EXPECT_EQ(DeviceState_N8RB.randomTime, 30);
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
+
 struct IdleCodeCase : testsupport::NamedCase {
   int32_t code;
 };

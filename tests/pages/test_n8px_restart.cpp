@@ -1,0 +1,144 @@
+// The N8PC and N8RB mice restart after an accepted report-rate or image
+// write and report nothing: the page waits for its mouse with the device
+// panel disabled, until an arrival or the main window's ten seconds end the
+// wait with a read. What the wait must not do: keep the panel locked after a
+// write that did not happen, or hold back another mouse's arrival.
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "tests/pages/N8PxPageSupport.h"
+
+namespace pagetest {
+namespace {
+
+// Far longer than any test runs: the mouse does not come back by itself.
+constexpr int32_t kAwayForGood = 600000;
+
+struct RestartCase : testsupport::NamedCase {
+  DeviceFamily family;
+};
+
+const std::vector<RestartCase> kRestartCases = {{{"N8PC"}, DeviceFamily::N8PC}, {{"N8RB"}, DeviceFamily::N8RB}};
+
+class N8PxRestartTest : public N8PxPageTest, public ::testing::WithParamInterface<RestartCase> {
+ protected:
+  N8PxRestartTest() : N8PxPageTest(GetParam().family) {}
+
+  int Reads() { return Calls(Entry("ReadDeviceData_")); }
+  std::string Entry(const std::string& stem) const { return stem + base::CWideString(Family(F()).code).ToUtf8(); }
+  // Settles after the write: the removal probe has found the mouse away.
+  void AwaitProbe() {
+    ASSERT_TRUE(PumpUntil([&] { return MousePage().connected == 0; }));
+    ASSERT_TRUE(WaitForWorkers());
+    driver_->Pump();
+  }
+};
+
+// The mouse is back before the removal probe ran: no connect error marks the
+// page unconnected, and the arrival alone ends the wait.
+TEST_P(N8PxRestartTest, AMouseBackBeforeTheRemovalProbeIsReadAndThePanelEnabled) {
+  OpenPage();
+  EMU(F(), emu_set_restart_ms)(0);
+  ClearCalls();
+  Send(static_cast<int32_t>(pages::N8PxOp::ReportRate));
+  EXPECT_TRUE(PumpUntil([&] { return Panel()->IsEnabled(); }));
+  ASSERT_TRUE(WaitForWorkers());
+  driver_->Pump();
+  EXPECT_FALSE(MousePage().AwaitsDevice());
+  EXPECT_EQ(MousePage().connected, 1);
+  EXPECT_EQ(Reads(), 1);
+}
+
+// A mouse whose return the window never saw is read once the ten seconds
+// have passed.
+TEST_P(N8PxRestartTest, AMouseNeverSeenBackIsReadAfterTheApplicationStopsWaiting) {
+  OpenPage();
+  kit::UiLoop::Instance().UseManualClock(true);
+  EMU(F(), emu_set_restart_ms)(kAwayForGood);
+  Send(static_cast<int32_t>(pages::N8PxOp::ReportRate));
+  AwaitProbe();
+  ASSERT_TRUE(MousePage().AwaitsDevice());
+  ASSERT_FALSE(Panel()->IsEnabled());
+  // Back without an arrival (the factory reset brings a restarting mouse back
+  // silently).
+  EMU(F(), emu_factory_reset)();
+  ClearCalls();
+
+  kit::UiLoop::Instance().AdvanceClock(app::kResetTimeoutMs - 1000);
+  driver_->Pump();
+  EXPECT_TRUE(MousePage().AwaitsDevice()) << "not before the ten seconds";
+  EXPECT_EQ(Reads(), 0);
+
+  kit::UiLoop::Instance().AdvanceClock(1000);
+  EXPECT_TRUE(PumpUntil([&] { return !MousePage().AwaitsDevice(); }));
+  ASSERT_TRUE(WaitForWorkers());
+  driver_->Pump();
+  EXPECT_EQ(Reads(), 1);
+  EXPECT_EQ(MousePage().connected, 1);
+  EXPECT_TRUE(Panel()->IsEnabled());
+}
+
+// Unlike the N8PA's reset, the wait keeps no other mouse's arrival away.
+TEST_P(N8PxRestartTest, AnotherMouseArrivingDuringTheWaitIsReadAtOnce) {
+  constexpr DeviceFamily kOther = DeviceFamily::N8PA;
+  OpenPage();
+  kit::UiLoop::Instance().UseManualClock(true);
+  ASSERT_EQ(EMU(kOther, emu_unplug)(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Page(kOther)->connected == 0; }));
+  ASSERT_TRUE(WaitForWorkers());
+  EMU(F(), emu_set_restart_ms)(kAwayForGood);
+  Send(static_cast<int32_t>(pages::N8PxOp::ReportRate));
+  AwaitProbe();
+  ASSERT_TRUE(MousePage().AwaitsDevice());
+
+  ASSERT_EQ(EMU(kOther, emu_plug)(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return Page(kOther)->connected == 1; }));
+  ASSERT_TRUE(WaitForWorkers());
+  driver_->Pump();
+  // The arrival looked for the waiting mouse too; it is still away.
+  EXPECT_FALSE(MousePage().AwaitsDevice());
+  EXPECT_EQ(MousePage().connected, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mouse, N8PxRestartTest, ::testing::ValuesIn(kRestartCases), testsupport::CaseName());
+
+struct ImageWriteCase : testsupport::NamedCase {
+  DeviceFamily family;
+  bool refused;
+};
+
+class N8PxImageRestartTest : public N8PxPageTest, public ::testing::WithParamInterface<ImageWriteCase> {
+ protected:
+  N8PxImageRestartTest() : N8PxPageTest(GetParam().family) {}
+};
+
+// An image the mouse took restarts it: the panel waits. One it refused
+// restarts nothing: the panel is enabled at once.
+TEST_P(N8PxImageRestartTest, OnlyAnImageTheMouseTookKeepsThePanelWaiting) {
+  OpenPage();
+  EMU(F(), emu_set_restart_ms)(kAwayForGood);
+  const base::CWideString path = base::CWideString::FromUtf8((folder_ / "image.bin").string());
+  Send(static_cast<int32_t>(pages::N8PxOp::Export), 0, path);
+  ASSERT_TRUE(Panel()->IsEnabled());
+  if (GetParam().refused) {
+    EMU(F(), emu_fail_call)
+    (("EEPROM_Write_Configuration_" + base::CWideString(Family(F()).code).ToUtf8()).c_str(), 1);
+  }
+  Send(static_cast<int32_t>(pages::N8PxOp::Import), 0, path);
+  EXPECT_EQ(Panel()->IsEnabled(), GetParam().refused);
+  EXPECT_EQ(MousePage().AwaitsDevice(), !GetParam().refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Image, N8PxImageRestartTest,
+                         ::testing::Values(ImageWriteCase{{"N8PCTaken"}, DeviceFamily::N8PC, false},
+                                           ImageWriteCase{{"N8PCRefused"}, DeviceFamily::N8PC, true},
+                                           ImageWriteCase{{"N8RBTaken"}, DeviceFamily::N8RB, false},
+                                           ImageWriteCase{{"N8RBRefused"}, DeviceFamily::N8RB, true}),
+                         testsupport::CaseName());
+
+}  // namespace
+}  // namespace pagetest
