@@ -36,8 +36,9 @@ struct FamilyCase : testsupport::NamedCase {
   DeviceFamily family;
 };
 
-// The N8Px families whose pages read and write their mouse.
-const auto kFamilies = ::testing::Values(FamilyCase{{"N8PA"}, DeviceFamily::N8PA});
+// The N8Px families, whose pages read and write their mouse.
+const auto kFamilies = ::testing::Values(FamilyCase{{"N8PA"}, DeviceFamily::N8PA}, FamilyCase{{"N8PC"}, DeviceFamily::N8PC},
+                                         FamilyCase{{"N8RB"}, DeviceFamily::N8RB});
 
 class N8PxRefusalTest : public N8PxPageTest {
  protected:
@@ -243,7 +244,9 @@ TEST_P(RefusedPanelWriteTest, RefusedDpiColourEntriesAreReadBackAndWarned) {
 TEST_P(RefusedPanelWriteTest, ARefusedFireRecordShowsTheMousesRecordAndWarns) {
   OpenPage();
   ShowTab(Name(u"fire_macro_Settings"));
-  const base::CWideString edit = Name(u"result_fire_X_Value1");
+  // The single-stage panel names its first stage's fields without a number.
+  const base::CWideString edit =
+      driver_->Find(Name(u"result_fire_X_Value1")) != nullptr ? Name(u"result_fire_X_Value1") : Name(u"result_fire_X_Value");
   const base::CWideString held = driver_->Text(edit);
   ASSERT_FALSE(held.IsEmpty());
   const std::vector<uint8_t> record = MouseImage();
