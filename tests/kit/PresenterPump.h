@@ -1,12 +1,14 @@
 #pragma once
 // Runs the kit's loop and the desktop presenter together, as the program's
-// own loop does, for the tests of real windows (Xvfb). UI thread only.
+// own loop does, and feeds SDL pointer events, for the tests of real windows
+// (Xvfb). UI thread only.
 
 #include <SDL.h>
 
 #include <chrono>
 #include <functional>
 
+#include "kit/Types.h"
 #include "kit/UiLoop.h"
 #include "kit/desktop/Desktop.h"
 
@@ -22,6 +24,27 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
     SDL_Delay(2);
   }
   return done();
+}
+
+// Puts a pointer event for the window in SDL's queue, as the display would:
+// a move (SDL_MOUSEMOTION) or a press or release of `button`.
+inline void PushMouse(uint32_t windowId, uint32_t type, kit::Point at, uint8_t clicks = 1,
+                      uint8_t button = SDL_BUTTON_LEFT) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = windowId;
+    e.motion.x = at.x;
+    e.motion.y = at.y;
+  } else {
+    e.button.windowID = windowId;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = clicks;
+    e.button.x = at.x;
+    e.button.y = at.y;
+  }
+  SDL_PushEvent(&e);
 }
 
 }  // namespace presentertest

@@ -111,22 +111,7 @@ class DesktopXvfb : public ::testing::Test {
     return window_->GetPaintManager().FindControlByName(name)->GetPos().Center();
   }
   void Mouse(uint32_t type, kit::Point at, uint8_t clicks = 1, uint32_t windowId = 0, uint8_t button = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = type;
-    if (windowId == 0) windowId = id_;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = windowId;
-      e.motion.x = at.x;
-      e.motion.y = at.y;
-    } else {
-      e.button.windowID = windowId;
-      e.button.button = button;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = clicks;
-      e.button.x = at.x;
-      e.button.y = at.y;
-    }
-    SDL_PushEvent(&e);
+    presentertest::PushMouse(windowId == 0 ? id_ : windowId, type, at, clicks, button);
   }
   void Click(const char16_t* name) {
     Mouse(SDL_MOUSEMOTION, Center(name));

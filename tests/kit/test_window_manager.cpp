@@ -69,23 +69,7 @@ const char16_t* const kChoiceSkin =
     u"<ListLabelElement text=\"Cycle\" height=\"28\"/><ListLabelElement text=\"Reactive\" height=\"28\"/>"
     u"</Combo><Control height=\"10\"/></VerticalLayout></Window>";
 
-void PushMouse(uint32_t windowId, uint32_t type, kit::Point at) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.windowID = windowId;
-    e.motion.x = at.x;
-    e.motion.y = at.y;
-  } else {
-    e.button.windowID = windowId;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = at.x;
-    e.button.y = at.y;
-  }
-  SDL_PushEvent(&e);
-}
+using presentertest::PushMouse;
 
 void PushClick(uint32_t windowId, kit::Point at) {
   for (uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) PushMouse(windowId, type, at);
