@@ -203,26 +203,34 @@ class TestMainFrame : public app::MainFrame {
 
 using testsupport::PumpUntil;
 
+// Kit, buffers and the virtual clock back to their start state, with the skin
+// from beside the program; with `devices` the emulated devices too, their
+// factory reset's arrivals gone before any window of the test opens.
+inline void ResetBench(bool devices) {
+  testsupport::ResetKitScreen(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
+  testsupport::ResetLanguage();
+  ResetAllSettingsBuffers();
+  platform::UseVirtualClock(true);
+  if (!devices) return;
+  DLLFunctionManager::GetInstance();
+  for (DeviceFamily f : kAllFamilies) EMU(f, emu_factory_reset)();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  kit::UiLoop::Instance().PumpUntilIdle();
+}
+
+// The clock real again and the loop bound to the thread that ends the test.
+inline void EndBench() {
+  platform::UseVirtualClock(false);
+  kit::UiLoop::Instance().Rebind();
+}
+
 // Kit, buffers and emulators back to their start state; skin from beside the program.
 class AppTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testsupport::ResetKitScreen(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
-    testsupport::ResetLanguage();
-    ResetAllSettingsBuffers();
-    platform::UseVirtualClock(true);
-    if (needsDevices_) {
-      DLLFunctionManager::GetInstance();
-      for (DeviceFamily f : kAllFamilies) EMU(f, emu_factory_reset)();
-      // Arrivals of the reset reach no window of this test.
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      kit::UiLoop::Instance().PumpUntilIdle();
-    }
-  }
+  void SetUp() override { ResetBench(needsDevices_); }
   void TearDown() override {
     CloseFrame();
-    platform::UseVirtualClock(false);
-    kit::UiLoop::Instance().Rebind();
+    EndBench();
   }
 
   // Opens the main window as the program does; the read-all worker starts

@@ -22,7 +22,7 @@
 #include "pages/PanelFactory.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
-#include "tests/device/DeviceOpsSupport.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/editors/WorkerHost.h"
 #include "tests/support/KitState.h"
 #include "tests/support/NamedCases.h"
@@ -86,15 +86,8 @@ class N8PAFrame : public editortest::WorkerHost {
 class UartLedEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetKitScreen(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
-    testsupport::ResetLanguage();
-    ResetAllSettingsBuffers();
     pages::ClearPanelRegistrations();
-    platform::UseVirtualClock(true);
-    for (DeviceFamily f : kEveryFamily) EMU(f, emu_factory_reset)();
-    // Arrivals of the reset reach no window of this test.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    kit::UiLoop::Instance().PumpUntilIdle();
+    apptest::ResetBench(true);
     app::RegisterPanels();
     OpenFrame();
     FillBuffers();
@@ -113,8 +106,7 @@ class UartLedEditTest : public ::testing::Test {
   void TearDown() override {
     CloseFrame();
     pages::ClearPanelRegistrations();
-    platform::UseVirtualClock(false);
-    kit::UiLoop::Instance().Rebind();
+    apptest::EndBench();
     ResetAllSettingsBuffers();
   }
 

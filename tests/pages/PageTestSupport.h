@@ -123,21 +123,13 @@ class PagesFrame : public app::MainFrame {
 class PageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetKitScreen(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
-    testsupport::ResetLanguage();
-    ResetAllSettingsBuffers();
     pages::ClearPanelRegistrations();
-    platform::UseVirtualClock(true);
-    DLLFunctionManager::GetInstance();
-    for (DeviceFamily f : kEveryFamily) EMU(f, emu_factory_reset)();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    kit::UiLoop::Instance().PumpUntilIdle();
+    apptest::ResetBench(true);
   }
   void TearDown() override {
     CloseFrame();
     pages::ClearPanelRegistrations();
-    platform::UseVirtualClock(false);
-    kit::UiLoop::Instance().Rebind();
+    apptest::EndBench();
   }
 
   // Opens the main window as the program does and waits for the read of
