@@ -604,9 +604,9 @@ void N8PxPage::RouteControls() {
       SendFireKey(key);
     });
     Route(kTextChanged, Name(u"result_fire_count%d", key + 1),
-          [this](kit::TNotifyUI& msg) { LimitFireEdit(msg, kMostShots); });
+          [](kit::TNotifyUI& msg) { LimitFireEdit(msg, kMostShots); });
     Route(kTextChanged, Name(u"result_fire_time%d", key + 1),
-          [this](kit::TNotifyUI& msg) { LimitFireEdit(msg, kLongestFireTime); });
+          [](kit::TNotifyUI& msg) { LimitFireEdit(msg, kLongestFireTime); });
     Route(kKillFocus, Name(u"result_fire_count%d", key + 1),
           [this, key](kit::TNotifyUI& msg) { LeaveFireCount(key, msg); });
     Route(kKillFocus, Name(u"result_fire_time%d", key + 1), [this, key](kit::TNotifyUI& msg) {
