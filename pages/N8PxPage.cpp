@@ -408,8 +408,8 @@ N8PxPage::ImageWrite N8PxPage::LoadPresetConfig(int index) {
   // A preset file beside the program that is missing or damaged: named, so
   // the user knows what to restore; the mouse keeps what it holds. (A file
   // the user chose is another matter: ImportDeviceImage.)
-  const auto image = file.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(file, Info().imageSize + 1);
-  if (!image || image->size() != Info().imageSize) {
+  std::vector<uint8_t> image;
+  if (ReadImageFile(file, image, {}) != ImageFile::Read) {
     ShowWarning(kDamagedPresetText, file);
     return ImageWrite::NotAnImage;
   }
@@ -444,23 +444,15 @@ bool N8PxPage::ExportDeviceImage(const base::CWideString& path) {
   std::vector<uint8_t> image(Info().imageSize, 0);
   const bool saved = dll.SaveDeviceImage(GetFamily(), image);
   platform::SleepMs(kSettleMs);
-  if (!saved) return false;
-  if (WriteWholeFile(path, image.data(), image.size())) return true;
-  // A full disk, a file-size limit, a folder the user may not write to: the
-  // user learns that the file was not saved (an old one stays as it was).
-  ShowWarning(kFileNotSavedText, path);
-  return false;
+  return saved && WriteImageFile(path, image);
 }
 
 N8PxPage::ImageWrite N8PxPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFlag) {
-  // One byte past an image is enough to tell a longer file, however long.
-  const auto image = path.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(path, Info().imageSize + 1);
-  if (!image) return ImageWrite::Unreadable;
-  if (image->size() != Info().imageSize) {
-    // Not one of the mouse's images: writing it would overwrite the mouse's
-    // settings with whatever the file holds.
-    ShowWarning(u"*083");
-    return ImageWrite::NotAnImage;
+  std::vector<uint8_t> image;
+  switch (ReadImageFile(path, image)) {
+    case ImageFile::Read: break;
+    case ImageFile::Unreadable: return ImageWrite::Unreadable;
+    case ImageFile::NotAnImage: return ImageWrite::NotAnImage;
   }
   if (traits_.importNeedsConnected && connected != 1) {
     ShowWarning(u"*081");
@@ -469,7 +461,7 @@ N8PxPage::ImageWrite N8PxPage::ImportDeviceImage(const base::CWideString& path, 
   // The pointer settings go back with a preset only when the preset reaches the mouse.
   if (presetFlag == 1) ResetPointerSettings();
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  if (!dll.OpenDevice(GetFamily()) || !dll.WriteDeviceImage(GetFamily(), *image, presetFlag)) {
+  if (!dll.OpenDevice(GetFamily()) || !dll.WriteDeviceImage(GetFamily(), image, presetFlag)) {
     return ImageWrite::Refused;
   }
   return ImageWrite::Written;

@@ -213,8 +213,6 @@ const N8PxTraits& N8PxTraitsOf(DeviceFamily family);
 // The warning for a preset file that cannot be written to the mouse; "%s"
 // in its text is the file's path.
 inline constexpr std::u16string_view kDamagedPresetText = u"*590";
-// The warning for a file that could not be saved; "%s" is its path.
-inline constexpr std::u16string_view kFileNotSavedText = u"*591";
 
 class N8PxPage : public MousePage {
  public:
