@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "device/MouseView.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 
@@ -50,6 +51,9 @@ struct T2WView {
   ButtonTable* Table(size_t profileIndex) const {
     return profileIndex < buttonTables.size() ? &buttonTables[profileIndex] : nullptr;
   }
+  // The same buffers as every mouse page sees them (the active DPI level,
+  // the DPI levels' fields).
+  MouseView Mouse() const { return MouseViewOf(family); }
 };
 
 // Whether the family is one of the T2W group.

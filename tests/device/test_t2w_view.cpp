@@ -83,6 +83,24 @@ TEST_P(T2WViewTest, AChangeThroughTheViewReachesOnlyThatFamily) {
   EXPECT_TRUE(untouched.Table(1)->empty());
 }
 
+// The mouse view of the same family: the active level is the T2W's
+// `currentDpi`, the driver's low half of state byte 0.
+TEST_P(T2WViewTest, TheMouseViewIsTheSameFamilysBuffers) {
+  const DeviceFamily f = GetParam().family;
+  const device::T2WView view = device::T2WViewOf(f);
+  const device::MouseView mouse = view.Mouse();
+  EXPECT_EQ(mouse.family, f);
+  EXPECT_EQ(&mouse.profile, &view.profile);
+  EXPECT_EQ(&mouse.dpiCount, &view.dpiCount);
+  EXPECT_EQ(mouse.buttonTables.data(), view.buttonTables.data());
+  mouse.SetActiveLevel(3);
+  if (f == F::T2W) {
+    EXPECT_EQ(*view.currentDpi, 3);
+  } else {
+    EXPECT_EQ(view.tempData->activeDpiLevel & 0x0F, 3);
+  }
+}
+
 TEST(T2WViewFields, TheMouseHasFireRecordsLedAndActiveLevelAndNoStateBytes) {
   ResetAllSettingsBuffers();
   const device::T2WView view = device::T2WViewOf(F::T2W);
