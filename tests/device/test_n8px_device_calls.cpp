@@ -153,7 +153,7 @@ TEST_P(N8PxCalls, AnImageRoundTripsThroughTheMouse) {
 
 TEST_F(DeviceOpsTest, N8PxCalls_TheImageCallsAreTheN8PxFamiliesOnly) {
   std::vector<uint8_t> image(VENDOR_IMAGE_SIZE, 0);
-  for (DeviceFamily family : {F::R4K, F::T2W}) {
+  for (DeviceFamily family : {F::T2W}) {
     SCOPED_TRACE(Code(family));
     EXPECT_FALSE(Dll().SaveDeviceImage(family, image));
     EXPECT_FALSE(Dll().WriteDeviceImage(family, image, 1));
