@@ -5,6 +5,7 @@
 
 #include "editors/MouseKeyEdit.h"
 #include "editors/N8PxKeyEdit.h"
+#include "editors/T2WKeyEdit.h"
 
 namespace editors {
 
@@ -23,10 +24,17 @@ MouseKeyEdit* MakeN8PxKeyEdit(DeviceFamily family, kit::CWindowWnd* owner, Butto
   return new N8PxKeyEdit(KeyEditTraitsOf(family), owner, binding, std::move(warning), page);
 }
 
-constexpr std::array<KeyEditFactory, 3> kKeyEditFactories = {{
+MouseKeyEdit* MakeT2WKeyEdit(DeviceFamily family, kit::CWindowWnd* owner, ButtonBinding* binding,
+                             AssignmentWarning warning, pages::PanelHost* page) {
+  return new T2WKeyEdit(T2WKeyEditTraitsOf(family), owner, binding, std::move(warning), page);
+}
+
+constexpr std::array<KeyEditFactory, 5> kKeyEditFactories = {{
     {DeviceFamily::N8PA, &MakeN8PxKeyEdit},
     {DeviceFamily::N8PC, &MakeN8PxKeyEdit},
     {DeviceFamily::N8RB, &MakeN8PxKeyEdit},
+    {DeviceFamily::T2W, &MakeT2WKeyEdit},
+    {DeviceFamily::T2W_Driver, &MakeT2WKeyEdit},
 }};
 
 }  // namespace
