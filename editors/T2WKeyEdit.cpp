@@ -167,10 +167,9 @@ T2WKeyEdit::MacroResult T2WKeyEdit::PlaceMacro(const MacroEntryPtr& chosen, Assi
   for (const auto& [address, held] : view_.deviceMacroSlots) {
     if (macro == nullptr && held != nullptr && SameMacro(*held, *chosen)) macro = held;
   }
-  if (macro == nullptr) {
-    chosen->deviceIndex = -1;
-    macro = chosen;
-  }
+  // Unless it is the map's own, the list's entry holds no place on the mouse.
+  if (macro != chosen) chosen->deviceIndex = -1;
+  if (macro == nullptr) macro = chosen;
   int32_t address = -1;
   if (!AllocateDeviceMacro(FamilyOfDialog(), macro, address)) return MacroResult::DoesNotFit;
   if (!DLLFunctionManager::GetInstance().WriteMacroSlot(FamilyOfDialog(), address)) {

@@ -278,6 +278,8 @@ TEST_P(T2WMacroAfterReRead, AMacroChosenAfterTheMacrosMovedBindsThatMacro) {
   EXPECT_EQ(DeviceMacroName(bound), c.chosen);
   EXPECT_EQ(View().deviceMacroSlots.size(), c.mapped);
   EXPECT_EQ(DeviceMacroName(start), "second") << "the other button's macro stays where it is";
+  EXPECT_EQ(View().macroList[static_cast<size_t>(c.row)]->deviceIndex, c.mapped == 1 ? -1 : bound)
+      << "a list entry the map does not hold keeps no address of the read before";
 }
 
 INSTANTIATE_TEST_SUITE_P(
