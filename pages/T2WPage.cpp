@@ -14,9 +14,13 @@ const T2WTraits& T2WTraitsOf(DeviceFamily family) {
 }
 
 T2WPage::T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner, PageServices services)
-    : PageBase(traits.family, owner,
+    : MousePage(traits.family, owner,
                PageShape::Mouse(traits.firePanel, false, traits.traceSeparator, traits.driverState),
                std::move(services)),
       traits_(traits) {}
+
+base::CWideString T2WPage::AssignmentText(const ButtonBinding& binding) const {
+  return traits_.assignmentText(binding.type, binding.b1, binding.b2);
+}
 
 }  // namespace pages

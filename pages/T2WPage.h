@@ -8,7 +8,9 @@
 
 #include <utility>
 
-#include "pages/PageBase.h"
+#include "base/WideString.h"
+#include "input/AssignmentText.h"
+#include "pages/MousePage.h"
 
 namespace pages {
 
@@ -31,23 +33,38 @@ struct T2WTraits {
   std::u16string_view traceSeparator;
   // The driver variant keeps four state bytes of its own beside the program.
   bool driverState;
+  // The caption of a binding (type, flags, value).
+  base::CWideString (*assignmentText)(uint8_t type, uint8_t flags, uint8_t value);
 };
 
 inline constexpr std::array<T2WTraits, 2> kT2WTraits = {{
-    {.family = DeviceFamily::T2W, .firePanel = true, .traceSeparator = u"", .driverState = false},
-    {.family = DeviceFamily::T2W_Driver, .firePanel = false, .traceSeparator = u"----", .driverState = true},
+    {.family = DeviceFamily::T2W,
+     .firePanel = true,
+     .traceSeparator = u"",
+     .driverState = false,
+     .assignmentText = &::AssignmentText_T2W},
+    {.family = DeviceFamily::T2W_Driver,
+     .firePanel = false,
+     .traceSeparator = u"----",
+     .driverState = true,
+     .assignmentText = &::AssignmentText_T2W_Driver},
 }};
 
 // The traits of a T2W family; any other family is a programming error.
 const T2WTraits& T2WTraitsOf(DeviceFamily family);
 
-class T2WPage : public PageBase {
+class T2WPage : public MousePage {
  public:
   T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner, PageServices services);
   const T2WTraits& Traits() const { return traits_; }
 
  protected:
   void SendWrite(T2WOp op) { PageBase::SendWrite(static_cast<int32_t>(op)); }
+  base::CWideString AssignmentText(const ButtonBinding& binding) const override;
+  // The page reads no mouse yet and so stays unconnected with its device
+  // panel disabled: there is nothing to write a change to.
+  void WriteBinding(int32_t, int32_t) override {}
+  void WriteDpi(DpiChange, int32_t) override {}
 
  private:
   const T2WTraits& traits_;
