@@ -73,7 +73,7 @@ void FirePanelBase::BindControls() {
   }
   for (int stage = 0; stage < StageCount(); ++stage) {
     StageControls& controls = stages_[static_cast<size_t>(stage)];
-    for (size_t f = 0; f < codec_.FieldCount() && f < kMaxFireFields; ++f) {
+    for (size_t f = 0; f < FieldCount(); ++f) {
       controls.edits[f] = dynamic_cast<kit::CEditUI*>(FindOwn(StageName(EditStem(f), stage)));
     }
     controls.colour = FindOwn(StageName(kColourStem, stage));
@@ -146,7 +146,7 @@ void FirePanelBase::LoadFireSettings(int slot) {
       FireFieldValues values = ParseFireBuffer(index, static_cast<int>(stage));
       bool checked = false;
       ShowRecordFields(index, values, checked);
-      for (size_t f = 0; f < codec_.FieldCount() && f < kMaxFireFields; ++f) {
+      for (size_t f = 0; f < FieldCount(); ++f) {
         // A value the buffer lacks shows nothing; a save leaves it alone.
         if (kit::CEditUI* edit = controls.edits[f]) edit->SetText(values[f] ? Decimal(*values[f]) : CWideString());
       }
@@ -184,7 +184,7 @@ void FirePanelBase::SaveFireSettings() {
     const size_t index = indexes[stage];
     const StageControls& controls = stages_[stage];
     FireFieldNumbers numbers{};
-    for (size_t f = 0; f < codec_.FieldCount() && f < kMaxFireFields; ++f) numbers[f] = Number(static_cast<int>(stage), f);
+    for (size_t f = 0; f < FieldCount(); ++f) numbers[f] = Number(static_cast<int>(stage), f);
     StoreRecordFields(index, numbers, controls.check != nullptr && controls.check->IsChecked());
     const RecordFields record = *RecordAt(index);
     if (controls.colour) {
@@ -212,10 +212,30 @@ void FirePanelBase::PickFireColor(int stage) {
   }
 }
 
-void FirePanelBase::ReportRefusedRecords(std::function<void()> readBack) {
-  if (Host() == nullptr) return;
-  // What the mouse holds in the refused records, shown in the slot shown then.
-  Host()->ReportRefusedWrite(readBack, [this] { LoadFireSettings(shownSlot_); });
+void FirePanelBase::SendRecordWrites(std::vector<RecordWrite> writes, std::function<bool()> commit,
+                                     std::function<void(int32_t record)> readBack) {
+  pages::DeviceWork work;
+  work.run = [this, writes = std::move(writes), commit = std::move(commit), readBack = std::move(readBack)] {
+    std::vector<int32_t> refused;
+    for (const RecordWrite& write : writes) {
+      if (!write.send()) refused.push_back(write.record);
+    }
+    if (commit && !commit()) {
+      // Whatever was sent may not have been taken.
+      refused.clear();
+      for (const RecordWrite& write : writes) refused.push_back(write.record);
+    } else if (refused.empty()) {
+      return;
+    }
+    if (Host() == nullptr) return;
+    // What the mouse holds in the refused records, shown in the slot shown then.
+    Host()->ReportRefusedWrite(
+        [readBack, refused] {
+          for (const int32_t record : refused) readBack(record);
+        },
+        [this] { LoadFireSettings(shownSlot_); });
+  };
+  pages::SendDeviceWork(GetManager(), family_, std::move(work));
 }
 
 void FirePanelBase::OnValueEdited(int stage, size_t field) {
@@ -246,7 +266,7 @@ void FirePanelBase::OnNotify(kit::TNotifyUI& msg) {
   } else if (msg.type == kit::notify::kTextChanged && !loading_) {
     for (int stage = 0; stage < StageCount(); ++stage) {
       const StageControls& controls = stages_[static_cast<size_t>(stage)];
-      for (size_t f = 0; f < codec_.FieldCount() && f < kMaxFireFields; ++f) {
+      for (size_t f = 0; f < FieldCount(); ++f) {
         if (sender == controls.edits[f]) return OnValueEdited(stage, f);
       }
     }

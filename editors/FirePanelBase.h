@@ -15,6 +15,7 @@
 // UI thread only; the panels send their records on the main window's device
 // worker.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -175,9 +176,18 @@ class FirePanelBase : public pages::SkinPanel {
   // The window lays itself out again after a load.
   virtual bool RelayoutAfterLoad() const { return true; }
 
-  // For a refused record write: `readBack` (worker) reads what the device
-  // holds, then the page shows the slot shown then and warns.
-  void ReportRefusedRecords(std::function<void()> readBack);
+  // One record's write, carrying the values of the moment it was stored;
+  // `send` runs on the device worker and tells whether the device took them.
+  struct RecordWrite {
+    int32_t record = 0;
+    std::function<bool()> send;
+  };
+  // One job on the device worker: every write in order, then `commit` when
+  // there is one. The records the device refused (all of them when it
+  // refused the commit) are read back through `readBack`, and the page
+  // shows the slot shown then and warns.
+  void SendRecordWrites(std::vector<RecordWrite> writes, std::function<bool()> commit,
+                        std::function<void(int32_t record)> readBack);
   // Finds the panel's own control by name (no case).
   kit::CControlUI* FindOwn(const kit::CWideString& name);
   const StageControls& Stage(int stage) const { return stages_[static_cast<size_t>(stage)]; }
@@ -193,6 +203,8 @@ class FirePanelBase : public pages::SkinPanel {
     kit::CWideString selectedImage;
   };
 
+  // The codec's fields that have edits.
+  size_t FieldCount() const { return std::min(codec_.FieldCount(), kMaxFireFields); }
   // Whether every record the indexes name is there.
   bool HasRecords(const std::vector<size_t>& indexes) const;
   void ShowStages(int slot);

@@ -169,27 +169,19 @@ void N8PxFirePanel::BeforeSave() {
 }
 
 void N8PxFirePanel::SendRecords(const std::vector<size_t>& stored) {
-  std::vector<std::pair<int32_t, FireRecordValues_N8Px>> writes;
+  std::vector<RecordWrite> writes;
   for (const size_t index : stored) {
     if (const std::optional<device::N8PxFireRecordView> record = view_.FireRecord(index)) {
-      writes.emplace_back(static_cast<int32_t>(index), record->Values());
+      const auto slot = static_cast<int32_t>(index);
+      writes.push_back({slot, [family = traits_.family, slot, values = record->Values()] {
+                          return DLLFunctionManager::GetInstance().WriteFireMacro(family, slot, values);
+                        }});
     }
   }
   if (writes.empty()) return;
-  // The worker sends the values as they are now, whatever the user types meanwhile.
-  pages::DeviceWork work;
-  work.run = [this, family = traits_.family, writes = std::move(writes)] {
-    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    std::vector<int32_t> refused;
-    for (const auto& [slot, values] : writes) {
-      if (!dll.WriteFireMacro(family, slot, values)) refused.push_back(slot);
-    }
-    if (refused.empty()) return;
-    ReportRefusedRecords([family, refused] {
-      for (const int32_t slot : refused) (void)DLLFunctionManager::GetInstance().ReadFireMacro(family, slot);
-    });
-  };
-  pages::SendDeviceWork(GetManager(), traits_.family, std::move(work));
+  SendRecordWrites(std::move(writes), nullptr, [family = traits_.family](int32_t slot) {
+    (void)DLLFunctionManager::GetInstance().ReadFireMacro(family, slot);
+  });
 }
 
 void N8PxFirePanel::ApplyKeepLeft() {

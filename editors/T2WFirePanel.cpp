@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "device/DLLFunctionManager.h"
-#include "pages/DevicePage.h"
 
 namespace editors {
 
@@ -73,53 +72,45 @@ T2WFirePanel::~T2WFirePanel() = default;
 
 std::u16string_view T2WFirePanel::EditStem(size_t field) const { return kEdits[field]; }
 
+FireRecord_T2W* T2WFirePanel::Record(size_t index) const {
+  if (view_.fireRecords == nullptr || index >= view_.fireRecords->size()) return nullptr;
+  return (*view_.fireRecords)[index].get();
+}
+
 std::optional<FirePanelBase::RecordFields> T2WFirePanel::RecordAt(size_t index) const {
-  if (view_.fireRecords == nullptr || index >= view_.fireRecords->size()) return std::nullopt;
-  const FireRecordPtr_T2W& record = (*view_.fireRecords)[index];
-  if (!record) return std::nullopt;
+  FireRecord_T2W* record = Record(index);
+  if (record == nullptr) return std::nullopt;
   return RecordFields{.buffer = record->fireBuffer, .red = &record->red, .green = &record->green, .blue = &record->blue};
 }
 
 void T2WFirePanel::ShowRecordFields(size_t index, FireFieldValues& values, bool& checked) const {
-  if (!RecordAt(index)) return;
-  const FireRecord_T2W& record = *(*view_.fireRecords)[index];
-  values[Field(T2WFireField::YOffset)] = T2WFireOffset(record.yAxis);
-  checked = T2WFireStop(record.fireBuffer);
+  const FireRecord_T2W* record = Record(index);
+  if (record == nullptr) return;
+  values[Field(T2WFireField::YOffset)] = T2WFireOffset(record->yAxis);
+  checked = T2WFireStop(record->fireBuffer);
 }
 
 void T2WFirePanel::StoreRecordFields(size_t index, const FireFieldNumbers& numbers, bool checked) {
-  if (!RecordAt(index)) return;
-  FireRecord_T2W& record = *(*view_.fireRecords)[index];
-  record.yAxis = WithT2WFireOffset(record.yAxis, numbers[Field(T2WFireField::YOffset)]);
-  SetT2WFireStop(record.fireBuffer, checked);
+  FireRecord_T2W* record = Record(index);
+  if (record == nullptr) return;
+  record->yAxis = WithT2WFireOffset(record->yAxis, numbers[Field(T2WFireField::YOffset)]);
+  SetT2WFireStop(record->fireBuffer, checked);
 }
 
 void T2WFirePanel::SendRecords(const std::vector<size_t>& stored) {
-  std::vector<std::pair<int32_t, FireRecord_T2W>> writes;
+  std::vector<RecordWrite> writes;
   for (const size_t index : stored) {
-    if (RecordAt(index)) writes.emplace_back(static_cast<int32_t>(index), *(*view_.fireRecords)[index]);
+    const FireRecord_T2W* record = Record(index);
+    if (record == nullptr) continue;
+    const auto slot = static_cast<int32_t>(index);
+    writes.push_back({slot, [slot, values = *record] {
+                        return DLLFunctionManager::GetInstance().WriteFireRecord(slot, values);
+                      }});
   }
-  // The worker sends the records as they are now, whatever the user types
-  // meanwhile; the commit follows also when the slot lacked a record.
-  pages::DeviceWork work;
-  work.run = [this, writes = std::move(writes)] {
-    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    std::vector<int32_t> refused;
-    for (const auto& [slot, record] : writes) {
-      if (!dll.WriteFireRecord(slot, record)) refused.push_back(slot);
-    }
-    const bool committed = dll.CommitFireRecords();
-    if (committed && refused.empty()) return;
-    if (!committed) {
-      // Whatever was sent may not have been taken.
-      refused.clear();
-      for (const auto& write : writes) refused.push_back(write.first);
-    }
-    ReportRefusedRecords([refused] {
-      for (const int32_t slot : refused) (void)DLLFunctionManager::GetInstance().ReadFireRecord(slot);
-    });
-  };
-  pages::SendDeviceWork(GetManager(), PanelFamily(), std::move(work));
+  // The commit follows also when the slot lacked a record.
+  SendRecordWrites(
+      std::move(writes), [] { return DLLFunctionManager::GetInstance().CommitFireRecords(); },
+      [](int32_t slot) { (void)DLLFunctionManager::GetInstance().ReadFireRecord(slot); });
 }
 
 void T2WFirePanel::OnStageCheckChanged(int) { SaveFireSettings(); }

@@ -46,6 +46,9 @@ class T2WFirePanel : public FirePanelBase {
   void OnStageCheckChanged(int stage) override;
 
  private:
+  // The record at the index; none when the list has none there.
+  FireRecord_T2W* Record(size_t index) const;
+
   device::T2WView view_;
 };
 

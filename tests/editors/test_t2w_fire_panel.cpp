@@ -212,10 +212,10 @@ TEST_P(T2WFireGunTest, ShowsTheGunsFactoryStagesAndSendsTheirRecordsThenTheCommi
 
 INSTANTIATE_TEST_SUITE_P(
     Guns, T2WFireGunTest,
-    ::testing::Values(GunCase{"AKM", u"gun_AKM", {{30, 7, 96}}, false, false, {0}},
-                      GunCase{"SCAR_L", u"gun_SCAR-L", {{20, 5, 96}}, false, false, {4}},
-                      GunCase{"Gun556mmTwoStages", u"gun_556mm_Fire", {{10, 4, 88}, {20, 6, 88}}, true, false, {5, 6}},
-                      GunCase{"Gun762mmThreeStages", u"gun_762mm_Fire", {{8, 5, 104}, {10, 7, 104}, {12, 9, 104}}, true, true,
+    ::testing::Values(GunCase{{"AKM"}, u"gun_AKM", {{30, 7, 96}}, false, false, {0}},
+                      GunCase{{"SCAR_L"}, u"gun_SCAR-L", {{20, 5, 96}}, false, false, {4}},
+                      GunCase{{"Gun556mmTwoStages"}, u"gun_556mm_Fire", {{10, 4, 88}, {20, 6, 88}}, true, false, {5, 6}},
+                      GunCase{{"Gun762mmThreeStages"}, u"gun_762mm_Fire", {{8, 5, 104}, {10, 7, 104}, {12, 9, 104}}, true, true,
                               {7, 8, 9}}),
     testsupport::CaseName());
 
@@ -256,14 +256,14 @@ std::vector<uint8_t> Bytes(std::vector<uint8_t> head, std::vector<uint8_t> tail)
 INSTANTIATE_TEST_SUITE_P(
     Buffers, T2WFireBufferTest,
     ::testing::Values(
-        BufferCase{"CountByte0Shows1AndCount256Stores255",
+        BufferCase{{"CountByte0Shows1AndCount256Stores255"},
                    {{1, {0, 0xFD, 0, 0, 0}}},
                    {u"gun_M16"},
                    {{u"result_fire_count", u"1"}},
                    {{u"result_fire_count", u"256"}},
                    1,
                    {0, 0xFD, 255, 0, 0}},
-        BufferCase{"DelayByte255Shows2040",
+        BufferCase{{"DelayByte255Shows2040"},
                    {{2, {0, 0xFE, 255, 0xFA, 3}}},
                    {u"gun_M4"},
                    {{u"result_fire_delay_times", u"2040"}, {u"result_fire_Y-Axis", u"3"}},
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    {0, 0xFE, 255, 0xFA, 0xFD}},
         // The count code takes four bytes: a 0xFA among them is no Y.
-        BufferCase{"TheCountCodeSwallowsFourBytes",
+        BufferCase{{"TheCountCodeSwallowsFourBytes"},
                    {{3, {0, 0xFD, 3, 0xFA, 7, 0xFA, 9}}},
                    {u"gun_UMP9"},
                    {{u"result_fire_count", u"4"}, {u"result_fire_Y-Axis", u"9"}},
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0xFD, 3, 0xFA, 7, 0xFA, 5}},
         // Every parse starts with no place known, so a value the shown
         // buffer lacks is not written where the gun shown before had it.
-        BufferCase{"AValueTheShownBufferLacksIsNotWrittenWhereTheGunShownBeforeHadIt",
+        BufferCase{{"AValueTheShownBufferLacksIsNotWrittenWhereTheGunShownBeforeHadIt"},
                    {{1, {0, 0x21, 0xFA, 8, 0xA1, 0x66}}},
                    {u"gun_AKM", u"gun_M16"},
                    {{u"result_fire_count", u""}, {u"result_fire_delay_times", u""}},
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {0, 0x21, 0xFA, 9, 0xA1, 0x66}},
         // A code whose operands would pass the end of the buffer is no code.
-        BufferCase{"ACountCutOffByTheEndIsNeitherShownNorWritten",
+        BufferCase{{"ACountCutOffByTheEndIsNeitherShownNorWritten"},
                    {{4, Bytes({0, 0xFA, 3}, {0xFD, 4, 0})}},
                    {u"gun_SCAR-L"},
                    {{u"result_fire_count", u""}},
@@ -334,16 +334,16 @@ TEST_P(T2WFireLimitTest, ShowsTheLimitAndSavesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, T2WFireLimitTest,
     ::testing::Values(
-        LimitCase{"Count300Shows256AndSaves255", u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_count", u"300", u"256", 2, 255},
-        LimitCase{"Count0Shows1", u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_count", u"0", u"1", 2, 0},
-        LimitCase{"EmptyCountShows1", u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_count", u"", u"1", 2, 0},
-        LimitCase{"Delay2047Shows2040", u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_delay_times", u"2047", u"2040", 8, 255},
-        LimitCase{"Delay15Saves1", u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_delay_times", u"15", u"15", 8, 1},
-        LimitCase{"Delay0Saves0", u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_delay_times", u"0", u"0", 8, 0},
-        LimitCase{"Y100WithOffset50Shows77", u"gun_SCAR-L", 1, u"result_fire_Y-Axis_offset", u"50", u"result_fire_Y-Axis",
+        LimitCase{{"Count300Shows256AndSaves255"}, u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_count", u"300", u"256", 2, 255},
+        LimitCase{{"Count0Shows1"}, u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_count", u"0", u"1", 2, 0},
+        LimitCase{{"EmptyCountShows1"}, u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_count", u"", u"1", 2, 0},
+        LimitCase{{"Delay2047Shows2040"}, u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_delay_times", u"2047", u"2040", 8, 255},
+        LimitCase{{"Delay15Saves1"}, u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_delay_times", u"15", u"15", 8, 1},
+        LimitCase{{"Delay0Saves0"}, u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_delay_times", u"0", u"0", 8, 0},
+        LimitCase{{"Y100WithOffset50Shows77"}, u"gun_SCAR-L", 1, u"result_fire_Y-Axis_offset", u"50", u"result_fire_Y-Axis",
                   u"100", u"77", 6, 77},
-        LimitCase{"NegativeYSavesItsLowByte", u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_Y-Axis", u"-5", u"-5", 6, 0xFB},
-        LimitCase{"Stage3Offset100WithY50Shows77", u"gun_762mm_Fire", 3, u"result_fire_Y-Axis", u"50",
+        LimitCase{{"NegativeYSavesItsLowByte"}, u"gun_SCAR-L", 1, nullptr, nullptr, u"result_fire_Y-Axis", u"-5", u"-5", 6, 0xFB},
+        LimitCase{{"Stage3Offset100WithY50Shows77"}, u"gun_762mm_Fire", 3, u"result_fire_Y-Axis", u"50",
                   u"result_fire_Y-Axis_offset", u"100", u"77", -1, 77}),
     testsupport::CaseName());
 
