@@ -91,15 +91,18 @@ base::CWideString DLLFunctionManager::LibraryName(DeviceFamily family) {
 }
 
 bool DLLFunctionManager::OpenDevice(DeviceFamily family) const {
+  return OpenDevice(family, DeviceState_T2W_Driver.tempData);
+}
+
+bool DLLFunctionManager::OpenDevice(DeviceFamily family, const DriverTempData& driverState) const {
   const DeviceId id = DeviceIdOf(family);
   switch (family) {
     case DeviceFamily::R4K: return Call_InitMCUDevice(id.vendorId, id.productId) == 0;
     case DeviceFamily::T2W: return Call_InitMCUDevice_T2W(id.vendorId, id.productId) == 0;
-    case DeviceFamily::T2W_Driver: {
-      const DriverTempData& temp = DeviceState_T2W_Driver.tempData;
-      return Call_InitMCUDevice_T2W_Driver(id.vendorId, id.productId, temp.activeDpiLevel, temp.ledModeBits,
-                                           temp.ledByte2, temp.ledByte3) == 0;
-    }
+    case DeviceFamily::T2W_Driver:
+      return Call_InitMCUDevice_T2W_Driver(id.vendorId, id.productId, driverState.activeDpiLevel,
+                                           driverState.ledModeBits, driverState.ledByte2,
+                                           driverState.ledByte3) == 0;
     case DeviceFamily::N8PA:
       return Call_InitMCUDevice_N8PA(id.vendorId, id.productId, DeviceState_N8PA.fireTabVisible) == 0;
     case DeviceFamily::N8PC:

@@ -117,6 +117,10 @@ class DLLFunctionManager {
   // the presence test: true when the device answered. Page reads, removal
   // handling and tests all open a device through here.
   [[nodiscard]] bool OpenDevice(DeviceFamily family) const;
+  // The same, with the driver variant's state bytes given instead of the
+  // buffers' (an image's bytes 160 to 163 before it is written); any other
+  // family opens as above.
+  [[nodiscard]] bool OpenDevice(DeviceFamily family, const DriverTempData& driverState) const;
 
   // One field per entry point, named as the export and bound to its family:
   // device::GuardedEntryPoint<PFN_<name>> <name>.
@@ -234,6 +238,7 @@ class DLLFunctionManager {
   [[nodiscard]] bool WriteUartLedZone(int32_t zone);  // N8PA only
   // The entry given for that zone, whatever the table holds now (N8PA only).
   [[nodiscard]] bool WriteUartLedZone(int32_t zone, const UartLedEntry& entry);
+  // The N8Px and T2W families.
   // The start of a read: the library's own read of the mouse. The library's
   // result (E_UNEXPECTED: the mouse holds no valid settings). The N8PA also
   // learns its variant (uartLedVariant: 1 for the LED strip, which the

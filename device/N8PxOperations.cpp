@@ -609,9 +609,9 @@ int32_t DLLFunctionManager::ReadDeviceData(DeviceFamily family) {
     }
     case DeviceFamily::N8PC: return CallEntry(ReadDeviceData_N8PC);
     case DeviceFamily::N8RB: return CallEntry(ReadDeviceData_N8RB);
-    case DeviceFamily::R4K:
-    case DeviceFamily::T2W:
-    case DeviceFamily::T2W_Driver: break;
+    case DeviceFamily::T2W: return CallEntry(ReadMCUDevice_T2W);
+    case DeviceFamily::T2W_Driver: return CallEntry(ReadMCUDevice_T2W_Driver);
+    case DeviceFamily::R4K: break;
   }
   return VENDOR_CALL_FAILED;
 }
@@ -623,9 +623,11 @@ bool DLLFunctionManager::SaveDeviceImage(DeviceFamily family, std::span<uint8_t>
     case DeviceFamily::N8PC: return CallEntry(EEPROM_Save_Configuration_N8PC, image.data()) == 0;
     case DeviceFamily::N8RB:
       return CallEntry(Devcie_Get_Device_Data_N8RB, image.data(), static_cast<int32_t>(image.size())) == 0;
-    case DeviceFamily::R4K:
     case DeviceFamily::T2W:
-    case DeviceFamily::T2W_Driver: break;
+      return CallEntry(Device_Get_Device_Data_T2W, image.data(), static_cast<int32_t>(image.size())) == 0;
+    case DeviceFamily::T2W_Driver:
+      return CallEntry(Device_Get_Device_Data_T2W_Driver, image.data(), static_cast<int32_t>(image.size())) == 0;
+    case DeviceFamily::R4K: break;
   }
   return false;
 }
@@ -636,9 +638,13 @@ bool DLLFunctionManager::WriteDeviceImage(DeviceFamily family, std::span<const u
     case DeviceFamily::N8PA: return CallEntry(EEPROM_Write_Configuration_N8PA, image.data(), presetFlag) == 0;
     case DeviceFamily::N8PC: return CallEntry(EEPROM_Write_Configuration_N8PC, image.data(), presetFlag) == 0;
     case DeviceFamily::N8RB: return CallEntry(EEPROM_Write_Configuration_N8RB, image.data(), presetFlag) == 0;
-    case DeviceFamily::R4K:
+    // The T2W libraries take the length: the bytes given, which is the image size.
     case DeviceFamily::T2W:
-    case DeviceFamily::T2W_Driver: break;
+      return CallEntry(Device_Set_Device_Data_T2W, image.data(), static_cast<int32_t>(image.size()), presetFlag) == 0;
+    case DeviceFamily::T2W_Driver:
+      return CallEntry(Device_Set_Device_Data_T2W_Driver, image.data(), static_cast<int32_t>(image.size()),
+                       presetFlag) == 0;
+    case DeviceFamily::R4K: break;
   }
   return false;
 }

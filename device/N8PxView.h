@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "device/MouseView.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 
@@ -70,6 +71,8 @@ struct N8PxView {
   // The fire record list emptied, as before a read.
   void ClearFireRecords() const { clearFireRecords_(); }
 
+  // What every mouse page shares of the same buffers.
+  MouseView Mouse() const { return MouseViewOf(family); }
   // The binding table of a key mode; none past the family's tables.
   ButtonTable* Table(size_t keyMode) const { return keyMode < buttonTables.size() ? &buttonTables[keyMode] : nullptr; }
   // The N8PA variant with an LED strip (no third key mode, seven fire records).

@@ -77,7 +77,7 @@ T* N8PxPage::Get(const base::CWideString& name) const {
 }
 
 N8PxPage::N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner, PageServices services)
-    : PageBase(traits.family, owner, PageShape::Mouse(true, traits.ledStrip, traits.traceSeparator), std::move(services)),
+    : MousePage(traits.family, owner, PageShape::Mouse(true, traits.ledStrip, traits.traceSeparator), std::move(services)),
       traits_(traits),
       view_(device::N8PxViewOf(traits.family)) {}
 
@@ -88,7 +88,7 @@ N8PxPage::~N8PxPage() {
 }
 
 void N8PxPage::BindControls() {
-  PageBase::BindControls();
+  MousePage::BindControls();
   // The library opens the mouse with or without its rapid-fire keys as the
   // layout shows the rapid-fire tab.
   if (const auto* fire = Get(Name(u"fire_macro_Settings")); fire != nullptr && fire->IsOwnVisible()) {
@@ -408,8 +408,8 @@ N8PxPage::ImageWrite N8PxPage::LoadPresetConfig(int index) {
   // A preset file beside the program that is missing or damaged: named, so
   // the user knows what to restore; the mouse keeps what it holds. (A file
   // the user chose is another matter: ImportDeviceImage.)
-  const auto image = file.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(file, Info().imageSize + 1);
-  if (!image || image->size() != Info().imageSize) {
+  std::vector<uint8_t> image;
+  if (ReadImageFile(file, image, {}) != ImageFile::Read) {
     ShowWarning(kDamagedPresetText, file);
     return ImageWrite::NotAnImage;
   }
@@ -444,23 +444,15 @@ bool N8PxPage::ExportDeviceImage(const base::CWideString& path) {
   std::vector<uint8_t> image(Info().imageSize, 0);
   const bool saved = dll.SaveDeviceImage(GetFamily(), image);
   platform::SleepMs(kSettleMs);
-  if (!saved) return false;
-  if (WriteWholeFile(path, image.data(), image.size())) return true;
-  // A full disk, a file-size limit, a folder the user may not write to: the
-  // user learns that the file was not saved (an old one stays as it was).
-  ShowWarning(kFileNotSavedText, path);
-  return false;
+  return saved && WriteImageFile(path, image);
 }
 
 N8PxPage::ImageWrite N8PxPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFlag) {
-  // One byte past an image is enough to tell a longer file, however long.
-  const auto image = path.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(path, Info().imageSize + 1);
-  if (!image) return ImageWrite::Unreadable;
-  if (image->size() != Info().imageSize) {
-    // Not one of the mouse's images: writing it would overwrite the mouse's
-    // settings with whatever the file holds.
-    ShowWarning(u"*083");
-    return ImageWrite::NotAnImage;
+  std::vector<uint8_t> image;
+  switch (ReadImageFile(path, image)) {
+    case ImageFile::Read: break;
+    case ImageFile::Unreadable: return ImageWrite::Unreadable;
+    case ImageFile::NotAnImage: return ImageWrite::NotAnImage;
   }
   if (traits_.importNeedsConnected && connected != 1) {
     ShowWarning(u"*081");
@@ -469,7 +461,7 @@ N8PxPage::ImageWrite N8PxPage::ImportDeviceImage(const base::CWideString& path, 
   // The pointer settings go back with a preset only when the preset reaches the mouse.
   if (presetFlag == 1) ResetPointerSettings();
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  if (!dll.OpenDevice(GetFamily()) || !dll.WriteDeviceImage(GetFamily(), *image, presetFlag)) {
+  if (!dll.OpenDevice(GetFamily()) || !dll.WriteDeviceImage(GetFamily(), image, presetFlag)) {
     return ImageWrite::Refused;
   }
   return ImageWrite::Written;
@@ -569,30 +561,11 @@ void N8PxPage::RouteControls() {
     });
   }
 
-  for (int32_t n = 1; n <= mouse->ButtonCount(); ++n) {
-    const auto index = static_cast<size_t>(n - 1);
-    Route(kClick, mouse->KeyCaptionName(n), [this, n, index](kit::TNotifyUI&) {
-      if (BindingAt(index) == nullptr) return;
-      MouseControls()->SwapKeyIcon(false, n);
-      OpenKeyAssignDialog(index, MouseControls()->KeyCaptionName(n));
-    });
-    Route(kClick, mouse->KeyIconName(n), [this, n, index](kit::TNotifyUI&) {
-      if (BindingAt(index) != nullptr) OpenKeyAssignDialog(index, MouseControls()->KeyCaptionName(n));
-    });
-  }
-
   for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
     Route(kSelectChanged, Name(u"result_DPI%d_check", level), [this, level](kit::TNotifyUI& msg) {
       if (GainedSelection(msg)) SelectDpiLevel(level);
     });
-    Route(kValueChanged, Name(u"result_DPI%d_slider", level),
-          [this, level](kit::TNotifyUI&) { ApplyDpiSlider(level); });
-    Route(kClick, Name(u"result_DPI%d_color", level), [this, level](kit::TNotifyUI&) { PickDpiColour(level); });
   }
-  Route(kItemSelect, Name(u"result_DPI_count_setting"), [this](kit::TNotifyUI& msg) {
-    if (const auto* combo = dynamic_cast<const kit::CComboUI*>(msg.sender))
-      ChangeDpiCount(combo->GetCurrentSelection());
-  });
 
   for (const LedOption& option : ledOptions_) {
     Route(kSelectChanged, option.name, [this, mode = option.mode](kit::TNotifyUI& msg) {
@@ -623,9 +596,9 @@ void N8PxPage::RouteControls() {
       SendFireKey(key);
     });
     Route(kTextChanged, Name(u"result_fire_count%d", key + 1),
-          [this](kit::TNotifyUI& msg) { LimitFireEdit(msg, kMostShots); });
+          [](kit::TNotifyUI& msg) { LimitFireEdit(msg, kMostShots); });
     Route(kTextChanged, Name(u"result_fire_time%d", key + 1),
-          [this](kit::TNotifyUI& msg) { LimitFireEdit(msg, kLongestFireTime); });
+          [](kit::TNotifyUI& msg) { LimitFireEdit(msg, kLongestFireTime); });
     Route(kKillFocus, Name(u"result_fire_count%d", key + 1),
           [this, key](kit::TNotifyUI& msg) { LeaveFireCount(key, msg); });
     Route(kKillFocus, Name(u"result_fire_time%d", key + 1), [this, key](kit::TNotifyUI& msg) {
@@ -636,14 +609,6 @@ void N8PxPage::RouteControls() {
       SendFireKey(key);
     });
   }
-}
-
-ButtonBinding* N8PxPage::BindingAt(size_t index) const {
-  const std::span<ButtonTable> tables = view_.buttonTables;
-  if (tables.empty() || index >= tables[0].size()) return nullptr;
-  if (view_.profile < 0 || static_cast<size_t>(view_.profile) >= tables.size()) return nullptr;
-  const ButtonTable& table = tables[static_cast<size_t>(view_.profile)];
-  return index < table.size() ? table[index].get() : nullptr;
 }
 
 void N8PxPage::ShowSettings() {
@@ -666,15 +631,7 @@ void N8PxPage::ShowProfile(int32_t profile) {
 void N8PxPage::ShowProfileKeys() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
-  for (int32_t n = 1; n <= mouse->ButtonCount(); ++n) {
-    kit::CControlUI* caption = Get(mouse->KeyCaptionName(n));
-    if (caption == nullptr) continue;
-    // A button the key mode's table lacks shows no assignment, not the one
-    // an earlier key mode left there.
-    const ButtonBinding* binding = BindingAt(static_cast<size_t>(n - 1));
-    caption->SetText(binding != nullptr ? traits_.assignmentText(binding->type, binding->b1, binding->b2, binding->b3)
-                                        : base::CWideString());
-  }
+  ShowKeyCaptions();
   // Only the key modes the mouse has are offered: as profile tabs, or in a
   // layout with the single profile label as its options instead.
   const int32_t keyModes = KeyModeCount();
@@ -707,20 +664,6 @@ void N8PxPage::ShowFireSettings() {
       count->SetText(base::CWideString::Format(u"%d", key.count + 1));
     if (auto* time = Get(Name(u"result_fire_time%d", number)))
       time->SetText(base::CWideString::Format(u"%d", key.time));
-  }
-}
-
-void N8PxPage::ShowDpiLevelsInUse() {
-  const int32_t levels = static_cast<int32_t>(std::min(view_.dpiTable.size(), kDpiLevelCount));
-  for (int32_t level = 1; level <= levels; ++level) {
-    const bool inUse = level <= view_.dpiCount;
-    for (std::u16string_view pattern : {u"result_DPI%d_check", u"result_DPI%d_slider", u"result_DPI%d_color"}) {
-      if (kit::CControlUI* control = Get(Name(pattern, level))) control->SetEnabled(inUse);
-    }
-    auto* check = Get<kit::COptionUI>(Name(u"result_DPI%d_check", level));
-    if (check != nullptr && MouseControls()->IsActiveDpiLevel(level, view_.currentDpi)) {
-      check->SetSelected(true, false);
-    }
   }
 }
 
@@ -777,24 +720,6 @@ void N8PxPage::ShowLedSettings() {
   if (auto* slider = Get<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(view_.ledSpeed);
 }
 
-void N8PxPage::OpenKeyAssignDialog(size_t index, const base::CWideString& captionName) {
-  const ButtonBinding* shown = BindingAt(index);
-  if (shown == nullptr || !Services().editMouseKey) return;
-  // The dialog edits a copy: whatever happens to the buffers while it is up,
-  // it never holds a binding they may free.
-  const int32_t keyMode = view_.profile;
-  ButtonBinding edited = *shown;
-  if (!Services().editMouseKey(GetOwner(), GetFamily(), edited, this)) return;
-  // The key mode shown then, or the binding itself, may be gone by now.
-  ButtonBinding* binding = view_.profile == keyMode ? BindingAt(index) : nullptr;
-  if (binding == nullptr) return;
-  *binding = edited;
-  if (kit::CControlUI* caption = Get(captionName)) {
-    caption->SetText(traits_.assignmentText(binding->type, binding->b1, binding->b2, binding->b3));
-  }
-  SendWrite(N8PxOp::ButtonBinding, ButtonArg(keyMode, binding->buttonIndex));
-}
-
 void N8PxPage::ClickReportRateIcon(int32_t rate) {
   if (view_.reportRate == rate - 1) return;
   ShowReportRateIcon(rate, view_.reportRate + 1, GetFamily(), GetManager());
@@ -840,32 +765,29 @@ void N8PxPage::SelectDpiLevel(int32_t level) {
   SendWrite(N8PxOp::DpiLevel, -1);
 }
 
-void N8PxPage::ChangeDpiCount(int32_t item) {
-  MousePageControls* mouse = MouseControls();
-  if (mouse == nullptr || item < 0) return;
-  view_.dpiCount = mouse->DpiCountOfItem(item);
-  view_.currentDpi = view_.dpiCount;
-  ShowDpiLevelsInUse();
-  SendWrite(N8PxOp::DpiLevel, -1);
-  SendDpiColourNotice();
+base::CWideString N8PxPage::AssignmentText(const ButtonBinding& binding) const {
+  return traits_.assignmentText(binding.type, binding.b1, binding.b2, binding.b3);
 }
 
-void N8PxPage::ApplyDpiSlider(int32_t level) {
-  const auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level));
-  if (slider == nullptr || level < 1 || static_cast<size_t>(level) > view_.dpiTable.size()) return;
-  DpiLevel_N8Px* entry = view_.dpiTable[static_cast<size_t>(level - 1)].get();
-  if (entry == nullptr) return;
-  entry->value = slider->GetValue();
-  MouseControls()->ShowDpiValueText(level, entry->value);
-  SendWrite(N8PxOp::DpiLevel, level);
-}
+void N8PxPage::WriteBinding(int32_t keyMode, int32_t index) { SendWrite(N8PxOp::ButtonBinding, ButtonArg(keyMode, index)); }
 
-void N8PxPage::PickDpiColour(int32_t level) {
-  if (MouseControls() == nullptr || !MouseControls()->PickDpiColour(level)) return;
-  SendWrite(N8PxOp::DpiLevel, level);
-  if (MouseControls()->IsActiveDpiLevel(level, view_.currentDpi) && view_.uartLedVariant != nullptr &&
-      *view_.uartLedVariant == 1) {
-    SendDpiColourNotice();
+void N8PxPage::WriteDpi(DpiChange change, int32_t level) {
+  switch (change) {
+    case DpiChange::Count:
+      SendWrite(N8PxOp::DpiLevel, -1);
+      SendDpiColourNotice();
+      return;
+    case DpiChange::Value:
+      SendWrite(N8PxOp::DpiLevel, level);
+      return;
+    case DpiChange::Colour:
+      SendWrite(N8PxOp::DpiLevel, level);
+      // The LED-strip variant shows the active level's colour in its strip too.
+      if (MouseControls()->IsActiveDpiLevel(level, view_.currentDpi) && view_.uartLedVariant != nullptr &&
+          *view_.uartLedVariant == 1) {
+        SendDpiColourNotice();
+      }
+      return;
   }
 }
 
@@ -881,13 +803,6 @@ void N8PxPage::OpenLedTab() {
 
 void N8PxPage::OnTabShown(TabLabel label) {
   if (label == TabLabel::Fire) TellPanelTabShown(PanelKind::Fire);
-}
-
-void N8PxPage::LimitFireEdit(kit::TNotifyUI& msg, long limit) {
-  const base::CWideString text = msg.sender->GetText();
-  if (text.IsEmpty()) return;
-  const long value = text.ToLong();
-  if (value > limit || value < 0) msg.sender->SetText(base::CWideString::Format(u"%ld", limit));
 }
 
 void N8PxPage::LeaveFireCount(int32_t key, kit::TNotifyUI& msg) {

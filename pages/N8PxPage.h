@@ -23,7 +23,7 @@
 #include "device/SettingsBuffers.h"
 #include "device/SharedValue.h"
 #include "input/AssignmentText.h"
-#include "pages/PageBase.h"
+#include "pages/MousePage.h"
 
 namespace kit {
 class COptionUI;
@@ -213,10 +213,8 @@ const N8PxTraits& N8PxTraitsOf(DeviceFamily family);
 // The warning for a preset file that cannot be written to the mouse; "%s"
 // in its text is the file's path.
 inline constexpr std::u16string_view kDamagedPresetText = u"*590";
-// The warning for a file that could not be saved; "%s" is its path.
-inline constexpr std::u16string_view kFileNotSavedText = u"*591";
 
-class N8PxPage : public PageBase {
+class N8PxPage : public MousePage {
  public:
   N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner, PageServices services);
   ~N8PxPage() override;
@@ -285,16 +283,8 @@ class N8PxPage : public PageBase {
   void ShowReportRate();
   void ShowPointerSettings();
   void ShowLedSettings();
-  // The assignment dialog on a copy of the binding of button `index` of the
-  // current key mode; on OK the copy goes into the buffers, the caption
-  // shows it and the binding is written (operation 3).
-  void OpenKeyAssignDialog(size_t index, const base::CWideString& captionName);
   // The user picked DPI level n (1..7) as the active one.
   void SelectDpiLevel(int32_t level);
-  // Level n's slider was let go: its position becomes the level's value.
-  void ApplyDpiSlider(int32_t level);
-  // Level n's colour through the colour picker.
-  void PickDpiColour(int32_t level);
   // The LED tab that fits the mouse: the LED-strip sub-page on the strip
   // variant, the LED tab otherwise.
   void OpenLedTab();
@@ -302,6 +292,12 @@ class N8PxPage : public PageBase {
  protected:
   void SendWrite(N8PxOp op, int32_t arg = 0) { PageBase::SendWrite(static_cast<int32_t>(op), arg); }
   void BindControls() override;
+  base::CWideString AssignmentText(const ButtonBinding& binding) const override;
+  // Operation 3 for the button.
+  void WriteBinding(int32_t keyMode, int32_t index) override;
+  // Operation 2 with the level changed (-1 for the count); the LED-strip
+  // sub-page follows the active level's colour.
+  void WriteDpi(DpiChange change, int32_t level) override;
   // Tab looks, captions, fire keys, DPI levels, pointer panel, LED panel,
   // then the family's own (ShowFamilySettings).
   void ShowSettings() override;
@@ -335,17 +331,8 @@ class N8PxPage : public PageBase {
   void RouteControls();
   // The LED options' effect numbers and the LED effect name, from the layout.
   void BindLedOptions();
-  // The binding of button i (0-based) in the current key mode's table; none
-  // past the end of that table or of key mode 0's, whose size counts the buttons.
-  ButtonBinding* BindingAt(size_t index) const;
   void ShowProfile(int32_t profile);
   void ClickReportRateIcon(int32_t rate);
-  void ChangeDpiCount(int32_t item);
-  // The controls of the levels in use enabled, the others disabled; the
-  // active level's check box ticked without notification.
-  void ShowDpiLevelsInUse();
-  // Keeps a fire count or time edit within its limit while the user types.
-  void LimitFireEdit(kit::TNotifyUI& msg, long limit);
   void LeaveFireCount(int32_t key, kit::TNotifyUI& msg);
   // Asks for fire key k's write with the values its edits hold now.
   void SendFireKey(int32_t key);

@@ -8,6 +8,7 @@
 #include "kit/SkinBuilder.h"
 #include "kit/Window.h"
 #include "platform/DebugOutput.h"
+#include "platform/Files.h"
 #include "platform/Path.h"
 #include "platform/Shell.h"
 #include "storage/DataFileManager.h"
@@ -306,5 +307,25 @@ void PageBase::ReadDeviceSettings() {
 }
 
 void PageBase::ApplyDeviceOperation(const WriteRequest&) {}
+
+ImageFile PageBase::ReadImageFile(const base::CWideString& path, std::vector<uint8_t>& image,
+                                  std::u16string_view notAnImageText) {
+  // One byte past an image is enough to tell a longer file, however long.
+  auto bytes = path.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(path, Info().imageSize + 1);
+  if (!bytes) return ImageFile::Unreadable;
+  if (bytes->size() != Info().imageSize) {
+    if (!notAnImageText.empty()) ShowWarning(notAnImageText);
+    return ImageFile::NotAnImage;
+  }
+  image = std::move(*bytes);
+  return ImageFile::Read;
+}
+
+bool PageBase::WriteImageFile(const base::CWideString& path, std::span<const uint8_t> image) {
+  if (WriteWholeFile(path, image.data(), image.size())) return true;
+  // A full disk, a file-size limit, a folder the user may not write to.
+  ShowWarning(kFileNotSavedText, path);
+  return false;
+}
 
 }  // namespace pages

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,17 @@ namespace pages {
 
 // The warning a page shows when its device refused a write.
 inline constexpr std::u16string_view kWriteRefusedText = u"*216";
+// The warning for a file that is not one image of the page's device.
+inline constexpr std::u16string_view kNotAnImageText = u"*083";
+// The warning for a file that could not be saved; "%s" is its path.
+inline constexpr std::u16string_view kFileNotSavedText = u"*591";
+
+// What a device image file held.
+enum class ImageFile {
+  Read,        // exactly one image of the device
+  Unreadable,  // no path, or a file that cannot be read
+  NotAnImage,  // a file of another length than the device's image
+};
 
 // The family's `usesMacroFolders`: 1 when its layout's macro panel is the
 // folder panel, 0 for the list panel; none for the keyboard.
@@ -162,6 +174,16 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // queued for the UI thread and the worker goes on: a box nobody answers
   // never holds a read, and so never the window's close.
   void ShowWarning(const base::CWideString& textId, const base::CWideString& detail = {});
+  // The device image in the file at `path`: exactly Info().imageSize bytes.
+  // A file of another length is no image of this device (writing it would
+  // overwrite the device's settings with whatever it holds): the user is
+  // warned with `notAnImageText` unless it is empty. Nothing is said of an
+  // empty path or a file that cannot be read. Any thread.
+  ImageFile ReadImageFile(const base::CWideString& path, std::vector<uint8_t>& image,
+                          std::u16string_view notAnImageText = kNotAnImageText);
+  // Writes the image to the file, replacing it; a file that cannot be
+  // written is reported with kFileNotSavedText (an old one stays as it was).
+  bool WriteImageFile(const base::CWideString& path, std::span<const uint8_t> image);
   // Reads back what a refused request was to change and shows it (worker;
   // the controls through RunOnUiThread). By default the whole device is read
   // again; families narrow it to what the request touched.

@@ -6,25 +6,12 @@
 #include <vector>
 
 #include "device/DeviceCallbacks.h"
+#include "device/T2WDevice.h"
 #include "input/PointerSettings.h"
 #include "platform/Clock.h"
-#include "platform/Files.h"
-#include "storage/MacroFiles.h"
 #include "pages/T2WPage.h"
 
 namespace pages {
-
-namespace {
-
-// Nothing but the image sizes and the preset paths is the page's business
-// in a file: the mouse judges what is inside.
-std::optional<std::vector<uint8_t>> ReadImageFile(const base::CWideString& path, size_t imageSize) {
-  if (path.IsEmpty()) return std::nullopt;
-  // One byte past an image is enough to tell a longer file, however long.
-  return platform::ReadFilePrefix(path, imageSize + 1);
-}
-
-}  // namespace
 
 void T2WPage::ReadDeviceSettings() { ReadDevice(false); }
 
@@ -89,16 +76,16 @@ T2WPage::ImageWrite T2WPage::LoadPresetConfig(int index) {
 }
 
 T2WPage::ImageWrite T2WPage::ImportDeviceImage(const base::CWideString& path, int32_t presetFlag) {
-  const size_t imageSize = Info().imageSize;
-  const auto image = ReadImageFile(path, imageSize);
-  if (!image) return ImageWrite::Unreadable;
-  if (image->size() != imageSize) {
-    // Not one of the mouse's images: writing it would overwrite the mouse's
-    // settings with whatever the file holds.
-    ShowWarning(u"*083");
-    return ImageWrite::NotAnImage;
+  std::vector<uint8_t> image;
+  switch (ReadImageFile(path, image)) {
+    case ImageFile::Read:
+      break;
+    case ImageFile::Unreadable:
+      return ImageWrite::Unreadable;
+    case ImageFile::NotAnImage:
+      return ImageWrite::NotAnImage;
   }
-  const device::T2WImageWrite written = device::WriteT2WImage(GetFamily(), *image, presetFlag);
+  const device::T2WImageWrite written = device::WriteT2WImage(GetFamily(), image, presetFlag);
   if (written == device::T2WImageWrite::NotOpened) return ImageWrite::NotOpened;
   AfterMouseOpened();
   if (written == device::T2WImageWrite::Refused) {
@@ -119,12 +106,7 @@ T2WPage::ImageWrite T2WPage::ImportDeviceImage(const base::CWideString& path, in
 bool T2WPage::ExportDeviceImage(const base::CWideString& path) {
   if (path.IsEmpty() || (traits_.needsConnectedPage && connected != 1)) return false;
   std::vector<uint8_t> image;
-  if (!device::SaveT2WImage(GetFamily(), image)) return false;
-  if (WriteWholeFile(path, image.data(), image.size())) return true;
-  // A full disk, a folder the user may not write to: the user learns that
-  // the file was not saved.
-  ShowWarning(u"*591", path);
-  return false;
+  return device::SaveT2WImage(GetFamily(), image) && WriteImageFile(path, image);
 }
 
 void T2WPage::ReportRefused() {

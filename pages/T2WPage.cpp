@@ -63,7 +63,7 @@ T* T2WPage::Get(const base::CWideString& name) const {
 }
 
 T2WPage::T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner, PageServices services)
-    : PageBase(traits.family, owner,
+    : MousePage(traits.family, owner,
                PageShape::Mouse(traits.firePanel, false, traits.traceSeparator,
                                 device::T2WViewOf(traits.family).tempData != nullptr),
                std::move(services)),
@@ -76,7 +76,7 @@ T2WPage::~T2WPage() {
 }
 
 void T2WPage::BindControls() {
-  PageBase::BindControls();
+  MousePage::BindControls();
   if (MouseControls() != nullptr) view_.buttonCount = MouseControls()->ButtonCount();
   if (const kit::CControlUI* gun = Get(Name(kGunSwitch))) gunSwitchVisible_ = gun->IsOwnVisible();
   RouteControls();
@@ -169,29 +169,11 @@ void T2WPage::RouteControls() {
     MouseControls()->AskImportPath(path);
   });
 
-  for (int32_t n = 1; n <= mouse->ButtonCount(); ++n) {
-    const auto index = static_cast<size_t>(n - 1);
-    Route(kClick, mouse->KeyCaptionName(n), [this, n, index](kit::TNotifyUI&) {
-      if (BindingAt(index) == nullptr) return;
-      MouseControls()->SwapKeyIcon(false, n);
-      OpenKeyAssignDialog(index, MouseControls()->KeyCaptionName(n));
-    });
-    Route(kClick, mouse->KeyIconName(n), [this, n, index](kit::TNotifyUI&) {
-      if (BindingAt(index) != nullptr) OpenKeyAssignDialog(index, MouseControls()->KeyCaptionName(n));
-    });
-  }
-
   for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
     Route(kSelectChanged, Name(u"result_DPI%d_check", level), [this, level](kit::TNotifyUI& msg) {
       if (GainedSelection(msg)) SelectDpiLevel(level);
     });
-    Route(kValueChanged, Name(u"result_DPI%d_slider", level),
-          [this, level](kit::TNotifyUI&) { ApplyDpiSlider(level); });
-    Route(kClick, Name(u"result_DPI%d_color", level), [this, level](kit::TNotifyUI&) { PickDpiColour(level); });
   }
-  Route(kItemSelect, Name(u"result_DPI_count_setting"), [this](kit::TNotifyUI& msg) {
-    if (const auto* combo = dynamic_cast<const kit::CComboUI*>(msg.sender)) ChangeDpiCount(combo->GetCurrentSelection());
-  });
 
   RoutePressTypes();
   RouteLedControls();
@@ -279,19 +261,16 @@ void T2WPage::ChooseLedOn(bool on) {
   WriteAtOnce(T2WWrite::LedState);
 }
 
-void T2WPage::StoreActiveDpiLevel(int32_t level) { *view_.currentDpi = level - 1; }
+void T2WPage::StoreActiveDpiLevel(int32_t level) { Mouse().SetActiveLevel(MouseControls()->CurrentDpiOfLevel(level)); }
 
-bool T2WPage::LimitFireEdit(kit::TNotifyUI& msg) {
-  const base::CWideString text = msg.sender->GetText();
-  if (text.IsEmpty()) return false;
-  const long value = text.ToLong();
-  if (value <= kT2WFireEditLimit && value >= 0) return false;
-  msg.sender->SetText(base::CWideString::Format(u"%ld", kT2WFireEditLimit));
-  return true;
+bool T2WPage::CutFireEdit(kit::TNotifyUI& msg) {
+  const base::CWideString typed = msg.sender->GetText();
+  LimitFireEdit(msg, kT2WFireEditLimit);
+  return msg.sender->GetText() != typed;
 }
 
 void T2WPage::TypeFireCount(kit::TNotifyUI& msg) {
-  if (LimitFireEdit(msg)) return;
+  if (CutFireEdit(msg)) return;
   // The edit shows the shots, the mouse keeps one less. No shots is no
   // count: the text stays for the user to finish, and nothing is stored
   // (the mouse would take -1 for continuous fire).
@@ -303,7 +282,7 @@ void T2WPage::TypeFireCount(kit::TNotifyUI& msg) {
 }
 
 void T2WPage::TypeFireTime(kit::TNotifyUI& msg) {
-  if (LimitFireEdit(msg)) return;
+  if (CutFireEdit(msg)) return;
   const base::CWideString text = msg.sender->GetText();
   if (text.IsEmpty()) return;
   view_.fireTime = static_cast<int32_t>(text.ToLong());
@@ -330,8 +309,8 @@ void T2WPage::DeviceChangedCallback(int32_t profile, int32_t dpiLevel) {
     ResetTabImages();
     ShowProfileKeys();
   }
-  if (view_.currentDpi != nullptr && dpiLevel != *view_.currentDpi) {
-    *view_.currentDpi = dpiLevel;
+  if (dpiLevel != Mouse().ActiveLevel()) {
+    Mouse().SetActiveLevel(dpiLevel);
     // The mouse settles before the level is shown; the window keeps answering meanwhile.
     kit::UiLoop& loop = kit::UiLoop::Instance();
     if (settleTimer_ != 0) loop.RemoveTimer(settleTimer_);
@@ -374,14 +353,6 @@ void T2WPage::ShowPressTypes() {
   }
 }
 
-ButtonBinding* T2WPage::BindingAt(size_t index) const {
-  const std::span<ButtonTable> tables = view_.buttonTables;
-  if (tables.empty() || index >= tables[0].size()) return nullptr;
-  if (view_.profile < 0 || static_cast<size_t>(view_.profile) >= tables.size()) return nullptr;
-  const ButtonTable& table = tables[static_cast<size_t>(view_.profile)];
-  return index < table.size() ? table[index].get() : nullptr;
-}
-
 base::CWideString T2WPage::AssignmentText(const ButtonBinding& binding) const {
   return traits_.assignmentText(binding.type, binding.b1, binding.b2);
 }
@@ -389,12 +360,7 @@ base::CWideString T2WPage::AssignmentText(const ButtonBinding& binding) const {
 void T2WPage::ShowProfileKeys() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
-  for (int32_t n = 1; n <= mouse->ButtonCount(); ++n) {
-    kit::CControlUI* caption = Get(mouse->KeyCaptionName(n));
-    if (caption == nullptr) continue;
-    const ButtonBinding* binding = BindingAt(static_cast<size_t>(n - 1));
-    caption->SetText(binding != nullptr ? AssignmentText(*binding) : base::CWideString());
-  }
+  ShowKeyCaptions();
   if (SettingsSwitch() != nullptr) SettingsSwitch()->SelectTab(kButtonsTab);
   const int32_t profile = view_.profile;
   if (mouse->SingleProfileMode()) {
@@ -423,25 +389,6 @@ void T2WPage::ShowFireSettings() {
   }
   ShowSwitch(u"result_fire_continue", continuous);
   if (auto* time = Get(Name(u"result_fire_time"))) time->SetText(base::CWideString::Format(u"%d", view_.fireTime));
-}
-
-namespace {
-int32_t ActiveLevelOf(const device::T2WView& view) {
-  return view.currentDpi != nullptr ? *view.currentDpi : (view.tempData->activeDpiLevel & 0x0F);
-}
-}  // namespace
-
-void T2WPage::ShowDpiLevelsInUse() {
-  const int32_t levels = static_cast<int32_t>(std::min(view_.dpiTable.size(), kDpiLevelCount));
-  const int32_t active = ActiveLevelOf(view_);
-  for (int32_t level = 1; level <= levels; ++level) {
-    const bool inUse = level <= view_.dpiCount;
-    for (std::u16string_view pattern : {u"result_DPI%d_check", u"result_DPI%d_slider", u"result_DPI%d_color"}) {
-      if (kit::CControlUI* control = Get(Name(pattern, level))) control->SetEnabled(inUse);
-    }
-    auto* check = Get<kit::COptionUI>(Name(u"result_DPI%d_check", level));
-    if (check != nullptr && level - 1 == active) check->SetSelected(true, false);
-  }
 }
 
 void T2WPage::ShowDpiLevels() {
@@ -483,48 +430,16 @@ void T2WPage::SelectDpiLevel(int32_t level) {
   WriteAtOnce(T2WWrite::CpiSettings);
 }
 
-void T2WPage::ApplyDpiSlider(int32_t level) {
-  const auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level));
-  if (slider == nullptr || level < 1 || static_cast<size_t>(level) > view_.dpiTable.size()) return;
-  DpiLevel_T2W* entry = view_.dpiTable[static_cast<size_t>(level - 1)].get();
-  if (entry == nullptr) return;
-  entry->value = slider->GetValue();
-  MouseControls()->ShowDpiValueText(level, entry->value);
-  StoreDpiValue(level, entry->value);
-  WriteAtOnce(T2WWrite::CpiSettings);
-}
-
-void T2WPage::PickDpiColour(int32_t level) {
-  if (MouseControls() == nullptr || !MouseControls()->PickDpiColour(level)) return;
-  WriteAtOnce(T2WWrite::CpiSettings);
-}
-
-void T2WPage::ChangeDpiCount(int32_t item) {
-  MousePageControls* mouse = MouseControls();
-  if (mouse == nullptr || item < 0) return;
-  view_.dpiCount = mouse->DpiCountOfItem(item);
-  // The last level in use becomes the active one.
-  if (view_.currentDpi != nullptr) {
-    *view_.currentDpi = view_.dpiCount - 1;
-  } else {
-    view_.tempData->activeDpiLevel =
-        static_cast<uint8_t>((view_.tempData->activeDpiLevel & 0xF0) | ((view_.dpiCount - 1) & 0x0F));
-  }
-  ShowDpiLevelsInUse();
-  WriteAtOnce(T2WWrite::CpiSettings);
-}
-
-void T2WPage::OpenKeyAssignDialog(size_t index, const base::CWideString& captionName) {
-  const ButtonBinding* shown = BindingAt(index);
-  if (shown == nullptr || !Services().editMouseKey) return;
-  const int32_t profile = view_.profile;
-  ButtonBinding edited = *shown;
-  if (!Services().editMouseKey(GetOwner(), GetFamily(), edited, this)) return;
-  ButtonBinding* binding = view_.profile == profile ? BindingAt(index) : nullptr;
-  if (binding == nullptr) return;
-  *binding = edited;
-  if (kit::CControlUI* caption = Get(captionName)) caption->SetText(AssignmentText(*binding));
+void T2WPage::WriteBinding(int32_t, int32_t) {
+  // The library sends both profiles' tables whole.
   WriteAtOnce(T2WWrite::ButtonBindings);
+}
+
+void T2WPage::WriteDpi(DpiChange change, int32_t level) {
+  if (change == DpiChange::Value) {
+    if (const auto entry = Mouse().DpiLevel(static_cast<size_t>(level - 1))) StoreDpiValue(level, entry->value);
+  }
+  WriteAtOnce(T2WWrite::CpiSettings);
 }
 
 // --- The driver variant -------------------------------------------------------------

@@ -19,8 +19,8 @@
 
 #include "base/WideString.h"
 #include "input/AssignmentText.h"
-#include "pages/PageBase.h"
-#include "pages/T2WStandIns.h"
+#include "device/T2WView.h"
+#include "pages/MousePage.h"
 
 namespace kit {
 class CCheckBoxUI;
@@ -103,7 +103,7 @@ inline constexpr std::u16string_view kContinuousCountText = u"3";
 inline constexpr int kReadsAfterImage = 21;
 inline constexpr uint32_t kReadAgainMs = 500;
 
-class T2WPage : public PageBase {
+class T2WPage : public MousePage {
  public:
   T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner, PageServices services);
   ~T2WPage() override;
@@ -149,19 +149,14 @@ class T2WPage : public PageBase {
   virtual void ShowLedSettings();
   // The user chose DPI level n (1..7) as the active one.
   void SelectDpiLevel(int32_t level);
-  // Level n's slider was let go: its position becomes the level's value.
-  void ApplyDpiSlider(int32_t level);
-  void PickDpiColour(int32_t level);
-  // The DPI count combo's item: the levels in use, the last of them active.
-  void ChangeDpiCount(int32_t item);
-  // The assignment dialog on a copy of button `index`'s binding in the
-  // current profile; on OK the binding, its caption and the write.
-  void OpenKeyAssignDialog(size_t index, const base::CWideString& captionName);
 
  protected:
   void BindControls() override;
   void ShowSettings() override;
   void OnTabShown(TabLabel label) override;
+  base::CWideString AssignmentText(const ButtonBinding& binding) const override;
+  void WriteBinding(int32_t keyMode, int32_t index) override;
+  void WriteDpi(DpiChange change, int32_t level) override;
   void SendWrite(T2WOp op, const base::CWideString& path = {}) {
     PageBase::SendWrite(static_cast<int32_t>(op), 0, path);
   }
@@ -177,7 +172,7 @@ class T2WPage : public PageBase {
   virtual void ChooseLedOn(bool on);
   // The active level chose by the user (level 1..7), before its write.
   virtual void StoreActiveDpiLevel(int32_t level);
-  // Level n's slider value changed, before its write.
+  // Level n's value changed (the slider let go), before its write.
   virtual void StoreDpiValue(int32_t /*level*/, int32_t /*value*/) {}
   // The press-type switches: their routes and how a refresh shows them.
   virtual void RoutePressTypes();
@@ -204,12 +199,9 @@ class T2WPage : public PageBase {
   void RouteFireControls();
   void RouteLedControls();
   void ShowProfile(int32_t profile, TabLabel label);
-  void ShowDpiLevelsInUse();
-  ButtonBinding* BindingAt(size_t index) const;
-  base::CWideString AssignmentText(const ButtonBinding& binding) const;
   // Keeps a fire edit within its limit while the user types; true when the
   // text was cut back (the edit then tells of its new text itself).
-  bool LimitFireEdit(kit::TNotifyUI& msg);
+  static bool CutFireEdit(kit::TNotifyUI& msg);
   void TypeFireCount(kit::TNotifyUI& msg);
   void TypeFireTime(kit::TNotifyUI& msg);
   void ToggleContinuousFire(kit::TNotifyUI& msg);

@@ -151,15 +151,13 @@ TEST_P(N8PxCalls, AnImageRoundTripsThroughTheMouse) {
   EXPECT_EQ(image, preset);
 }
 
-TEST_F(DeviceOpsTest, N8PxCalls_TheImageCallsAreTheN8PxFamiliesOnly) {
+// The T2W families' image calls are tested with their device calls.
+TEST_F(DeviceOpsTest, N8PxCalls_TheKeyboardHasNoImageCalls) {
   std::vector<uint8_t> image(VENDOR_IMAGE_SIZE, 0);
-  for (DeviceFamily family : {F::R4K, F::T2W}) {
-    SCOPED_TRACE(Code(family));
-    EXPECT_FALSE(Dll().SaveDeviceImage(family, image));
-    EXPECT_FALSE(Dll().WriteDeviceImage(family, image, 1));
-    EXPECT_EQ(Dll().ReadDeviceData(family), VENDOR_CALL_FAILED);
-    EXPECT_EQ(CallLog(family), std::vector<std::string>{});
-  }
+  EXPECT_FALSE(Dll().SaveDeviceImage(F::R4K, image));
+  EXPECT_FALSE(Dll().WriteDeviceImage(F::R4K, image, 1));
+  EXPECT_EQ(Dll().ReadDeviceData(F::R4K), VENDOR_CALL_FAILED);
+  EXPECT_EQ(CallLog(F::R4K), std::vector<std::string>{});
 }
 
 // ---- The read's start ----

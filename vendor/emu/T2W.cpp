@@ -1,5 +1,7 @@
 // Emulated T2W mouse. Image: the shared front, macro buffer 225..1295,
 // ten fire records from 1296, button bindings from 1616.
+#include <array>
+
 #include "vendor/emu/T2wCommon.h"
 
 namespace {
@@ -16,6 +18,43 @@ constexpr Layout kLayout{VENDOR_IMAGE_SIZE, 1616, 257, kFire, T2W_MACRO_DATA_FIE
 size_t FireAt(int32_t slot) { return kFire + kFireStride * static_cast<size_t>(slot); }
 bool ValidFire(int32_t slot) { return emu::InRange(slot, 0, T2W_FIRE_SLOT_COUNT - 1); }
 
+// One fire record as the mouse leaves the factory: a stage of a gun's recoil
+// control, as the rapid-fire panel shows it.
+struct FactoryFire {
+  uint8_t shots;   // 1..256
+  int8_t y;        // move per shot
+  uint16_t delay;  // between shots, a multiple of 8 (0..2040)
+};
+// Records 0 to 4 are one gun each, 5 and 6 the two stages of the 5.56 mm
+// gun, 7 to 9 the three stages of the 7.62 mm gun.
+constexpr std::array<FactoryFire, T2W_FIRE_SLOT_COUNT> kFactoryFire = {{
+    {30, 7, 96},   // AKM
+    {30, 5, 72},   // M16
+    {30, 5, 88},   // M4
+    {30, 3, 96},   // UMP9
+    {20, 5, 96},   // SCAR-L
+    {10, 4, 88},   // 5.56 mm, stage 1
+    {20, 6, 88},   // 5.56 mm, stage 2
+    {8, 5, 104},   // 7.62 mm, stage 1
+    {10, 7, 104},  // 7.62 mm, stage 2
+    {12, 9, 104},  // 7.62 mm, stage 3
+}};
+
+// The records' fire buffers as the image holds them: the stop flag (off),
+// then {0xFD shots - 1, 0, 0}, {0xFA y} and {0xFE delay / 8}, padded with
+// zeros.
+using FireBuffers = std::array<std::array<uint8_t, T2W_FIRE_BUFFER_SIZE>, T2W_FIRE_SLOT_COUNT>;
+constexpr FireBuffers FireBuffersOf(const std::array<FactoryFire, T2W_FIRE_SLOT_COUNT>& table) {
+  FireBuffers buffers{};
+  for (size_t s = 0; s < table.size(); ++s) {
+    const FactoryFire& f = table[s];
+    buffers[s] = {0x00, 0xFD, static_cast<uint8_t>(f.shots - 1), 0x00, 0x00, 0xFA, static_cast<uint8_t>(f.y),
+                  0xFE, static_cast<uint8_t>(f.delay / 8)};
+  }
+  return buffers;
+}
+constexpr FireBuffers kFactoryFireBuffers = FireBuffersOf(kFactoryFire);
+
 void Preset(int index, uint8_t* image) {
   PresetFront(kLayout, index, image);
   for (int s = 0; s < T2W_FIRE_SLOT_COUNT; ++s) {
@@ -25,6 +64,7 @@ void Preset(int index, uint8_t* image) {
     f[4] = static_cast<uint8_t>(255 - 25 * s);
     f[5] = static_cast<uint8_t>(index * 100);
     emu::PutBe16(f + 6, static_cast<uint32_t>(index));
+    std::memcpy(f + 8, kFactoryFireBuffers[static_cast<size_t>(s)].data(), T2W_FIRE_BUFFER_SIZE);
   }
   if (index == 2) {
     // One macro at the first address, bound to button 5 of profile 0.

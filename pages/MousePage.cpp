@@ -1,0 +1,131 @@
+#include "pages/MousePage.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "device/SettingsBuffers.h"
+#include "kit/Combo.h"
+#include "kit/Controls.h"
+#include "kit/PaintManager.h"
+
+namespace pages {
+
+MousePage::MousePage(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape, PageServices services)
+    : PageBase(family, owner, shape, std::move(services)), mouse_(device::MouseViewOf(family)) {}
+
+template <typename T>
+T* MousePage::Get(const base::CWideString& name) const {
+  const kit::CPaintManagerUI* manager = GetManager();
+  return manager != nullptr ? dynamic_cast<T*>(manager->FindControlByName(name)) : nullptr;
+}
+
+void MousePage::BindControls() {
+  PageBase::BindControls();
+  using namespace kit::notify;
+  MousePageControls* mouse = MouseControls();
+  if (mouse == nullptr) return;
+  for (int32_t n = 1; n <= mouse->ButtonCount(); ++n) {
+    const auto index = static_cast<size_t>(n - 1);
+    Route(kClick, mouse->KeyCaptionName(n), [this, n, index](kit::TNotifyUI&) {
+      if (BindingAt(index) == nullptr) return;
+      MouseControls()->SwapKeyIcon(false, n);
+      OpenKeyAssignDialog(index, MouseControls()->KeyCaptionName(n));
+    });
+    Route(kClick, mouse->KeyIconName(n), [this, n, index](kit::TNotifyUI&) {
+      if (BindingAt(index) != nullptr) OpenKeyAssignDialog(index, MouseControls()->KeyCaptionName(n));
+    });
+  }
+  for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
+    Route(kValueChanged, Name(u"result_DPI%d_slider", level),
+          [this, level](kit::TNotifyUI&) { ApplyDpiSlider(level); });
+    Route(kClick, Name(u"result_DPI%d_color", level), [this, level](kit::TNotifyUI&) { PickDpiColour(level); });
+  }
+  Route(kItemSelect, Name(u"result_DPI_count_setting"), [this](kit::TNotifyUI& msg) {
+    if (const auto* combo = dynamic_cast<const kit::CComboUI*>(msg.sender)) ChangeDpiCount(combo->GetCurrentSelection());
+  });
+}
+
+ButtonBinding* MousePage::BindingAt(size_t index) const {
+  const std::span<ButtonTable> tables = mouse_.buttonTables;
+  if (tables.empty() || index >= tables[0].size()) return nullptr;
+  const ButtonTable* table = mouse_.profile >= 0 ? mouse_.Table(static_cast<size_t>(mouse_.profile)) : nullptr;
+  return table != nullptr && index < table->size() ? (*table)[index].get() : nullptr;
+}
+
+void MousePage::ShowKeyCaptions() {
+  MousePageControls* mouse = MouseControls();
+  if (mouse == nullptr) return;
+  for (int32_t n = 1; n <= mouse->ButtonCount(); ++n) {
+    kit::CControlUI* caption = Get(mouse->KeyCaptionName(n));
+    if (caption == nullptr) continue;
+    const ButtonBinding* binding = BindingAt(static_cast<size_t>(n - 1));
+    caption->SetText(binding != nullptr ? AssignmentText(*binding) : base::CWideString());
+  }
+}
+
+void MousePage::OpenKeyAssignDialog(size_t index, const base::CWideString& captionName) {
+  const ButtonBinding* shown = BindingAt(index);
+  if (shown == nullptr || !Services().editMouseKey) return;
+  // The dialog edits a copy: whatever happens to the buffers while it is up,
+  // it never holds a binding they may free.
+  const int32_t keyMode = mouse_.profile;
+  ButtonBinding edited = *shown;
+  if (!Services().editMouseKey(GetOwner(), GetFamily(), edited, this)) return;
+  // The key mode shown then, or the binding itself, may be gone by now.
+  ButtonBinding* binding = mouse_.profile == keyMode ? BindingAt(index) : nullptr;
+  if (binding == nullptr) return;
+  *binding = edited;
+  if (kit::CControlUI* caption = Get(captionName)) caption->SetText(AssignmentText(*binding));
+  WriteBinding(keyMode, binding->buttonIndex);
+}
+
+void MousePage::ShowDpiLevelsInUse() {
+  MousePageControls* mouse = MouseControls();
+  if (mouse == nullptr) return;
+  const int32_t levels = static_cast<int32_t>(std::min(mouse_.DpiLevelCount(), kDpiLevelCount));
+  const int32_t active = mouse_.ActiveLevel();
+  for (int32_t level = 1; level <= levels; ++level) {
+    const bool inUse = level <= mouse_.dpiCount;
+    for (std::u16string_view pattern : {u"result_DPI%d_check", u"result_DPI%d_slider", u"result_DPI%d_color"}) {
+      if (kit::CControlUI* control = Get(Name(pattern, level))) control->SetEnabled(inUse);
+    }
+    auto* check = Get<kit::COptionUI>(Name(u"result_DPI%d_check", level));
+    if (check != nullptr && mouse->IsActiveDpiLevel(level, active)) check->SetSelected(true, false);
+  }
+}
+
+void MousePage::ChangeDpiCount(int32_t item) {
+  MousePageControls* mouse = MouseControls();
+  if (mouse == nullptr || item < 0) return;
+  mouse_.dpiCount = mouse->DpiCountOfItem(item);
+  // The last level in use becomes the active one, counted as the family counts.
+  mouse_.SetActiveLevel(mouse->CurrentDpiOfLevel(mouse_.dpiCount));
+  ShowDpiLevelsInUse();
+  WriteDpi(DpiChange::Count, -1);
+}
+
+void MousePage::ApplyDpiSlider(int32_t level) {
+  const auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level));
+  if (slider == nullptr || level < 1) return;
+  const std::optional<device::DpiLevelFields> entry = mouse_.DpiLevel(static_cast<size_t>(level - 1));
+  if (!entry) return;
+  entry->value = slider->GetValue();
+  MouseControls()->ShowDpiValueText(level, entry->value);
+  WriteDpi(DpiChange::Value, level);
+}
+
+void MousePage::PickDpiColour(int32_t level) {
+  if (MouseControls() == nullptr || !MouseControls()->PickDpiColour(level)) return;
+  WriteDpi(DpiChange::Colour, level);
+}
+
+void MousePage::LimitFireEdit(kit::TNotifyUI& msg, long limit) {
+  const base::CWideString text = msg.sender->GetText();
+  if (text.IsEmpty()) return;
+  const long value = text.ToLong();
+  if (value > limit || value < 0) msg.sender->SetText(base::CWideString::Format(u"%ld", limit));
+}
+
+}  // namespace pages

@@ -1,0 +1,79 @@
+#pragma once
+// What the pages of every mouse (the N8Px and T2W groups) do alike with the
+// buttons and the DPI panel: the button captions, the assignment dialog on a
+// copy of a binding, the DPI slider, count and colour, and the fire edits'
+// limit while the user types. It works on the family's device::MouseView;
+// the group says through its hooks how a caption reads and how a changed
+// binding or DPI setting reaches the mouse.
+//
+// Threads: the UI thread only.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/WideString.h"
+#include "device/MouseView.h"
+#include "device/Records.h"
+#include "pages/PageBase.h"
+
+namespace pages {
+
+// What of the DPI panel the user changed, for the group's write.
+enum class DpiChange {
+  Count,   // the number of levels in use, with the active level
+  Value,   // one level's slider
+  Colour,  // one level's colour
+};
+
+class MousePage : public PageBase {
+ public:
+  MousePage(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape, PageServices services);
+
+  // The family's buffers as every mouse page sees them.
+  const device::MouseView& Mouse() const { return mouse_; }
+
+  // The assignment dialog on a copy of the binding of button `index` of the
+  // current key mode; on OK the copy goes into the buffers, the caption
+  // `captionName` shows it and the group writes it (WriteBinding).
+  void OpenKeyAssignDialog(size_t index, const base::CWideString& captionName);
+  // Level n's slider was let go: its position becomes the level's value.
+  void ApplyDpiSlider(int32_t level);
+  // Level n's colour through the colour picker.
+  void PickDpiColour(int32_t level);
+  // Item `item` of the DPI count combo: that many levels in use, the last
+  // of them active, one write.
+  void ChangeDpiCount(int32_t item);
+
+ protected:
+  // The caption of a binding in the group's words.
+  virtual base::CWideString AssignmentText(const ButtonBinding& binding) const = 0;
+  // Writes the binding of button `index` of key mode `keyMode`, just changed.
+  virtual void WriteBinding(int32_t keyMode, int32_t index) = 0;
+  // Writes the DPI settings after the change; `level` (1..7) is the level
+  // changed, -1 for the count.
+  virtual void WriteDpi(DpiChange change, int32_t level) = 0;
+
+  // Routes the controls every mouse page has alike: the button captions and
+  // icons, the DPI sliders, colour buttons and count combo.
+  void BindControls() override;
+  // The binding of button i (0-based) in the current key mode's table; none
+  // past the end of that table or of key mode 0's, whose size counts the buttons.
+  ButtonBinding* BindingAt(size_t index) const;
+  // Every button caption from the current key mode's table; a button that
+  // table lacks shows none, not the one an earlier key mode left there.
+  void ShowKeyCaptions();
+  // The controls of the levels in use enabled, the others disabled; the
+  // active level's check box ticked without notification.
+  void ShowDpiLevelsInUse();
+  // Keeps a fire count or time edit within 0..limit while the user types;
+  // an empty edit is left alone.
+  static void LimitFireEdit(kit::TNotifyUI& msg, long limit);
+
+ private:
+  template <typename T = kit::CControlUI>
+  T* Get(const base::CWideString& name) const;
+
+  device::MouseView mouse_;
+};
+
+}  // namespace pages
