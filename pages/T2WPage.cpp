@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "device/ColourWord.h"
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "device/LibraryGuard.h"
 #include "input/AssignmentText.h"
-#include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "storage/DataFileManager.h"
@@ -19,8 +17,6 @@ namespace pages {
 namespace {
 
 constexpr int kButtonsTab = 0;
-// The mouse settles this long after it reported a new DPI level.
-constexpr uint32_t kSettleMs = 100;
 
 // The LED mode options, numbered 1..7 in this order.
 constexpr std::array<std::u16string_view, 7> kLedModeOptions = {
@@ -71,7 +67,6 @@ T2WPage::T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner, PageServices s
       view_(device::T2WViewOf(traits.family)) {}
 
 T2WPage::~T2WPage() {
-  if (settleTimer_ != 0) kit::UiLoop::Instance().RemoveTimer(settleTimer_);
   if (traits_.changeCallback) device_callbacks::SetChangeHandler(GetFamily(), {});
 }
 
@@ -135,24 +130,6 @@ void T2WPage::RouteControls() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
 
-  constexpr std::array<TabLabel, 2> kProfileLabels = {TabLabel::Profile1, TabLabel::Profile2};
-  for (int32_t p = 0; p < 2; ++p) {
-    Route(kClick, Name(u"profile%d", p + 1), [this, p, label = kProfileLabels[static_cast<size_t>(p)]](
-                                                 kit::TNotifyUI&) { ShowProfile(p, label); });
-    Route(kSelectChanged, Name(u"option_profile%d", p + 1), [this, p](kit::TNotifyUI& msg) {
-      if (!GainedSelection(msg)) return;
-      view_.profile = p;
-      ShowProfileKeys();
-      WriteAtOnce(T2WWrite::KeyMode);
-    });
-  }
-  Route(kClick, Name(u"profile"), [this](kit::TNotifyUI&) {
-    if (SettingsSwitch() != nullptr) SettingsSwitch()->SelectTab(kButtonsTab);
-    ShowProfileKeys();
-    ResetTabImages();
-    MouseControls()->ShowPushedImage(TabLabel::SingleProfile, false);
-  });
-
   Route(kClick, Name(u"write_data"), [this](kit::TNotifyUI&) { SendWrite(T2WOp::Commit); });
   constexpr std::array<T2WOp, 3> kPresets = {T2WOp::Preset1, T2WOp::Preset2, T2WOp::Preset3};
   for (int n = 1; n <= kPresetCount; ++n) {
@@ -168,12 +145,6 @@ void T2WPage::RouteControls() {
     base::CWideString path;
     MouseControls()->AskImportPath(path);
   });
-
-  for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
-    Route(kSelectChanged, Name(u"result_DPI%d_check", level), [this, level](kit::TNotifyUI& msg) {
-      if (GainedSelection(msg)) SelectDpiLevel(level);
-    });
-  }
 
   RoutePressTypes();
   RouteLedControls();
@@ -242,15 +213,6 @@ void T2WPage::RouteFireControls() {
 
 // --- Handlers -------------------------------------------------------------------
 
-void T2WPage::ShowProfile(int32_t profile, TabLabel label) {
-  if (SettingsSwitch() != nullptr) SettingsSwitch()->SelectTab(kButtonsTab);
-  view_.profile = profile;
-  ShowProfileKeys();
-  ResetTabImages();
-  MouseControls()->ShowSelected(label);
-  WriteAtOnce(T2WWrite::KeyMode);
-}
-
 void T2WPage::ChooseLedMode(int32_t mode) {
   *view_.mcuLedMode = mode;
   WriteAtOnce(T2WWrite::LedState);
@@ -301,25 +263,6 @@ void T2WPage::ToggleContinuousFire(kit::TNotifyUI& msg) {
     view_.fireCount = static_cast<int32_t>(std::min(shots, kT2WFireEditLimit) - 1);
   }
   WriteAtOnce(T2WWrite::FireCountTime);
-}
-
-void T2WPage::DeviceChangedCallback(int32_t profile, int32_t dpiLevel) {
-  if (profile != view_.profile) {
-    view_.profile = profile;
-    ResetTabImages();
-    ShowProfileKeys();
-  }
-  if (dpiLevel != Mouse().ActiveLevel()) {
-    Mouse().SetActiveLevel(dpiLevel);
-    // The mouse settles before the level is shown; the window keeps answering meanwhile.
-    kit::UiLoop& loop = kit::UiLoop::Instance();
-    if (settleTimer_ != 0) loop.RemoveTimer(settleTimer_);
-    settleTimer_ = loop.AddTimer(kSettleMs, [this] {
-      kit::UiLoop::Instance().RemoveTimer(settleTimer_);
-      settleTimer_ = 0;
-      ShowDpiLevels();
-    });
-  }
 }
 
 void T2WPage::OnTabShown(TabLabel label) {
@@ -389,25 +332,6 @@ void T2WPage::ShowFireSettings() {
   }
   ShowSwitch(u"result_fire_continue", continuous);
   if (auto* time = Get(Name(u"result_fire_time"))) time->SetText(base::CWideString::Format(u"%d", view_.fireTime));
-}
-
-void T2WPage::ShowDpiLevels() {
-  MousePageControls* mouse = MouseControls();
-  if (mouse == nullptr) return;
-  ShowDpiLevelsInUse();
-  const int32_t levels = static_cast<int32_t>(std::min(view_.dpiTable.size(), kDpiLevelCount));
-  for (int32_t level = 1; level <= levels; ++level) {
-    const DpiLevel_T2W* entry = view_.dpiTable[static_cast<size_t>(level - 1)].get();
-    if (entry == nullptr) continue;
-    if (auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level))) slider->SetValue(entry->value);
-    mouse->ShowDpiValueText(level, entry->value);
-    mouse->ShowDpiColour(level, PackColourWord(static_cast<uint8_t>(entry->red), static_cast<uint8_t>(entry->green),
-                                               static_cast<uint8_t>(entry->blue)));
-  }
-  if (auto* combo = Get<kit::CComboUI>(Name(u"result_DPI_count_setting"))) {
-    combo->SetInternalVisible(true);
-    combo->SelectItemAt(mouse->ItemOfDpiCount(view_.dpiCount));
-  }
 }
 
 void T2WPage::ShowLedSettings() {

@@ -138,17 +138,12 @@ class T2WPage : public MousePage {
   // The mouse's image into the file; true when the file was written.
   bool ExportDeviceImage(const base::CWideString& path);
 
-  // The mouse changed its own profile or DPI level (UI thread). Equal values
-  // change nothing; a new level is shown once the mouse settled.
-  void DeviceChangedCallback(int32_t profile, int32_t dpiLevel);
-
   // --- The controls (UI thread) ---
   void ShowProfileKeys() override;
   void ShowFireSettings();
-  void ShowDpiLevels();
   virtual void ShowLedSettings();
   // The user chose DPI level n (1..7) as the active one.
-  void SelectDpiLevel(int32_t level);
+  void SelectDpiLevel(int32_t level) override;
 
  protected:
   void BindControls() override;
@@ -157,6 +152,7 @@ class T2WPage : public MousePage {
   base::CWideString AssignmentText(const ButtonBinding& binding) const override;
   void WriteBinding(int32_t keyMode, int32_t index) override;
   void WriteDpi(DpiChange change, int32_t level) override;
+  void WriteKeyMode() override { WriteAtOnce(T2WWrite::KeyMode); }
   void SendWrite(T2WOp op, const base::CWideString& path = {}) {
     PageBase::SendWrite(static_cast<int32_t>(op), 0, path);
   }
@@ -198,7 +194,6 @@ class T2WPage : public MousePage {
   void RouteControls();
   void RouteFireControls();
   void RouteLedControls();
-  void ShowProfile(int32_t profile, TabLabel label);
   // Keeps a fire edit within its limit while the user types; true when the
   // text was cut back (the edit then tells of its new text itself).
   static bool CutFireEdit(kit::TNotifyUI& msg);
@@ -210,8 +205,6 @@ class T2WPage : public MousePage {
   device::T2WView view_;
   // The gun switch showed when the page was built: it then shows in profile 2 only.
   bool gunSwitchVisible_ = false;
-  // The change report's DPI level waits for the mouse to settle.
-  uint32_t settleTimer_ = 0;
 };
 
 // The page of each family, under the name the program knows it by.
