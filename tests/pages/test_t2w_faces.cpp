@@ -11,6 +11,7 @@
 #include "device/SettingsBuffers.h"
 #include "platform/Path.h"
 #include "storage/MacroFiles.h"
+#include "tests/support/NamedCases.h"
 #include "tests/pages/T2WPageSupport.h"
 
 namespace pagetest {
@@ -43,6 +44,33 @@ TEST_F(T2WOnlyTest, OneLedOptionChangeMakesOneLedWrite) {
   EXPECT_EQ(Calls("Device_Set_MCULED_Current_Mode"), 1);
   EXPECT_EQ(MouseLedMode(), 3);
 }
+
+// Every LED option group: the option gaining the selection writes the LED
+// state once, the one losing it nothing.
+struct LedGroupCase : testsupport::NamedCase {
+  const char16_t* first;
+  const char16_t* second;
+};
+
+class LedGroupTest : public T2WOnlyTest, public ::testing::WithParamInterface<LedGroupCase> {};
+
+TEST_P(LedGroupTest, ChangingTheOptionWritesTheLedStateOnce) {
+  OpenPage();
+  ShowTab(u"led_Settings");
+  const base::CWideString chosen = Name(driver_->Checked(Name(GetParam().first)) ? GetParam().second : GetParam().first);
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(chosen));
+  Settle();
+  EXPECT_TRUE(driver_->Checked(chosen));
+  EXPECT_EQ(Calls("Device_Set_Led_On_Off"), 1);
+  EXPECT_EQ(Calls("Device_Set_MCULED_Current_Mode"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, LedGroupTest,
+                         ::testing::Values(LedGroupCase{{"Mode"}, u"result_LED_mode_rainbow", u"result_LED_mode_off"},
+                                           LedGroupCase{{"Light"}, u"result_LED_light_all", u"result_LED_light_half"},
+                                           LedGroupCase{{"Status"}, u"result_LED_status_on", u"result_LED_status_off"}),
+                         testsupport::CaseName());
 
 TEST_F(T2WOnlyTest, ARefusedLedWriteIsReadBackAndWarned) {
   OpenPage();

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "device/LibraryGuard.h"
 #include "kit/Combo.h"
 #include "kit/UiLoop.h"
 #include "tests/pages/T2WPageSupport.h"
@@ -30,6 +32,13 @@ TEST_P(T2WPagesTest, AReadShowsTheMouseAndWritesNothingBack) {
   EXPECT_TRUE(driver_->Enabled(DevicePanel()));
   EXPECT_FALSE(driver_->Visible(Name(u"no_device")));
 
+  // Switches and options that differ from the mouse: the read moves them
+  // back, and writes none of them.
+  for (std::u16string_view name : {u"result_fire_continue", u"result_middle_key_switch_pro", u"result_LED_status_off",
+                                   u"result_LED_mode_rainbow", u"result_DPI2_check"}) {
+    auto* option = driver_->Get<kit::COptionUI>(Name(name));
+    option->SetSelected(!option->IsSelected(), false);
+  }
   ClearCalls();
   Send(pages::kReadDeviceOp);
   EXPECT_GT(Calls("ReadMCUDevice"), 0);
@@ -97,6 +106,34 @@ TEST_P(T2WPagesTest, AProfileTabClickWritesTheKeyModeOnce) {
   Settle();
   EXPECT_EQ(Calls("Device_Set_Key_Mode"), 1);
   EXPECT_EQ(MouseKeyMode(), 1);
+}
+
+// A change made while a panel's own work is inside the library waits for it
+// on the worker: the UI thread never waits for the library's guard.
+TEST_P(T2WPagesTest, AChangeWhileAPanelsWorkHoldsTheLibraryIsWrittenAfterIt) {
+  OpenPage();
+  ASSERT_TRUE(driver_->Select(Name(u"result_DPI_count_setting"), 5));
+  Settle();
+  device::SetGuardChecks(true);
+  std::atomic<bool> inside{false};
+  std::atomic<bool> release{false};
+  pages::SendDeviceWork(T2W().GetManager(), F(), pages::DeviceWork{.run =
+                                                                       [&] {
+                                                                         device::LibraryGuard guard(F());
+                                                                         inside = true;
+                                                                         while (!release) std::this_thread::yield();
+                                                                       },
+                                                                   .done = {}});
+  ASSERT_TRUE(PumpUntil([&] { return inside.load(); }));
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(Name(u"result_DPI2_check")));
+  driver_->Pump();
+  EXPECT_EQ(Calls("Device_Set_Current_CPI"), 0);
+  release = true;
+  Settle();
+  device::SetGuardChecks(false);
+  EXPECT_EQ(Calls("Device_Set_Current_CPI"), 1);
+  EXPECT_THAT(warnings_, IsEmpty());
 }
 
 // --- Rapid-fire edits ------------------------------------------------------------
