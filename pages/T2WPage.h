@@ -166,7 +166,7 @@ class T2WPage : public MousePage {
   // LED mode n (1..7) and on/off chosen by the user.
   virtual void ChooseLedMode(int32_t mode);
   virtual void ChooseLedOn(bool on);
-  // The active level chose by the user (level 1..7), before its write.
+  // The active level the user chose (level 1..7), before its write.
   virtual void StoreActiveDpiLevel(int32_t level);
   // Level n's value changed (the slider let go), before its write.
   virtual void StoreDpiValue(int32_t /*level*/, int32_t /*value*/) {}
@@ -185,7 +185,7 @@ class T2WPage : public MousePage {
 
  private:
   // One read of the mouse; true when it was read. `fromImage`: the read
-  // follows an image write and offers the mouse no preset.
+  // follows an image write or a refusal and offers the mouse no preset.
   bool ReadDevice(bool fromImage);
   // A refused write of the page's own (worker): the mouse read again, the warning.
   void ReportRefused();
