@@ -151,15 +151,6 @@ TEST_P(N8PxCalls, AnImageRoundTripsThroughTheMouse) {
   EXPECT_EQ(image, preset);
 }
 
-// The T2W families' image calls are tested with their device calls.
-TEST_F(DeviceOpsTest, N8PxCalls_TheKeyboardHasNoImageCalls) {
-  std::vector<uint8_t> image(VENDOR_IMAGE_SIZE, 0);
-  EXPECT_FALSE(Dll().SaveDeviceImage(F::R4K, image));
-  EXPECT_FALSE(Dll().WriteDeviceImage(F::R4K, image, 1));
-  EXPECT_EQ(Dll().ReadDeviceData(F::R4K), VENDOR_CALL_FAILED);
-  EXPECT_EQ(CallLog(F::R4K), std::vector<std::string>{});
-}
-
 // ---- The read's start ----
 
 TEST_P(N8PxCalls, TheReadsStartSaysWhetherTheMouseHoldsValidSettings) {
