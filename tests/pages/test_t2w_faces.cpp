@@ -26,7 +26,7 @@ class T2WOnlyTest : public T2WPageTest {
  protected:
   T2WOnlyTest() : T2WPageTest(DeviceFamily::T2W) {}
   int32_t MouseLedMode() {
-    return ReadBack([this](DLLFunctionManager& dll) {
+    return ReadBack([](DLLFunctionManager& dll) {
       const auto shown = DeviceState_T2W;
       EXPECT_TRUE(dll.ReadLedState());
       return std::exchange(DeviceState_T2W, shown).mcuLedMode;
