@@ -279,10 +279,8 @@ void T2WPage::ShowSettings() {
   ShowLedSettings();
 }
 
-kit::CCheckBoxUI* T2WPage::Switch(std::u16string_view name) { return Get<kit::CCheckBoxUI>(Name(name)); }
-
 void T2WPage::ShowSwitch(std::u16string_view name, bool checked) {
-  if (kit::CCheckBoxUI* box = Switch(name)) box->SetChecked(checked, false);
+  if (auto* box = Get<kit::CCheckBoxUI>(Name(name))) box->SetChecked(checked, false);
 }
 
 void T2WPage::ShowPressTypes() {
