@@ -138,6 +138,11 @@ TEST_F(T2WOnlyTest, ThePageFollowsTheMousesOwnProfileAndAnEqualReportChangesNoth
   EXPECT_THAT(SetCalls(), IsEmpty());
 }
 
+TEST_F(T2WOnlyTest, ThePageHoldsItsRapidFirePanel) {
+  OpenPage();
+  EXPECT_NE(T2W().Panel(pages::PanelKind::Fire), nullptr);
+}
+
 // --- The driver variant ---------------------------------------------------------------
 
 class DriverPageTest : public T2WPageTest {
