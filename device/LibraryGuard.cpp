@@ -64,4 +64,10 @@ LibraryGuard::LibraryGuard(DeviceFamily family) : mutex_(GuardOf(family)) {
 
 LibraryGuard::~LibraryGuard() { mutex_.unlock(); }
 
+TryLibraryGuard::TryLibraryGuard(DeviceFamily family) : mutex_(GuardOf(family)), owns_(mutex_.try_lock()) {}
+
+TryLibraryGuard::~TryLibraryGuard() {
+  if (owns_) mutex_.unlock();
+}
+
 }  // namespace device

@@ -25,6 +25,23 @@ class LibraryGuard {
   std::recursive_mutex& mutex_;
 };
 
+// Takes the family's guard only when no other thread holds it; a thread
+// that holds it already takes it again. For the UI thread's own short library
+// calls, which must never wait for a worker: when Owns() is false the caller
+// hands its call to the worker instead.
+class TryLibraryGuard {
+ public:
+  explicit TryLibraryGuard(DeviceFamily family);
+  ~TryLibraryGuard();
+  TryLibraryGuard(const TryLibraryGuard&) = delete;
+  TryLibraryGuard& operator=(const TryLibraryGuard&) = delete;
+  bool Owns() const { return owns_; }
+
+ private:
+  std::recursive_mutex& mutex_;
+  bool owns_;
+};
+
 // While on, a guard the UI thread cannot take at once, or a guard taken
 // inside a library callback, ends the process with a message naming the
 // family; while off, the UI thread just waits its turn. The worker hands work

@@ -1,10 +1,13 @@
 #include "pages/MousePage.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
 
+#include "device/ColourWord.h"
 #include "device/SettingsBuffers.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
@@ -14,6 +17,19 @@ namespace pages {
 
 MousePage::MousePage(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape, PageServices services)
     : PageBase(family, owner, shape, std::move(services)), mouse_(device::MouseViewOf(family)) {}
+
+namespace {
+
+// The mouse settles this long after it reported a new DPI level.
+constexpr uint32_t kSettleMs = 100;
+constexpr int kButtonsTab = 0;
+constexpr std::array<TabLabel, 3> kProfileLabels = {TabLabel::Profile1, TabLabel::Profile2, TabLabel::Profile3};
+
+}  // namespace
+
+MousePage::~MousePage() {
+  if (settleTimer_ != 0) kit::UiLoop::Instance().RemoveTimer(settleTimer_);
+}
 
 template <typename T>
 T* MousePage::Get(const base::CWideString& name) const {
@@ -26,6 +42,23 @@ void MousePage::BindControls() {
   using namespace kit::notify;
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
+  const auto keyModes = static_cast<int32_t>(std::min(mouse_.buttonTables.size(), kProfileLabels.size()));
+  for (int32_t p = 0; p < keyModes; ++p) {
+    Route(kClick, Name(u"profile%d", p + 1), [this, p](kit::TNotifyUI&) { ShowProfileTab(p); });
+    Route(kSelectChanged, Name(u"option_profile%d", p + 1), [this, p](kit::TNotifyUI& msg) {
+      if (!GainedSelection(msg)) return;
+      mouse_.profile = p;
+      ShowProfileKeys();
+      WriteKeyMode();
+    });
+  }
+  // The single profile label shows the buttons; the key mode stays.
+  Route(kClick, Name(u"profile"), [this](kit::TNotifyUI&) {
+    if (SettingsSwitch() != nullptr) SettingsSwitch()->SelectTab(kButtonsTab);
+    ShowProfileKeys();
+    ResetTabImages();
+    MouseControls()->ShowPushedImage(TabLabel::SingleProfile, false);
+  });
   for (int32_t n = 1; n <= mouse->ButtonCount(); ++n) {
     const auto index = static_cast<size_t>(n - 1);
     Route(kClick, mouse->KeyCaptionName(n), [this, n, index](kit::TNotifyUI&) {
@@ -38,6 +71,9 @@ void MousePage::BindControls() {
     });
   }
   for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
+    Route(kSelectChanged, Name(u"result_DPI%d_check", level), [this, level](kit::TNotifyUI& msg) {
+      if (GainedSelection(msg)) SelectDpiLevel(level);
+    });
     Route(kValueChanged, Name(u"result_DPI%d_slider", level),
           [this, level](kit::TNotifyUI&) { ApplyDpiSlider(level); });
     Route(kClick, Name(u"result_DPI%d_color", level), [this, level](kit::TNotifyUI&) { PickDpiColour(level); });
@@ -119,6 +155,51 @@ void MousePage::ApplyDpiSlider(int32_t level) {
 void MousePage::PickDpiColour(int32_t level) {
   if (MouseControls() == nullptr || !MouseControls()->PickDpiColour(level)) return;
   WriteDpi(DpiChange::Colour, level);
+}
+
+void MousePage::ShowProfileTab(int32_t keyMode) {
+  if (SettingsSwitch() != nullptr) SettingsSwitch()->SelectTab(kButtonsTab);
+  mouse_.profile = keyMode;
+  ShowProfileKeys();
+  ResetTabImages();
+  MouseControls()->ShowSelected(kProfileLabels[static_cast<size_t>(keyMode)]);
+  WriteKeyMode();
+}
+
+void MousePage::ShowDpiLevels() {
+  MousePageControls* mouse = MouseControls();
+  if (mouse == nullptr) return;
+  ShowDpiLevelsInUse();
+  const int32_t levels = static_cast<int32_t>(std::min(mouse_.DpiLevelCount(), kDpiLevelCount));
+  for (int32_t level = 1; level <= levels; ++level) {
+    const std::optional<device::DpiLevelFields> entry = mouse_.DpiLevel(static_cast<size_t>(level - 1));
+    if (!entry) continue;
+    if (auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level))) slider->SetValue(entry->value);
+    mouse->ShowDpiValueText(level, entry->value);
+    mouse->ShowDpiColour(level, PackColourWord(static_cast<uint8_t>(entry->red), static_cast<uint8_t>(entry->green),
+                                               static_cast<uint8_t>(entry->blue)));
+  }
+  if (auto* combo = Get<kit::CComboUI>(Name(u"result_DPI_count_setting"))) {
+    combo->SetInternalVisible(true);
+    combo->SelectItemAt(mouse->ItemOfDpiCount(mouse_.dpiCount));
+  }
+}
+
+void MousePage::DeviceChangedCallback(int32_t keyMode, int32_t dpiLevel) {
+  if (keyMode != mouse_.profile) {
+    mouse_.profile = keyMode;
+    ResetTabImages();
+    ShowProfileKeys();
+  }
+  if (dpiLevel == mouse_.ActiveLevel()) return;
+  mouse_.SetActiveLevel(dpiLevel);
+  kit::UiLoop& loop = kit::UiLoop::Instance();
+  if (settleTimer_ != 0) loop.RemoveTimer(settleTimer_);
+  settleTimer_ = loop.AddTimer(kSettleMs, [this] {
+    kit::UiLoop::Instance().RemoveTimer(settleTimer_);
+    settleTimer_ = 0;
+    ShowDpiLevels();
+  });
 }
 
 void MousePage::LimitFireEdit(kit::TNotifyUI& msg, long limit) {

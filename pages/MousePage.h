@@ -28,6 +28,7 @@ enum class DpiChange {
 class MousePage : public PageBase {
  public:
   MousePage(DeviceFamily family, kit::CWindowWnd* owner, const PageShape& shape, PageServices services);
+  ~MousePage() override;
 
   // The family's buffers as every mouse page sees them.
   const device::MouseView& Mouse() const { return mouse_; }
@@ -36,6 +37,8 @@ class MousePage : public PageBase {
   // current key mode; on OK the copy goes into the buffers, the caption
   // `captionName` shows it and the group writes it (WriteBinding).
   void OpenKeyAssignDialog(size_t index, const base::CWideString& captionName);
+  // The user chose DPI level n (1..7) as the active one.
+  virtual void SelectDpiLevel(int32_t level) = 0;
   // Level n's slider was let go: its position becomes the level's value.
   void ApplyDpiSlider(int32_t level);
   // Level n's colour through the colour picker.
@@ -43,6 +46,15 @@ class MousePage : public PageBase {
   // Item `item` of the DPI count combo: that many levels in use, the last
   // of them active, one write.
   void ChangeDpiCount(int32_t item);
+  // The DPI panel from the buffers: the levels in use and the active one,
+  // each level's slider, value text and colour, the count combo.
+  virtual void ShowDpiLevels();
+
+  // The mouse changed its own key mode or DPI level (its library's change
+  // report, on the UI thread). A new key mode shows its captions; a new
+  // level is shown once the mouse settled, the window answering meanwhile.
+  // A report of what the page holds changes nothing; nothing is written.
+  void DeviceChangedCallback(int32_t keyMode, int32_t dpiLevel);
 
  protected:
   // The caption of a binding in the group's words.
@@ -52,9 +64,12 @@ class MousePage : public PageBase {
   // Writes the DPI settings after the change; `level` (1..7) is the level
   // changed, -1 for the count.
   virtual void WriteDpi(DpiChange change, int32_t level) = 0;
+  // Writes the key mode the user just chose.
+  virtual void WriteKeyMode() = 0;
 
-  // Routes the controls every mouse page has alike: the button captions and
-  // icons, the DPI sliders, colour buttons and count combo.
+  // Routes the controls every mouse page has alike: the profile tabs, the
+  // profile options and the single profile label, the button captions and
+  // icons, the DPI level checks, sliders, colour buttons and count combo.
   void BindControls() override;
   // The binding of button i (0-based) in the current key mode's table; none
   // past the end of that table or of key mode 0's, whose size counts the buttons.
@@ -73,7 +88,13 @@ class MousePage : public PageBase {
   template <typename T = kit::CControlUI>
   T* Get(const base::CWideString& name) const;
 
+  // A click on profile tab `keyMode` + 1: the buttons' tab, that key mode's
+  // captions, the tab selected, the write.
+  void ShowProfileTab(int32_t keyMode);
+
   device::MouseView mouse_;
+  // The change report's DPI level waits for the mouse to settle.
+  uint32_t settleTimer_ = 0;
 };
 
 }  // namespace pages

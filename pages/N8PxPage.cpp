@@ -82,7 +82,6 @@ N8PxPage::N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner, PageService
       view_(device::N8PxViewOf(traits.family)) {}
 
 N8PxPage::~N8PxPage() {
-  if (settleTimer_ != 0) kit::UiLoop::Instance().RemoveTimer(settleTimer_);
   device_callbacks::SetChangeHandler(GetFamily(), {});
   if (traits_.resetReport) device_callbacks::SetResetHandler({});
 }
@@ -360,25 +359,6 @@ bool N8PxPage::ApplyOperation(const WriteRequest& request, bool& resets) {
   return ApplyFamilyOperation(request);
 }
 
-void N8PxPage::DeviceChangedCallback(int32_t profile, int32_t dpiLevel) {
-  if (profile != view_.profile) {
-    view_.profile = profile;
-    ResetTabImages();
-    ShowProfileKeys();
-  }
-  if (dpiLevel != view_.currentDpi) {
-    view_.currentDpi = dpiLevel;
-    // The mouse settles before the level is shown; the window keeps answering meanwhile.
-    kit::UiLoop& loop = kit::UiLoop::Instance();
-    if (settleTimer_ != 0) loop.RemoveTimer(settleTimer_);
-    settleTimer_ = loop.AddTimer(kSettleMs, [this] {
-      kit::UiLoop::Instance().RemoveTimer(settleTimer_);
-      settleTimer_ = 0;
-      ShowDpiLevels();
-    });
-  }
-}
-
 void N8PxPage::DeviceResetCallback(int32_t status) {
   if (status != 0) return;
   EndDeviceReset(GetFamily());
@@ -510,26 +490,6 @@ void N8PxPage::RouteControls() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
 
-  for (int32_t p = 0; p < 3; ++p) {
-    Route(kClick, Name(u"profile%d", p + 1), [this, p](kit::TNotifyUI&) {
-      ShowProfile(p);
-      ResetTabImages();
-      MouseControls()->ShowSelected(kProfileLabels[static_cast<size_t>(p)]);
-      SendWrite(N8PxOp::KeyMode);
-    });
-    Route(kSelectChanged, Name(u"option_profile%d", p + 1), [this, p](kit::TNotifyUI& msg) {
-      if (!GainedSelection(msg)) return;
-      view_.profile = p;
-      ShowProfileKeys();
-      SendWrite(N8PxOp::KeyMode);
-    });
-  }
-  Route(kClick, Name(u"profile"), [this](kit::TNotifyUI&) {
-    if (SettingsSwitch() != nullptr) SettingsSwitch()->SelectTab(kButtonsTab);
-    ShowProfileKeys();
-    ResetTabImages();
-    MouseControls()->ShowPushedImage(TabLabel::SingleProfile, false);
-  });
   Route(kClick, Name(u"led_Settings"), [this](kit::TNotifyUI&) { OpenLedTab(); });
 
   for (int index = 0; index < kPresetCount; ++index) {
@@ -558,12 +518,6 @@ void N8PxPage::RouteControls() {
       if (!GainedSelection(msg)) return;
       view_.reportRate = rate - 1;
       SendWrite(N8PxOp::ReportRate);
-    });
-  }
-
-  for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
-    Route(kSelectChanged, Name(u"result_DPI%d_check", level), [this, level](kit::TNotifyUI& msg) {
-      if (GainedSelection(msg)) SelectDpiLevel(level);
     });
   }
 
@@ -622,12 +576,6 @@ void N8PxPage::ShowSettings() {
   ShowFamilySettings();
 }
 
-void N8PxPage::ShowProfile(int32_t profile) {
-  if (SettingsSwitch() != nullptr) SettingsSwitch()->SelectTab(kButtonsTab);
-  view_.profile = profile;
-  ShowProfileKeys();
-}
-
 void N8PxPage::ShowProfileKeys() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
@@ -668,24 +616,7 @@ void N8PxPage::ShowFireSettings() {
 }
 
 void N8PxPage::ShowDpiLevels() {
-  MousePageControls* mouse = MouseControls();
-  if (mouse == nullptr) return;
-  ShowDpiLevelsInUse();
-  const std::vector<DpiLevelPtr_N8Px>& table = view_.dpiTable;
-  const int32_t levels = static_cast<int32_t>(std::min(table.size(), kDpiLevelCount));
-  for (int32_t level = 1; level <= levels; ++level) {
-    auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level));
-    const DpiLevel_N8Px* entry = table[static_cast<size_t>(level - 1)].get();
-    if (entry == nullptr) continue;
-    if (slider != nullptr) slider->SetValue(entry->value);
-    mouse->ShowDpiValueText(level, entry->value);
-    mouse->ShowDpiColour(level, PackColourWord(static_cast<uint8_t>(entry->red), static_cast<uint8_t>(entry->green),
-                                               static_cast<uint8_t>(entry->blue)));
-  }
-  if (auto* combo = Get<kit::CComboUI>(Name(u"result_DPI_count_setting"))) {
-    combo->SetInternalVisible(true);
-    combo->SelectItemAt(mouse->ItemOfDpiCount(view_.dpiCount));
-  }
+  MousePage::ShowDpiLevels();
   ShowReportRate();
 }
 

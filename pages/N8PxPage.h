@@ -235,8 +235,7 @@ class N8PxPage : public MousePage {
   bool AwaitsRestart() const override { return awaitingRestart_; }
   void OnNotify(kit::TNotifyUI& msg) override;
 
-  // The library's reports, on the UI thread.
-  void DeviceChangedCallback(int32_t profile, int32_t dpiLevel);
+  // The library's reset report, on the UI thread.
   void DeviceResetCallback(int32_t status);
 
   // What became of an image meant for the device.
@@ -278,13 +277,14 @@ class N8PxPage : public MousePage {
   // The panels, each from the buffers.
   void ShowProfileKeys() override;
   void ShowFireSettings();
-  void ShowDpiLevels();
+  // The DPI panel, then the report rate shown among the DPI levels.
+  void ShowDpiLevels() override;
   // The rate option and icons of the rate in the buffers.
   void ShowReportRate();
   void ShowPointerSettings();
   void ShowLedSettings();
   // The user picked DPI level n (1..7) as the active one.
-  void SelectDpiLevel(int32_t level);
+  void SelectDpiLevel(int32_t level) override;
   // The LED tab that fits the mouse: the LED-strip sub-page on the strip
   // variant, the LED tab otherwise.
   void OpenLedTab();
@@ -298,6 +298,8 @@ class N8PxPage : public MousePage {
   // Operation 2 with the level changed (-1 for the count); the LED-strip
   // sub-page follows the active level's colour.
   void WriteDpi(DpiChange change, int32_t level) override;
+  // Operation 1.
+  void WriteKeyMode() override { SendWrite(N8PxOp::KeyMode); }
   // Tab looks, captions, fire keys, DPI levels, pointer panel, LED panel,
   // then the family's own (ShowFamilySettings).
   void ShowSettings() override;
@@ -331,7 +333,6 @@ class N8PxPage : public MousePage {
   void RouteControls();
   // The LED options' effect numbers and the LED effect name, from the layout.
   void BindLedOptions();
-  void ShowProfile(int32_t profile);
   void ClickReportRateIcon(int32_t rate);
   void LeaveFireCount(int32_t key, kit::TNotifyUI& msg);
   // Asks for fire key k's write with the values its edits hold now.
@@ -356,8 +357,6 @@ class N8PxPage : public MousePage {
   SharedValue<bool> awaitingRestart_ = false;
   // The last read found no valid settings and wrote preset 1.
   bool presetForInvalidMouse_ = false;
-  // The change report's DPI level waits for the mouse to settle.
-  uint32_t settleTimer_ = 0;
   // The LED options with their effect numbers, and the effect name the LED
   // calls take; both fixed when the controls are bound, before any read.
   struct LedOption {

@@ -345,6 +345,8 @@ TEST_P(T2WMacroTree, AFileNodeChangesNothingAndReleasesNothing) {
 // the copy the dialog was opened on.
 TEST_P(T2WMacroAssign, AnUnplugAndReplugWhileOpenLeaveItsBindingIntact) {
   editortest::HostWindow window;
+  // The window's page read the mouse into the buffers: the test's own go in again.
+  SetUpFamily(GetParam().family);
   const std::string read = "ReadMCUDevice_" + code_.ToUtf8();
   bool untouchedWhileOpen = false;
   bool ok = false;

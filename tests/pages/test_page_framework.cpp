@@ -70,11 +70,11 @@ TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutEnable
   for (DeviceFamily f : kEveryFamily) EXPECT_EQ(frame_->Page(f)->IsOwnVisible(), f == F()) << Code(f);
 
   // The device panel comes from the page's own layout; only the pages with
-  // their device routines (the N8Px pages) read their device.
+  // their device routines (the mouse pages) read their device.
   kit::CControlUI* panel = driver_->Find(base::CWideString(Info().devicePanel));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetParent(), frame_->Page(F()));
-  const bool reads = F() == DeviceFamily::N8PA || F() == DeviceFamily::N8PC || F() == DeviceFamily::N8RB;
+  const bool reads = F() != DeviceFamily::R4K;
   EXPECT_EQ(frame_->Page(F())->connected, reads ? 1 : 0);
   EXPECT_EQ(panel->IsEnabled(), reads);
 }
@@ -102,8 +102,10 @@ TEST_P(NoDeviceLineTest, APageWithoutItsDeviceShowsItsLineAndDisablesItsControls
 INSTANTIATE_TEST_SUITE_P(Families, NoDeviceLineTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());
 
 // The window starts on the page of the first device that answers, in the
-// order of the device combo: here the N8PA mouse, the only one read.
+// order of the device combo: here the N8PA mouse, with both T2W mice away.
 TEST_F(PageTest, TheStartPageIsTheFirstConnectedDevicesPage) {
+  EMU(DeviceFamily::T2W, emu_unplug)();
+  EMU(DeviceFamily::T2W_Driver, emu_unplug)();
   OpenFrame(false);
   ASSERT_EQ(frame_->Page(DeviceFamily::N8PA)->connected, 1);
   const int n8pa = static_cast<int>(DeviceFamily::N8PA);
@@ -129,13 +131,14 @@ TEST_F(PageTest, TheDeviceComboMarksTheConnectedDevices) {
   };
   EXPECT_EQ(itemText(DeviceFamily::N8PA), marked(u"*204"));
   EXPECT_EQ(itemText(DeviceFamily::R4K), kit::CTextResources::LookupText(u"*201"));
-  EXPECT_EQ(itemText(DeviceFamily::T2W), kit::CTextResources::LookupText(u"*202"));
+  EXPECT_EQ(itemText(DeviceFamily::T2W), marked(u"*202"));
 
   ASSERT_TRUE(driver_->Click(u"language_2"));
   driver_->Pump();
   EXPECT_EQ(itemText(DeviceFamily::N8PA), marked(u"*204"));
   EXPECT_EQ(itemText(DeviceFamily::N8PC), marked(u"*205"));
-  EXPECT_EQ(itemText(DeviceFamily::T2W), kit::CTextResources::LookupText(u"*202"));
+  EXPECT_EQ(itemText(DeviceFamily::T2W), marked(u"*202"));
+  EXPECT_EQ(itemText(DeviceFamily::R4K), kit::CTextResources::LookupText(u"*201"));
 
   EMU(DeviceFamily::N8PA, emu_unplug)();
   ASSERT_TRUE(PumpUntil([this] {

@@ -1,0 +1,265 @@
+// What only one of the two T2W pages does: the T2W page's LED panel and its
+// following of the mouse's own changes; the driver variant's state bytes,
+// its 40,960-byte image and its paired press-type switches.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/SettingsBuffers.h"
+#include "platform/Path.h"
+#include "storage/MacroFiles.h"
+#include "tests/support/NamedCases.h"
+#include "tests/pages/T2WPageSupport.h"
+
+namespace pagetest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const base::CWideString kRefused(pages::kWriteRefusedText);
+
+class T2WOnlyTest : public T2WPageTest {
+ protected:
+  T2WOnlyTest() : T2WPageTest(DeviceFamily::T2W) {}
+  int32_t MouseLedMode() {
+    return ReadBack([](DLLFunctionManager& dll) {
+      const auto shown = DeviceState_T2W;
+      EXPECT_TRUE(dll.ReadLedState());
+      return std::exchange(DeviceState_T2W, shown).mcuLedMode;
+    });
+  }
+};
+
+// The option losing the selection writes nothing: one LED mode change, one write.
+TEST_F(T2WOnlyTest, OneLedOptionChangeMakesOneLedWrite) {
+  OpenPage();
+  ShowTab(u"led_Settings");
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(Name(u"result_LED_mode_random_sleep")));
+  Settle();
+  EXPECT_EQ(Calls("Device_Set_MCULED_Current_Mode"), 1);
+  EXPECT_EQ(MouseLedMode(), 3);
+}
+
+// Every LED option group: the option gaining the selection writes the LED
+// state once, the one losing it nothing.
+struct LedGroupCase : testsupport::NamedCase {
+  const char16_t* first;
+  const char16_t* second;
+};
+
+class LedGroupTest : public T2WOnlyTest, public ::testing::WithParamInterface<LedGroupCase> {};
+
+TEST_P(LedGroupTest, ChangingTheOptionWritesTheLedStateOnce) {
+  OpenPage();
+  ShowTab(u"led_Settings");
+  const base::CWideString chosen = Name(driver_->Checked(Name(GetParam().first)) ? GetParam().second : GetParam().first);
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(chosen));
+  Settle();
+  EXPECT_TRUE(driver_->Checked(chosen));
+  EXPECT_EQ(Calls("Device_Set_Led_On_Off"), 1);
+  EXPECT_EQ(Calls("Device_Set_MCULED_Current_Mode"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, LedGroupTest,
+                         ::testing::Values(LedGroupCase{{"Mode"}, u"result_LED_mode_rainbow", u"result_LED_mode_off"},
+                                           LedGroupCase{{"Light"}, u"result_LED_light_all", u"result_LED_light_half"},
+                                           LedGroupCase{{"Status"}, u"result_LED_status_on", u"result_LED_status_off"}),
+                         testsupport::CaseName());
+
+// The seven switches of the buttons' tab: each click writes its group once.
+struct SwitchCase : testsupport::NamedCase {
+  const char16_t* control;
+  const char* entry;  // one entry point of the group's write
+};
+
+class SwitchTest : public T2WOnlyTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchTest, AClickWritesItsGroupOnce) {
+  OpenPage();
+  const base::CWideString name = Name(GetParam().control);
+  if (!driver_->Reachable(name)) ShowTab(u"led_Settings");
+  const bool before = driver_->Checked(name);
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(name));
+  Settle();
+  EXPECT_NE(driver_->Checked(name), before);
+  EXPECT_EQ(Calls(GetParam().entry), 1);
+  Send(pages::kReadDeviceOp);
+  EXPECT_NE(driver_->Checked(name), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchTest,
+    ::testing::Values(SwitchCase{{"MiddleKey"}, u"result_middle_key_switch_pro", "Device_Set_MiddleKey_Press_Type"},
+                      SwitchCase{{"CpiKey"}, u"result_cpi_key_switch_pro", "Device_Set_CPIKey_Press_Type"},
+                      SwitchCase{{"B4Cpi"}, u"result_B4CPI_On_Off", "Device_Set_LedSpecialKeys"},
+                      SwitchCase{{"SaveKey"}, u"result_SaveKey_On_Off", "Device_Set_LedSpecialKeys"}),
+    testsupport::CaseName());
+
+TEST_F(T2WOnlyTest, ARefusedLedWriteIsReadBackAndWarned) {
+  OpenPage();
+  const int32_t before = MouseLedMode();
+  ASSERT_NE(before, 3);
+  Refuse("Device_Set_MCULED_Current_Mode");
+  ShowTab(u"led_Settings");
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(Name(u"result_LED_mode_random_sleep")));
+  Settle();
+  EXPECT_THAT(warnings_, ElementsAre(kRefused));
+  EXPECT_EQ(Calls("ReadMCUDevice"), 1);
+  EXPECT_EQ(DeviceState_T2W.mcuLedMode, before);
+  EXPECT_FALSE(driver_->Checked(Name(u"result_LED_mode_random_sleep")));
+}
+
+// A report of what the page already shows changes nothing; a new profile
+// from the mouse shows its table, and nothing is written back.
+TEST_F(T2WOnlyTest, ThePageFollowsTheMousesOwnProfileAndAnEqualReportChangesNothing) {
+  OpenPage();
+  ASSERT_EQ(View().profile, 0);
+  const base::CWideString caption = T2W().MouseControls()->KeyCaptionName(1);
+  driver_->Get(caption)->SetText(u"untouched");
+  T2W().DeviceChangedCallback(View().profile, *View().currentDpi);
+  driver_->Pump();
+  EXPECT_EQ(driver_->Text(caption), u"untouched");
+
+  ClearCalls();
+  EMU(F(), emu_device_change_profile)(1);
+  ASSERT_TRUE(PumpUntil([this] { return View().profile == 1; }));
+  Settle();
+  const ButtonBinding& second = *View().buttonTables[1][0];
+  EXPECT_EQ(driver_->Text(caption), T2W().Traits().assignmentText(second.type, second.b1, second.b2));
+  EXPECT_TRUE(driver_->Checked(Name(u"option_profile2")) || !driver_->Visible(Name(u"option_profile2")));
+  EXPECT_THAT(SetCalls(), IsEmpty());
+}
+
+TEST_F(T2WOnlyTest, ThePageHoldsItsRapidFirePanel) {
+  OpenPage();
+  EXPECT_NE(T2W().Panel(pages::PanelKind::Fire), nullptr);
+}
+
+// --- The driver variant ---------------------------------------------------------------
+
+class DriverPageTest : public T2WPageTest {
+ protected:
+  DriverPageTest() : T2WPageTest(DeviceFamily::T2W_Driver) {}
+  DriverTempData& State() { return DeviceState_T2W_Driver.tempData; }
+  std::filesystem::path StateFile() {
+    const auto path = UserFolderPath(u"", base::CWideString(kDriverTempDataFile));
+    EXPECT_TRUE(path.has_value());
+    return platform::NativePath(path ? path->Str() : std::u16string_view());
+  }
+};
+
+TEST_F(DriverPageTest, ChoosingLevelThreeKeepsItAndItsValueInTheStateBytes) {
+  OpenPage();
+  ASSERT_TRUE(driver_->Select(Name(u"result_DPI_count_setting"), 5));
+  Settle();
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(Name(u"result_DPI3_check")));
+  Settle();
+  EXPECT_EQ(State().activeDpiLevel, 2);
+  EXPECT_EQ(State().ledByte3, driver_->Value(Name(u"result_DPI3_slider")));
+  EXPECT_EQ(Calls("Device_Set_Current_CPI"), 1);
+}
+
+TEST_F(DriverPageTest, ChoosingTheLevelCountKeepsTheHighBitsOfStateByteZero) {
+  OpenPage();
+  State().activeDpiLevel = 0xA0;
+  // An item other than the one shown: choosing that one again is no choice.
+  const int item = driver_->Selection(Name(u"result_DPI_count_setting")) == 2 ? 3 : 2;
+  ASSERT_TRUE(driver_->Select(Name(u"result_DPI_count_setting"), item));
+  Settle();
+  EXPECT_EQ(State().activeDpiLevel, 0xA0 | (item + 1));
+  EXPECT_EQ(View().dpiCount, item + 2);
+  EXPECT_TRUE(driver_->Checked(Name(u"result_DPI%d_check", item + 2)));
+}
+
+TEST_F(DriverPageTest, TheLedOffOptionSetsTheModeBitsAndWritesNothing) {
+  OpenPage();
+  ShowTab(u"led_Settings");
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(Name(u"result_LED_mode_off")));
+  Settle();
+  EXPECT_EQ(State().ledModeBits & 0x07, 7);
+  ASSERT_TRUE(driver_->Click(Name(u"result_LED_status_off")));
+  Settle();
+  EXPECT_NE(State().ledModeBits & 0x08, 0);
+  EXPECT_THAT(SetCalls(), IsEmpty());
+}
+
+TEST_F(DriverPageTest, TheCommitSendsTheStateBytesAndSavesThemUnconnectedItDoesNothing) {
+  OpenPage();
+  std::filesystem::remove(StateFile());
+  State().ledByte2 = 0x5A;
+  ClearCalls();
+  Send(pages::T2WOp::Commit);
+  EXPECT_EQ(Calls("Device_WriteLedCPIData"), 1);
+  EXPECT_EQ(Calls("WriteMCUDevice"), 1);
+  EXPECT_EQ(ReadFile(StateFile()), (std::vector<uint8_t>{State().activeDpiLevel, State().ledModeBits, 0x5A,
+                                                          State().ledByte3}));
+
+  std::filesystem::remove(StateFile());
+  T2W().connected = 0;
+  ClearCalls();
+  Send(pages::T2WOp::Commit);
+  EXPECT_THAT(SetCalls(), IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(StateFile()));
+}
+
+TEST_F(DriverPageTest, TheExportCarriesTheStateBytesAndAnImportAdoptsAndSavesThem) {
+  OpenPage();
+  State() = DriverTempData{2, 0x03, 0x44, 9};
+  const std::filesystem::path file = folder_ / "driver.bin";
+  Send(pages::T2WOp::Export, base::CWideString::FromUtf8(file.string()));
+  std::vector<uint8_t> image = ReadFile(file);
+  ASSERT_EQ(image.size(), size_t{40960});
+  EXPECT_THAT(std::vector<uint8_t>(image.begin() + 160, image.begin() + 164), ElementsAre(2, 0x03, 0x44, 9));
+
+  image[160] = 1;
+  image[161] = 0x0C;
+  image[162] = 0x77;
+  image[163] = 5;
+  std::filesystem::remove(StateFile());
+  Send(pages::T2WOp::Import, WriteFile("changed.bin", image));
+  EXPECT_EQ(State(), (DriverTempData{1, 0x0C, 0x77, 5}));
+  EXPECT_EQ(ReadFile(StateFile()), (std::vector<uint8_t>{1, 0x0C, 0x77, 5}));
+  EXPECT_TRUE(driver_->Checked(Name(u"result_LED_status_off")));
+  EXPECT_TRUE(driver_->Checked(Name(u"result_LED_mode_random_sport")));
+}
+
+// A press type has a switch per profile: a click sets the partner too, and
+// the type stays on the page (the library has no entry point for it).
+TEST_F(DriverPageTest, APressTypeSwitchSetsItsPartnerAndStaysOnThePage) {
+  OpenPage();
+  ASSERT_EQ(View().middleKeyPressType, 0);
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(Name(u"result_middle_key_switch_pro1")));
+  Settle();
+  EXPECT_EQ(View().middleKeyPressType, 1);
+  EXPECT_TRUE(driver_->Checked(Name(u"result_middle_key_switch_pro2")));
+  ASSERT_TRUE(driver_->Click(Name(u"result_middle_key_switch_pro2")));
+  Settle();
+  EXPECT_EQ(View().middleKeyPressType, 0);
+  EXPECT_FALSE(driver_->Checked(Name(u"result_middle_key_switch_pro1")));
+  EXPECT_THAT(SetCalls(), IsEmpty());
+
+  Send(pages::kReadDeviceOp);
+  EXPECT_FALSE(driver_->Checked(Name(u"result_middle_key_switch_pro")));
+}
+
+TEST_F(DriverPageTest, TheDriverPageHasNoRapidFirePanelAndDoesNotFollowTheMouse) {
+  OpenPage();
+  EXPECT_EQ(T2W().Panel(pages::PanelKind::Fire), nullptr);
+  EMU(F(), emu_device_change_profile)(1);
+  Settle();
+  EXPECT_EQ(View().profile, 0);
+}
+
+}  // namespace
+}  // namespace pagetest
