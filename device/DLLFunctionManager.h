@@ -162,10 +162,16 @@ class DLLFunctionManager {
 
   // Keyboard (profile 0, anything else = 1).
   [[nodiscard]] bool ReadKeyboardLed(int32_t profile);
-  // Always true: the device's answer is not used.
-  bool WriteKeyboardLed(int32_t profile);
+  [[nodiscard]] bool WriteKeyboardLed(int32_t profile);
+  // One profile's record into its key and FN maps; the record's combination
+  // codes are kept (readComboCodes) until the table is rebuilt.
   [[nodiscard]] bool ReadKeyboardProfile(int32_t profile);
   void DecodeKeyboardProfile(int32_t profile, const KeyProfileRecord_R4K& record);
+  // The page's read of the keys: both profiles (the second also when the
+  // first failed), then the shared combination table rebuilt from the keys of
+  // both (device::RebuildCombinationTable), so a write-all puts back every
+  // combination it read. True when both records were read.
+  [[nodiscard]] bool ReadKeyboardProfiles();
   [[nodiscard]] bool WriteKeyboardProfile(int32_t profile);
   // Position n of DeviceMacroSlots_R4K goes to slot n; empty positions are
   // skipped. Only a result of -1 is a failure.
@@ -248,6 +254,8 @@ class DLLFunctionManager {
   // the library gave it.
   [[nodiscard]] bool SaveDeviceImage(DeviceFamily family, std::span<uint8_t> image);
   // The image into the device (presetFlag 1 for a preset); true when taken.
+  // The keyboard has no presets; its write is followed by its reload, made
+  // whatever the write gave, and both must be taken.
   [[nodiscard]] bool WriteDeviceImage(DeviceFamily family, std::span<const uint8_t> image, int32_t presetFlag);
   // The device address of the macro at a position of the device's list;
   // false, and `address` left alone, when the device has no macro there.

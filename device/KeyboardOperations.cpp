@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device/DLLFunctionManager.h"
+#include "device/KeyboardTables.h"
 #include "device/OperationsCommon.h"
 
 using deviceops::CallEntry;
@@ -59,8 +60,7 @@ bool DLLFunctionManager::ReadKeyboardLed(int32_t profile) {
 
 bool DLLFunctionManager::WriteKeyboardLed(int32_t profile) {
   const LedSettings_R4K& led = DeviceState_R4K.ledSettings[ProfileIndex(profile)];
-  CallEntry(Device_WriteLedData, profile, led.type, led.speed, led.brightness, led.sync);
-  return true;
+  return CallEntry(Device_WriteLedData, profile, led.type, led.speed, led.brightness, led.sync) == 0;
 }
 
 bool DLLFunctionManager::ReadKeyboardProfile(int32_t profile) {
@@ -68,6 +68,13 @@ bool DLLFunctionManager::ReadKeyboardProfile(int32_t profile) {
   if (CallEntry(Device_GetProFileData, profile, bytes.data()) != 0) return false;
   DecodeKeyboardProfile(profile, KeyProfileRecord_R4K::Parse(bytes));
   return true;
+}
+
+bool DLLFunctionManager::ReadKeyboardProfiles() {
+  const bool first = ReadKeyboardProfile(0);
+  const bool second = ReadKeyboardProfile(1);
+  device::RebuildCombinationTable(Buffers_R4K);
+  return first && second;
 }
 
 void DLLFunctionManager::DecodeKeyboardProfile(int32_t profile, const KeyProfileRecord_R4K& record) {
@@ -89,6 +96,9 @@ void DLLFunctionManager::DecodeKeyboardProfile(int32_t profile, const KeyProfile
     if (found == fnKeys.end() || !found->second) continue;
     NameKey(*found->second, record.fnCodes[k], record);
   }
+  // The combination keys just named point into this record's own table,
+  // which the shared table is rebuilt from once both profiles are read.
+  Buffers_R4K.readComboCodes[p] = record.comboCodes;
 }
 
 bool DLLFunctionManager::WriteKeyboardProfile(int32_t profile) {

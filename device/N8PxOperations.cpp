@@ -623,11 +623,11 @@ bool DLLFunctionManager::SaveDeviceImage(DeviceFamily family, std::span<uint8_t>
     case DeviceFamily::N8PC: return CallEntry(EEPROM_Save_Configuration_N8PC, image.data()) == 0;
     case DeviceFamily::N8RB:
       return CallEntry(Devcie_Get_Device_Data_N8RB, image.data(), static_cast<int32_t>(image.size())) == 0;
+    case DeviceFamily::R4K: return CallEntry(Device_ReadEEPromData, image.data()) == 0;
     case DeviceFamily::T2W:
       return CallEntry(Device_Get_Device_Data_T2W, image.data(), static_cast<int32_t>(image.size())) == 0;
     case DeviceFamily::T2W_Driver:
       return CallEntry(Device_Get_Device_Data_T2W_Driver, image.data(), static_cast<int32_t>(image.size())) == 0;
-    case DeviceFamily::R4K: break;
   }
   return false;
 }
@@ -638,13 +638,17 @@ bool DLLFunctionManager::WriteDeviceImage(DeviceFamily family, std::span<const u
     case DeviceFamily::N8PA: return CallEntry(EEPROM_Write_Configuration_N8PA, image.data(), presetFlag) == 0;
     case DeviceFamily::N8PC: return CallEntry(EEPROM_Write_Configuration_N8PC, image.data(), presetFlag) == 0;
     case DeviceFamily::N8RB: return CallEntry(EEPROM_Write_Configuration_N8RB, image.data(), presetFlag) == 0;
+    case DeviceFamily::R4K: {
+      const bool written = CallEntry(Device_WriteEEpromData, image.data()) == 0;
+      const bool reloaded = CallEntry(Device_ReloadDevice) == 0;
+      return written && reloaded;
+    }
     // The T2W libraries take the length: the bytes given, which is the image size.
     case DeviceFamily::T2W:
       return CallEntry(Device_Set_Device_Data_T2W, image.data(), static_cast<int32_t>(image.size()), presetFlag) == 0;
     case DeviceFamily::T2W_Driver:
       return CallEntry(Device_Set_Device_Data_T2W_Driver, image.data(), static_cast<int32_t>(image.size()),
                        presetFlag) == 0;
-    case DeviceFamily::R4K: break;
   }
   return false;
 }

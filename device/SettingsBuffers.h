@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -145,6 +146,9 @@ struct SettingsBuffers_R4K {
   MacroList macroList;
   std::vector<int32_t> comboCodes;  // at most 16; code 0xE0 + n uses entry n
   std::vector<base::CWideString> comboTexts;  // same indexes as comboCodes
+  // The combination codes of each profile record decoded since the last
+  // rebuild of the table: until then that profile's keys point into these.
+  std::array<std::optional<std::array<uint16_t, KeyProfileRecord_R4K::kComboCount>>, 2> readComboCodes;
 
   void Reset() { *this = SettingsBuffers_R4K{}; }
 };

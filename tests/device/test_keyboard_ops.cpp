@@ -44,7 +44,7 @@ class KeyboardOps : public DeviceOpsTest {
   }
 };
 
-TEST_F(KeyboardOps, LedRecordRoundTripsAndAWriteAlwaysSucceeds) {
+TEST_F(KeyboardOps, LedRecordRoundTripsAndARefusedWriteIsReported) {
   DeviceState_R4K.ledSettings[1] = {3, 7, 2, 1};
   EXPECT_TRUE(Dll().WriteKeyboardLed(1));
   DeviceState_R4K.ledSettings[1] = {};
@@ -54,7 +54,7 @@ TEST_F(KeyboardOps, LedRecordRoundTripsAndAWriteAlwaysSucceeds) {
   EXPECT_EQ(read, (std::array<int, 4>{3, 7, 2, 1}));
 
   EMU(kR4K, emu_fail_call)("Device_WriteLedData", 1);
-  EXPECT_TRUE(Dll().WriteKeyboardLed(0));
+  EXPECT_FALSE(Dll().WriteKeyboardLed(0));
   EMU(kR4K, emu_fail_call)("Device_GetLedData", 1);
   EXPECT_FALSE(Dll().ReadKeyboardLed(0));
 }

@@ -151,11 +151,9 @@ TEST_P(N8PxCalls, AnImageRoundTripsThroughTheMouse) {
   EXPECT_EQ(image, preset);
 }
 
-// The T2W families' image calls are tested with their device calls.
-TEST_F(DeviceOpsTest, N8PxCalls_TheKeyboardHasNoImageCalls) {
-  std::vector<uint8_t> image(VENDOR_IMAGE_SIZE, 0);
-  EXPECT_FALSE(Dll().SaveDeviceImage(F::R4K, image));
-  EXPECT_FALSE(Dll().WriteDeviceImage(F::R4K, image, 1));
+// The T2W families' and the keyboard's image calls are tested with their
+// device calls; the keyboard has no read of the whole device.
+TEST_F(DeviceOpsTest, N8PxCalls_TheKeyboardHasNoWholeDeviceRead) {
   EXPECT_EQ(Dll().ReadDeviceData(F::R4K), VENDOR_CALL_FAILED);
   EXPECT_EQ(CallLog(F::R4K), std::vector<std::string>{});
 }
