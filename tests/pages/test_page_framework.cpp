@@ -70,11 +70,12 @@ TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutEnable
   for (DeviceFamily f : kEveryFamily) EXPECT_EQ(frame_->Page(f)->IsOwnVisible(), f == F()) << Code(f);
 
   // The device panel comes from the page's own layout; only the pages with
-  // their device routines (the N8Px pages) read their device.
+  // their device routines (the N8Px pages and the keyboard's) read their device.
   kit::CControlUI* panel = driver_->Find(base::CWideString(Info().devicePanel));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetParent(), frame_->Page(F()));
-  const bool reads = F() == DeviceFamily::N8PA || F() == DeviceFamily::N8PC || F() == DeviceFamily::N8RB;
+  const bool reads = F() == DeviceFamily::N8PA || F() == DeviceFamily::N8PC || F() == DeviceFamily::N8RB ||
+                     F() == DeviceFamily::R4K;
   EXPECT_EQ(frame_->Page(F())->connected, reads ? 1 : 0);
   EXPECT_EQ(panel->IsEnabled(), reads);
 }
@@ -102,8 +103,9 @@ TEST_P(NoDeviceLineTest, APageWithoutItsDeviceShowsItsLineAndDisablesItsControls
 INSTANTIATE_TEST_SUITE_P(Families, NoDeviceLineTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());
 
 // The window starts on the page of the first device that answers, in the
-// order of the device combo: here the N8PA mouse, the only one read.
+// order of the device combo: here the N8PA mouse, the devices before it away.
 TEST_F(PageTest, TheStartPageIsTheFirstConnectedDevicesPage) {
+  for (DeviceFamily f : {DeviceFamily::R4K, DeviceFamily::T2W, DeviceFamily::T2W_Driver}) EMU(f, emu_unplug)();
   OpenFrame(false);
   ASSERT_EQ(frame_->Page(DeviceFamily::N8PA)->connected, 1);
   const int n8pa = static_cast<int>(DeviceFamily::N8PA);
@@ -128,7 +130,7 @@ TEST_F(PageTest, TheDeviceComboMarksTheConnectedDevices) {
     return kit::CTextResources::LookupText(name) + u" \u2014 " + kit::CTextResources::LookupText(u"*217");
   };
   EXPECT_EQ(itemText(DeviceFamily::N8PA), marked(u"*204"));
-  EXPECT_EQ(itemText(DeviceFamily::R4K), kit::CTextResources::LookupText(u"*201"));
+  EXPECT_EQ(itemText(DeviceFamily::R4K), marked(u"*201"));
   EXPECT_EQ(itemText(DeviceFamily::T2W), kit::CTextResources::LookupText(u"*202"));
 
   ASSERT_TRUE(driver_->Click(u"language_2"));
