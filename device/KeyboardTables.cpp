@@ -58,8 +58,8 @@ using ComboCodeSource = std::function<std::optional<int32_t>(size_t profile, con
 
 // The old table's code for the key's text.
 ComboCodeSource CodesByText(const SettingsBuffers_R4K& keyboard) {
-  return [texts = keyboard.comboTexts, codes = keyboard.comboCodes](size_t, const KeyAssignment& key)
-             -> std::optional<int32_t> {
+  return [texts = keyboard.comboTexts, codes = keyboard.comboCodes](
+             size_t, const KeyAssignment& key) -> std::optional<int32_t> {
     const auto index = FindText(texts, key.displayName);
     if (!index || *index >= codes.size()) return std::nullopt;
     return codes[*index];
@@ -174,8 +174,8 @@ RenumberResult RenumberDeviceMacros(SettingsBuffers_R4K& keyboard) {
 RenumberResult RebuildCombinationTable(SettingsBuffers_R4K& keyboard) {
   const ComboCodeSource byText = CodesByText(keyboard);
   const auto readCodes = keyboard.readComboCodes;
-  const RenumberResult result = RenumberCombinationsFrom(
-      keyboard, [&](size_t profile, const KeyAssignment& key) -> std::optional<int32_t> {
+  const RenumberResult result =
+      RenumberCombinationsFrom(keyboard, [&](size_t profile, const KeyAssignment& key) -> std::optional<int32_t> {
         const auto& record = readCodes[profile];
         if (!record) return byText(profile, key);
         if (!IsKeyComboCode(key.assignedCode)) return std::nullopt;

@@ -1,17 +1,9 @@
 #include "device/MouseView.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <type_traits>
 
 namespace device {
 
 namespace {
-
-[[noreturn]] void NotAMouseFamily(DeviceFamily family) {
-  std::fprintf(stderr, "MouseViewOf: family %d is no mouse\n", static_cast<int>(family));
-  std::abort();
-}
 
 template <DeviceFamily F>
 MouseView ViewOf() {
@@ -51,21 +43,9 @@ MouseView ViewOf() {
 }  // namespace
 
 MouseView MouseViewOf(DeviceFamily family) {
-  return VisitBuffers(family, [family]<class Buffers>(Buffers&) -> MouseView {
-    if constexpr (std::is_same_v<Buffers, SettingsBuffers_T2W>) {
-      return ViewOf<DeviceFamily::T2W>();
-    } else if constexpr (std::is_same_v<Buffers, SettingsBuffers_T2W_Driver>) {
-      return ViewOf<DeviceFamily::T2W_Driver>();
-    } else if constexpr (std::is_same_v<Buffers, SettingsBuffers_N8PA>) {
-      return ViewOf<DeviceFamily::N8PA>();
-    } else if constexpr (std::is_same_v<Buffers, SettingsBuffers_N8PC>) {
-      return ViewOf<DeviceFamily::N8PC>();
-    } else if constexpr (std::is_same_v<Buffers, SettingsBuffers_N8RB>) {
-      return ViewOf<DeviceFamily::N8RB>();
-    } else {
-      static_assert(std::is_same_v<Buffers, SettingsBuffers_R4K>);
-      NotAMouseFamily(family);
-    }
+  return VisitFamily(family, [family]<DeviceFamily F>() -> MouseView {
+    if constexpr (IsMouseFamily(F)) return ViewOf<F>();
+    AbortOnFamilyOutsideView("MouseViewOf", "mouse", family);
   });
 }
 

@@ -1,22 +1,9 @@
 #include "device/N8PxView.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <type_traits>
 
 namespace device {
 
 namespace {
-
-[[noreturn]] void NotAnN8PxFamily(DeviceFamily family) {
-  std::fprintf(stderr, "N8PxViewOf: family %d has no N8Px buffers\n", static_cast<int>(family));
-  std::abort();
-}
-
-template <class Buffers>
-constexpr bool kIsN8PxBuffers = std::is_same_v<Buffers, SettingsBuffers_N8PA> ||
-                                std::is_same_v<Buffers, SettingsBuffers_N8PC> ||
-                                std::is_same_v<Buffers, SettingsBuffers_N8RB>;
 
 template <DeviceFamily F>
 N8PxView ViewOf() {
@@ -70,17 +57,9 @@ N8PxView ViewOf() {
 }  // namespace
 
 N8PxView N8PxViewOf(DeviceFamily family) {
-  return VisitBuffers(family, [family]<class Buffers>(Buffers&) -> N8PxView {
-    if constexpr (std::is_same_v<Buffers, SettingsBuffers_N8PA>) {
-      return ViewOf<DeviceFamily::N8PA>();
-    } else if constexpr (std::is_same_v<Buffers, SettingsBuffers_N8PC>) {
-      return ViewOf<DeviceFamily::N8PC>();
-    } else if constexpr (std::is_same_v<Buffers, SettingsBuffers_N8RB>) {
-      return ViewOf<DeviceFamily::N8RB>();
-    } else {
-      static_assert(!kIsN8PxBuffers<Buffers>);
-      NotAnN8PxFamily(family);
-    }
+  return VisitFamily(family, [family]<DeviceFamily F>() -> N8PxView {
+    if constexpr (IsN8PxFamily(F)) return ViewOf<F>();
+    AbortOnFamilyOutsideView("N8PxViewOf", "N8Px", family);
   });
 }
 

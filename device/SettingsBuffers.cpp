@@ -1,6 +1,8 @@
 #include "device/SettingsBuffers.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 SettingsBuffers_R4K Buffers_R4K;
 SettingsBuffers_T2W Buffers_T2W;
@@ -114,4 +116,9 @@ KeyProfileRecord_R4K BuildKeyProfileRecord(const KeyAssignmentMap& keyMap, const
     if (it != fnKeyMap.end() && it->second) record.fnCodes[k] = static_cast<uint8_t>(it->second->assignedCode & 0xFF);
   }
   return record;
+}
+
+void AbortOnFamilyOutsideView(const char* view, const char* group, DeviceFamily family) {
+  std::fprintf(stderr, "%s: family %d has no %s buffers\n", view, static_cast<int>(family), group);
+  std::abort();
 }

@@ -255,6 +255,26 @@ decltype(auto) VisitBuffers(DeviceFamily family, Fn&& fn) {
   return fn(BuffersOf<DeviceFamily::N8RB>());
 }
 
+// Calls fn.template operator()<F>() with the family known only at run time
+// as a compile-time constant, and returns what it returns.
+template <class Fn>
+decltype(auto) VisitFamily(DeviceFamily family, Fn&& fn) {
+  switch (family) {
+    case DeviceFamily::R4K: return fn.template operator()<DeviceFamily::R4K>();
+    case DeviceFamily::T2W: return fn.template operator()<DeviceFamily::T2W>();
+    case DeviceFamily::T2W_Driver: return fn.template operator()<DeviceFamily::T2W_Driver>();
+    case DeviceFamily::N8PA: return fn.template operator()<DeviceFamily::N8PA>();
+    case DeviceFamily::N8PC: return fn.template operator()<DeviceFamily::N8PC>();
+    case DeviceFamily::N8RB: break;
+  }
+  return fn.template operator()<DeviceFamily::N8RB>();
+}
+
+// A view of a group's buffers asked for a family outside the group: a
+// programming error. Says so on stderr ("<view>: family <n> has no <group>
+// buffers") and aborts.
+[[noreturn]] void AbortOnFamilyOutsideView(const char* view, const char* group, DeviceFamily family);
+
 // Whether the family's buffers hold a macro folder map (every mouse family).
 template <class Buffers>
 concept HasMacroFolderMap = requires(Buffers& b) { b.macroFolderMap; };

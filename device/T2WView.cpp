@@ -1,21 +1,9 @@
 #include "device/T2WView.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <type_traits>
 
 namespace device {
 
 namespace {
-
-[[noreturn]] void NotAT2WFamily(DeviceFamily family) {
-  std::fprintf(stderr, "T2WViewOf: family %d has no T2W buffers\n", static_cast<int>(family));
-  std::abort();
-}
-
-template <class Buffers>
-constexpr bool kIsT2WBuffers =
-    std::is_same_v<Buffers, SettingsBuffers_T2W> || std::is_same_v<Buffers, SettingsBuffers_T2W_Driver>;
 
 template <DeviceFamily F>
 T2WView ViewOf() {
@@ -60,15 +48,9 @@ T2WView ViewOf() {
 }  // namespace
 
 T2WView T2WViewOf(DeviceFamily family) {
-  return VisitBuffers(family, [family]<class Buffers>(Buffers&) -> T2WView {
-    if constexpr (std::is_same_v<Buffers, SettingsBuffers_T2W>) {
-      return ViewOf<DeviceFamily::T2W>();
-    } else if constexpr (std::is_same_v<Buffers, SettingsBuffers_T2W_Driver>) {
-      return ViewOf<DeviceFamily::T2W_Driver>();
-    } else {
-      static_assert(!kIsT2WBuffers<Buffers>);
-      NotAT2WFamily(family);
-    }
+  return VisitFamily(family, [family]<DeviceFamily F>() -> T2WView {
+    if constexpr (IsT2WFamily(F)) return ViewOf<F>();
+    AbortOnFamilyOutsideView("T2WViewOf", "T2W", family);
   });
 }
 

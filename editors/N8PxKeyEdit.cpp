@@ -9,10 +9,8 @@
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/List.h"
-#include "kit/TreeView.h"
 #include "pages/DevicePage.h"
 #include "pages/N8PxPage.h"
-#include "platform/DebugOutput.h"
 
 namespace editors {
 
@@ -25,14 +23,12 @@ constexpr uint8_t kUserDefinedType = 2;
 constexpr uint8_t kFireKeyType = 6;
 constexpr uint8_t kFireMacroType = 11;
 
-// Tab stems: "<stem>_setting_<code>" is the tab, "result_<stem>_value_<code>" its list.
-constexpr const char16_t* kStandard = u"standard_mouse_keys";
-constexpr const char16_t* kSpecial = u"special_keys";
-constexpr const char16_t* kMultimedia = u"multimedia";
-constexpr const char16_t* kWeb = u"web";
-constexpr const char16_t* kPc = u"pc";
-constexpr const char16_t* kFireMacro = u"fire_macro";
-constexpr std::array<const char16_t*, 6> kListTabs = {kStandard, kSpecial, kMultimedia, kWeb, kPc, kFireMacro};
+constexpr const char16_t* kStandard = kStandardTab;
+constexpr const char16_t* kSpecial = kSpecialTab;
+constexpr const char16_t* kMultimedia = kMultimediaTab;
+constexpr const char16_t* kWeb = kWebTab;
+constexpr const char16_t* kPc = kPcTab;
+constexpr const char16_t* kFireMacro = kFireMacroTab;
 
 // The N8Px device key modes are 0..2; a binding table per mode.
 constexpr int32_t kOfficeKeyMode = 1;
@@ -40,12 +36,6 @@ constexpr int32_t kOfficeKeyMode = 1;
 AssignmentBytes BigEndian(uint32_t v) {
   return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
           static_cast<uint8_t>(v)};
-}
-
-AssignmentBytes BytesOf(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
-
-uint32_t UserValue(const kit::CControlUI& item) {
-  return static_cast<uint32_t>(static_cast<int32_t>(base::WideToLong(item.GetUserData().Str())));
 }
 
 int32_t MacroAddress(const AssignmentBytes& bytes) { return int32_t{bytes.b1} * 256 + bytes.b2; }
@@ -74,65 +64,18 @@ const N8PxKeyEditTraits& KeyEditTraitsOf(DeviceFamily family) {
 
 N8PxKeyEdit::N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner, ButtonBinding* binding,
                          AssignmentWarning warning, pages::PanelHost* page)
-    : traits_(traits),
-      owner_(owner),
-      binding_(binding),
-      warning_(std::move(warning)),
-      page_(page),
+    : MouseKeyEdit({.family = traits.family,
+                    .capture = {},
+                    .traceNotifications = traits.traceNotifications,
+                    .macroList = device::N8PxViewOf(traits.family).macroList,
+                    .macroFolderMap = device::N8PxViewOf(traits.family).macroFolderMap},
+                   owner, binding, std::move(warning), page),
+      traits_(traits),
       view_(device::N8PxViewOf(traits.family)),
-      capture_({}, [this] { return ModifierBits(); }, [this](const input::CapturedKey& key) { ShowCapture(key); }),
-      deviceMacros_(traits.family, binding),
-      macroSource_(view_.macroList, view_.macroFolderMap) {}
-
-N8PxKeyEdit::~N8PxKeyEdit() { RemoveKeyboardHook(); }
-
-CWideString N8PxKeyEdit::Code() const { return CWideString(Family(traits_.family).code); }
-
-CWideString N8PxKeyEdit::GetWindowClassName() const { return u"KeyEdit_" + Code(); }
-
-CWideString N8PxKeyEdit::GetSkinFileName() const { return u"XML\\KeyEdit_" + Code() + u".xml"; }
-
-CWideString N8PxKeyEdit::Name(std::u16string_view stem) const { return pages::FamilyControlName(traits_.family, stem); }
-
-CWideString N8PxKeyEdit::ListName(std::u16string_view stem) const { return Name(u"result_" + std::u16string(stem) + u"_value"); }
-
-kit::CControlUI* N8PxKeyEdit::Find(const CWideString& name) const { return paintManager_.FindControlByName(name); }
-
-bool N8PxKeyEdit::TabSelected(std::u16string_view stem) const {
-  auto* tab = dynamic_cast<kit::COptionUI*>(Find(Name(std::u16string(stem) + u"_setting")));
-  return tab != nullptr && tab->IsSelected();
-}
-
-bool N8PxKeyEdit::EditAssignment() {
-  const kit::HWND parent = owner_ != nullptr ? owner_->GetWindowHandle() : 0;
-  Create(parent, GetWindowClassName(), kit::WS_POPUP, kit::WS_EX_TOOLWINDOW, 0, 0, kit::CW_USEDEFAULT,
-         kit::CW_USEDEFAULT);
-  const int result = RunModal();
-  const bool applied = result == 1 && ApplyAssignment();
-  delete this;
-  return applied;
-}
+      deviceMacros_(traits.family, binding) {}
 
 // ---------------------------------------------------------------------------
 // Window
-
-void N8PxKeyEdit::CentreOnOwner(kit::Size size) {
-  ResizeClient(size);
-  // The owner's window owns the dialog, so the kit centres over it.
-  CenterWindow();
-}
-
-void N8PxKeyEdit::OnWindowReady() {
-  CentreOnOwner(paintManager_.GetInitialSize());
-  if (auto* sample = dynamic_cast<kit::CTreeNodeUI*>(Find(Name(u"result_macro_value_sample")))) {
-    nodeLook_.text = sample->GetItemTextColor();
-    nodeLook_.selectedText = sample->GetSelectedItemTextColor();
-    nodeLook_.hotText = sample->GetItemHotTextColor();
-  }
-  ShowCurrentValue();
-  FillMacroSource();
-  if (kit::CPaintManagerUI::ScaleForWideScreen()) CentreOnOwner(GetClientSize());
-}
 
 void N8PxKeyEdit::ShowCurrentValue() {
   if (kit::CControlUI* current = Find(u"current_value")) {
@@ -153,92 +96,6 @@ void N8PxKeyEdit::ShowCurrentValue() {
   paintManager_.NeedUpdate();
 }
 
-void N8PxKeyEdit::ShowTab(bool userDefined, bool macro, const char16_t* list) {
-  auto show = [this](const CWideString& name, bool visible) {
-    if (kit::CControlUI* c = Find(name)) c->SetVisible(visible);
-  };
-  show(Name(u"result_key_value"), userDefined);
-  show(Name(u"check_layout"), userDefined);
-  for (const char16_t* stem : kListTabs) show(ListName(stem), stem == list);
-  if (macro) {
-    // The other macro control keeps its state.
-    show(Name(view_.usesMacroFolders != 0 ? u"result_macro_folder_value" : u"result_macro_file_value"), true);
-  } else {
-    show(Name(u"result_macro_folder_value"), false);
-    show(Name(u"result_macro_file_value"), false);
-  }
-}
-
-void N8PxKeyEdit::OnNotify(kit::TNotifyUI& msg) {
-  const CWideString sender = msg.sender != nullptr ? msg.sender->GetName() : CWideString();
-  if (traits_.traceNotifications) platform::OutputDebugString(sender + u"-" + msg.type + u";");
-  if (!msg.type.EqualsNoCase(kit::notify::kClick)) return;
-  auto is = [&](std::u16string_view stem) { return sender.EqualsNoCase(Name(stem).Str()); };
-
-  if (is(u"btn_ok")) {
-    Close(1);
-  } else if (is(u"btn_cancel") || is(u"btn_colse")) {
-    Close(2);
-  } else if (is(u"btn_reset")) {
-    RemoveKeyboardHook();
-    Close(1);
-  } else if (is(u"user_defined_setting")) {
-    ShowTab(true, false, nullptr);
-    InstallKeyboardHook();
-  } else if (is(u"base_macro_setting")) {
-    ShowTab(false, true, nullptr);
-    RemoveKeyboardHook();
-  } else if (is(u"ctrl_check") || is(u"alt_check") || is(u"shift_check") || is(u"win_check")) {
-    const auto* box = dynamic_cast<kit::CCheckBoxUI*>(msg.sender);
-    const CWideString name = is(u"ctrl_check") ? u"Ctrl" : is(u"alt_check") ? u"Alt" : is(u"shift_check") ? u"Shift" : u"Win";
-    ToggleModifierText(name, box != nullptr && box->IsChecked());
-  } else {
-    for (const char16_t* list : kListTabs) {
-      if (is(std::u16string(list) + u"_setting")) {
-        ShowTab(false, false, list);
-        RemoveKeyboardHook();
-        break;
-      }
-    }
-  }
-  paintManager_.NeedUpdate();
-}
-
-// ---------------------------------------------------------------------------
-// Key capture and the modifier boxes
-
-bool N8PxKeyEdit::OnDialogKey(char16_t key) { return !capture_.Installed() && WindowImplBase::OnDialogKey(key); }
-
-uint32_t N8PxKeyEdit::ModifierBits() const {
-  const std::pair<const char16_t*, uint32_t> boxes[] = {
-      {u"ctrl_check", input::kModifierCtrl}, {u"shift_check", input::kModifierShift},
-      {u"alt_check", input::kModifierAlt},   {u"win_check", input::kModifierWin}};
-  uint32_t bits = 0;
-  for (const auto& [stem, bit] : boxes) {
-    const auto* box = dynamic_cast<kit::CCheckBoxUI*>(Find(Name(stem)));
-    if (box != nullptr && box->IsChecked()) bits |= bit;
-  }
-  return bits;
-}
-
-void N8PxKeyEdit::ShowCapture(const input::CapturedKey& key) {
-  if (kit::CControlUI* text = Find(Name(u"result_key_value"))) text->SetText(key.text);
-}
-
-void N8PxKeyEdit::ToggleModifierText(const CWideString& name, bool wasChecked) {
-  kit::CControlUI* control = Find(Name(u"result_key_value"));
-  if (control == nullptr) return;
-  CWideString text = control->GetText();
-  if (!wasChecked) {
-    text = text.IsEmpty() ? name : name + u"+" + text;
-  } else if (const CWideString withPlus = name + u"+"; text.Contains(withPlus.Str())) {
-    text.Replace(withPlus.Str(), u"");
-  } else {
-    text.Replace(name.Str(), u"");
-  }
-  control->SetText(text);
-}
-
 // ---------------------------------------------------------------------------
 // The choice
 
@@ -252,17 +109,12 @@ bool N8PxKeyEdit::IsSpecialBindingValue(uint32_t value) const {
 
 bool N8PxKeyEdit::IsChoiceAllowed() const {
   const int32_t mode = view_.profile;
-  auto chosen = [this](const char16_t* stem) -> const kit::CControlUI* {
-    const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(stem)));
-    if (list == nullptr || list->GetCurrentSelection() < 0) return nullptr;
-    return list->GetItemAt(list->GetCurrentSelection());
-  };
   if (TabSelected(kStandard)) {
     const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(kStandard)));
     if (list != nullptr && list->GetCurrentSelection() == 0) return true;
   }
   if (TabSelected(kSpecial) && mode == kOfficeKeyMode) {
-    if (const kit::CControlUI* item = chosen(kSpecial); item != nullptr && IsSpecialBindingValue(UserValue(*item))) {
+    if (const kit::CControlUI* item = ChosenItem(kSpecial); item != nullptr && IsSpecialBindingValue(UserValue(*item))) {
       return true;
     }
   }
@@ -286,9 +138,7 @@ bool N8PxKeyEdit::IsChoiceAllowed() const {
 }
 
 AssignmentBytes N8PxKeyEdit::ApplyListChoice(ListKind kind, const char16_t* stem, AssignmentBytes current) const {
-  const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(stem)));
-  if (list == nullptr || list->GetCurrentSelection() < 0) return current;
-  const kit::CControlUI* item = list->GetItemAt(list->GetCurrentSelection());
+  const kit::CControlUI* item = ChosenItem(stem);
   if (item == nullptr) return current;
   const uint32_t v = UserValue(*item);
   if (kind == ListKind::Standard) return {kStandardType, static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v), 0};
@@ -310,7 +160,7 @@ AssignmentBytes N8PxKeyEdit::ApplyListChoice(ListKind kind, const char16_t* stem
 }
 
 AssignmentBytes N8PxKeyEdit::ApplyUserDefinedChoice() const {
-  const uint32_t code = capture_.CapturedCode();
+  const uint32_t code = CapturedCode();
   return {kUserDefinedType, static_cast<uint8_t>(ModifierBits()), static_cast<uint8_t>(code >> 8),
           static_cast<uint8_t>(code)};
 }
@@ -363,7 +213,7 @@ AssignmentBytes N8PxKeyEdit::ApplyLedSwitchChoice(AssignmentBytes current) {
 
 bool N8PxKeyEdit::ApplyAssignment() {
   if (!IsChoiceAllowed()) {
-    if (warning_) warning_(owner_, base::CTextResources::LookupText(u"*183"));
+    Warn(u"*183");
     return false;
   }
   const AssignmentBytes old = BytesOf(*binding_);
@@ -373,9 +223,9 @@ bool N8PxKeyEdit::ApplyAssignment() {
   if (TabSelected(kMultimedia)) next = ApplyListChoice(ListKind::Plain, kMultimedia, next);
   if (TabSelected(kWeb)) next = ApplyListChoice(ListKind::Plain, kWeb, next);
   if (TabSelected(kPc)) next = ApplyListChoice(ListKind::Plain, kPc, next);
-  if (TabSelected(u"user_defined")) next = ApplyUserDefinedChoice();
+  if (TabSelected(kUserDefinedTab)) next = ApplyUserDefinedChoice();
   MacroEntryPtr placed;
-  if (TabSelected(u"base_macro")) {
+  if (TabSelected(kMacroTab)) {
     if (MacroEntryPtr macro = ChosenMacro(); macro != nullptr && ApplyMacroChoice(macro, next)) placed = macro;
   }
   if (TabSelected(kFireMacro)) next = ApplyFireMacroChoice(next);
@@ -404,26 +254,6 @@ bool N8PxKeyEdit::ApplyAssignment() {
 // ---------------------------------------------------------------------------
 // Macros
 
-void N8PxKeyEdit::FillMacroSource() {
-  if (view_.usesMacroFolders != 0) {
-    auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
-    nodeLook_.fileStyle = paintManager_.LookupStyle(u"filename_folder_style");
-    nodeLook_.macroStyle = paintManager_.LookupStyle(u"macroname_folder_style");
-    if (tree != nullptr) macroSource_.FillFolders(*tree, nodeLook_);
-    return;
-  }
-  if (auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")))) macroSource_.FillList(*list);
-}
-
-MacroEntryPtr N8PxKeyEdit::ChosenMacro() const {
-  if (view_.usesMacroFolders != 0) {
-    const auto* tree = dynamic_cast<kit::CTreeViewUI*>(Find(Name(u"result_macro_folder_value")));
-    return tree != nullptr ? macroSource_.ChosenInFolders(*tree) : nullptr;
-  }
-  const auto* list = dynamic_cast<kit::CListUI*>(Find(Name(u"result_macro_file_value")));
-  return list != nullptr ? macroSource_.ChosenInList(*list) : nullptr;
-}
-
 bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes) {
   if (deviceMacros_.OnDevice(*macro)) {
     bytes = MacroBinding(macro->deviceIndex);
@@ -443,20 +273,6 @@ bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& 
   if (!address) return false;
   bytes = MacroBinding(*address);
   return true;
-}
-
-kit::CPaintManagerUI* N8PxKeyEdit::OwnerManager() const {
-  auto* window = dynamic_cast<kit::WindowImplBase*>(owner_);
-  return window != nullptr ? &window->GetPaintManager() : nullptr;
-}
-
-bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning,
-                  pages::PanelHost* page) {
-  for (const N8PxKeyEditTraits& traits : kN8PxKeyEditTraits) {
-    if (traits.family != family) continue;
-    return (new N8PxKeyEdit(traits, owner, &binding, std::move(warning), page))->EditAssignment();
-  }
-  return false;
 }
 
 }  // namespace editors

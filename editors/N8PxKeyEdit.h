@@ -30,9 +30,7 @@
 #include "device/N8PxView.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
-#include "editors/MacroSourceTree.h"
-#include "input/KeyCapture.h"
-#include "kit/Window.h"
+#include "editors/MouseKeyEdit.h"
 
 namespace kit {
 class CControlUI;
@@ -104,74 +102,23 @@ inline constexpr std::array<N8PxKeyEditTraits, 3> kN8PxKeyEditTraits = {{
 // error and aborts.
 const N8PxKeyEditTraits& KeyEditTraitsOf(DeviceFamily family);
 
-// How the dialog tells the user that a choice was refused: a modal warning
-// with the text, owned by the window given. The program hands in its
-// warning box; without one the refusal is silent.
-using AssignmentWarning = std::function<void(kit::CWindowWnd* owner, const base::CWideString& text)>;
-
-// The four assignment bytes.
-struct AssignmentBytes {
-  uint8_t type = 0;
-  uint8_t b1 = 0;
-  uint8_t b2 = 0;
-  uint8_t b3 = 0;
-  bool operator==(const AssignmentBytes&) const = default;
-};
-
-class N8PxKeyEdit : public kit::WindowImplBase {
+class N8PxKeyEdit : public MouseKeyEdit {
  public:
   // `binding` stays the caller's; the dialog writes into it on OK. A
   // library call of the dialog's own that the device refuses is reported to
   // `page` (none: not reported).
   N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner, ButtonBinding* binding,
               AssignmentWarning warning = {}, pages::PanelHost* page = nullptr);
-  ~N8PxKeyEdit() override;
-
-  // Runs the dialog modally over its owner, applies the choice on OK (or
-  // reset) and deletes the object. True when the binding took the choice;
-  // false for cancel, close, or a choice the guard refused. Create the
-  // dialog with `new` and call this once.
-  bool EditAssignment();
-
-  base::CWideString GetWindowClassName() const override;
-  void OnNotify(kit::TNotifyUI& msg) override;
-  // While the user-defined tab captures keys, Escape and Return are keys
-  // being captured, not the dialog's cancel and OK.
-  bool OnDialogKey(char16_t key) override;
-
-  // Live key capture while the user-defined tab is chosen.
-  void InstallKeyboardHook() { capture_.Install(); }
-  void RemoveKeyboardHook() { capture_.Remove(); }
-  intptr_t OnHookedKey(int nCode, uintptr_t wParam, intptr_t lParam) { return capture_.OnHookedKey(nCode, wParam, lParam); }
 
  protected:
-  base::CWideString GetSkinFileName() const override;
-  void OnWindowReady() override;
-  base::CWideString GetCancelButtonName() const override { return Name(u"btn_cancel"); }
-  base::CWideString GetDefaultButtonName() const override { return Name(u"btn_ok"); }
+  void ShowCurrentValue() override;
+  // True when the binding took the choice.
+  bool ApplyAssignment() override;
+  bool UsesMacroFolders() const override { return view_.usesMacroFolders != 0; }
 
  private:
   enum class ListKind { Standard, Special, Plain };
 
-  // The family's code: the suffix of the class, skin and control names.
-  base::CWideString Code() const;
-  // "<stem>_<code>" and "result_<stem>_value_<code>".
-  base::CWideString Name(std::u16string_view stem) const;
-  base::CWideString ListName(std::u16string_view stem) const;
-  kit::CControlUI* Find(const base::CWideString& name) const;
-  bool TabSelected(std::u16string_view stem) const;
-  void CentreOnOwner(kit::Size size);
-
-  void ShowCurrentValue();
-  // Shows the chosen tab's controls (the user-defined ones, a macro source,
-  // or the list of `list`) and hides the others.
-  void ShowTab(bool userDefined, bool macro, const char16_t* list);
-  void ToggleModifierText(const base::CWideString& name, bool wasChecked);
-  uint32_t ModifierBits() const;
-  void ShowCapture(const input::CapturedKey& key);
-
-  // True when the binding took the choice.
-  bool ApplyAssignment();
   bool IsChoiceAllowed() const;
   // Each tab's binding; a list without a chosen item gives `current` back.
   AssignmentBytes ApplyListChoice(ListKind kind, const char16_t* stem, AssignmentBytes current) const;
@@ -181,36 +128,15 @@ class N8PxKeyEdit : public kit::WindowImplBase {
   uint32_t SpecialBinding() const;
   bool IsSpecialBindingValue(uint32_t value) const;
 
-  // Macros.
-  void FillMacroSource();
-  MacroEntryPtr ChosenMacro() const;
   // Places the chosen macro on the device when it is not there; the macro's
   // binding, or nothing when it could not be placed.
   bool ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes);
-  // The main window's paint manager, whose device worker runs the dialog's
-  // library calls; none when the owner is no such window (the work then
-  // runs at once).
-  kit::CPaintManagerUI* OwnerManager() const;
 
   const N8PxKeyEditTraits& traits_;
-  kit::CWindowWnd* owner_;
-  ButtonBinding* binding_;
-  AssignmentWarning warning_;
-  pages::PanelHost* page_;
   // The family's buffers the dialog reads and writes.
   device::N8PxView view_;
-  input::KeyCapture capture_;
   device::N8PxMacroSync deviceMacros_;
-  MacroSourceTree macroSource_;
-  MacroNodeLook nodeLook_;
 };
-
-// The mouse family's button assignment dialog over the owner, on the binding
-// given (the caller's copy); true when the user confirmed a new assignment.
-// A family without such a dialog answers false. The dialog's own library
-// calls that the device refuses are reported to `page`.
-bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning,
-                  pages::PanelHost* page = nullptr);
 
 // The three families' dialogs by their own names.
 class KeyEdit_N8PA : public N8PxKeyEdit {

@@ -2,11 +2,10 @@
 // rebuild, the key dialog's changes and their refusals, the renumbering
 // order; and the keyboard's image calls, against the emulated keyboard.
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -85,10 +84,6 @@ Snapshot Snap(const SettingsBuffers_R4K& kb) {
   return s;
 }
 
-base::CWideString Name(const char* format, int value) {
-  return base::CWideString::FromUtf8(std::string(format)) + base::CWideString::Format(u"%02X", value);
-}
-
 // ---- The renumbering order ----
 
 // One key's part in a renumbering: it holds item `item` (a macro or a
@@ -109,8 +104,8 @@ class RenumberOrder : public ::testing::TestWithParam<OrderCase> {};
 // Keys of all four maps, in an order that is not the visit order, holding
 // codes that are all out of date; item 5 is held by no key.
 const std::vector<Holder> kHolders = {
-    {{0, false, u"KB_10"}, 0, 1},  {{0, false, u"KB_02"}, 1, 0}, {{1, true, u"FN_1"}, 0, 1},
-    {{1, false, u"KB_01"}, 2, 2},  {{0, true, u"FN_2"}, 3, 4},   {{0, true, u"FN_10"}, 4, 3},
+    {{0, false, u"KB_10"}, 0, 1}, {{0, false, u"KB_02"}, 1, 0}, {{1, true, u"FN_1"}, 0, 1},
+    {{1, false, u"KB_01"}, 2, 2}, {{0, true, u"FN_2"}, 3, 4},   {{0, true, u"FN_10"}, 4, 3},
 };
 
 TEST_P(RenumberOrder, CodesFollowTheFourMapsInTheirTextOrder) {
@@ -124,7 +119,7 @@ TEST_P(RenumberOrder, CodesFollowTheFourMapsInTheirTextOrder) {
     kb.deviceMacroSlots.push_back(macros.back());
   }
   // Out of date: every key points at the last entry.
-  for (const Holder& h : kHolders) {
+  for (const Holder& h : c.holders) {
     KeyAssignment& key = PutKey(kb, h.at, 0x04);
     if (c.macros) {
       MakeMacroKey(key, macros[static_cast<size_t>(h.item)], kKeyMacroCodeBase + 5);
@@ -134,11 +129,10 @@ TEST_P(RenumberOrder, CodesFollowTheFourMapsInTheirTextOrder) {
   }
   PutKey(kb, {0, false, u"KB_00"}, 0x2C);  // a plain key stays as it is
 
-  const device::RenumberResult result =
-      c.macros ? device::RenumberDeviceMacros(kb) : device::RenumberCombinations(kb);
+  const device::RenumberResult result = c.macros ? device::RenumberDeviceMacros(kb) : device::RenumberCombinations(kb);
   EXPECT_EQ(result.keysReset, 0u);
   const int32_t base = c.macros ? kKeyMacroCodeBase : kKeyComboCodeBase;
-  for (const Holder& h : kHolders) {
+  for (const Holder& h : c.holders) {
     EXPECT_EQ(KeyAt(kb, h.at).assignedCode, base + h.expected) << h.at.name.ToUtf8();
   }
   EXPECT_EQ(KeyAt(kb, {0, false, u"KB_00"}).assignedCode, 0x2C);
@@ -166,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, RenumberOrder,
 TEST(KeyboardTables, AKeyTheTablesCannotHoldGoesBackToItsDefault) {
   SettingsBuffers_R4K kb;
   for (int i = 0; i < 7; ++i) {
-    MakeMacroKey(PutKey(kb, {0, false, Name("KB_", i)}, 0x04 + i),
-                 Macro(base::CWideString::Format(u"M%d", i)), kKeyMacroCodeBase);
+    MakeMacroKey(PutKey(kb, {0, false, KeyMapName(i)}, 0x04 + i), Macro(base::CWideString::Format(u"M%d", i)),
+                 kKeyMacroCodeBase);
   }
   KeyAssignment& unknown = PutKey(kb, {1, false, u"KB_00"}, 0x30);
   MakeCombination(unknown, u"Ctrl+Q", kKeyComboCodeBase);  // the table has no code for it
@@ -187,9 +181,9 @@ TEST(KeyboardTables, AKeyTheTablesCannotHoldGoesBackToItsDefault) {
 
 // ---- The key dialog's changes ----
 
-// Key KB_00 .. KB_0F of profile 0 hold sixteen different combinations (or
-// macros, the first six), KB_20 shares the first with KB_00, and KB_21 is a
-// plain key. Profile 1's FN map is empty.
+// Keys KB_00 .. KB_0F of profile 0 hold sixteen different combinations
+// (for the macros: KB_00 .. KB_05 hold six different macros), KB_20 shares
+// KB_00's, KB_21 is a plain key, and profile 1's FN map holds FN_1 alone.
 struct ChangeCase : testsupport::NamedCase {
   Where edited;
   int newItem;  // -1: an item no key holds yet
@@ -212,7 +206,7 @@ class CombinationChange : public KeyChange, public ::testing::WithParamInterface
     for (int i = 0; i < 16; ++i) {
       kb_.comboTexts.push_back(Text(i));
       kb_.comboCodes.push_back(Code(i));
-      MakeCombination(PutKey(kb_, {0, false, Name("KB_", i)}, 0x04 + i), Text(i), kKeyComboCodeBase + i);
+      MakeCombination(PutKey(kb_, {0, false, KeyMapName(i)}, 0x04 + i), Text(i), kKeyComboCodeBase + i);
     }
     MakeCombination(PutKey(kb_, {0, false, u"KB_20"}, 0x20), Text(0), kKeyComboCodeBase);
   }
@@ -226,13 +220,13 @@ TEST_P(CombinationChange, ASeventeenthCombinationIsRefusedAndChangesNothing) {
   const int item = c.newItem < 0 ? 16 : c.newItem;
   KeyAssignment edited;
   MakeCombination(edited, Text(item), 0);
-  ASSERT_EQ(device::ApplyKeyAssignment(kb_, c.edited, edited, Code(item)),
-            c.expected);
+  ASSERT_EQ(device::ApplyKeyAssignment(kb_, c.edited, edited, Code(item)), c.expected);
   if (c.expected != KeyChangeResult::kApplied) {
     EXPECT_EQ(Snap(kb_), before);
     return;
   }
-  // Every other combination key still plays its own combination.
+  // Every other combination key still plays its own combination ("Ctrl+X"
+  // stands for 0x8104 + X - 'A').
   for (const auto& [name, key] : kb_.keyMaps[0]) {
     if (key->type != kKeyTypeCombination) continue;
     const auto entry = static_cast<size_t>(key->assignedCode - kKeyComboCodeBase);
@@ -248,7 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CombinationChange,
     ::testing::Values(ChangeCase{{"PlainKeyRefused"}, {0, false, u"KB_21"}, -1, KeyChangeResult::kTooManyCombinations},
                       ChangeCase{{"KeyWhoseCombinationAnotherKeySharesRefused"},
-                                 {0, false, u"KB_00"}, -1, KeyChangeResult::kTooManyCombinations},
+                                 {0, false, u"KB_00"},
+                                 -1,
+                                 KeyChangeResult::kTooManyCombinations},
                       ChangeCase{{"KeyGivingUpItsOwnCombination"}, {0, false, u"KB_05"}, -1, KeyChangeResult::kApplied},
                       ChangeCase{{"CombinationAnotherKeyHolds"}, {0, false, u"KB_21"}, 3, KeyChangeResult::kApplied},
                       ChangeCase{{"FnMapWithoutTheKey"}, {1, true, u"FN_7"}, 3, KeyChangeResult::kNoSuchKey}),
@@ -261,7 +257,7 @@ class MacroChange : public KeyChange, public ::testing::WithParamInterface<Chang
     for (int i = 0; i < 7; ++i) macros_.push_back(Macro(base::CWideString::Format(u"M%d", i)));
     for (int i = 0; i < 6; ++i) {
       kb_.deviceMacroSlots.push_back(macros_[static_cast<size_t>(i)]);
-      MakeMacroKey(PutKey(kb_, {0, false, Name("KB_", i)}, 0x04 + i), macros_[static_cast<size_t>(i)],
+      MakeMacroKey(PutKey(kb_, {0, false, KeyMapName(i)}, 0x04 + i), macros_[static_cast<size_t>(i)],
                    kKeyMacroCodeBase + i);
     }
     MakeMacroKey(PutKey(kb_, {0, false, u"KB_20"}, 0x20), macros_[0], kKeyMacroCodeBase);
@@ -295,12 +291,12 @@ TEST_P(MacroChange, ASeventhMacroIsRefusedUnlessTheChangeFreesOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MacroChange,
-    ::testing::Values(ChangeCase{{"PlainKeyRefused"}, {0, false, u"KB_21"}, -1, KeyChangeResult::kTooManyMacros},
-                      ChangeCase{{"KeyWhoseMacroAnotherKeySharesRefused"},
-                                 {0, false, u"KB_00"}, -1, KeyChangeResult::kTooManyMacros},
-                      ChangeCase{{"KeyFreeingItsOwnMacro"}, {0, false, u"KB_03"}, -1, KeyChangeResult::kApplied},
-                      ChangeCase{{"MacroAlreadyInASlot"}, {0, false, u"KB_21"}, 2, KeyChangeResult::kApplied},
-                      ChangeCase{{"FnMapWithoutTheKey"}, {1, true, u"FN_7"}, 2, KeyChangeResult::kNoSuchKey}),
+    ::testing::Values(
+        ChangeCase{{"PlainKeyRefused"}, {0, false, u"KB_21"}, -1, KeyChangeResult::kTooManyMacros},
+        ChangeCase{{"KeyWhoseMacroAnotherKeySharesRefused"}, {0, false, u"KB_00"}, -1, KeyChangeResult::kTooManyMacros},
+        ChangeCase{{"KeyFreeingItsOwnMacro"}, {0, false, u"KB_03"}, -1, KeyChangeResult::kApplied},
+        ChangeCase{{"MacroAlreadyInASlot"}, {0, false, u"KB_21"}, 2, KeyChangeResult::kApplied},
+        ChangeCase{{"FnMapWithoutTheKey"}, {1, true, u"FN_7"}, 2, KeyChangeResult::kNoSuchKey}),
     testsupport::CaseName());
 
 TEST_F(KeyChange, AMacroAnotherKeyPlaysReusesItsSlotAndAPlainKeyLeavesBoth) {
@@ -321,7 +317,7 @@ TEST_F(KeyChange, AMacroAnotherKeyPlaysReusesItsSlotAndAPlainKeyLeavesBoth) {
   const KeyAssignment& key = KeyAt(kb_, {0, false, u"KB_21"});
   EXPECT_EQ(key.macro, nullptr);
   EXPECT_EQ(key.assignedCode, 0x1E);
-  EXPECT_EQ(key.defaultCode, 0x21);  // the defaults are the key's own
+  EXPECT_EQ(key.defaultCode, 0x21);                    // the defaults are the key's own
   EXPECT_EQ(kb_.deviceMacroSlots, MacroList{shared});  // FN_1 still plays it
 }
 
@@ -382,9 +378,9 @@ class KeyboardDevice : public DeviceOpsTest {
     record.comboCodes[0] = pair;
     return CombinationKeyText(kKeyComboCodeBase, record);
   }
+  // The test program's own user folders hold the copy.
   static std::vector<uint8_t> DeviceImage() {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("keyboard-image-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin");
+    const auto path = std::filesystem::path(std::getenv("HOME")) / "keyboard-image.bin";
     EXPECT_EQ(EMU(kR4K, emu_dump_state)(path.string().c_str()), 0);
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -444,21 +440,21 @@ TEST_P(ReadThenWriteAll, KeepsEveryCombination) {
 // FN_k sits at record byte 183 + k.
 INSTANTIATE_TEST_SUITE_P(
     Devices, ReadThenWriteAll,
-    ::testing::Values(
-        DeviceCase{{"OneTableInVisitOrder"},
-                   {{1, 0xE0}, {5, 0xE1}, {183 + 10, 0xE2}, {183 + 2, 0xE3}},
-                   {kCtrlA, kAThenB, kShiftC, kAltD},
-                   {{3, 0xE1}, {7, 0xE0}, {183 + 1, 0xE2}},
-                   {kCtrlA, kAThenB, kShiftC, kAltD},
-                   true},
-        DeviceCase{{"EachProfileItsOwnTable"},
-                   {{1, 0xE0}, {2, 0xE1}},
-                   {kCtrlA, kAThenB},
-                   {{1, 0xE0}, {2, 0xE1}, {183 + 3, 0xE2}},
-                   {kShiftC, kCtrlA, kAltD},
-                   false},
-        DeviceCase{{"EntriesNoKeyUses"}, {{9, 0xE3}}, {kCtrlA, kAThenB, kShiftC, kAltD}, {}, {kShiftC}, false},
-        DeviceCase{{"NoCombination"}, {{9, 0x2C}}, {}, {{1, 0x1E}}, {}, true}),
+    ::testing::Values(DeviceCase{{"OneTableInVisitOrder"},
+                                 {{1, 0xE0}, {5, 0xE1}, {183 + 10, 0xE2}, {183 + 2, 0xE3}},
+                                 {kCtrlA, kAThenB, kShiftC, kAltD},
+                                 {{3, 0xE1}, {7, 0xE0}, {183 + 1, 0xE2}},
+                                 {kCtrlA, kAThenB, kShiftC, kAltD},
+                                 true},
+                      DeviceCase{{"EachProfileItsOwnTable"},
+                                 {{1, 0xE0}, {2, 0xE1}},
+                                 {kCtrlA, kAThenB},
+                                 {{1, 0xE0}, {2, 0xE1}, {183 + 3, 0xE2}},
+                                 {kShiftC, kCtrlA, kAltD},
+                                 false},
+                      DeviceCase{
+                          {"EntriesNoKeyUses"}, {{9, 0xE3}}, {kCtrlA, kAThenB, kShiftC, kAltD}, {}, {kShiftC}, false},
+                      DeviceCase{{"NoCombination"}, {{9, 0x2C}}, {}, {{1, 0x1E}}, {}, true}),
     testsupport::CaseName());
 
 // Another program may leave more combinations in the two records than one
@@ -526,23 +522,23 @@ TEST_P(NewCombination, KeepsTheOtherKeysCodes) {
 
   KeyAssignment edited;
   MakeCombination(edited, ComboText(c.pair), 0);
-  ASSERT_EQ(device::ApplyKeyAssignment(Buffers_R4K, c.edited, edited, c.pair),
-            KeyChangeResult::kApplied);
+  ASSERT_EQ(device::ApplyKeyAssignment(Buffers_R4K, c.edited, edited, c.pair), KeyChangeResult::kApplied);
   WriteAll();
   const std::string digits = c.edited.name.ToUtf8().substr(3);
-  const size_t position = c.edited.fnKey ? KeyProfileRecord_R4K::kKeyCount + std::stoul(digits) - 1
-                                         : std::stoul(digits, nullptr, 16);
+  const size_t position =
+      c.edited.fnKey ? KeyProfileRecord_R4K::kKeyCount + std::stoul(digits) - 1 : std::stoul(digits, nullptr, 16);
   meanings[static_cast<size_t>(c.edited.profile)][position] = 0x10000u | c.pair;
   EXPECT_EQ(Meanings(0), meanings[0]);
   EXPECT_EQ(Meanings(1), meanings[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, NewCombination,
-                         ::testing::Values(NewCombinationCase{{"PlainKeyTakesANewOne"}, {0, false, u"KB_20"}, kAltD},
-                                           NewCombinationCase{{"CombinationKeyTakesANewOne"}, {1, false, u"KB_07"}, kAltD},
-                                           NewCombinationCase{{"FnKeyTakesOneAnotherKeyHolds"}, {1, true, u"FN_2"}, kShiftC},
-                                           NewCombinationCase{{"FirstKeyTakesTheLastOne"}, {0, false, u"KB_01"}, kShiftC}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Changes, NewCombination,
+    ::testing::Values(NewCombinationCase{{"PlainKeyTakesANewOne"}, {0, false, u"KB_20"}, kAltD},
+                      NewCombinationCase{{"CombinationKeyTakesANewOne"}, {1, false, u"KB_07"}, kAltD},
+                      NewCombinationCase{{"FnKeyTakesOneAnotherKeyHolds"}, {1, true, u"FN_2"}, kShiftC},
+                      NewCombinationCase{{"FirstKeyTakesTheLastOne"}, {0, false, u"KB_01"}, kShiftC}),
+    testsupport::CaseName());
 
 // ---- The keyboard's image calls ----
 
@@ -575,6 +571,7 @@ struct RefusalCase : testsupport::NamedCase {
   bool save;  // false: a write
   size_t size;
   std::vector<std::string> calls;
+  bool imageTaken;  // the keyboard holds the written image all the same
 };
 
 class ImageRefusal : public KeyboardDevice, public ::testing::WithParamInterface<RefusalCase> {};
@@ -587,28 +584,29 @@ TEST_P(ImageRefusal, IsReported) {
   ClearLogs();
   EXPECT_FALSE(c.save ? Dll().SaveDeviceImage(kR4K, image) : Dll().WriteDeviceImage(kR4K, image, 0));
   EXPECT_EQ(CallNames(kR4K), c.calls);
-  EMU(kR4K, emu_fail_call)(c.refused, 0);
-  if (c.refused != std::string("Device_ReloadDevice")) {
-    EXPECT_EQ(DeviceImage(), before);
-  }
+  if (*c.refused) EMU(kR4K, emu_fail_call)(c.refused, 0);
+  EXPECT_EQ(DeviceImage(), c.imageTaken ? image : before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ImageRefusal,
     ::testing::Values(
-        RefusalCase{{"SaveRefused"}, "Device_ReadEEPromData", true, VENDOR_IMAGE_SIZE, {"Device_ReadEEPromData"}},
+        RefusalCase{
+            {"SaveRefused"}, "Device_ReadEEPromData", true, VENDOR_IMAGE_SIZE, {"Device_ReadEEPromData"}, false},
         RefusalCase{{"WriteRefusedStillReloads"},
                     "Device_WriteEEpromData",
                     false,
                     VENDOR_IMAGE_SIZE,
-                    {"Device_WriteEEpromData", "Device_ReloadDevice"}},
+                    {"Device_WriteEEpromData", "Device_ReloadDevice"},
+                    false},
         RefusalCase{{"ReloadRefused"},
                     "Device_ReloadDevice",
                     false,
                     VENDOR_IMAGE_SIZE,
-                    {"Device_WriteEEpromData", "Device_ReloadDevice"}},
-        RefusalCase{{"ShortWriteNotSent"}, "", false, VENDOR_IMAGE_SIZE - 1, {}},
-        RefusalCase{{"LongSaveNotAsked"}, "", true, VENDOR_IMAGE_SIZE + 1, {}}),
+                    {"Device_WriteEEpromData", "Device_ReloadDevice"},
+                    true},
+        RefusalCase{{"ShortWriteNotSent"}, "", false, VENDOR_IMAGE_SIZE - 1, {}, false},
+        RefusalCase{{"LongSaveNotAsked"}, "", true, VENDOR_IMAGE_SIZE + 1, {}, false}),
     testsupport::CaseName());
 
 TEST_F(KeyboardDevice, TheKeyboardHasNoReadStartOfItsOwn) {

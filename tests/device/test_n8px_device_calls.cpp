@@ -151,13 +151,6 @@ TEST_P(N8PxCalls, AnImageRoundTripsThroughTheMouse) {
   EXPECT_EQ(image, preset);
 }
 
-// The T2W families' and the keyboard's image calls are tested with their
-// device calls; the keyboard has no read of the whole device.
-TEST_F(DeviceOpsTest, N8PxCalls_TheKeyboardHasNoWholeDeviceRead) {
-  EXPECT_EQ(Dll().ReadDeviceData(F::R4K), VENDOR_CALL_FAILED);
-  EXPECT_EQ(CallLog(F::R4K), std::vector<std::string>{});
-}
-
 // ---- The read's start ----
 
 TEST_P(N8PxCalls, TheReadsStartSaysWhetherTheMouseHoldsValidSettings) {

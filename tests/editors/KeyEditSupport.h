@@ -8,13 +8,19 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "device/DLLFunctionManager.h"
 #include "device/SettingsBuffers.h"
+#include "device/T2WView.h"
 #include "editors/N8PxKeyEdit.h"
+#include "editors/T2WKeyEdit.h"
+#include "pages/DevicePage.h"
+#include "pages/SkinPanel.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/Clock.h"
+#include "platform/Hooks.h"
 #include "tests/device/DeviceOpsSupport.h"
 #include "tests/support/KitState.h"
 
@@ -50,8 +56,40 @@ inline std::string Show(const AssignmentBytes& b) {
   return text;
 }
 
+// A key pressed as the hook chain hears it.
+inline void KeyDown(uint32_t vk) { platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, vk); }
+
+// A key as the desktop delivers it: the hook chain (the capture) hears it
+// first, then the window.
+inline void PressAsTheKeyboard(UiDriver& d, char16_t key) {
+  platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, key);
+  d.PressKey(key);
+  platform::DispatchKeyboardEvent(platform::WM_KEYUP, key);
+}
+
+// The name of a case of (family case, behaviour case): "<family>_<case>".
+struct PairedCaseName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+  }
+};
+
 inline constexpr AssignmentBytes kLeftClick{1, 1, 0, 0};
 inline constexpr AssignmentBytes kRightClick{1, 2, 0, 0};
+
+// The page a dialog reports the device's refusals to: counts them and reads
+// back at once.
+class RecordingHost : public pages::PanelHost {
+ public:
+  void ReportRefusedWrite(const pages::WriteRequest&) override { ++refusals; }
+  void ReportRefusedWrite(const std::function<void()>& readBack, const std::function<void()>& show) override {
+    ++refusals;
+    if (readBack) readBack();
+    if (show) show();
+  }
+  int refusals = 0;
+};
 
 class KeyEditTest : public deviceopstest::DeviceOpsTest {
  protected:
@@ -71,7 +109,7 @@ class KeyEditTest : public deviceopstest::DeviceOpsTest {
 
   // Table `mode` of the family holds these bindings, button i at position i.
   template <class Tables>
-  static void SetTable(Tables& tables, size_t mode, std::initializer_list<AssignmentBytes> bytes) {
+  static void SetTable(Tables&& tables, size_t mode, std::initializer_list<AssignmentBytes> bytes) {
     tables[mode].clear();
     int32_t i = 0;
     for (const AssignmentBytes& b : bytes) tables[mode].push_back(Binding(i++, b));
@@ -80,16 +118,22 @@ class KeyEditTest : public deviceopstest::DeviceOpsTest {
   // Opens the family's dialog on the binding over the owner (the test's
   // plain window by default), runs the script inside it and returns
   // EditAssignment's answer.
+  // EditAssignment's answer. Refusals of the device go to `page`.
   bool Edit(DeviceFamily family, ButtonBinding& binding, std::function<void(UiDriver&, kit::CWindowWnd&)> script,
-            kit::CWindowWnd* owner = nullptr) {
+            kit::CWindowWnd* owner = nullptr, pages::PanelHost* page = nullptr) {
     if (owner == nullptr) owner = &owner_;
     ModalAnswers answers;
     answers.Add(u"KeyEdit_" + base::CWideString(Family(family).code), std::move(script));
-    auto* dialog = new editors::N8PxKeyEdit(editors::KeyEditTraitsOf(family), owner, &binding,
-                                            [this, owner](kit::CWindowWnd* warnedOver, const base::CWideString& text) {
-                                              warnings.push_back(text.ToUtf8());
-                                              EXPECT_EQ(warnedOver, owner);
-                                            });
+    editors::AssignmentWarning warning = [this, owner](kit::CWindowWnd* warnedOver, const base::CWideString& text) {
+      warnings.push_back(text.ToUtf8());
+      EXPECT_EQ(warnedOver, owner);
+    };
+    editors::MouseKeyEdit* dialog = nullptr;
+    if (device::IsT2WFamily(family)) {
+      dialog = new editors::T2WKeyEdit(editors::T2WKeyEditTraitsOf(family), owner, &binding, std::move(warning), page);
+    } else {
+      dialog = new editors::N8PxKeyEdit(editors::KeyEditTraitsOf(family), owner, &binding, std::move(warning), page);
+    }
     const bool ok = dialog->EditAssignment();
     EXPECT_EQ(answers.Pending(), 0u) << "the dialog never ran";
     return ok;

@@ -66,7 +66,10 @@ class WorkerHost : public app::MainFrame {
 // read that starts with it, and closes it again at the end.
 class HostWindow {
  public:
-  HostWindow(std::u16string_view body, WorkerHost::Maker make) : host_(new WorkerHost(body, std::move(make))) {
+  // The program's own main window, its pages included.
+  HostWindow() : HostWindow(new WorkerHost()) {}
+  HostWindow(std::u16string_view body, WorkerHost::Maker make) : HostWindow(new WorkerHost(body, std::move(make))) {}
+  explicit HostWindow(WorkerHost* host) : host_(host) {
     handle_ = host_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
                             kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
     driver_ = std::make_unique<kit::testing::UiDriver>(host_->GetPaintManager());

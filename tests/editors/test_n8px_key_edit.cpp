@@ -14,8 +14,6 @@
 namespace keyedittest {
 namespace {
 
-void KeyDown(uint32_t vk) { platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, vk); }
-
 class N8PAKeyEdit : public KeyEditTest {
  protected:
   // Key mode 0; button 0 the left click, button 1 (the edited one) the right click.
@@ -406,14 +404,6 @@ TEST_F(N8PAKeyEdit, TheLedSwitchTabWithTheStripSendsTheEightZones) {
 
 // --- Escape and Return -------------------------------------------------------------------
 
-// A key as the desktop delivers it: the hook chain (the capture) hears it
-// first, then the window.
-void PressAsTheKeyboard(UiDriver& d, char16_t key) {
-  platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, key);
-  d.PressKey(key);
-  platform::DispatchKeyboardEvent(platform::WM_KEYUP, key);
-}
-
 struct DialogKeyCase : testsupport::NamedCase {
   const char16_t* tab;
   const char16_t* list;  // none: the user-defined tab, which captures keys
@@ -575,6 +565,7 @@ TEST_P(EditMouseKeyTest, OpensTheFamilysDialogOrAnswersFalse) {
   // Button 1 of key mode 0; button 0 keeps the left click the guard asks for.
   auto binding = Binding(1, kLeftClick);
   if (device::IsN8PxFamily(c.family)) device::N8PxViewOf(c.family).buttonTables[0] = {Binding(0, kLeftClick), binding};
+  if (device::IsT2WFamily(c.family)) device::T2WViewOf(c.family).buttonTables[0] = {Binding(0, kLeftClick), binding};
   const bool confirmed = editors::EditMouseKey(&owner_, c.family, *binding, {});
   EXPECT_EQ(confirmed, c.dialogClass != nullptr);
   EXPECT_EQ(Show(BytesOf(*binding)), Show(c.dialogClass != nullptr ? kRightClick : kLeftClick));
@@ -582,11 +573,12 @@ TEST_P(EditMouseKeyTest, OpensTheFamilysDialogOrAnswersFalse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, EditMouseKeyTest,
-                         ::testing::Values(FamilyCase{"N8PA", DeviceFamily::N8PA, u"KeyEdit_N8PA"},
-                                           FamilyCase{"N8PC", DeviceFamily::N8PC, u"KeyEdit_N8PC"},
-                                           FamilyCase{"N8RB", DeviceFamily::N8RB, u"KeyEdit_N8RB"},
-                                           FamilyCase{"T2W", DeviceFamily::T2W, nullptr},
-                                           FamilyCase{"R4K", DeviceFamily::R4K, nullptr}),
+                         ::testing::Values(FamilyCase{{"N8PA"}, DeviceFamily::N8PA, u"KeyEdit_N8PA"},
+                                           FamilyCase{{"N8PC"}, DeviceFamily::N8PC, u"KeyEdit_N8PC"},
+                                           FamilyCase{{"N8RB"}, DeviceFamily::N8RB, u"KeyEdit_N8RB"},
+                                           FamilyCase{{"T2W"}, DeviceFamily::T2W, u"KeyEdit_T2W"},
+                                           FamilyCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver, u"KeyEdit_T2W_Driver"},
+                                           FamilyCase{{"R4K"}, DeviceFamily::R4K, nullptr}),
                          testsupport::CaseName());
 
 TEST(KeyEditTraitsDeathTest, AFamilyWithoutAnN8PxDialogAborts) {

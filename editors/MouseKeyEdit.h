@@ -1,0 +1,172 @@
+#pragma once
+// What every mouse button assignment dialog does alike: the window over its
+// owner (centred, scaled on a wide screen), the tabs and the value controls
+// each shows, live key capture while the user-defined tab is chosen, the
+// modifier boxes and their text, the macro source (tree or list), Escape and
+// Return, and the modal run that applies the choice on OK or reset. A family
+// group's dialog derives from it and decides what the choice writes.
+//
+// UI thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "base/WideString.h"
+#include "device/Records.h"
+#include "device/SettingsBuffers.h"
+#include "editors/MacroSourceTree.h"
+#include "input/KeyCapture.h"
+#include "kit/Window.h"
+
+namespace kit {
+class CControlUI;
+class CPaintManagerUI;
+}  // namespace kit
+
+namespace pages {
+class PanelHost;
+}  // namespace pages
+
+namespace editors {
+
+// How a dialog tells the user that a choice was refused: a modal warning
+// with the text, owned by the window given. The program hands in its
+// warning box; without one the refusal is silent.
+using AssignmentWarning = std::function<void(kit::CWindowWnd* owner, const base::CWideString& text)>;
+
+// The assignment bytes (a T2W binding has three; its b3 stays 0).
+struct AssignmentBytes {
+  uint8_t type = 0;
+  uint8_t b1 = 0;
+  uint8_t b2 = 0;
+  uint8_t b3 = 0;
+  bool operator==(const AssignmentBytes&) const = default;
+};
+
+inline AssignmentBytes BytesOf(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
+
+// Tab stems: "<stem>_setting_<code>" is the tab, "result_<stem>_value_<code>" its list.
+inline constexpr const char16_t* kStandardTab = u"standard_mouse_keys";
+inline constexpr const char16_t* kSpecialTab = u"special_keys";
+inline constexpr const char16_t* kMultimediaTab = u"multimedia";
+inline constexpr const char16_t* kWebTab = u"web";
+inline constexpr const char16_t* kPcTab = u"pc";
+inline constexpr const char16_t* kFireMacroTab = u"fire_macro";
+inline constexpr const char16_t* kUserDefinedTab = u"user_defined";
+inline constexpr const char16_t* kMacroTab = u"base_macro";
+inline constexpr std::array<const char16_t*, 6> kListTabs = {kStandardTab, kSpecialTab, kMultimediaTab,
+                                                             kWebTab,      kPcTab,      kFireMacroTab};
+
+// What the group's dialog hands the common part.
+struct MouseKeyEditSetup {
+  DeviceFamily family;
+  input::KeyCaptureOptions capture;
+  // Each notification goes to the debugger output as "sender-type;".
+  bool traceNotifications = false;
+  // The family's macro sources.
+  const MacroList& macroList;
+  const MacroFolderMap& macroFolderMap;
+};
+
+class MouseKeyEdit : public kit::WindowImplBase {
+ public:
+  ~MouseKeyEdit() override;
+
+  // Runs the dialog modally over its owner, applies the choice on OK (or
+  // reset) and deletes the object. True when the binding took the choice;
+  // false for cancel, close, or a refused choice. Create the dialog with
+  // `new` and call this once.
+  bool EditAssignment();
+
+  // "KeyEdit_<code>".
+  base::CWideString GetWindowClassName() const override;
+  void OnNotify(kit::TNotifyUI& msg) override;
+  // While the user-defined tab captures keys, Escape and Return are keys
+  // being captured, not the dialog's cancel and OK.
+  bool OnDialogKey(char16_t key) override;
+
+  // Live key capture while the user-defined tab is chosen.
+  void InstallKeyboardHook() { capture_.Install(); }
+  void RemoveKeyboardHook() { capture_.Remove(); }
+  intptr_t OnHookedKey(int nCode, uintptr_t wParam, intptr_t lParam) { return capture_.OnHookedKey(nCode, wParam, lParam); }
+
+ protected:
+  // `binding` stays the caller's; the dialog writes into it on OK. A library
+  // call of the dialog's own that the device refuses is reported to `page`
+  // (none: not reported).
+  MouseKeyEdit(const MouseKeyEditSetup& setup, kit::CWindowWnd* owner, ButtonBinding* binding,
+               AssignmentWarning warning, pages::PanelHost* page);
+
+  base::CWideString GetSkinFileName() const override;
+  // Centres over the owner, takes the sample node's colours, shows the
+  // current value and fills the macro source, then scales on a wide screen.
+  void OnWindowReady() override;
+  base::CWideString GetCancelButtonName() const override { return Name(u"btn_cancel"); }
+  base::CWideString GetDefaultButtonName() const override { return Name(u"btn_ok"); }
+
+  // The text the window is created with.
+  virtual base::CWideString WindowText() const { return GetWindowClassName(); }
+  virtual void ShowCurrentValue() = 0;
+  // Writes the choice into the binding; true when it took it.
+  virtual bool ApplyAssignment() = 0;
+  virtual bool UsesMacroFolders() const = 0;
+
+  DeviceFamily FamilyOfDialog() const { return family_; }
+  // The family's code: the suffix of the class, skin and control names.
+  base::CWideString Code() const;
+  // "<stem>_<code>" and "result_<stem>_value_<code>".
+  base::CWideString Name(std::u16string_view stem) const;
+  base::CWideString ListName(std::u16string_view stem) const;
+  kit::CControlUI* Find(const base::CWideString& name) const;
+  bool TabSelected(std::u16string_view stem) const;
+  // The chosen item of a tab's list; none without a choice.
+  const kit::CControlUI* ChosenItem(std::u16string_view stem) const;
+  // An item's user data read as a signed 32-bit decimal number.
+  static uint32_t UserValue(const kit::CControlUI& item);
+
+  // Shows the chosen tab's controls (the user-defined ones, a macro source,
+  // or the list of `list`) and hides the others.
+  void ShowTab(bool userDefined, bool macro, const char16_t* list);
+  void ToggleModifierText(const base::CWideString& name, bool wasChecked);
+  // The ticked modifier boxes: Ctrl 1, Shift 2, Alt 4, Win 8.
+  uint32_t ModifierBits() const;
+  uint32_t CapturedCode() const { return capture_.CapturedCode(); }
+
+  void FillMacroSource();
+  // The macro behind the chosen tree node or list row; none for a file node
+  // or no choice.
+  MacroEntryPtr ChosenMacro() const;
+
+  // The warning box with the text of a text id, over the owner.
+  void Warn(std::u16string_view textId) const;
+  // The main window's paint manager, whose device worker runs the dialog's
+  // library calls; none when the owner is no such window (the work then
+  // runs at once).
+  kit::CPaintManagerUI* OwnerManager() const;
+
+  kit::CWindowWnd* owner_;
+  ButtonBinding* binding_;
+  pages::PanelHost* page_;
+
+ private:
+  void CentreOnOwner(kit::Size size);
+  void ShowCapture(const input::CapturedKey& key);
+
+  const DeviceFamily family_;
+  const bool traceNotifications_;
+  AssignmentWarning warning_;
+  input::KeyCapture capture_;
+  MacroSourceTree macroSource_;
+  MacroNodeLook nodeLook_;
+};
+
+// The mouse family's button assignment dialog over the owner, on the binding
+// given (the caller's copy); true when the user confirmed a new assignment.
+// A family without such a dialog answers false. The dialog's own library
+// calls that the device refuses are reported to `page`.
+bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning,
+                  pages::PanelHost* page = nullptr);
+
+}  // namespace editors
