@@ -519,6 +519,32 @@ TEST_F(KeyboardPageTest, AResetGivesTheKeyboardTheDefaultImageFromTheWorker) {
   EXPECT_THAT(warnings_, IsEmpty());
 }
 
+struct RefusedExportCase : testsupport::NamedCase {
+  const char* refused;  // the entry point that fails
+  std::u16string_view warning;
+};
+
+class KeyboardRefusedExportTest : public KeyboardPageTest, public ::testing::WithParamInterface<RefusedExportCase> {};
+
+TEST_P(KeyboardRefusedExportTest, AnExportTheKeyboardRefusesWritesNoFileAndWarns) {
+  Open();
+  EMU(kR4K, emu_fail_call)(GetParam().refused, 1);
+  platform::ScriptedFileDialogs dialogs;
+  const std::filesystem::path file = folder_ / "refused.bin";
+  std::filesystem::remove(file);
+  dialogs.Answer(base::CWideString::FromUtf8(file.string()));
+  ClickAndSettle(u"save_data_R4K");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_THAT(warnings_, ElementsAre(base::CWideString(GetParam().warning)));
+  EXPECT_FALSE(driver_->Visible(u"loading_gif"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, KeyboardRefusedExportTest,
+    ::testing::Values(RefusedExportCase{{"NotOpened"}, "InitMCUDevice", pages::kKeyboardNotOpenedText},
+                      RefusedExportCase{{"ImageNotRead"}, "Device_ReadEEPromData", pages::kTransferFailedText}),
+    testsupport::CaseName());
+
 struct CancelCase : testsupport::NamedCase {
   std::u16string_view button;
 };
