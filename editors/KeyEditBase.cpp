@@ -27,6 +27,8 @@ bool KeyEditBase::EditAssignment() {
   const kit::HWND parent = owner_ != nullptr ? owner_->GetWindowHandle() : 0;
   Create(parent, WindowText(), kit::WS_POPUP, kit::WS_EX_TOOLWINDOW, 0, 0, kit::CW_USEDEFAULT, kit::CW_USEDEFAULT);
   const int result = RunModal();
+  // A warning the choice raises takes its keys for itself.
+  RemoveKeyboardHook();
   const bool applied = result == 1 && ApplyAssignment();
   delete this;
   return applied;
