@@ -26,7 +26,8 @@ constexpr const char16_t* kFnList = u"FN_key_setting";
 // The modifier byte of a combination with modifiers.
 constexpr uint32_t kModifierByteFlag = 0x80;
 
-// A refusal: the combination table holds sixteen already.
+// Refusals: the combination table holds sixteen already; the six device
+// macro slots are taken.
 constexpr std::u16string_view kNoComboRoomText = u"*592";
 constexpr std::u16string_view kNoMacroSlotText = u"*080";
 
@@ -60,7 +61,8 @@ void KeyboardKeyEdit::FillDialog() {
 void KeyboardKeyEdit::ShowCurrentValue() {
   kit::CControlUI* current = Find(u"current_value");
   if (current == nullptr) return;
-  // The layout's "%{9}" and "%{39}" stand for the texts of "*009" and "*039".
+  // The caption's "%{9}" and "%{39}" are the texts of "*009" and "*039" in
+  // the language chosen.
   using base::CTextResources;
   CWideString text;
   if (edited_) {
