@@ -311,9 +311,9 @@ class KeysOutsideTheLayout : public KeyboardOps, public ::testing::WithParamInte
     EXPECT_EQ(Dll().Call_Device_GetProFileData(profile, record.data()), 0);
     return record;
   }
-  // Every byte of both profiles differs from the factory record: own codes on
-  // every key and FN key, a combination key (0x97, entry 0) and a macro key
-  // (0x96) that no layout holds, two combinations and the bytes past the FN keys.
+  // Both profiles set up by the user: own codes on every key and FN key, a
+  // combination key (0x97, entry 0) and a macro key (0x96) that no layout
+  // holds, two combinations, and bytes past the FN keys.
   static void PutOwnRecords() {
     for (int32_t profile = 0; profile < 2; ++profile) {
       Record record{};
