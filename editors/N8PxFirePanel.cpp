@@ -55,7 +55,7 @@ const N8PxFireCodec kN8PxFireCodec(kMultiStageEdits.size(), kBufferFields, kAxis
                                     }});
 
 [[noreturn]] void NoFirePanelFor(DeviceFamily family) {
-  std::fprintf(stderr, "FireTraitsOf: family %d has no N8Px rapid-fire panel\n", static_cast<int>(family));
+  std::fprintf(stderr, "family %d has no N8Px rapid-fire panel\n", static_cast<int>(family));
   std::abort();
 }
 
@@ -220,7 +220,7 @@ pages::SkinPanel* CreateN8PxFirePanel(DeviceFamily family, const pages::PanelCon
     case DeviceFamily::N8PA: return new FireKeyEdit_N8PA(context);
     case DeviceFamily::N8PC: return new FireKeyEdit_N8PC(context);
     case DeviceFamily::N8RB: return new FireKeyEdit_N8RB(context);
-    default: return nullptr;
+    default: NoFirePanelFor(family);
   }
 }
 

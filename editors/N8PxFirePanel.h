@@ -158,8 +158,9 @@ class FireKeyEdit_N8RB final : public N8PxFirePanel {
   explicit FireKeyEdit_N8RB(const pages::PanelContext& context);
 };
 
-// The family's panel, for the page's skin tag "FireMacroSettingPage_<code>";
-// none for a family without one. The caller's control tree owns it.
+// The family's panel, for the page's skin tag "FireMacroSettingPage_<code>".
+// The caller's control tree owns it. It is registered for the N8Px families
+// only: any other family is a programming error and aborts.
 pages::SkinPanel* CreateN8PxFirePanel(DeviceFamily family, const pages::PanelContext& context);
 
 }  // namespace editors

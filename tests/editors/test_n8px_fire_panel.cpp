@@ -245,7 +245,11 @@ TEST_F(FirePanelTest, EachFamilyFindsItsPanelByItsOwnClassName) {
     EXPECT_EQ(panel.GetClassName(), u"FireKeyEdit_" + code_);
     EXPECT_EQ(panel.ShownSlot(), -1);
   }
-  EXPECT_EQ(editors::CreateN8PxFirePanel(DeviceFamily::T2W, pages::PanelContext{}), nullptr);
+}
+
+TEST(FirePanelDeathTest, AFamilyOutsideTheN8PxGroupHasNoN8PxPanel) {
+  EXPECT_DEATH((void)editors::CreateN8PxFirePanel(DeviceFamily::T2W, pages::PanelContext{}),
+               "has no N8Px rapid-fire panel");
 }
 
 TEST_F(FirePanelTest, EnsureSlotShownShowsSlot0OnlyUntilASlotIsShownAndAgainAfterARead) {
