@@ -1,6 +1,7 @@
 #include "app/PanelRegistration.h"
 
 #include "editors/N8PxFirePanel.h"
+#include "editors/T2WFirePanel.h"
 #include "editors/UartLedEdit_N8PA.h"
 #include "pages/PanelFactory.h"
 
@@ -15,6 +16,9 @@ void RegisterPanels() {
   for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
     pages::RegisterPanel(pages::PanelKind::Fire, family, &editors::CreateN8PxFirePanel);
   }
+  pages::RegisterPanel(pages::PanelKind::Fire, DeviceFamily::T2W, [](DeviceFamily, const pages::PanelContext& context) {
+    return new editors::FireKeyEdit_T2W(context);
+  });
 }
 
 }  // namespace app

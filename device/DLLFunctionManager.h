@@ -201,6 +201,10 @@ class DLLFunctionManager {
   // T2W only: FireRecords_T2W[slot] (0..9), kept even when part of the read failed.
   [[nodiscard]] bool ReadFireRecord(int32_t slot);
   [[nodiscard]] bool WriteFireRecord(int32_t slot);  // T2W only
+  // T2W only: the record given for that slot, whatever the list holds now.
+  [[nodiscard]] bool WriteFireRecord(int32_t slot, const FireRecord_T2W& record);
+  // T2W only: the library's commit of the fire records sent before it.
+  [[nodiscard]] bool CommitFireRecords();
 
   // T2W families and N8Px families.
   [[nodiscard]] bool ReadKeyMode(DeviceFamily family);

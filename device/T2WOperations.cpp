@@ -318,12 +318,18 @@ bool DLLFunctionManager::ReadFireRecord(int32_t slot) {
 
 bool DLLFunctionManager::WriteFireRecord(int32_t slot) {
   if (slot < 0 || static_cast<size_t>(slot) >= FireRecords_T2W.size() || !FireRecords_T2W[slot]) return true;
-  const FireRecord_T2W& record = *FireRecords_T2W[static_cast<size_t>(slot)];
+  return WriteFireRecord(slot, *FireRecords_T2W[static_cast<size_t>(slot)]);
+}
+
+bool DLLFunctionManager::WriteFireRecord(int32_t slot, const FireRecord_T2W& record) {
+  if (slot < 0 || slot >= T2W_FIRE_SLOT_COUNT) return false;
   const bool colours = CallEntry(Device_Set_Fire_RGB_T2W, record.red, record.green, record.blue, slot) == 0;
   const bool buffer = CallEntry(Device_Set_Fire_Buffer_T2W, slot, record.fireBuffer.data(),
                                 static_cast<int32_t>(record.fireBuffer.size())) == 0;
   return colours && buffer;
 }
+
+bool DLLFunctionManager::CommitFireRecords() { return CallEntry(WriteFireData_T2W) == 0; }
 
 // ---------------------------------------------------------------------------
 // DPI

@@ -5,9 +5,10 @@
 // accepted change is written into the family's fire records at once and
 // queued for the device.
 //
-// One implementation; N8PxFireTraits holds what the three families do
-// differently, and FireKeyEdit_N8PA, FireKeyEdit_N8PC and FireKeyEdit_N8RB
-// are its named faces. The page creates a panel for its skin tag
+// One implementation on the shared rapid-fire panel (FirePanelBase) with the
+// N8Px byte format (FireBufferCodec) and the keep-left box; N8PxFireTraits
+// holds what the three families do differently, and FireKeyEdit_N8PA,
+// FireKeyEdit_N8PC and FireKeyEdit_N8RB are its named faces. The page creates a panel for its skin tag
 // "FireMacroSettingPage_<code>" (CreateN8PxFirePanel), opens a slot when the
 // user opens its fire tab (EnsureSlotShown) and, after every device read,
 // forgets the shown slot (ForgetShownSlot) so the next opening shows slot 0
@@ -29,20 +30,11 @@
 #include "device/N8PxView.h"
 #include "device/Records.h"
 #include "editors/FireBufferCodec.h"
-#include "kit/Container.h"
+#include "editors/FirePanelBase.h"
 #include "kit/Controls.h"
-#include "kit/Window.h"
 #include "pages/SkinPanel.h"
 
 namespace editors {
-
-inline constexpr int kFireSlotCount = 7;
-inline constexpr int kFireStageCount = 3;
-
-// The gun buttons of slots 0..6, before the family suffix ("gun_AKM_N8PA").
-inline constexpr std::array<std::u16string_view, kFireSlotCount> kFireGunButtons = {
-    u"gun_AKM", u"gun_M16", u"gun_M4", u"gun_UMP9", u"gun_SCAR-L", u"gun_556mm_Fire", u"gun_762mm_Fire",
-};
 
 // What the three panels do differently; the family's names (the class
 // "FireKeyEdit_<code>", its layout, the control suffix) come from its
@@ -101,16 +93,10 @@ inline constexpr std::array<N8PxFireTraits, 3> kN8PxFireTraits = {{
 // aborts.
 const N8PxFireTraits& FireTraitsOf(DeviceFamily family);
 
-// The records (indexes into the family's fire record list) that the slot's
-// stages show, stage 1 first; empty for a slot outside 0..6.
+// The slots' shape of a family's panel on the device as it is.
+FireSlotShape FireSlotShapeOf(const N8PxFireTraits& traits, bool ledStripVariant, bool sevenFireSlots);
+// FireSlotRecords and FireStageLookOf for an N8Px panel.
 std::vector<size_t> FireSlotRecords(const N8PxFireTraits& traits, int slot, bool ledStripVariant);
-
-// How the row of stage 2 or 3 (stage 1 or 2, counted from 0) looks on a slot.
-struct FireStageLook {
-  bool shown = true;
-  bool enabled = true;
-  friend bool operator==(const FireStageLook&, const FireStageLook&) = default;
-};
 FireStageLook FireStageLookOf(const N8PxFireTraits& traits, int slot, int stage, bool ledStripVariant,
                               bool sevenFireSlots);
 
@@ -119,79 +105,40 @@ FireStageLook FireStageLookOf(const N8PxFireTraits& traits, int slot, int stage,
 inline constexpr uint8_t kFireMacroBindingType = 11;
 inline constexpr uint8_t kKeepLeftBit = 0x10;
 
-class N8PxFirePanel : public pages::SkinPanel {
+class N8PxFirePanel : public FirePanelBase {
  public:
   ~N8PxFirePanel() override;
 
-  // "FireKeyEdit_<code>".
-  kit::CWideString GetClassName() const override;
   const N8PxFireTraits& Traits() const { return traits_; }
 
-  // Shows slot 0 when no slot is shown yet.
-  void EnsureSlotShown();
-  // After a device read: the next EnsureSlotShown shows slot 0 again.
-  void ForgetShownSlot() { shownSlot_ = -1; }
-  int ShownSlot() const { return shownSlot_; }
-
-  // Shows the slot's stages and values; a slot outside 0..6 is ignored.
-  void LoadFireSettings(int slot);
-  // Stores the keep-left box, then every stage of the shown slot from the
-  // edits, and queues one job sending those records.
-  void SaveFireSettings();
-  // Reads the values of the record's buffer, and remembers for the stage
-  // (0..2) where they sit; a value the buffer lacks has no place after it.
-  FireValues ParseFireBuffer(size_t record, int stage);
-  // The stage's (0..2) colour through the colour picker.
-  void PickFireColor(int stage);
   // Sets or clears the keep-left bit of every fire-macro binding of the
   // shown slot in the second binding table, and queues one job sending them.
   void ApplyKeepLeft();
 
   void OnNotify(kit::TNotifyUI& msg) override;
-  // After each read of the device the next opening shows slot 0 of the
-  // records just read; opening the fire tab shows a slot if none is shown.
-  void OnDeviceRead() override { ForgetShownSlot(); }
-  void OnTabShown() override { EnsureSlotShown(); }
 
  protected:
   N8PxFirePanel(const N8PxFireTraits& traits, const pages::PanelContext& context);
   void BindControls() override;
 
- private:
-  // The controls of one stage, in the order of FireField, and the label
-  // that names the stage in its row.
-  struct StageControls {
-    std::array<kit::CEditUI*, 6> edits{};
-    kit::CControlUI* colour = nullptr;
-    kit::CControlUI* label = nullptr;
-  };
-  // A gun button and its two looks as the skin made them: the shown slot's
-  // gun keeps the look the skin gives it while pressed.
-  struct GunButton {
-    kit::CButtonUI* button = nullptr;
-    kit::CWideString normalImage;
-    kit::CWideString selectedImage;
-  };
+  FireSlotShape SlotShape() const override;
+  std::u16string_view EditStem(size_t field) const override;
+  kit::CWideString StageName(std::u16string_view stem, int stage) const override;
+  std::optional<RecordFields> RecordAt(size_t index) const override;
+  void ShowRecordFields(size_t index, FireFieldValues& values, bool& checked) const override;
+  void StoreRecordFields(size_t index, const FireFieldNumbers& numbers, bool checked) override;
+  // One job sending the records' values as they are now.
+  void SendRecords(const std::vector<size_t>& stored) override;
+  // The load shows the keep-left box, the save stores it.
+  void BeforeLoad() override;
+  void BeforeSave() override;
+  bool RelayoutAfterLoad() const override { return traits_.relayoutAfterLoad; }
 
-  int StageCount() const { return traits_.multiStage ? kFireStageCount : 1; }
-  bool LedStripVariant() const { return traits_.hasLedStripVariant && view_.LedStripVariant(); }
-  bool SevenFireSlots() const { return traits_.honoursSevenFireSlots && view_.SevenFireSlots(); }
-  // The records of the slot's stages, all of them present; none when one is missing.
-  std::optional<std::vector<device::N8PxFireRecordView>> SlotRecords(const std::vector<size_t>& indexes) const;
-  void ShowStages(int slot);
-  // The slot's gun in its selected look, the others in their own.
-  void ShowChosenGun(int slot);
-  long Number(int stage, FireField field) const;
-  void OnValueEdited(int stage, FireField field);
+ private:
   void OnKeepLeftChanged();
 
   const N8PxFireTraits& traits_;
   device::N8PxView view_;
-  int shownSlot_ = -1;
-  bool loading_ = false;
-  std::array<FirePositions, kFireStageCount> positions_{};
-  std::array<StageControls, kFireStageCount> stages_{};
-  std::array<GunButton, kFireSlotCount> guns_{};
   kit::CCheckBoxUI* keepLeft_ = nullptr;
 };
 

@@ -13,8 +13,7 @@
 #include "kit/testing/UiDriver.h"
 #include "platform/DebugOutput.h"
 #include "tests/device/DeviceOpsSupport.h"
-#include "tests/editors/WorkerHost.h"
-#include "tests/support/KitState.h"
+#include "tests/editors/FirePanelSupport.h"
 #include "tests/support/NamedCases.h"
 
 namespace {
@@ -179,23 +178,9 @@ size_t BindingWritesSoFar(DeviceFamily family) {
   return count;
 }
 
-class FirePanelTest : public ::testing::Test {
+class FirePanelTest : public firetest::FirePanelFixture {
  protected:
-  void SetUp() override {
-    testsupport::ResetKitScreen(base::CWideString::FromUtf8(KELVORIN_SKIN_DIR));
-    testsupport::ResetLanguage();
-    for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
-      ASSERT_TRUE(Dll().IsFamilyPresent(family));
-      EMU(family, emu_factory_reset)();
-    }
-    ResetAllSettingsBuffers();
-    platform::ClearDebugOutput();
-  }
-  void TearDown() override {
-    window_.reset();
-    ResetAllSettingsBuffers();
-    testsupport::ResetKitScreen();
-  }
+  FirePanelTest() : FirePanelFixture({DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {}
 
   // Every record i: count 10+i, move (i, -i), time 100+i, adjustments 1 and 2.
   void FillRecords(DeviceFamily family) {
@@ -214,22 +199,12 @@ class FirePanelTest : public ::testing::Test {
   N8PxFirePanel& Open(DeviceFamily family) {
     family_ = family;
     code_ = CWideString(FamilyCode(family));
-    window_.reset();
-    panel_ = nullptr;
-    const CWideString tag = u"FireMacroSettingPage_" + code_;
-    window_ = std::make_unique<editortest::HostWindow>(
-        u"<VerticalLayout><" + tag.Str() + u"/></VerticalLayout>",
-        [this, family, tag](const CWideString& name, editortest::WorkerHost& host) -> kit::CControlUI* {
-          if (name.CompareNoCase(tag) != 0) return nullptr;
-          panel_ = dynamic_cast<N8PxFirePanel*>(editors::CreateN8PxFirePanel(family, {&host, host.Services()}));
-          return panel_;
-        });
+    panel_ = dynamic_cast<N8PxFirePanel*>(OpenPanel(
+        family, [family](const pages::PanelContext& context) { return editors::CreateN8PxFirePanel(family, context); }));
     EXPECT_NE(panel_, nullptr);
-    deviceopstest::ClearLogs();
     return *panel_;
   }
 
-  kit::testing::UiDriver& D() { return window_->D(); }
   // The record indexes and binding writes the panel sent, once the device
   // worker ran what it was asked.
   std::vector<int> SentRecords(DeviceFamily family) {
@@ -259,7 +234,6 @@ class FirePanelTest : public ::testing::Test {
   }
   int Stage1() const { return family_ == DeviceFamily::N8RB ? 0 : 1; }
 
-  std::unique_ptr<editortest::HostWindow> window_;
   N8PxFirePanel* panel_ = nullptr;
   DeviceFamily family_ = DeviceFamily::N8PA;
   CWideString code_;
