@@ -2,7 +2,6 @@
 // export and import. Runs on the device worker; the controls are reached
 // only through RunOnUiThread. The library calls themselves are device/'s.
 
-#include <optional>
 #include <vector>
 
 #include "device/DeviceCallbacks.h"

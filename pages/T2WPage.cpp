@@ -156,8 +156,8 @@ void T2WPage::RoutePressTypes() {
       {{kMiddleSwitch, &view_.middleKeyPressType},
        {kCpiSwitch, &view_.cpiKeyPressType},
        {kGunSwitch, &view_.gunKeyPressType}}};
-  for (const auto& [name, pressType] : switches) {
-    Route(kit::notify::kSelectChanged, Name(name), [this, pressType](kit::TNotifyUI& msg) {
+  for (const auto& entry : switches) {
+    Route(kit::notify::kSelectChanged, Name(entry.first), [this, pressType = entry.second](kit::TNotifyUI& msg) {
       *pressType = IsChecked(msg) ? 1 : 0;
       WriteAtOnce(T2WWrite::PressTypes);
     });
@@ -178,8 +178,8 @@ void T2WPage::RouteLedControls() {
     if (GainedSelection(msg)) ChooseLedOn(false);
   });
   if (traits_.ledLight) {
-    for (const auto& [name, control] : {std::pair{u"result_LED_light_all", 1}, std::pair{u"result_LED_light_half", 0}}) {
-      Route(kSelectChanged, Name(name), [this, control](kit::TNotifyUI& msg) {
+    for (const auto& option : {std::pair{u"result_LED_light_all", 1}, std::pair{u"result_LED_light_half", 0}}) {
+      Route(kSelectChanged, Name(option.first), [this, control = option.second](kit::TNotifyUI& msg) {
         if (!GainedSelection(msg)) return;
         *view_.mcuLedControl = control;
         WriteAtOnce(T2WWrite::LedState);
@@ -279,10 +279,8 @@ void T2WPage::ShowSettings() {
   ShowLedSettings();
 }
 
-kit::CCheckBoxUI* T2WPage::Switch(std::u16string_view name) { return Get<kit::CCheckBoxUI>(Name(name)); }
-
 void T2WPage::ShowSwitch(std::u16string_view name, bool checked) {
-  if (kit::CCheckBoxUI* box = Switch(name)) box->SetChecked(checked, false);
+  if (auto* box = Get<kit::CCheckBoxUI>(Name(name))) box->SetChecked(checked, false);
 }
 
 void T2WPage::ShowPressTypes() {

@@ -22,10 +22,6 @@
 #include "device/T2WView.h"
 #include "pages/MousePage.h"
 
-namespace kit {
-class CCheckBoxUI;
-}  // namespace kit
-
 namespace pages {
 
 // Operation codes of "WRITE_T2WDATA" and "WRITE_T2W_DRIVER_DATA".
@@ -176,9 +172,7 @@ class T2WPage : public MousePage {
   // The mouse was opened for a commit or an image (worker).
   virtual void AfterMouseOpened() {}
 
-  // The switch that shows a press type, from the refresh; none when missing.
-  kit::CCheckBoxUI* Switch(std::u16string_view name);
-  // Sets a switch without notification.
+  // Sets the switch "<name>_<code>" without notification, when the layout has it.
   void ShowSwitch(std::u16string_view name, bool checked);
   template <typename T = kit::CControlUI>
   T* Get(const base::CWideString& name) const;

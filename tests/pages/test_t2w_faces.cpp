@@ -26,7 +26,7 @@ class T2WOnlyTest : public T2WPageTest {
  protected:
   T2WOnlyTest() : T2WPageTest(DeviceFamily::T2W) {}
   int32_t MouseLedMode() {
-    return ReadBack([this](DLLFunctionManager& dll) {
+    return ReadBack([](DLLFunctionManager& dll) {
       const auto shown = DeviceState_T2W;
       EXPECT_TRUE(dll.ReadLedState());
       return std::exchange(DeviceState_T2W, shown).mcuLedMode;
@@ -72,6 +72,36 @@ INSTANTIATE_TEST_SUITE_P(Groups, LedGroupTest,
                                            LedGroupCase{{"Status"}, u"result_LED_status_on", u"result_LED_status_off"}),
                          testsupport::CaseName());
 
+// The seven switches of the buttons' tab: each click writes its group once.
+struct SwitchCase : testsupport::NamedCase {
+  const char16_t* control;
+  const char* entry;  // one entry point of the group's write
+};
+
+class SwitchTest : public T2WOnlyTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchTest, AClickWritesItsGroupOnce) {
+  OpenPage();
+  const base::CWideString name = Name(GetParam().control);
+  if (!driver_->Reachable(name)) ShowTab(u"led_Settings");
+  const bool before = driver_->Checked(name);
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(name));
+  Settle();
+  EXPECT_NE(driver_->Checked(name), before);
+  EXPECT_EQ(Calls(GetParam().entry), 1);
+  Send(pages::kReadDeviceOp);
+  EXPECT_NE(driver_->Checked(name), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchTest,
+    ::testing::Values(SwitchCase{{"MiddleKey"}, u"result_middle_key_switch_pro", "Device_Set_MiddleKey_Press_Type"},
+                      SwitchCase{{"CpiKey"}, u"result_cpi_key_switch_pro", "Device_Set_CPIKey_Press_Type"},
+                      SwitchCase{{"B4Cpi"}, u"result_B4CPI_On_Off", "Device_Set_LedSpecialKeys"},
+                      SwitchCase{{"SaveKey"}, u"result_SaveKey_On_Off", "Device_Set_LedSpecialKeys"}),
+    testsupport::CaseName());
+
 TEST_F(T2WOnlyTest, ARefusedLedWriteIsReadBackAndWarned) {
   OpenPage();
   const int32_t before = MouseLedMode();
@@ -106,6 +136,11 @@ TEST_F(T2WOnlyTest, ThePageFollowsTheMousesOwnProfileAndAnEqualReportChangesNoth
   EXPECT_EQ(driver_->Text(caption), T2W().Traits().assignmentText(second.type, second.b1, second.b2));
   EXPECT_TRUE(driver_->Checked(Name(u"option_profile2")) || !driver_->Visible(Name(u"option_profile2")));
   EXPECT_THAT(SetCalls(), IsEmpty());
+}
+
+TEST_F(T2WOnlyTest, ThePageHoldsItsRapidFirePanel) {
+  OpenPage();
+  EXPECT_NE(T2W().Panel(pages::PanelKind::Fire), nullptr);
 }
 
 // --- The driver variant ---------------------------------------------------------------

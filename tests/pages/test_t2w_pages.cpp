@@ -358,6 +358,15 @@ TEST_P(T2WPagesTest, APresetIsWrittenWithThePresetFlagAndReadOnce) {
   EXPECT_EQ(T2W().connected, 1);
 }
 
+TEST_P(T2WPagesTest, AnOperationCodeAboveTheImportsDoesNothing) {
+  OpenPage();
+  ClearCalls();
+  Send(6);
+  EXPECT_THAT(CallLog(), IsEmpty());
+  EXPECT_TRUE(driver_->Enabled(DevicePanel()));
+  EXPECT_THAT(warnings_, IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, T2WPagesTest, kT2WFamilies, testsupport::CaseName());
 
 }  // namespace
