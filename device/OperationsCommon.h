@@ -57,7 +57,7 @@ inline base::CWideString NameFromLittleEndian(const uint8_t* buffer, size_t byte
 template <DeviceFamily... Fs, class R, class Fn>
 R ForFamilyOf(DeviceFamily family, R absent, Fn&& fn) {
   R result = absent;
-  ((family == Fs && (result = fn.template operator()<Fs>(), true)) || ...);
+  (void)((family == Fs && (result = fn.template operator()<Fs>(), true)) || ...);
   return result;
 }
 

@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "device/Records.h"
@@ -96,6 +97,74 @@ class FireCodec {
 
  protected:
   ~FireCodec() = default;
+};
+
+// One field of a pure codec's parse and encode: the panel field, and the
+// members of the codec's values, positions and numbers that carry it.
+template <class Values, class Positions, class Numbers>
+struct FireCodecField {
+  size_t field;
+  std::optional<int> Values::*value;
+  std::optional<size_t> Positions::*place;
+  int Numbers::*number;
+};
+
+// A pure codec (its parse, encode and limit functions) as the panel sees it,
+// field by field through a table: `Result` is the codec's parse result with
+// its `values` and `positions`. Fields outside the table (those the record
+// keeps beside its buffer) parse as unknown and are never encoded.
+template <class Result, class Positions, class Numbers>
+class FieldTableCodec final : public FireCodec {
+ public:
+  using Field = FireCodecField<decltype(Result::values), Positions, Numbers>;
+  // Two fields on one axis: each one's limit counts the other's number.
+  using Partners = std::pair<size_t, size_t>;
+
+  struct Functions {
+    Result (*parse)(std::span<const uint8_t>);
+    void (*encode)(std::span<uint8_t>, const Positions&, const Numbers&);
+    std::optional<int> (*limit)(size_t field, long number, long partner);
+  };
+
+  FieldTableCodec(size_t fieldCount, std::span<const Field> fields, std::span<const Partners> partners,
+                  Functions functions)
+      : fieldCount_(fieldCount), fields_(fields), partners_(partners), functions_(functions) {}
+
+  size_t FieldCount() const override { return fieldCount_; }
+  std::optional<size_t> Partner(size_t field) const override {
+    for (const auto& [a, b] : partners_) {
+      if (field == a) return b;
+      if (field == b) return a;
+    }
+    return std::nullopt;
+  }
+  Parsed Parse(std::span<const uint8_t> buffer) const override {
+    const Result parsed = functions_.parse(buffer);
+    Parsed out;
+    for (const Field& f : fields_) {
+      out.values[f.field] = parsed.values.*f.value;
+      out.places[f.field] = parsed.positions.*f.place;
+    }
+    return out;
+  }
+  void Encode(std::span<uint8_t> buffer, const FireFieldPlaces& places, const FireFieldNumbers& numbers) const override {
+    Positions positions;
+    Numbers values;
+    for (const Field& f : fields_) {
+      positions.*f.place = places[f.field];
+      values.*f.number = static_cast<int>(numbers[f.field]);
+    }
+    functions_.encode(buffer, positions, values);
+  }
+  std::optional<int> Limit(size_t field, long number, long partner) const override {
+    return functions_.limit(field, number, partner);
+  }
+
+ private:
+  size_t fieldCount_;
+  std::span<const Field> fields_;
+  std::span<const Partners> partners_;
+  Functions functions_;
 };
 
 class FirePanelBase : public pages::SkinPanel {

@@ -36,48 +36,23 @@ static_assert(Field(FireField::Time) + 1 == kMultiStageEdits.size());
 
 // FireBufferCodec as the shared panel sees it: the adjustments live in the
 // record, not in its buffer.
-class N8PxFireCodec final : public FireCodec {
- public:
-  size_t FieldCount() const override { return kMultiStageEdits.size(); }
-  std::optional<size_t> Partner(size_t field) const override {
-    switch (static_cast<FireField>(field)) {
-      case FireField::X: return Field(FireField::XAdjust);
-      case FireField::XAdjust: return Field(FireField::X);
-      case FireField::Y: return Field(FireField::YAdjust);
-      case FireField::YAdjust: return Field(FireField::Y);
-      default: return std::nullopt;
-    }
-  }
-  Parsed Parse(std::span<const uint8_t> buffer) const override {
-    const ParsedFireBuffer parsed = ParseFireBuffer(buffer);
-    Parsed out;
-    out.values[Field(FireField::Count)] = parsed.values.count;
-    out.values[Field(FireField::X)] = parsed.values.x;
-    out.values[Field(FireField::Y)] = parsed.values.y;
-    out.values[Field(FireField::Time)] = parsed.values.time;
-    out.places[Field(FireField::Count)] = parsed.positions.count;
-    out.places[Field(FireField::X)] = parsed.positions.x;
-    out.places[Field(FireField::Y)] = parsed.positions.y;
-    out.places[Field(FireField::Time)] = parsed.positions.time;
-    return out;
-  }
-  void Encode(std::span<uint8_t> buffer, const FireFieldPlaces& places, const FireFieldNumbers& numbers) const override {
-    EncodeFireBuffer(buffer,
-                     FirePositions{.count = places[Field(FireField::Count)],
-                                   .x = places[Field(FireField::X)],
-                                   .y = places[Field(FireField::Y)],
-                                   .time = places[Field(FireField::Time)]},
-                     FireNumbers{.count = static_cast<int>(numbers[Field(FireField::Count)]),
-                                 .x = static_cast<int>(numbers[Field(FireField::X)]),
-                                 .y = static_cast<int>(numbers[Field(FireField::Y)]),
-                                 .time = static_cast<int>(numbers[Field(FireField::Time)])});
-  }
-  std::optional<int> Limit(size_t field, long number, long partner) const override {
-    return FireLimit(static_cast<FireField>(field), number, partner);
-  }
-};
-
-const N8PxFireCodec kN8PxFireCodec;
+using N8PxFireCodec = FieldTableCodec<ParsedFireBuffer, FirePositions, FireNumbers>;
+constexpr std::array<N8PxFireCodec::Field, 4> kBufferFields = {{
+    {Field(FireField::Count), &FireValues::count, &FirePositions::count, &FireNumbers::count},
+    {Field(FireField::X), &FireValues::x, &FirePositions::x, &FireNumbers::x},
+    {Field(FireField::Y), &FireValues::y, &FirePositions::y, &FireNumbers::y},
+    {Field(FireField::Time), &FireValues::time, &FirePositions::time, &FireNumbers::time},
+}};
+constexpr std::array<N8PxFireCodec::Partners, 2> kAxisFields = {{
+    {Field(FireField::X), Field(FireField::XAdjust)},
+    {Field(FireField::Y), Field(FireField::YAdjust)},
+}};
+const N8PxFireCodec kN8PxFireCodec(kMultiStageEdits.size(), kBufferFields, kAxisFields,
+                                   {.parse = &ParseFireBuffer,
+                                    .encode = &EncodeFireBuffer,
+                                    .limit = [](size_t field, long number, long partner) {
+                                      return FireLimit(static_cast<FireField>(field), number, partner);
+                                    }});
 
 [[noreturn]] void NoFirePanelFor(DeviceFamily family) {
   std::fprintf(stderr, "FireTraitsOf: family %d has no N8Px rapid-fire panel\n", static_cast<int>(family));

@@ -25,42 +25,19 @@ static_assert(Field(T2WFireField::Delay) + 1 == kEdits.size());
 
 // T2WFireCodec as the shared panel sees it: the offset lives in the
 // record's `yAxis`, not in its buffer.
-class T2WPanelCodec final : public FireCodec {
- public:
-  size_t FieldCount() const override { return kEdits.size(); }
-  std::optional<size_t> Partner(size_t field) const override {
-    switch (static_cast<T2WFireField>(field)) {
-      case T2WFireField::Y: return Field(T2WFireField::YOffset);
-      case T2WFireField::YOffset: return Field(T2WFireField::Y);
-      default: return std::nullopt;
-    }
-  }
-  Parsed Parse(std::span<const uint8_t> buffer) const override {
-    const ParsedT2WFireBuffer parsed = ParseT2WFireBuffer(buffer);
-    Parsed out;
-    out.values[Field(T2WFireField::Count)] = parsed.values.count;
-    out.values[Field(T2WFireField::Y)] = parsed.values.y;
-    out.values[Field(T2WFireField::Delay)] = parsed.values.delay;
-    out.places[Field(T2WFireField::Count)] = parsed.positions.count;
-    out.places[Field(T2WFireField::Y)] = parsed.positions.y;
-    out.places[Field(T2WFireField::Delay)] = parsed.positions.delay;
-    return out;
-  }
-  void Encode(std::span<uint8_t> buffer, const FireFieldPlaces& places, const FireFieldNumbers& numbers) const override {
-    EncodeT2WFireBuffer(buffer,
-                        T2WFirePositions{.count = places[Field(T2WFireField::Count)],
-                                         .y = places[Field(T2WFireField::Y)],
-                                         .delay = places[Field(T2WFireField::Delay)]},
-                        T2WFireNumbers{.count = static_cast<int>(numbers[Field(T2WFireField::Count)]),
-                                       .y = static_cast<int>(numbers[Field(T2WFireField::Y)]),
-                                       .delay = static_cast<int>(numbers[Field(T2WFireField::Delay)])});
-  }
-  std::optional<int> Limit(size_t field, long number, long partner) const override {
-    return T2WFireLimit(static_cast<T2WFireField>(field), number, partner);
-  }
-};
-
-const T2WPanelCodec kT2WPanelCodec;
+using T2WPanelCodec = FieldTableCodec<ParsedT2WFireBuffer, T2WFirePositions, T2WFireNumbers>;
+constexpr std::array<T2WPanelCodec::Field, 3> kBufferFields = {{
+    {Field(T2WFireField::Count), &T2WFireValues::count, &T2WFirePositions::count, &T2WFireNumbers::count},
+    {Field(T2WFireField::Y), &T2WFireValues::y, &T2WFirePositions::y, &T2WFireNumbers::y},
+    {Field(T2WFireField::Delay), &T2WFireValues::delay, &T2WFirePositions::delay, &T2WFireNumbers::delay},
+}};
+constexpr std::array<T2WPanelCodec::Partners, 1> kAxisFields = {{{Field(T2WFireField::Y), Field(T2WFireField::YOffset)}}};
+const T2WPanelCodec kT2WPanelCodec(kEdits.size(), kBufferFields, kAxisFields,
+                                   {.parse = &ParseT2WFireBuffer,
+                                    .encode = &EncodeT2WFireBuffer,
+                                    .limit = [](size_t field, long number, long partner) {
+                                      return T2WFireLimit(static_cast<T2WFireField>(field), number, partner);
+                                    }});
 
 }  // namespace
 

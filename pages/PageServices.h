@@ -7,6 +7,7 @@
 //
 // UI thread only.
 
+#include <cstdint>
 #include <functional>
 
 #include "base/WideString.h"
@@ -21,6 +22,20 @@ namespace pages {
 
 class PanelHost;
 
+// What the keyboard key dialog edits: a copy of one key of the current
+// profile, named by its map name ("KB_%02X", or "FN_1".."FN_12" with `fnKey`,
+// where the dialog's list may move `name` to another FN key). On OK `key`
+// holds the new assignment and, for a combination, `comboCode` its code
+// (first key << 8 | second key); the page then finds the key again by its
+// name and applies the copy.
+struct KeyboardKeyChoice {
+  int32_t profile = 0;
+  bool fnKey = false;
+  base::CWideString name;
+  KeyAssignment key;
+  int32_t comboCode = 0;
+};
+
 struct PageServices {
   // A modal warning box showing the text of a text id ("*083") over the owner;
   // a text that is no id is shown as it is.
@@ -32,8 +47,9 @@ struct PageServices {
   std::function<bool(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, PanelHost* page)>
       editMouseKey;
   // The keyboard's key assignment dialog on a copy of one key; true on OK.
-  std::function<bool(kit::CWindowWnd* owner, KeyAssignment& key)> editKeyboardKey;
-  // Opens the keyboard macro manager over the owner.
+  std::function<bool(kit::CWindowWnd* owner, KeyboardKeyChoice& choice)> editKeyboardKey;
+  // Opens the keyboard macro manager over the owner; while empty the page's
+  // button for it is disabled.
   std::function<void(kit::CWindowWnd* owner)> openKeyboardMacroManager;
   // The open and save dialogs: the chosen path, or empty for a cancel.
   std::function<base::CWideString(kit::CWindowWnd* owner, const platform::FileDialogRequest& request)> fileDialog;

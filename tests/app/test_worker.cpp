@@ -81,7 +81,7 @@ TEST_F(WorkerTest, WritesWhileBusyRunLaterInOrderOnePerWorker) {
   RequestWrite(DeviceFamily::N8PC, 5);
   RequestWrite(DeviceFamily::N8PC, 5);
   RequestWrite(DeviceFamily::N8PA, 2);
-  PumpUntil([] { return false; });  // give a wrongly started worker every chance
+  PumpUntil([] { return false; }, std::chrono::seconds(1));  // give a wrongly started worker every chance
   EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:7"));
 
   gate_.Open();

@@ -14,8 +14,9 @@
 
 namespace presentertest {
 
-// Pumps until `done` or the time is up; the last answer of `done`.
-inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+// Pumps until `done` or the time is up (a limit for waits gone wrong only,
+// generous for loaded machines); the last answer of `done`.
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     kit::UiLoop::Instance().PumpUntilIdle();

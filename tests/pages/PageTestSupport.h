@@ -99,6 +99,10 @@ class PagesFrame : public app::MainFrame {
   PagesFrame(bool probes, EventLog& log) : probes_(probes), log_(log) {}
   // While set, the pages' warnings come here instead of the program's box.
   std::function<void(const base::CWideString& textId)> recordWarning;
+  // Set before the pages are built: changes the services they get, or makes
+  // a family's page (none: the program's page).
+  std::function<void(pages::PageServices&)> adjustServices;
+  std::function<app::DevicePage*(DeviceFamily, kit::CWindowWnd*, const pages::PageServices&)> makePage;
 
  protected:
   app::DevicePage* CreatePage(DeviceFamily family) override {
@@ -111,6 +115,10 @@ class PagesFrame : public app::MainFrame {
         box(owner, textId);
       }
     };
+    if (adjustServices) adjustServices(services);
+    if (makePage) {
+      if (app::DevicePage* page = makePage(family, this, services)) return page;
+    }
     return pages::CreatePage(family, this, services);
   }
 

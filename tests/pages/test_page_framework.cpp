@@ -69,21 +69,19 @@ TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutEnable
   driver_->Pump();
   for (DeviceFamily f : kEveryFamily) EXPECT_EQ(frame_->Page(f)->IsOwnVisible(), f == F()) << Code(f);
 
-  // The device panel comes from the page's own layout; only the pages with
-  // their device routines (the mouse pages) read their device.
+  // The device panel comes from the page's own layout; every page has read
+  // its device and enabled it.
   kit::CControlUI* panel = driver_->Find(base::CWideString(Info().devicePanel));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetParent(), frame_->Page(F()));
-  const bool reads = F() != DeviceFamily::R4K;
-  EXPECT_EQ(frame_->Page(F())->connected, reads ? 1 : 0);
-  EXPECT_EQ(panel->IsEnabled(), reads);
+  EXPECT_EQ(frame_->Page(F())->connected, 1);
+  EXPECT_TRUE(panel->IsEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PageChoiceTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());
 
-// Only the N8PA page reads its device yet: with the N8PA mouse away no page
-// looks live. Each disables its controls and shows the line that says no
-// device of its kind answers.
+// A page whose device is away disables its controls and shows the line that
+// says no device of its kind answers.
 class NoDeviceLineTest : public FamilyPageTest {};
 
 TEST_P(NoDeviceLineTest, APageWithoutItsDeviceShowsItsLineAndDisablesItsControls) {
@@ -102,10 +100,9 @@ TEST_P(NoDeviceLineTest, APageWithoutItsDeviceShowsItsLineAndDisablesItsControls
 INSTANTIATE_TEST_SUITE_P(Families, NoDeviceLineTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());
 
 // The window starts on the page of the first device that answers, in the
-// order of the device combo: here the N8PA mouse, with both T2W mice away.
+// order of the device combo: here the N8PA mouse, the devices before it away.
 TEST_F(PageTest, TheStartPageIsTheFirstConnectedDevicesPage) {
-  EMU(DeviceFamily::T2W, emu_unplug)();
-  EMU(DeviceFamily::T2W_Driver, emu_unplug)();
+  for (DeviceFamily f : {DeviceFamily::R4K, DeviceFamily::T2W, DeviceFamily::T2W_Driver}) EMU(f, emu_unplug)();
   OpenFrame(false);
   ASSERT_EQ(frame_->Page(DeviceFamily::N8PA)->connected, 1);
   const int n8pa = static_cast<int>(DeviceFamily::N8PA);
@@ -130,7 +127,7 @@ TEST_F(PageTest, TheDeviceComboMarksTheConnectedDevices) {
     return kit::CTextResources::LookupText(name) + u" \u2014 " + kit::CTextResources::LookupText(u"*217");
   };
   EXPECT_EQ(itemText(DeviceFamily::N8PA), marked(u"*204"));
-  EXPECT_EQ(itemText(DeviceFamily::R4K), kit::CTextResources::LookupText(u"*201"));
+  EXPECT_EQ(itemText(DeviceFamily::R4K), marked(u"*201"));
   EXPECT_EQ(itemText(DeviceFamily::T2W), marked(u"*202"));
 
   ASSERT_TRUE(driver_->Click(u"language_2"));
@@ -138,7 +135,7 @@ TEST_F(PageTest, TheDeviceComboMarksTheConnectedDevices) {
   EXPECT_EQ(itemText(DeviceFamily::N8PA), marked(u"*204"));
   EXPECT_EQ(itemText(DeviceFamily::N8PC), marked(u"*205"));
   EXPECT_EQ(itemText(DeviceFamily::T2W), marked(u"*202"));
-  EXPECT_EQ(itemText(DeviceFamily::R4K), kit::CTextResources::LookupText(u"*201"));
+  EXPECT_EQ(itemText(DeviceFamily::R4K), marked(u"*201"));
 
   EMU(DeviceFamily::N8PA, emu_unplug)();
   ASSERT_TRUE(PumpUntil([this] {

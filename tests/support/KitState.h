@@ -34,9 +34,11 @@ inline void ResetLanguage() { kit::CTextResources::Clear(); }
   return kit::LoadTextTable(languageFile);
 }
 
-// Runs the UI loop until `done` holds (or five seconds pass).
+// Runs the UI loop until `done` holds. The limit only ends a wait that went
+// wrong: under the sanitizers on a loaded machine a start read of every
+// emulated device can take several seconds, so it is generous.
 inline bool PumpUntil(const std::function<bool()>& done,
-                      std::chrono::steady_clock::duration limit = std::chrono::seconds(5)) {
+                      std::chrono::steady_clock::duration limit = std::chrono::seconds(30)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     kit::UiLoop::Instance().PumpUntilIdle();

@@ -192,7 +192,8 @@ TEST_F(EmuControls, UnreadableWindowAfterAT2wImageWrite) {
   ASSERT_EQ(FN(f, emu_preset_image)(1, image.data(), VENDOR_IMAGE_SIZE), VENDOR_IMAGE_SIZE);
   ASSERT_EQ(FN(f, Device_Set_Device_Data_T2W)(image.data(), VENDOR_IMAGE_SIZE, 0), 0);
   EXPECT_EQ(FN(f, InitMCUDevice_T2W)(0, 0), 0) << "no window by default";
-  ASSERT_EQ(FN(f, emu_set_unreadable_ms)(30), 0);
+  // Long enough that a loaded machine still finds the window open below.
+  ASSERT_EQ(FN(f, emu_set_unreadable_ms)(1000), 0);
   ASSERT_EQ(FN(f, Device_Set_Device_Data_T2W)(image.data(), VENDOR_IMAGE_SIZE, 0), 0);
   EXPECT_NE(FN(f, InitMCUDevice_T2W)(0, 0), 0);
   EXPECT_NE(FN(f, ReadMCUDevice_T2W)(), 0);
