@@ -107,7 +107,7 @@ class T2WScreenshotTest : public T2WPageTest, public ::testing::WithParamInterfa
   // The driver variant's active level and LED mode are the program's own:
   // its state bytes, from the file the page loads when it is built.
   void OpenPageWithStateBytes() {
-    OpenFrame(false, [this] {
+    OpenFrame(false, [] {
       if (GetParam().mouseLed) return;
       const auto path = UserFolderPath(u"", base::CWideString(kDriverTempDataFile));
       ASSERT_TRUE(path.has_value());
