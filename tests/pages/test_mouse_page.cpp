@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -108,16 +107,7 @@ class MousePageTest : public PageTest, public ::testing::WithParamInterface<Mous
   // The write requests the page asked for since the last call: (operation, argument).
   std::vector<std::pair<int, int>> SentRequests() {
     driver_->Pump();
-    const base::CWideString type(Family(F()).writeNotification);
-    std::vector<std::pair<int, int>> requests;
-    const auto& entries = recorder_->Entries();
-    for (; taken_ < entries.size(); ++taken_) {
-      const auto& entry = entries[taken_];
-      if (entry.type.EqualsNoCase(type) && entry.sender.IsEmpty()) {
-        requests.emplace_back(static_cast<int>(entry.lParam), static_cast<int32_t>(static_cast<uint32_t>(entry.wParam)));
-      }
-    }
-    return requests;
+    return WriteRequestsSince(*recorder_, F(), taken_);
   }
   // Lets the requests run on the mouse.
   void Settle() {
@@ -126,24 +116,14 @@ class MousePageTest : public PageTest, public ::testing::WithParamInterface<Mous
     driver_->Pump();
   }
 
-  // The library's calls since the last clear, by name.
-  std::vector<std::string> CallNames() {
-    std::string log(1 << 20, '\0');
-    const int32_t length = EMU(F(), emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
-    log.resize(static_cast<size_t>(std::min<int32_t>(length, static_cast<int32_t>(log.size()) - 1)));
-    std::istringstream lines(log);
-    std::vector<std::string> names;
-    for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(' ')));
-    return names;
-  }
   int Calls(const char* stem) {
-    const std::vector<std::string> names = CallNames();
+    const std::vector<std::string> names = EmuCallNames(F());
     return static_cast<int>(std::count(names.begin(), names.end(), Entry(stem)));
   }
   // The calls that change the mouse.
   std::vector<std::string> SetCalls() {
     std::vector<std::string> sets;
-    for (const std::string& name : CallNames()) {
+    for (const std::string& name : EmuCallNames(F())) {
       if (name.find("_Set_") != std::string::npos || name.find("Write") != std::string::npos) sets.push_back(name);
     }
     return sets;
