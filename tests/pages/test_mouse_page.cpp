@@ -146,6 +146,7 @@ class MousePageTest : public PageTest, public ::testing::WithParamInterface<Mous
     }
     Settle();
     EXPECT_EQ(Calls(stem), calls) << what;
+    EXPECT_THAT(warnings_, IsEmpty()) << what << ": the mouse took the write";
   }
   void ExpectOneDpiWrite(std::optional<int> level, const std::string& what = {}) {
     ExpectOneWrite(2, level, GetParam().dpiWriteStem, 1, what);
@@ -172,14 +173,15 @@ class MousePageTest : public PageTest, public ::testing::WithParamInterface<Mous
     table = shown;
     return binding;
   }
-  std::tuple<int32_t, int32_t, int32_t, int32_t> MouseDpiLevel(size_t index) {
+  template <typename Fn>
+  auto ReadBackDpi(Fn read) {
     const device::MouseView mouse = Mouse();
     std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> shown;
     for (size_t i = 0; i < mouse.DpiLevelCount(); ++i) shown.push_back(Values(*mouse.DpiLevel(i)));
     const auto counts = std::pair(mouse.dpiCount, mouse.ActiveLevel());
     EXPECT_TRUE(DLLFunctionManager::GetInstance().OpenDevice(F()));
     EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadCpiSettings(F()));
-    const auto held = Values(*mouse.DpiLevel(index));
+    const auto held = read(mouse);
     for (size_t i = 0; i < shown.size(); ++i) {
       const device::DpiLevelFields level = *mouse.DpiLevel(i);
       std::tie(level.red, level.green, level.blue, level.value) = shown[i];
@@ -187,6 +189,12 @@ class MousePageTest : public PageTest, public ::testing::WithParamInterface<Mous
     mouse.dpiCount = counts.first;
     mouse.SetActiveLevel(counts.second);
     return held;
+  }
+  std::tuple<int32_t, int32_t, int32_t, int32_t> MouseDpiLevel(size_t index) {
+    return ReadBackDpi([index](const device::MouseView& mouse) { return Values(*mouse.DpiLevel(index)); });
+  }
+  int32_t MouseDpiCount() {
+    return ReadBackDpi([](const device::MouseView& mouse) { return mouse.dpiCount; });
   }
   static std::tuple<int32_t, int32_t, int32_t, int32_t> Values(const device::DpiLevelFields& level) {
     return {level.red, level.green, level.blue, level.value};
@@ -301,13 +309,7 @@ TEST_P(DpiCountTest, TheLevelsInUseFollowTheCountAndTheLastIsActive) {
       EXPECT_EQ(driver_->Checked(Name(u"result_DPI%d_check", level)), level == levels) << c.name << " " << level;
     }
     ExpectOneDpiWrite(std::nullopt, c.name);
-    const device::MouseView mouse = Mouse();
-    const std::pair<int32_t, int32_t> shown(mouse.dpiCount, mouse.ActiveLevel());
-    EXPECT_TRUE(DLLFunctionManager::GetInstance().OpenDevice(F()));
-    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadCpiSettings(F()));
-    EXPECT_EQ(mouse.dpiCount, levels) << c.name << ": the mouse holds the count";
-    mouse.dpiCount = shown.first;
-    mouse.SetActiveLevel(shown.second);
+    EXPECT_EQ(MouseDpiCount(), levels) << c.name;
   }
 }
 
