@@ -11,6 +11,7 @@
 #include "base/TextResources.h"
 #include "device/DeviceCallbacks.h"
 #include "device/SettingsBuffers.h"
+#include "editors/KeyboardKeyEdit.h"
 #include "editors/N8PxKeyEdit.h"
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
@@ -45,6 +46,9 @@ pages::PageServices MakeServices() {
   services.editMouseKey = [](kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding,
                              pages::PanelHost* page) {
     return editors::EditMouseKey(owner, family, binding, &ShowWarningBox, page);
+  };
+  services.editKeyboardKey = [](kit::CWindowWnd* owner, pages::KeyboardKeyChoice& choice) {
+    return editors::EditKeyboardKey(owner, choice, &ShowWarningBox);
   };
   services.fileDialog = [](kit::CWindowWnd* owner, const platform::FileDialogRequest& request) {
     platform::FileDialogRequest owned = request;

@@ -164,7 +164,8 @@ class DLLFunctionManager {
   [[nodiscard]] bool ReadKeyboardLed(int32_t profile);
   [[nodiscard]] bool WriteKeyboardLed(int32_t profile);
   // One profile's record into its key and FN maps; the record's combination
-  // codes are kept (readComboCodes) until the table is rebuilt.
+  // codes are kept (readComboCodes) until the table is rebuilt, the whole
+  // record (profileRecords) for the profile's next write.
   [[nodiscard]] bool ReadKeyboardProfile(int32_t profile);
   void DecodeKeyboardProfile(int32_t profile, const KeyProfileRecord_R4K& record);
   // The page's read of the keys: both profiles (the second also when the
@@ -172,6 +173,8 @@ class DLLFunctionManager {
   // both (device::RebuildCombinationTable), so a write-all puts back every
   // combination it read. True when both records were read.
   [[nodiscard]] bool ReadKeyboardProfiles();
+  // The profile's record built over the one the keyboard last held, so keys
+  // the maps lack keep the keyboard's codes.
   [[nodiscard]] bool WriteKeyboardProfile(int32_t profile);
   // Position n of DeviceMacroSlots_R4K goes to slot n; empty positions are
   // skipped. Only a result of -1 is a failure.

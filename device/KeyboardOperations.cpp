@@ -80,9 +80,9 @@ bool DLLFunctionManager::ReadKeyboardProfiles() {
 void DLLFunctionManager::DecodeKeyboardProfile(int32_t profile, const KeyProfileRecord_R4K& record) {
   const size_t p = ProfileIndex(profile);
   KeyAssignmentMap& keys = KeyMaps_R4K[p];
-  // The record holds 152 key codes, however many keys the map has.
-  const size_t keyCount = std::min(keys.size(), KeyProfileRecord_R4K::kKeyCount);
-  for (size_t i = 0; i < keyCount; ++i) {
+  // The record holds 152 key codes, however many keys the map has; a key is
+  // found by its name, whatever position it has.
+  for (size_t i = 0; i < KeyProfileRecord_R4K::kKeyCount; ++i) {
     const auto found = keys.find(KeyMapName(static_cast<int>(i)));
     if (found == keys.end() || !found->second) continue;
     NameKey(*found->second, record.keyCodes[i], record);
@@ -90,8 +90,7 @@ void DLLFunctionManager::DecodeKeyboardProfile(int32_t profile, const KeyProfile
   // An FN key set back to its default on the device takes that code too, so
   // the next write does not bring the old assignment back.
   KeyAssignmentMap& fnKeys = FnKeyMaps_R4K[p];
-  const size_t fnCount = std::min(fnKeys.size(), KeyProfileRecord_R4K::kFnCount);
-  for (size_t k = 0; k < fnCount; ++k) {
+  for (size_t k = 0; k < KeyProfileRecord_R4K::kFnCount; ++k) {
     const auto found = fnKeys.find(base::CWideString(FnKeyNames[k]));
     if (found == fnKeys.end() || !found->second) continue;
     NameKey(*found->second, record.fnCodes[k], record);
@@ -99,12 +98,18 @@ void DLLFunctionManager::DecodeKeyboardProfile(int32_t profile, const KeyProfile
   // The combination keys just named point into this record's own table,
   // which the shared table is rebuilt from once both profiles are read.
   Buffers_R4K.readComboCodes[p] = record.comboCodes;
+  // The next write of this profile starts from what the keyboard holds.
+  Buffers_R4K.profileRecords[p] = record;
 }
 
 bool DLLFunctionManager::WriteKeyboardProfile(int32_t profile) {
   const size_t p = ProfileIndex(profile);
-  const auto bytes = BuildKeyProfileRecord(KeyMaps_R4K[p], FnKeyMaps_R4K[p], ComboCodes_R4K).Serialize();
-  return CallEntry(Device_WriteProFileData, profile, bytes.data()) == 0;
+  const KeyProfileRecord_R4K record =
+      BuildKeyProfileRecord(KeyMaps_R4K[p], FnKeyMaps_R4K[p], ComboCodes_R4K, Buffers_R4K.profileRecords[p]);
+  const auto bytes = record.Serialize();
+  if (CallEntry(Device_WriteProFileData, profile, bytes.data()) != 0) return false;
+  Buffers_R4K.profileRecords[p] = record;
+  return true;
 }
 
 bool DLLFunctionManager::WriteKeyboardMacros() {

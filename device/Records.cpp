@@ -26,6 +26,7 @@ std::array<uint8_t, KeyProfileRecord_R4K::kSize> KeyProfileRecord_R4K::Serialize
     bytes[kComboOffset + 2 * n + 1] = static_cast<uint8_t>(comboCodes[n] & 0xFF);
   }
   for (size_t k = 0; k < kFnCount; ++k) bytes[kFnOffset + k] = fnCodes[k];
+  for (size_t t = 0; t < tail.size(); ++t) bytes[kTailOffset + t] = tail[t];
   return bytes;
 }
 
@@ -38,6 +39,7 @@ KeyProfileRecord_R4K KeyProfileRecord_R4K::Parse(std::span<const uint8_t> bytes)
         static_cast<uint16_t>((at(kComboOffset + 2 * n) << 8) | at(kComboOffset + 2 * n + 1));
   }
   for (size_t k = 0; k < kFnCount; ++k) record.fnCodes[k] = at(kFnOffset + k);
+  for (size_t t = 0; t < record.tail.size(); ++t) record.tail[t] = at(kTailOffset + t);
   return record;
 }
 

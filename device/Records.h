@@ -254,11 +254,15 @@ struct KeyProfileRecord_R4K {
   static constexpr size_t kComboOffset = 152;  // 16 big-endian pairs, 152..183
   static constexpr size_t kComboCount = 16;
   static constexpr size_t kFnOffset = 184;  // FN_1..FN_12, 184..195
-  static constexpr size_t kFnCount = 12;    // 196..215 stay zero
+  static constexpr size_t kFnCount = 12;
+  static constexpr size_t kTailOffset = 196;  // 196..215, unused by the program
 
   std::array<uint8_t, kKeyCount> keyCodes{};
   std::array<uint16_t, kComboCount> comboCodes{};  // first byte * 256 + second byte
   std::array<uint8_t, kFnCount> fnCodes{};
+  // Carried as the keyboard holds them, so a record read and written back
+  // leaves them alone; zero in a record built from nothing.
+  std::array<uint8_t, kSize - kTailOffset> tail{};
 
   std::array<uint8_t, kSize> Serialize() const;
   // Bytes past the end of a short buffer read as zero.

@@ -98,20 +98,20 @@ void EndDeviceReset(DeviceFamily family) {
 bool DeviceResetting(DeviceFamily family) { return family == DeviceFamily::N8PA && DeviceState_N8PA.resetting != 0; }
 
 KeyProfileRecord_R4K BuildKeyProfileRecord(const KeyAssignmentMap& keyMap, const KeyAssignmentMap& fnKeyMap,
-                                           const std::vector<int32_t>& comboCodes) {
-  KeyProfileRecord_R4K record;
+                                           const std::vector<int32_t>& comboCodes, const KeyProfileRecord_R4K& held) {
+  KeyProfileRecord_R4K record = held;
   // Longer tables are cut to their areas rather than spilling into the next one.
   const size_t combos = std::min(comboCodes.size(), KeyProfileRecord_R4K::kComboCount);
   for (size_t n = 0; n < combos; ++n) record.comboCodes[n] = static_cast<uint16_t>(comboCodes[n] & 0xFFFF);
 
-  const size_t keys = std::min(keyMap.size(), KeyProfileRecord_R4K::kKeyCount);
-  for (size_t i = 0; i < keys; ++i) {
+  // Every position is looked up by name: a map need not hold the first
+  // names, and a short map may still hold a high position.
+  for (size_t i = 0; i < KeyProfileRecord_R4K::kKeyCount; ++i) {
     const auto it = keyMap.find(KeyMapName(static_cast<int>(i)));
     if (it != keyMap.end() && it->second) record.keyCodes[i] = static_cast<uint8_t>(it->second->assignedCode & 0xFF);
   }
 
-  const size_t fnKeys = std::min(fnKeyMap.size(), KeyProfileRecord_R4K::kFnCount);
-  for (size_t k = 0; k < fnKeys; ++k) {
+  for (size_t k = 0; k < KeyProfileRecord_R4K::kFnCount; ++k) {
     const auto it = fnKeyMap.find(base::CWideString(FnKeyNames[k]));
     if (it != fnKeyMap.end() && it->second) record.fnCodes[k] = static_cast<uint8_t>(it->second->assignedCode & 0xFF);
   }

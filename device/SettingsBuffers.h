@@ -149,6 +149,10 @@ struct SettingsBuffers_R4K {
   // The combination codes of each profile record decoded since the last
   // rebuild of the table: until then that profile's keys point into these.
   std::array<std::optional<std::array<uint16_t, KeyProfileRecord_R4K::kComboCount>>, 2> readComboCodes;
+  // Each profile's record as the keyboard last held it (read, or written
+  // since): a write starts from it, so keys the maps do not hold keep the
+  // keyboard's own codes. All zero for a profile never read.
+  std::array<KeyProfileRecord_R4K, 2> profileRecords{};
 
   void Reset() { *this = SettingsBuffers_R4K{}; }
 };
@@ -436,9 +440,11 @@ inline constexpr std::u16string_view kNotifyUpdateProfile = u"Update_Profile";
 
 // ---------------------------------------------------------------------------
 // The keyboard's profile record from one profile's maps and the combination
-// table: key i from "KB_%02X" with i for as many keys as the map holds (at
-// most 152), FN key k from FnKeyNames[k] (at most 12), combination n from
-// comboCodes[n] (at most 16). A missing entry leaves its byte 0; only the low
-// byte of each assigned code is kept.
+// table, over `held` (the profile's record as the keyboard holds it): key i
+// (0..151) from "KB_%02X" with i, FN key k from FnKeyNames[k], combination n
+// from comboCodes[n] (at most 16). A key or entry the maps and the table do
+// not hold keeps its bytes from `held`; only the low byte of each assigned
+// code is kept.
 KeyProfileRecord_R4K BuildKeyProfileRecord(const KeyAssignmentMap& keyMap, const KeyAssignmentMap& fnKeyMap,
-                                           const std::vector<int32_t>& comboCodes);
+                                           const std::vector<int32_t>& comboCodes,
+                                           const KeyProfileRecord_R4K& held = {});

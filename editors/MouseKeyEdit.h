@@ -1,24 +1,22 @@
 #pragma once
-// What every mouse button assignment dialog does alike: the window over its
-// owner (centred, scaled on a wide screen), the tabs and the value controls
-// each shows, live key capture while the user-defined tab is chosen, the
-// modifier boxes and their text, the macro source (tree or list), Escape and
-// Return, and the modal run that applies the choice on OK or reset. A family
-// group's dialog derives from it and decides what the choice writes.
+// What every mouse button assignment dialog does alike, on top of what all
+// key assignment dialogs share (KeyEditBase): the tabs and the value
+// controls each shows, key capture while the user-defined tab is chosen, and
+// the macro source (tree or list). A family group's dialog derives from it
+// and decides what the choice writes.
 //
 // UI thread only.
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "base/WideString.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
+#include "editors/KeyEditBase.h"
 #include "editors/MacroSourceTree.h"
 #include "input/KeyCapture.h"
-#include "kit/Window.h"
 
 namespace kit {
 class CControlUI;
@@ -30,11 +28,6 @@ class PanelHost;
 }  // namespace pages
 
 namespace editors {
-
-// How a dialog tells the user that a choice was refused: a modal warning
-// with the text, owned by the window given. The program hands in its
-// warning box; without one the refusal is silent.
-using AssignmentWarning = std::function<void(kit::CWindowWnd* owner, const base::CWideString& text)>;
 
 // The assignment bytes (a T2W binding has three; its b3 stays 0).
 struct AssignmentBytes {
@@ -70,28 +63,7 @@ struct MouseKeyEditSetup {
   const MacroFolderMap& macroFolderMap;
 };
 
-class MouseKeyEdit : public kit::WindowImplBase {
- public:
-  ~MouseKeyEdit() override;
-
-  // Runs the dialog modally over its owner, applies the choice on OK (or
-  // reset) and deletes the object. True when the binding took the choice;
-  // false for cancel, close, or a refused choice. Create the dialog with
-  // `new` and call this once.
-  bool EditAssignment();
-
-  // "KeyEdit_<code>".
-  base::CWideString GetWindowClassName() const override;
-  void OnNotify(kit::TNotifyUI& msg) override;
-  // While the user-defined tab captures keys, Escape and Return are keys
-  // being captured, not the dialog's cancel and OK.
-  bool OnDialogKey(char16_t key) override;
-
-  // Live key capture while the user-defined tab is chosen.
-  void InstallKeyboardHook() { capture_.Install(); }
-  void RemoveKeyboardHook() { capture_.Remove(); }
-  intptr_t OnHookedKey(int nCode, uintptr_t wParam, intptr_t lParam) { return capture_.OnHookedKey(nCode, wParam, lParam); }
-
+class MouseKeyEdit : public KeyEditBase {
  protected:
   // `binding` stays the caller's; the dialog writes into it on OK. A library
   // call of the dialog's own that the device refuses is reported to `page`
@@ -99,27 +71,19 @@ class MouseKeyEdit : public kit::WindowImplBase {
   MouseKeyEdit(const MouseKeyEditSetup& setup, kit::CWindowWnd* owner, ButtonBinding* binding,
                AssignmentWarning warning, pages::PanelHost* page);
 
-  base::CWideString GetSkinFileName() const override;
-  // Centres over the owner, takes the sample node's colours, shows the
-  // current value and fills the macro source, then scales on a wide screen.
-  void OnWindowReady() override;
-  base::CWideString GetCancelButtonName() const override { return Name(u"btn_cancel"); }
-  base::CWideString GetDefaultButtonName() const override { return Name(u"btn_ok"); }
+  // Takes the sample node's colours, shows the current value and fills the
+  // macro source.
+  void FillDialog() override;
+  void OnTabClick(const base::CWideString& sender) override;
 
-  // The text the window is created with.
-  virtual base::CWideString WindowText() const { return GetWindowClassName(); }
   virtual void ShowCurrentValue() = 0;
-  // Writes the choice into the binding; true when it took it.
-  virtual bool ApplyAssignment() = 0;
   virtual bool UsesMacroFolders() const = 0;
 
   DeviceFamily FamilyOfDialog() const { return family_; }
   // The family's code: the suffix of the class, skin and control names.
   base::CWideString Code() const;
-  // "<stem>_<code>" and "result_<stem>_value_<code>".
-  base::CWideString Name(std::u16string_view stem) const;
+  // "result_<stem>_value_<code>".
   base::CWideString ListName(std::u16string_view stem) const;
-  kit::CControlUI* Find(const base::CWideString& name) const;
   bool TabSelected(std::u16string_view stem) const;
   // The chosen item of a tab's list; none without a choice.
   const kit::CControlUI* ChosenItem(std::u16string_view stem) const;
@@ -129,35 +93,22 @@ class MouseKeyEdit : public kit::WindowImplBase {
   // Shows the chosen tab's controls (the user-defined ones, a macro source,
   // or the list of `list`) and hides the others.
   void ShowTab(bool userDefined, bool macro, const char16_t* list);
-  void ToggleModifierText(const base::CWideString& name, bool wasChecked);
-  // The ticked modifier boxes: Ctrl 1, Shift 2, Alt 4, Win 8.
-  uint32_t ModifierBits() const;
-  uint32_t CapturedCode() const { return capture_.CapturedCode(); }
 
   void FillMacroSource();
   // The macro behind the chosen tree node or list row; none for a file node
   // or no choice.
   MacroEntryPtr ChosenMacro() const;
 
-  // The warning box with the text of a text id, over the owner.
-  void Warn(std::u16string_view textId) const;
   // The main window's paint manager, whose device worker runs the dialog's
   // library calls; none when the owner is no such window (the work then
   // runs at once).
   kit::CPaintManagerUI* OwnerManager() const;
 
-  kit::CWindowWnd* owner_;
   ButtonBinding* binding_;
   pages::PanelHost* page_;
 
  private:
-  void CentreOnOwner(kit::Size size);
-  void ShowCapture(const input::CapturedKey& key);
-
   const DeviceFamily family_;
-  const bool traceNotifications_;
-  AssignmentWarning warning_;
-  input::KeyCapture capture_;
   MacroSourceTree macroSource_;
   MacroNodeLook nodeLook_;
 };

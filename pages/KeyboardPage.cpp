@@ -164,22 +164,11 @@ void CDialogKeySetting::OpenKeyDialog(const base::CWideString& name, bool fnKey)
   const KeyAssignment* key = device::FindKeyboardKey(Buffers_R4K, ref);
   if (key == nullptr || !Services().editKeyboardKey) return;
   KeyboardKeyChoice choice{.profile = profile, .fnKey = fnKey, .name = name, .key = *key};
+  // The dialog edits the copy and, on OK, puts the key, the combination
+  // table and the macro slots into the buffers itself (refusing what does
+  // not fit, with its warning); the page then shows the key's new image.
   if (!Services().editKeyboardKey(GetOwner(), choice)) return;
-
-  // The dialog may have moved to another FN key of the list.
   const device::KeyboardKeyRef edited{.profile = profile, .fnKey = fnKey, .name = choice.name};
-  switch (device::ApplyKeyAssignment(Buffers_R4K, edited, choice.key, choice.comboCode)) {
-    case device::KeyChangeResult::kApplied:
-      break;
-    case device::KeyChangeResult::kTooManyMacros:
-      ShowWarning(base::CWideString(kNoMacroSlotText));
-      return;
-    case device::KeyChangeResult::kNoSuchKey:
-    case device::KeyChangeResult::kTooManyCombinations:
-      // The dialog refuses a seventeenth combination itself; a key that is
-      // gone has nothing to change.
-      return;
-  }
   if (fnKey) return;
   const KeyAssignment* applied = device::FindKeyboardKey(Buffers_R4K, edited);
   for (const KeyButton& button : keys_) {

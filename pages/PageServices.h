@@ -46,7 +46,10 @@ struct PageServices {
   // it reports to the page given.
   std::function<bool(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, PanelHost* page)>
       editMouseKey;
-  // The keyboard's key assignment dialog on a copy of one key; true on OK.
+  // The keyboard's key assignment dialog on a copy of one key (of the FN list
+  // when `choice.fnKey`; the dialog may move the choice to another FN key).
+  // On OK it puts the key, the combination table and the macro slots into
+  // the buffers, or refuses with its own warning; true when it changed them.
   std::function<bool(kit::CWindowWnd* owner, KeyboardKeyChoice& choice)> editKeyboardKey;
   // Opens the keyboard macro manager over the owner; while empty the page's
   // button for it is disabled.

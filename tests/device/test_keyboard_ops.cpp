@@ -1,8 +1,12 @@
 // Keyboard operations against the emulated keyboard.
 #include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tests/device/DeviceOpsSupport.h"
 #include "input/KeyCodes.h"
+#include "tests/support/NamedCases.h"
 
 namespace {
 
@@ -247,7 +251,7 @@ TEST_F(KeyboardOps, AnFnKeySetBackToItsDefaultTakesTheDefault) {
 TEST_F(KeyboardOps, ProfileWriteBuildsTheRecord) {
   AddKey(0, 0x04)->assignedCode = 0x1E;
   AddKey(2, 0x05)->assignedCode = 0x1E0;  // only the low byte is sent
-  AddKey(3, 0x06);  // three keys: bytes 0 to 2
+  AddKey(3, 0x06);  // three keys, the last at byte 3
   ComboCodes_R4K = {0x8104, 0x0203};
   auto fn = std::make_shared<KeyAssignment>();
   fn->assignedCode = 0xA4;
@@ -268,7 +272,148 @@ TEST_F(KeyboardOps, ProfileWriteBuildsTheRecord) {
   EXPECT_EQ(record[0], 0x1E);
   EXPECT_EQ(record[1], 0x00);  // a missing key
   EXPECT_EQ(record[2], 0xE0);
-  EXPECT_EQ(record[3], 0x00);  // past the map's key count
+  EXPECT_EQ(record[3], 0x06);  // at its own position, past the map's key count
+}
+
+// ---- Keys the page does not lay out ----
+
+using Record = std::array<uint8_t, KeyProfileRecord_R4K::kSize>;
+
+// The positions where two records differ, as "position: expected -> actual",
+// so a failure names the bytes rather than dumping both records.
+std::vector<std::string> Differences(const Record& expected, const Record& actual) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] == actual[i]) continue;
+    char line[32];
+    std::snprintf(line, sizeof line, "%zu: %02X -> %02X", i, expected[i], actual[i]);
+    out.emplace_back(line);
+  }
+  return out;
+}
+
+// The keys a page lays out: record positions of keys and FN keys (0 is FN_1).
+struct LayoutCase : testsupport::NamedCase {
+  std::vector<size_t> keys;
+  std::vector<size_t> fnKeys;
+  size_t changed;  // the record byte of the laid-out key the user changes
+};
+
+class KeysOutsideTheLayout : public KeyboardOps, public ::testing::WithParamInterface<LayoutCase> {
+ protected:
+  // A code of the user's own at every position, never the key's position
+  // itself and never a macro or combination code.
+  static uint8_t OwnCode(size_t position, int32_t profile) {
+    return static_cast<uint8_t>((position * 5 + 0x11 + static_cast<size_t>(profile)) & 0x7F);
+  }
+  static Record DeviceRecord(int32_t profile) {
+    Record record{};
+    EXPECT_EQ(Dll().Call_Device_GetProFileData(profile, record.data()), 0);
+    return record;
+  }
+  // Both profiles set up by the user: own codes on every key and FN key, a
+  // combination key (0x97, entry 0) and a macro key (0x96) that no layout
+  // holds, two combinations, and bytes past the FN keys.
+  static void PutOwnRecords() {
+    for (int32_t profile = 0; profile < 2; ++profile) {
+      Record record{};
+      for (size_t i = 0; i < KeyProfileRecord_R4K::kKeyCount; ++i) record[i] = OwnCode(i, profile);
+      for (size_t k = 0; k < KeyProfileRecord_R4K::kFnCount; ++k) {
+        const size_t at = KeyProfileRecord_R4K::kFnOffset + k;
+        record[at] = OwnCode(at, profile);
+      }
+      record[0x96] = 0xC3;
+      record[0x97] = 0xE0;
+      record[KeyProfileRecord_R4K::kComboOffset] = 0x81;  // Ctrl+A
+      record[KeyProfileRecord_R4K::kComboOffset + 1] = 0x04;
+      record[KeyProfileRecord_R4K::kComboOffset + 30] = 0x04;  // A then B
+      record[KeyProfileRecord_R4K::kComboOffset + 31] = 0x05;
+      for (size_t t = KeyProfileRecord_R4K::kTailOffset; t < KeyProfileRecord_R4K::kSize; ++t) {
+        record[t] = static_cast<uint8_t>(0xA0 + t - KeyProfileRecord_R4K::kTailOffset + profile);
+      }
+      ASSERT_EQ(Dll().Call_Device_WriteProFileData(profile, record.data()), 0);
+    }
+  }
+  // The maps of both profiles as the page loads them: the laid-out keys only,
+  // each with its factory code.
+  static void LayOut(const LayoutCase& c) {
+    for (int profile = 0; profile < 2; ++profile) {
+      for (size_t i : c.keys) AddKey(i, static_cast<int32_t>(i), kKeyTypeKey, profile);
+      for (size_t k : c.fnKeys) {
+        auto fn = std::make_shared<KeyAssignment>();
+        fn->defaultCode = fn->assignedCode = 0x3A + static_cast<int32_t>(k);
+        FnKeyMaps_R4K[static_cast<size_t>(profile)][base::CWideString(FnKeyNames[k])] = fn;
+      }
+    }
+  }
+  static KeyAssignment& LaidOutKey(size_t position, int32_t profile) {
+    const auto p = static_cast<size_t>(profile);
+    if (position >= KeyProfileRecord_R4K::kFnOffset) {
+      return *FnKeyMaps_R4K[p].at(base::CWideString(FnKeyNames[position - KeyProfileRecord_R4K::kFnOffset]));
+    }
+    return *KeyMaps_R4K[p].at(KeyMapName(static_cast<int>(position)));
+  }
+  static void WriteAll() {
+    ASSERT_TRUE(Dll().WriteKeyboardProfile(0));
+    ASSERT_TRUE(Dll().WriteKeyboardProfile(1));
+  }
+};
+
+TEST_P(KeysOutsideTheLayout, KeepTheKeyboardsOwnCodesThroughReadAndWriteAll) {
+  PutOwnRecords();
+  LayOut(GetParam());
+  const Record before0 = DeviceRecord(0), before1 = DeviceRecord(1);
+
+  ASSERT_TRUE(Dll().ReadKeyboardProfiles());
+  WriteAll();
+  EXPECT_EQ(Differences(before0, DeviceRecord(0)), std::vector<std::string>{});
+  EXPECT_EQ(Differences(before1, DeviceRecord(1)), std::vector<std::string>{});
+}
+
+TEST_P(KeysOutsideTheLayout, AChangedLaidOutKeyIsWrittenAndNothingElse) {
+  const LayoutCase& c = GetParam();
+  PutOwnRecords();
+  LayOut(c);
+  Record expected0 = DeviceRecord(0);
+  const Record before1 = DeviceRecord(1);
+
+  ASSERT_TRUE(Dll().ReadKeyboardProfiles());
+  LaidOutKey(c.changed, 0).assignedCode = 0x2C;
+  expected0[c.changed] = 0x2C;
+  WriteAll();
+  EXPECT_EQ(Differences(expected0, DeviceRecord(0)), std::vector<std::string>{});
+  EXPECT_EQ(Differences(before1, DeviceRecord(1)), std::vector<std::string>{});
+}
+
+std::vector<size_t> FirstKeys(size_t count) {
+  std::vector<size_t> keys(count);
+  for (size_t i = 0; i < count; ++i) keys[i] = i;
+  return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, KeysOutsideTheLayout,
+    ::testing::Values(LayoutCase{{"FirstEightySevenKeysAndEveryFnKey"},
+                                 FirstKeys(87),
+                                 FirstKeys(KeyProfileRecord_R4K::kFnCount),
+                                 0x56},
+                      // Fewer names than their positions: each lies past the map's size.
+                      LayoutCase{{"ScatteredKeysPastTheMapSize"}, {0x03, 0x2A, 0x61, 0x95}, {11}, 0x95},
+                      LayoutCase{{"FnKeysOnly"}, {}, {2, 11}, KeyProfileRecord_R4K::kFnOffset + 11}),
+    testsupport::CaseName());
+
+// Without a read there is nothing of the keyboard's to keep: the record is
+// the maps' keys over zeros, even when the other profile was read.
+TEST_F(KeysOutsideTheLayout, AProfileNeverReadIsBuiltOverZeros) {
+  PutOwnRecords();
+  AddKey(0x95, 0x95)->assignedCode = 0x2C;
+  AddKey(0x95, 0x95, kKeyTypeKey, 1);
+  ASSERT_TRUE(Dll().ReadKeyboardProfile(1));
+
+  ASSERT_TRUE(Dll().WriteKeyboardProfile(0));
+  Record expected{};
+  expected[0x95] = 0x2C;
+  EXPECT_EQ(Differences(expected, DeviceRecord(0)), std::vector<std::string>{});
 }
 
 TEST_F(KeyboardOps, OnlyAResultOfMinusOneStopsTheMacroWrite) {

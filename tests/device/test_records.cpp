@@ -67,8 +67,8 @@ TEST(KeyProfileRecord, CombinationsAreBigEndianPairsAndFnKeysFollow) {
 }
 
 TEST(KeyProfileRecord, MissingKeysLeaveZeroAndIndexIsTakenFromTheName) {
-  // Three entries, but "KB_01" is absent: byte 1 stays 0 and "KB_05" is
-  // beyond the map's size, so it is not written either.
+  // Three entries, but "KB_01" is absent: byte 1 stays 0, while "KB_05" is
+  // written at its own position although the map holds only three keys.
   KeyAssignmentMap keys;
   keys[KeyMapName(0)] = KeyWithCode(0x04);
   keys[KeyMapName(2)] = KeyWithCode(0x06);
@@ -77,7 +77,7 @@ TEST(KeyProfileRecord, MissingKeysLeaveZeroAndIndexIsTakenFromTheName) {
   EXPECT_EQ(bytes[0], 0x04);
   EXPECT_EQ(bytes[1], 0x00);
   EXPECT_EQ(bytes[2], 0x06);
-  EXPECT_EQ(bytes[5], 0x00);
+  EXPECT_EQ(bytes[5], 0x09);
 }
 
 TEST(KeyProfileRecord, ParseReadsBackWhatSerializeWrote) {
@@ -85,7 +85,10 @@ TEST(KeyProfileRecord, ParseReadsBackWhatSerializeWrote) {
   for (size_t i = 0; i < record.keyCodes.size(); ++i) record.keyCodes[i] = static_cast<uint8_t>(i ^ 0x5A);
   for (size_t n = 0; n < record.comboCodes.size(); ++n) record.comboCodes[n] = static_cast<uint16_t>(0x8100 + n * 3);
   for (size_t k = 0; k < record.fnCodes.size(); ++k) record.fnCodes[k] = static_cast<uint8_t>(0xC0 + k);
+  for (size_t t = 0; t < record.tail.size(); ++t) record.tail[t] = static_cast<uint8_t>(0xA0 + t);
   const auto bytes = record.Serialize();
+  EXPECT_EQ(bytes[KeyProfileRecord_R4K::kTailOffset], 0xA0);
+  EXPECT_EQ(bytes.back(), 0xA0 + record.tail.size() - 1);
   EXPECT_EQ(KeyProfileRecord_R4K::Parse(bytes), record);
 
   // A short buffer reads as if zero-filled.

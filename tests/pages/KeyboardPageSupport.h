@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/DLLFunctionManager.h"
+#include "device/KeyboardTables.h"
 #include "device/SettingsBuffers.h"
 #include "kit/Controls.h"
 #include "kit/testing/UiDriver.h"
@@ -34,6 +35,14 @@ constexpr size_t kActiveProfileOffset = 24;
 inline size_t ProfileOffset(int profile) { return R4K_IMAGE_PROFILE_OFFSET(profile); }
 inline size_t LedByte(int profile, size_t field) { return kLedOffset + 4 * static_cast<size_t>(profile) + field; }
 enum LedField : size_t { kLedType = 0, kLedSpeed = 1, kLedBrightness = 2, kLedSync = 3 };
+
+// What the key dialog does with its copy on OK: it puts it into the buffers
+// (by the key's name in its profile) and answers whether that was taken.
+inline bool ApplyAsTheDialogDoes(const pages::KeyboardKeyChoice& choice) {
+  const device::KeyboardKeyRef ref{.profile = choice.profile, .fnKey = choice.fnKey, .name = choice.name};
+  return device::ApplyKeyAssignment(Buffers_R4K, ref, choice.key, choice.comboCode) ==
+         device::KeyChangeResult::kApplied;
+}
 
 class KeyboardPageTest : public PageTest {
  protected:

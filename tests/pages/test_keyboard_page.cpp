@@ -250,7 +250,7 @@ TEST_P(KeyboardKeyDialogTest, TheKeyTakesTheDialogsCopyOnlyOnOk) {
       if (!c.endsOn.empty()) choice.name = base::CWideString(c.endsOn);
       choice.key.assignedCode = *c.code;
       choice.key.type = kKeyTypeKey;
-      return c.ok;
+      return c.ok && ApplyAsTheDialogDoes(choice);
     };
   });
   ASSERT_TRUE(driver_->Click(u"profile1"));
@@ -306,7 +306,10 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::CaseName());
 
 TEST_F(KeyboardPageTest, AClickOnAControlThatIsNoKeyAddsNothingToTheKeyMap) {
-  Open();
+  // The FN list's dialog opens and is cancelled.
+  Open([](pages::PageServices& services) {
+    services.editKeyboardKey = [](kit::CWindowWnd*, pages::KeyboardKeyChoice&) { return false; };
+  });
   const size_t keys0 = KeyMaps_R4K[0].size();
   const size_t keys1 = KeyMaps_R4K[1].size();
   for (const char16_t* name : {u"FN_Setting", u"profile1", u"profile0", u"led_sync"}) {
@@ -387,7 +390,7 @@ TEST_F(KeyboardPageTest, ARefusedProfileWriteIsReadBackAndWarned) {
   Open([](pages::PageServices& services) {
     services.editKeyboardKey = [](kit::CWindowWnd*, pages::KeyboardKeyChoice& choice) {
       choice.key.assignedCode = 0x05;
-      return true;
+      return ApplyAsTheDialogDoes(choice);
     };
   });
   ASSERT_TRUE(driver_->Click(u"KB_09"));
