@@ -14,7 +14,9 @@
 
 #include "device/DLLFunctionManager.h"
 #include "kit/Combo.h"
+#include "platform/Clock.h"
 #include "platform/FileDialogs.h"
+#include "platform/Hooks.h"
 #include "tests/pages/KeyboardPageSupport.h"
 #include "tests/support/NamedCases.h"
 
@@ -630,6 +632,152 @@ TEST_F(KeyboardPageTest, ARefusedImportWarnsAndLeavesThePageAsItWas) {
   EXPECT_EQ(Calls("Device_GetProFileData"), 0) << "not read again";
   EXPECT_EQ(driver_->Value(u"led_light"), 1);
   EXPECT_THAT(warnings_, ElementsAre(base::CWideString(pages::kTransferFailedText)));
+}
+
+// ---- The program's own key dialog ----
+
+// The page with the program's key dialog over the main window; keys reach
+// the dialog's capture through the hook chain on the virtual clock.
+class KeyboardRealDialogTest : public KeyboardPageTest {
+ protected:
+  void SetUp() override {
+    KeyboardPageTest::SetUp();
+    platform::UseVirtualClock(true);
+  }
+  void TearDown() override {
+    KeyboardPageTest::TearDown();
+    platform::UseVirtualClock(false);
+  }
+  // Opens the page; each key dialog's answer, its copy and the code its key
+  // holds in the page's buffers the moment the dialog returns are recorded.
+  void OpenWithTheProgramsDialog() {
+    Open([this](pages::PageServices& services) {
+      services.editKeyboardKey = [this, program = services.editKeyboardKey](kit::CWindowWnd* owner,
+                                                                             pages::KeyboardKeyChoice& choice) {
+        answered_ = program(owner, choice);
+        copy_ = choice.key;
+        const KeyAssignment* key = device::FindKeyboardKey(
+            Buffers_R4K, {.profile = choice.profile, .fnKey = choice.fnKey, .name = choice.name});
+        appliedCode_ = key == nullptr ? -1 : key->assignedCode;
+        return answered_;
+      };
+    });
+  }
+  // Clicks the key and runs the script in the dialog it opens.
+  void EditKey(const char16_t* key, kit::testing::ModalAnswers::Script script) {
+    kit::testing::ModalAnswers answers;
+    answers.Add(u"KeyEdit", std::move(script));
+    ASSERT_TRUE(driver_->Click(key));
+    driver_->Pump();
+    EXPECT_EQ(answers.Pending(), 0u) << "the dialog never ran";
+  }
+  static void Press(uint32_t vk, int64_t thenMs) {
+    platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, vk);
+    platform::DispatchKeyboardEvent(platform::WM_KEYUP, vk);
+    platform::AdvanceVirtualClock(static_cast<uint64_t>(thenMs));
+  }
+  // The combination table of a profile record on the keyboard, up to its first empty entry.
+  std::vector<uint16_t> KeyboardCombinations(int profile) {
+    const std::vector<uint8_t> image = KeyboardImage();
+    std::vector<uint16_t> table;
+    for (size_t at = ProfileOffset(profile) + R4K_PROFILE_COMBO_OFFSET;
+         at + 1 < ProfileOffset(profile) + R4K_PROFILE_FN_OFFSET; at += 2) {
+      const auto pair = static_cast<uint16_t>(image[at] << 8 | image[at + 1]);
+      if (pair == 0) break;
+      table.push_back(pair);
+    }
+    return table;
+  }
+
+  bool answered_ = false;
+  KeyAssignment copy_;
+  int32_t appliedCode_ = -1;
+};
+
+struct CapturedKeyCase : testsupport::NamedCase {
+  const char16_t* box;  // ticked before the keys; none: no box
+  std::vector<uint32_t> keys;
+  uint8_t code;  // the key's byte in the keyboard's record
+  std::vector<uint16_t> combinations;
+};
+
+class KeyboardWriteAllAfterTheDialogTest : public KeyboardRealDialogTest,
+                                           public ::testing::WithParamInterface<CapturedKeyCase> {};
+
+// A key captured in the dialog, then the write-all: the keyboard's record of
+// the profile shown holds the key (and the combination table it needs);
+// the other profile's record keeps the key's factory code.
+TEST_P(KeyboardWriteAllAfterTheDialogTest, TheKeyboardsRecordHoldsTheCapturedKey) {
+  const CapturedKeyCase& c = GetParam();
+  OpenWithTheProgramsDialog();
+  ASSERT_TRUE(driver_->Click(u"profile1"));
+  driver_->Pump();
+  EditKey(u"KB_06", [&](kit::testing::UiDriver& d, kit::CWindowWnd&) {
+    ASSERT_TRUE(d.Click(u"key_setting"));
+    if (c.box != nullptr) {
+      ASSERT_TRUE(d.Click(c.box));
+    }
+    for (uint32_t vk : c.keys) Press(vk, 100);
+    d.Click(u"btn_ok");
+  });
+  ASSERT_TRUE(answered_);
+  EXPECT_EQ(driver_->Image(u"KB_06"), u"key_change.png");
+  ClearCalls();
+
+  ClickAndSettle(u"write_data_R4K");
+
+  EXPECT_THAT(warnings_, IsEmpty());
+  const std::vector<uint8_t> image = KeyboardImage();
+  EXPECT_EQ(image[ProfileOffset(1) + 0x06], c.code);
+  EXPECT_EQ(KeyboardCombinations(1), c.combinations);
+  EXPECT_EQ(image[ProfileOffset(0) + 0x06], 0x06);
+  EXPECT_EQ(image[kActiveProfileOffset], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyboardWriteAllAfterTheDialogTest,
+    ::testing::Values(CapturedKeyCase{{"PlainKey"}, nullptr, {'B'}, 0x05, {}},
+                      CapturedKeyCase{{"TwoKeys"}, nullptr, {'A', 'B'}, 0xE0, {0x0405}},
+                      CapturedKeyCase{{"CtrlWithAKey"}, u"ctrl_check", {'A'}, 0xE0, {0x8104}}),
+    testsupport::CaseName());
+
+// The keyboard unplugged and plugged in again while the dialog is up: the
+// main window handles both only after the dialog closed (nothing reads the
+// keyboard or rebuilds its tables meanwhile), and OK still puts the
+// dialog's copy into the key.
+TEST_F(KeyboardRealDialogTest, AnUnplugAndReplugWhileTheDialogIsOpenWaitForItToClose) {
+  OpenWithTheProgramsDialog();
+  const KeyAssignment* keyBefore = KeyMaps_R4K[0].at(u"KB_06").get();
+  bool untouchedWhileOpen = false;
+  EditKey(u"KB_06", [&](kit::testing::UiDriver& d, kit::CWindowWnd&) {
+    ClearCalls();
+    ASSERT_EQ(EMU(kR4K, emu_unplug)(), 0);
+    d.Pump();
+    ASSERT_EQ(EMU(kR4K, emu_plug)(), 0);
+    d.Pump();
+    untouchedWhileOpen = KeyMaps_R4K[0].at(u"KB_06").get() == keyBefore && Keyboard().connected == 1 &&
+                         frame_->DeviceWorkerIdle() && Calls("InitMCUDevice") + Calls("Device_GetProFileData") == 0;
+    ASSERT_TRUE(d.Click(u"key_setting"));
+    Press('B', 100);
+    d.Click(u"btn_ok");
+  });
+  EXPECT_TRUE(untouchedWhileOpen);
+  EXPECT_TRUE(answered_);
+  EXPECT_EQ(copy_.assignedCode, 0x05);
+  EXPECT_EQ(appliedCode_, 0x05);
+
+  Settle();
+  // The keyboard was back before the changes were handled: the page stays
+  // live and keeps the key, and the next write-all gives it to the keyboard.
+  EXPECT_EQ(Keyboard().connected, 1);
+  EXPECT_TRUE(driver_->Enabled(u"device_keyboard_page"));
+  EXPECT_FALSE(driver_->Visible(u"no_device_R4K"));
+  EXPECT_EQ(KeyMaps_R4K[0].at(u"KB_06")->assignedCode, 0x05);
+  EXPECT_EQ(driver_->Image(u"KB_06"), u"key_change.png");
+  EXPECT_EQ(KeyboardWrites(), 0);
+  ClickAndSettle(u"write_data_R4K");
+  EXPECT_EQ(KeyboardImage()[ProfileOffset(0) + 0x06], 0x05);
+  EXPECT_THAT(warnings_, IsEmpty());
 }
 
 // ---- The keyboard coming and going ----
