@@ -105,7 +105,7 @@ TEST_P(T2WDevice, AReadFillsTheBuffersFromTheMouseAndSetsNothing) {
     ASSERT_EQ(view.Table(p)->size(), static_cast<size_t>(kButtons)) << p;
     const ButtonBinding& left = *(*view.Table(p))[0];
     EXPECT_EQ(left.type, 1) << p;
-    EXPECT_EQ(left.b2, 1) << p;
+    EXPECT_EQ(left.b1, 1) << p;
   }
   const ButtonBinding& macroButton = *(*view.Table(0))[5];
   EXPECT_EQ(macroButton.type, kT2WMacroBindingType);

@@ -291,7 +291,7 @@ TEST_P(T2WOps, ReadingBindingsStopsAtAFailure) {
   EXPECT_FALSE(Dll().ReadButtonBindings(form.family, 1, 5));
   ASSERT_EQ(Tables(form)[1].size(), 2u);
   EXPECT_EQ(Tables(form)[1][1]->buttonIndex, 1);
-  EXPECT_EQ(Memory(Tables(form)[1][1]), (std::array<int, 3>{1, 0, 2}));  // factory: right button
+  EXPECT_EQ(Memory(Tables(form)[1][1]), (std::array<int, 3>{1, 2, 0}));  // factory: right button
 }
 
 TEST_F(DeviceOpsTest, T2WOps_DriverPressTypesNeedNoCall) {

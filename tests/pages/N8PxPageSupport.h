@@ -155,17 +155,7 @@ class N8PxControlTest : public N8PxPageTest {
   // The write requests the page asked for since the last call: (operation, argument).
   std::vector<std::pair<int, int>> SentRequests() {
     driver_->Pump();
-    const base::CWideString type(Family(F()).writeNotification);
-    std::vector<std::pair<int, int>> requests;
-    const auto& entries = recorder_->Entries();
-    for (; taken_ < entries.size(); ++taken_) {
-      const auto& entry = entries[taken_];
-      if (entry.type.EqualsNoCase(type) && entry.sender.IsEmpty()) {
-        requests.emplace_back(static_cast<int>(entry.lParam),
-                              static_cast<int32_t>(static_cast<uint32_t>(entry.wParam)));
-      }
-    }
-    return requests;
+    return WriteRequestsSince(*recorder_, F(), taken_);
   }
   std::vector<int> SentOps() {
     std::vector<int> ops;

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "kit/testing/UiDriver.h"
 
 #include "pages/KeyboardPage.h"
 #include "pages/N8PxPage.h"
@@ -36,6 +41,34 @@ inline const std::vector<FamilyCase> kFamilyCases = {
 };
 // The five mouse families.
 inline const std::vector<FamilyCase> kMouseCases(kFamilyCases.begin() + 1, kFamilyCases.end());
+
+// The write requests of `family` among the recorded notifications from
+// entry `taken` on, as (operation, argument); `taken` moves past them.
+inline std::vector<std::pair<int, int>> WriteRequestsSince(const kit::testing::NotificationRecorder& recorder,
+                                                           DeviceFamily family, size_t& taken) {
+  const base::CWideString type(Family(family).writeNotification);
+  std::vector<std::pair<int, int>> requests;
+  const auto& entries = recorder.Entries();
+  for (; taken < entries.size(); ++taken) {
+    const auto& entry = entries[taken];
+    if (entry.type.EqualsNoCase(type) && entry.sender.IsEmpty()) {
+      requests.emplace_back(static_cast<int>(entry.lParam), static_cast<int32_t>(static_cast<uint32_t>(entry.wParam)));
+    }
+  }
+  return requests;
+}
+
+// The names of the entry points the family's emulated library saw called
+// since its log was last cleared, in order.
+inline std::vector<std::string> EmuCallNames(DeviceFamily family) {
+  std::string log(1 << 20, '\0');
+  const int32_t length = EMU(family, emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
+  log.resize(static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(log.size()) - 1)));
+  std::istringstream lines(log);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(' ')));
+  return names;
+}
 
 // What a test asks of a page through its probe.
 class PageProbe {

@@ -1,9 +1,11 @@
-// Export and import of the N8PA's image through the program's own file
+// Export and import of a mouse's image through the program's own file
 // dialogs, on a real display (Xvfb, started by run_under_xvfb.sh): the main
 // window and its page with the emulated mouse, the dialogs the program
 // installs at start, and a private session bus of the test's own. Without a
 // portal on that bus the kit's dialog shows; with the fake portal
-// (fake_portal.cpp) the desktop's dialog is asked for over D-Bus.
+// (fake_portal.cpp) the desktop's dialog is asked for over D-Bus. The round
+// trip and the cancels run for the N8PA and both T2W mice; the portal's
+// answers and the refused files for the N8PA.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -32,10 +34,13 @@
 #include "kit/TextResources.h"
 #include "kit/desktop/Desktop.h"
 #include "platform/FileDialogs.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "platform/Path.h"
+#include "storage/MacroFiles.h"
+#include "tests/pages/PageTestSupport.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/Screenshots.h"
+#include "vendor/EmuControl.h"
 
 namespace pagetest {
 namespace {
@@ -172,19 +177,26 @@ std::string FileUri(const fs::path& path) {
   return uri;
 }
 
-class N8PAFileDialogs : public N8PADeviceTest {
+// The program's main window on the screen with its file dialogs installed,
+// showing the page of one mouse family, read from its emulated mouse.
+class FileDialogsTest : public PageTest {
  protected:
+  explicit FileDialogsTest(DeviceFamily family) : family_(family) {}
+
   void SetUp() override {
     if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_FALSE(PrivateSessionBus::Address().empty()) << "dbus-daemon did not start";
-    N8PADeviceTest::SetUp();
+    PageTest::SetUp();
+    folder_ = fs::path(apptest::UserFoldersEnvironment::Folders().Root()) / "file-dialogs";
     app::RegisterPanels();
     ASSERT_EQ(kit::desktop::StartPresenter(), kit::desktop::PresenterKind::Sdl) << kit::desktop::PresenterError();
     // As the program's entry and start-up do.
     app::SetWindowExportHandler([](kit::HWND window) { return kit::desktop::NativeWindowExportHandle(window); });
     app::InstallFileDialogs(app::SessionBusAddress());
-    OpenPage(false);
-    ASSERT_TRUE(driver_->Enabled(u"save_data_N8PA"));
+    OpenFrame(false);
+    ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(family_)));
+    driver_->Pump();
+    ASSERT_TRUE(driver_->Enabled(Name(u"save_data")));
     fs::remove_all(folder_ / "out");
     fs::create_directories(folder_ / "out");
     // The main window is on the screen, as the user sees it.
@@ -194,8 +206,21 @@ class N8PAFileDialogs : public N8PADeviceTest {
     if (IsSkipped()) return;
     platform::SetFileDialogBackend(nullptr);
     app::SetWindowExportHandler(nullptr);
-    N8PADeviceTest::TearDown();
+    PageTest::TearDown();
     kit::desktop::StopPresenter();
+  }
+
+  DeviceFamily F() const { return family_; }
+  const FamilyInfo& Info() const { return Family(family_); }
+  // "<stem>_<code>": the family's control.
+  base::CWideString Name(std::u16string_view stem) const { return pages::FamilyControlName(family_, stem); }
+  kit::CControlUI* Panel() { return driver_->Find(base::CWideString(Info().devicePanel)); }
+
+  // The image the emulated mouse holds.
+  std::vector<uint8_t> MouseImage() {
+    const fs::path dump = folder_ / "dump.bin";
+    EXPECT_EQ(EMU(family_, emu_dump_state)(dump.string().c_str()), 0);
+    return ReadBytes(dump);
   }
 
   bool PumpWithScreenUntil(const std::function<bool()>& done) {
@@ -215,7 +240,7 @@ class N8PAFileDialogs : public N8PADeviceTest {
   }
   // Another image on the mouse: the third preset.
   void ChangeTheMouse() {
-    ASSERT_TRUE(driver_->Click(u"reset_data_N8PA_3"));
+    ASSERT_TRUE(driver_->Click(u"reset_data_" + base::CWideString(Info().code) + u"_3"));
     Settle();
   }
   fs::path Out(const std::string& name) const { return folder_ / "out" / name; }
@@ -232,34 +257,111 @@ class N8PAFileDialogs : public N8PADeviceTest {
       EXPECT_TRUE(d.PressKey(kit::vk::kReturn));
     };
   }
+
+  fs::path folder_;
+
+ private:
+  DeviceFamily family_;
 };
 
-TEST_F(N8PAFileDialogs, KitDialogExportsTheMousesImageAndImportsItBack) {
+class N8PAFileDialogs : public FileDialogsTest {
+ protected:
+  N8PAFileDialogs() : FileDialogsTest(DeviceFamily::N8PA) {}
+};
+
+// A mouse family whose image goes through the dialogs.
+struct DialogFamilyCase : testsupport::NamedCase {
+  DeviceFamily family;
+  // The mouse keeps the program's four state bytes at 160..163 of its
+  // image; the program keeps them in its state file.
+  bool stateBytes;
+};
+
+class KitFileDialogs : public FileDialogsTest, public ::testing::WithParamInterface<DialogFamilyCase> {
+ protected:
+  KitFileDialogs() : FileDialogsTest(GetParam().family) {}
+
+  static constexpr size_t kStateBytesAt = 160;
+  static std::vector<uint8_t> StateBytesOf(const std::vector<uint8_t>& image) {
+    if (image.size() < kStateBytesAt + 4) return {};
+    return {image.begin() + kStateBytesAt, image.begin() + kStateBytesAt + 4};
+  }
+  // The state bytes the program keeps for its next start.
+  static std::vector<uint8_t> StateFile() {
+    const auto path = UserFolderPath(u"", base::CWideString(kDriverTempDataFile));
+    EXPECT_TRUE(path.has_value());
+    return ReadBytes(platform::NativePath(path ? path->Str() : std::u16string_view()));
+  }
+};
+
+// The mouse's image into a file through the kit's dialog, another image on
+// the mouse, and the file back: the mouse holds what was exported, for the
+// driver variant its state bytes too, which the program keeps as its own.
+TEST_P(KitFileDialogs, ExportTheMousesImageAndImportItBack) {
   const std::vector<uint8_t> image = MouseImage();
+  ASSERT_EQ(image.size(), Info().imageSize);
   ModalAnswers answers;
   std::string filter;
   answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd& w) {
     filter = d.Get<kit::CComboUI>(u"filter_combo")->GetText().ToUtf8();
-    testsupport::KeepIfAsked(d.Manager(), "kit_file_dialog.png");
+    testsupport::KeepIfAsked(d.Manager(), ("kit_file_dialog_" + std::string(GetParam().name) + ".png").c_str());
     EXPECT_EQ(w.GetOwner(), handle_);
     Choose(Out("image"))(d, w);  // the dialog adds ".bin"
   });
-  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  ASSERT_TRUE(driver_->Click(Name(u"save_data")));
   Settle();
   EXPECT_EQ(filter, "Bin File (*.bin)");
   ASSERT_EQ(OutFiles(), std::vector<std::string>{"image.bin"});
-  EXPECT_EQ(ReadBytes(Out("image.bin")).size(), 2048u);
+  EXPECT_EQ(ReadBytes(Out("image.bin")).size(), Info().imageSize);
   EXPECT_EQ(ReadBytes(Out("image.bin")), image);
 
   ChangeTheMouse();
   ASSERT_NE(MouseImage(), image);
+  if (GetParam().stateBytes) {
+    ASSERT_NE(StateBytesOf(MouseImage()), StateBytesOf(image)) << "the preset brings state bytes of its own";
+  }
   answers.Add(u"FileDialog", Choose(Out("image.bin")));
-  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+  ASSERT_TRUE(driver_->Click(Name(u"import_data")));
   Settle();
   EXPECT_EQ(MouseImage(), image);
+  if (GetParam().stateBytes) {
+    EXPECT_EQ(StateBytesOf(MouseImage()), StateBytesOf(image));
+    EXPECT_EQ(StateFile(), StateBytesOf(image));
+  }
   EXPECT_EQ(answers.Seen(), (std::vector<base::CWideString>{u"FileDialog", u"FileDialog"}));
   EXPECT_TRUE(answers.Unanswered().empty());
 }
+
+TEST_P(KitFileDialogs, CancelledWithEscapeOrItsButtonWritesNothing) {
+  const std::vector<uint8_t> image = MouseImage();
+  const std::vector<uint8_t> state = GetParam().stateBytes ? StateFile() : std::vector<uint8_t>{};
+  ModalAnswers answers;
+  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd&) {
+    d.TypeChars(base::CWideString::FromUtf8(Out("never.bin").string()));
+    EXPECT_TRUE(d.PressKey(kit::vk::kEscape));
+  });
+  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd&) {
+    d.TypeChars(base::CWideString::FromUtf8(Out("never.bin").string()));
+    EXPECT_TRUE(d.Click(u"cancelbtn"));
+  });
+  ASSERT_TRUE(driver_->Click(Name(u"save_data")));
+  Settle();
+  std::ofstream(Out("image.bin"), std::ios::binary) << std::string(Info().imageSize, '\x11');
+  ASSERT_TRUE(driver_->Click(Name(u"import_data")));
+  Settle();
+  EXPECT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"image.bin"});
+  EXPECT_EQ(MouseImage(), image);
+  if (GetParam().stateBytes) {
+    EXPECT_EQ(StateFile(), state);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, KitFileDialogs,
+                         ::testing::Values(DialogFamilyCase{{"N8PA"}, DeviceFamily::N8PA, false},
+                                           DialogFamilyCase{{"T2W"}, DeviceFamily::T2W, false},
+                                           DialogFamilyCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver, true}),
+                         testsupport::CaseName());
 
 TEST_F(N8PAFileDialogs, KitDialogImportOfAWrongSizeFileWarnsAndWritesNothing) {
   const std::vector<uint8_t> image = MouseImage();
@@ -273,34 +375,13 @@ TEST_F(N8PAFileDialogs, KitDialogImportOfAWrongSizeFileWarnsAndWritesNothing) {
       warning = d.Text(u"label_display");
       d.Click(u"btn_ok");
     });
-    ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+    ASSERT_TRUE(driver_->Click(Name(u"import_data")));
     Settle();
     EXPECT_EQ(warning, kit::CTextResources::LookupText(u"*083")) << size;
     EXPECT_FALSE(warning.IsEmpty());
     EXPECT_EQ(MouseImage(), image) << size;
     EXPECT_EQ(ReadBytes(file), std::vector<uint8_t>(size, 0x5A)) << size;
   }
-}
-
-TEST_F(N8PAFileDialogs, KitDialogCancelledWithEscapeOrItsButtonWritesNothing) {
-  const std::vector<uint8_t> image = MouseImage();
-  ModalAnswers answers;
-  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd&) {
-    d.TypeChars(base::CWideString::FromUtf8(Out("never.bin").string()));
-    EXPECT_TRUE(d.PressKey(kit::vk::kEscape));
-  });
-  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd&) {
-    d.TypeChars(base::CWideString::FromUtf8(Out("never.bin").string()));
-    EXPECT_TRUE(d.Click(u"cancelbtn"));
-  });
-  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
-  Settle();
-  std::ofstream(Out("image.bin"), std::ios::binary) << std::string(2048, '\x11');
-  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
-  Settle();
-  EXPECT_EQ(answers.Seen().size(), 2u);
-  EXPECT_EQ(OutFiles(), std::vector<std::string>{"image.bin"});
-  EXPECT_EQ(MouseImage(), image);
 }
 
 TEST_F(N8PAFileDialogs, PortalDialogExportsAndImportsTheChosenFile) {
@@ -312,14 +393,14 @@ TEST_F(N8PAFileDialogs, PortalDialogExportsAndImportsTheChosenFile) {
   ModalAnswers answers;
   // The portal's dialog is modal for the kit too, with nothing on the screen.
   answers.LetRun(u"PortalFileDialog");
-  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  ASSERT_TRUE(driver_->Click(Name(u"save_data")));
   Settle();
   ASSERT_THAT(OutFiles(), ::testing::ElementsAre("my image #1.bin")) << ::testing::PrintToString(portal.Requests());
   EXPECT_EQ(ReadBytes(file), image);
 
   ChangeTheMouse();
   ASSERT_NE(MouseImage(), image);
-  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+  ASSERT_TRUE(driver_->Click(Name(u"import_data")));
   Settle();
   EXPECT_EQ(MouseImage(), image);
   EXPECT_EQ(answers.Seen(), (std::vector<base::CWideString>{u"PortalFileDialog", u"PortalFileDialog"}));
@@ -353,12 +434,12 @@ TEST_P(PortalAnswersWithoutAFile, WriteNothing) {
   ASSERT_TRUE(portal.Ready());
   ModalAnswers answers;
   answers.LetRun(u"PortalFileDialog");
-  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  ASSERT_TRUE(driver_->Click(Name(u"save_data")));
   Settle();
   EXPECT_TRUE(OutFiles().empty());
 
   std::ofstream(offered, std::ios::binary) << std::string(2048, '\x11');
-  ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
+  ASSERT_TRUE(driver_->Click(Name(u"import_data")));
   Settle();
   EXPECT_EQ(MouseImage(), image);
   EXPECT_THAT(portal.Requests(), ::testing::SizeIs(2));
@@ -377,14 +458,14 @@ INSTANTIATE_TEST_SUITE_P(N8PAFileDialogs, PortalAnswersWithoutAFile,
 TEST_F(N8PAFileDialogs, WithoutAnAnsweringPortalTheKitDialogShows) {
   ModalAnswers answers;
   answers.Add(u"FileDialog", Choose(Out("first.bin")));
-  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  ASSERT_TRUE(driver_->Click(Name(u"save_data")));
   Settle();
 
   FakePortal portal(folder_ / "portal.log", 0, FileUri(Out("portal.bin")), /*vanish=*/true);
   ASSERT_TRUE(portal.Ready());
   answers.LetRun(u"PortalFileDialog");
   answers.Add(u"FileDialog", Choose(Out("second.bin")));
-  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  ASSERT_TRUE(driver_->Click(Name(u"save_data")));
   Settle();
 
   EXPECT_EQ(answers.Seen(), (std::vector<base::CWideString>{u"FileDialog", u"PortalFileDialog", u"FileDialog"}));

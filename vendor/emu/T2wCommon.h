@@ -93,9 +93,12 @@ inline void PresetFront(const Layout& l, int index, uint8_t* image) {
   for (int p = 0; p < T2W_PROFILE_COUNT; ++p) {
     for (int b = 0; b < T2W_BUTTON_COUNT; ++b) {
       uint8_t* binding = image + ButtonAt(l, p, b);
+      // The first five buttons keep their standard mouse functions: type 1
+      // with the function's bit in the first byte, as the assignment dialog
+      // writes them (left 1, right 2, middle 4, back 8, forward 16).
       if (b < 5) {
         binding[0] = 1;
-        binding[2] = static_cast<uint8_t>(1u << b);
+        binding[1] = static_cast<uint8_t>(1u << b);
       }
     }
   }
