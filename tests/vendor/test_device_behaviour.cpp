@@ -298,7 +298,7 @@ TEST_F(EmuDevice, N8pcAndN8rbRestartAfterReportRateAndImageWrite) {
     const Case& c = kCases[i];
     SCOPED_TRACE(i);
     ASSERT_EQ(FN(c.family, emu_preset_image)(2, image.data(), VENDOR_IMAGE_SIZE), VENDOR_IMAGE_SIZE);
-    FN(c.family, emu_set_restart_ms)(300);  // long enough that a busy machine still finds it away
+    FN(c.family, emu_set_restart_ms)(1000);  // long enough that a busy machine still finds it away
     EventLog events;
     FN(c.family, emu_set_device_event_hook)(&EventLog::Hook, &events);
     ASSERT_EQ(c.call(), 0);
