@@ -63,6 +63,17 @@ class T2WDevice : public DeviceOpsTest, public ::testing::WithParamInterface<Mou
               static_cast<int32_t>(image.size()));
     return image;
   }
+  // Preset 2; for the driver with state bytes 9, 8, 7, 6 while the program
+  // holds 1, 2, 3, 4.
+  std::vector<uint8_t> ImageWithOtherStateBytes() const {
+    std::vector<uint8_t> image = Preset(2);
+    if (Fam() == F::T2W_Driver) {
+      DeviceState_T2W_Driver.tempData = DriverTempData{1, 2, 3, 4};
+      for (uint8_t n = 0; n < 4; ++n) image[kStateAt + n] = static_cast<uint8_t>(9 - n);
+    }
+    return image;
+  }
+
   // What the mouse holds now, without an open.
   std::vector<uint8_t> DeviceImage() const {
     std::vector<uint8_t> image(GetParam().imageSize, 0);
@@ -239,14 +250,7 @@ TEST_F(DeviceOpsTest, T2WDevice_ExportWithoutAMouseDeliversNothing) {
 // ---- Import ----
 
 TEST_P(T2WDevice, AnImportWritesTheImageIntoTheMouse) {
-  std::vector<uint8_t> image = Preset(2);
-  if (Fam() == F::T2W_Driver) {
-    DeviceState_T2W_Driver.tempData = DriverTempData{1, 2, 3, 4};
-    image[kStateAt] = 9;
-    image[kStateAt + 1] = 8;
-    image[kStateAt + 2] = 7;
-    image[kStateAt + 3] = 6;
-  }
+  const std::vector<uint8_t> image = ImageWithOtherStateBytes();
   ASSERT_NE(DeviceImage(), image);
   ClearLogs();
   EXPECT_EQ(device::WriteT2WImage(Fam(), image, 0), T2WImageWrite::Written);
@@ -261,14 +265,7 @@ TEST_P(T2WDevice, AnImportWritesTheImageIntoTheMouse) {
 // A refused image leaves the mouse as it was; the driver keeps its state
 // bytes, though it was opened with the image's.
 TEST_P(T2WDevice, ARefusedImportIsReportedAndChangesNothing) {
-  std::vector<uint8_t> image = Preset(2);
-  if (Fam() == F::T2W_Driver) {
-    DeviceState_T2W_Driver.tempData = DriverTempData{1, 2, 3, 4};
-    image[kStateAt] = 9;
-    image[kStateAt + 1] = 8;
-    image[kStateAt + 2] = 7;
-    image[kStateAt + 3] = 6;
-  }
+  const std::vector<uint8_t> image = ImageWithOtherStateBytes();
   const std::vector<uint8_t> before = DeviceImage();
   ASSERT_EQ(EMU(Fam(), emu_fail_call)(EntryName("Device_Set_Device_Data", Fam()).c_str(), 1), 0);
   EXPECT_EQ(device::WriteT2WImage(Fam(), image, 1), T2WImageWrite::Refused);
