@@ -12,44 +12,25 @@
 #include "kit/PaintManager.h"
 #include "platform/Hooks.h"
 #include "tests/editors/KeyEditSupport.h"
+#include "tests/editors/T2WKeyEditSupport.h"
 #include "tests/editors/WorkerHost.h"
 #include "tests/support/NamedCases.h"
 
 namespace keyedittest {
 namespace {
 
-struct FamilyCase : testsupport::NamedCase {
-  DeviceFamily family;
-};
-const FamilyCase kT2W{{"T2W"}, DeviceFamily::T2W};
-const FamilyCase kDriver{{"T2W_Driver"}, DeviceFamily::T2W_Driver};
-
 // The three bytes as the dialog writes them (b3 stays 0).
 constexpr AssignmentBytes kUserKeyA{2, 3, 0x04, 0};
 
 // Profile 0: button 0 the left click, button 1 (the one edited) the right
 // click. The dialog edits a copy of the button's binding, as the page hands it.
-class T2WKeyEditBase : public KeyEditTest {
+class T2WKeyEditBase : public T2WDialogTest {
  protected:
   void SetUpFamily(DeviceFamily family) {
-    family_ = family;
-    code_ = base::CWideString(Family(family).code);
+    UseFamily(family);
     View().profile = 0;
     SetTable(View().buttonTables, 0, {kLeftClick, kRightClick});
     SetTable(View().buttonTables, 1, {kLeftClick, kRightClick});
-  }
-  device::T2WView View() const { return device::T2WViewOf(family_); }
-  // "<stem>_<code>".
-  base::CWideString N(std::u16string_view stem) const { return base::CWideString(stem) + u"_" + code_; }
-
-  // Opens the dialog on a copy of the button's binding in the current
-  // profile; the copy afterwards, and EditAssignment's answer in `ok`.
-  ButtonBinding EditButton(size_t button, std::function<void(UiDriver&, kit::CWindowWnd&)> script,
-                           bool* ok = nullptr, kit::CWindowWnd* owner = nullptr, pages::PanelHost* page = nullptr) {
-    ButtonBinding copy = *(*View().Table(View().profile != 0 ? 1 : 0))[button];
-    const bool answer = Edit(family_, copy, std::move(script), owner, page);
-    if (ok != nullptr) *ok = answer;
-    return copy;
   }
   // Chooses item `item` of a tab's list (none for -1) and presses OK.
   ButtonBinding ChooseItem(size_t button, std::u16string_view tab, int item, bool* ok = nullptr) {
@@ -64,9 +45,6 @@ class T2WKeyEditBase : public KeyEditTest {
         },
         ok);
   }
-
-  DeviceFamily family_ = DeviceFamily::T2W;
-  base::CWideString code_;
 };
 
 class T2WKeyEdit : public T2WKeyEditBase, public ::testing::WithParamInterface<FamilyCase> {

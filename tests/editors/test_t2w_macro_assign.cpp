@@ -9,17 +9,12 @@
 #include "kit/TreeView.h"
 #include "platform/DeviceEvents.h"
 #include "tests/editors/KeyEditSupport.h"
+#include "tests/editors/T2WKeyEditSupport.h"
 #include "tests/editors/WorkerHost.h"
 #include "tests/support/NamedCases.h"
 
 namespace keyedittest {
 namespace {
-
-struct FamilyCase : testsupport::NamedCase {
-  DeviceFamily family;
-};
-const FamilyCase kT2W{{"T2W"}, DeviceFamily::T2W};
-const FamilyCase kDriver{{"T2W_Driver"}, DeviceFamily::T2W_Driver};
 
 AssignmentBytes MacroBytes(int32_t address, uint8_t type = kT2WMacroBindingType) {
   return {type, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF), 0};
@@ -28,11 +23,10 @@ AssignmentBytes MacroBytes(int32_t address, uint8_t type = kT2WMacroBindingType)
 // Profile 0: button 0 the left click, button 1 the right click, button 2
 // "first", button 3 "second", both in the device's macro buffer. The macro
 // list holds both, as the map's entries, and "fresh", which the device lacks.
-class T2WMacroBase : public KeyEditTest {
+class T2WMacroBase : public T2WDialogTest {
  protected:
   void SetUpFamily(DeviceFamily family) {
-    family_ = family;
-    code_ = base::CWideString(Family(F()).code);
+    UseFamily(family);
     View().buttonCount = 4;
     View().profile = 0;
     first = MakeMacro(10, u"first");
@@ -49,9 +43,6 @@ class T2WMacroBase : public KeyEditTest {
     deviceopstest::ClearLogs();
   }
 
-  DeviceFamily F() const { return family_; }
-  device::T2WView View() const { return device::T2WViewOf(F()); }
-  base::CWideString N(std::u16string_view stem) const { return base::CWideString(stem) + u"_" + code_; }
   void Bind(size_t profile, size_t button, int32_t address) {
     const AssignmentBytes b = MacroBytes(address);
     View().buttonTables[profile][button] = Binding(static_cast<int32_t>(button), b);
@@ -93,14 +84,6 @@ class T2WMacroBase : public KeyEditTest {
     return addresses;
   }
 
-  // Opens the dialog on a copy of profile 0's button; the copy afterwards.
-  ButtonBinding EditButton(size_t button, std::function<void(UiDriver&, kit::CWindowWnd&)> script, bool* ok = nullptr,
-                           kit::CWindowWnd* owner = nullptr, pages::PanelHost* page = nullptr) {
-    ButtonBinding copy = *View().buttonTables[0][button];
-    const bool answer = Edit(F(), copy, std::move(script), owner, page);
-    if (ok != nullptr) *ok = answer;
-    return copy;
-  }
   // Chooses row `row` of the macro list (none for -1) and presses OK.
   ButtonBinding ChooseListMacro(size_t button, int row, bool* ok = nullptr, kit::CWindowWnd* owner = nullptr,
                                 pages::PanelHost* page = nullptr) {
@@ -127,8 +110,6 @@ class T2WMacroBase : public KeyEditTest {
         ok);
   }
 
-  DeviceFamily family_ = DeviceFamily::T2W;
-  base::CWideString code_;
   MacroEntryPtr first, second, fresh;
 };
 

@@ -12,6 +12,7 @@
 #include "kit/TextResources.h"
 #include "kit/render/Painter.h"
 #include "tests/pages/KeyboardPageSupport.h"
+#include "tests/pages/PagePictures.h"
 #include "tests/support/Screenshots.h"
 
 namespace pagetest {
@@ -19,10 +20,7 @@ namespace {
 
 using testsupport::InkIn;
 using testsupport::KeepIfAsked;
-using testsupport::PixelsOf;
 
-// The skin's selected option background (also the sliders' fill).
-constexpr kit::Color kSelectedOption = 0xFF2F6FD6;
 constexpr kit::Color kPanelBackground = 0xFF23272F;
 
 // Pixels drawn in the accent rim of a changed key cap: blue well above red.
@@ -40,12 +38,8 @@ int AccentPixels(const kit::render::Canvas& canvas, kit::Rect rc) {
   return accent;
 }
 
-bool DrawnSelected(const kit::render::Canvas& canvas, kit::Rect rc) {
-  return 2 * PixelsOf(canvas, rc, kSelectedOption) > (rc.right - rc.left) * (rc.bottom - rc.top);
-}
-
-// How far along its track a horizontal slider is drawn filled: the share of
-// the filled columns on its middle row.
+// How far along its track a horizontal slider is drawn filled (the selected
+// option's colour): the share of the filled columns on its middle row.
 double FilledShare(const kit::render::Canvas& canvas, kit::Rect rc) {
   const int y = (rc.top + rc.bottom) / 2;
   int filled = 0;
