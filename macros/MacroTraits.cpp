@@ -1,0 +1,27 @@
+#include "macros/MacroTraits.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace macros {
+
+namespace {
+
+constexpr bool InFamilyOrder() {
+  for (size_t i = 0; i < kMacroTraits.size(); ++i) {
+    if (kMacroTraits[i].family != kFamilies[i].family) return false;
+  }
+  return true;
+}
+static_assert(InFamilyOrder(), "the macro traits follow the family table's order");
+
+}  // namespace
+
+const MacroTraits& TraitsOf(DeviceFamily family) {
+  const auto index = static_cast<size_t>(family);
+  if (index < kMacroTraits.size()) return kMacroTraits[index];
+  std::fprintf(stderr, "macros::TraitsOf: family %d is none of the table\n", static_cast<int>(family));
+  std::abort();
+}
+
+}  // namespace macros

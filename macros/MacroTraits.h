@@ -1,0 +1,290 @@
+#pragma once
+// What differs between the macro windows of the six families, in one table:
+// the byte-code group, the loop options and the values they stand for, the
+// limits of the panel and step-dialog fields, the recorder's room, the
+// record button's pictures and the trace lines. Names, files and folders
+// come from the family table (device/Families.h), record field sizes from
+// MacroFileRecord (storage/MacroFiles.h); nothing here repeats them.
+//
+// Pure data: the codecs include it, so it includes no kit.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "device/Families.h"
+#include "device/Records.h"
+
+namespace macros {
+
+// The three byte codes: one per group of families.
+enum class MacroGroup { Keyboard, T2W, N8Px };
+
+// The window setting a loop option sets.
+enum class LoopMember { None, LoopMode, LoopContinue };
+
+// One loop option: its control name without the family suffix, the member it
+// sets and the value. Only the count option enables the count field.
+struct LoopOption {
+  std::u16string_view control;
+  LoopMember member = LoopMember::None;
+  int value = 0;
+  bool count = false;
+};
+
+inline constexpr size_t kMaxLoopOptions = 4;
+// An N8Px count byte a loop mode other than the count stands for.
+inline constexpr int kNoLoopByte = -1;
+
+// The step dialog's delay field: digits only, or any signed number text
+// checked when it changes.
+enum class DelayCheck { Digits, SignedNumber };
+
+struct MacroTraits {
+  DeviceFamily family;
+  MacroGroup group;
+  // Controls end in "_<code>" (the keyboard window's controls have no suffix).
+  bool controlSuffix;
+  // T2W group: bytes of the length field after the stop flag (1 or 2).
+  size_t lengthFieldBytes;
+  // The loop options of the window, in skin order; unused entries are empty.
+  std::array<LoopOption, kMaxLoopOptions> loopOptions;
+  // N8Px group: the count byte of each loop mode (kNoLoopByte: mode 0, the
+  // count itself, and modes the family lacks).
+  std::array<int, kMaxLoopOptions> loopModeBytes;
+  // The window's loop settings before any macro is loaded.
+  int initialLoopMode;
+  int initialLoopContinue;
+  // The panel's fixed-delay edit ("delay_edit") and count edit ("circle_edit").
+  long delayEditMin;
+  long delayEditMax;
+  long countEditMin;
+  long countEditMax;
+  // Step dialog: the longest name (0: no limit), the delay field's check and
+  // bounds, whether moves may go along one axis (MoveX, MoveY), whether a
+  // modifier key is a key like any other (else its bit and "Special"),
+  // whether the dialog has the mouse-button combo and asks for a layout
+  // after its setup.
+  int nameLimit;
+  DelayCheck delayCheck;
+  long delayMax;
+  bool moveAxes;
+  bool modifierKeysAsKeys;
+  bool mouseButtonCombo;
+  bool layoutAfterSetup;
+  // The recorder: the most bytes a recorded macro may take, and the bytes it
+  // keeps free for the events that follow the last one it takes.
+  size_t recorderRoom;
+  size_t recorderReserve;
+  // Row icons: the picture strip of the content rows.
+  std::u16string_view iconStrip;
+  // The record button's pictures while recording and while not.
+  std::u16string_view recordImage;
+  std::u16string_view idleRecordImage;
+  // Trace lines ("%s" the sender's name, then the notification's type); empty: none.
+  std::u16string_view panelTrace;
+  std::u16string_view dialogTrace;
+};
+
+namespace detail {
+
+inline constexpr std::array<LoopOption, kMaxLoopOptions> kKeyboardLoops = {{
+    {u"circle_setting", LoopMember::LoopMode, 0, true},
+    {u"circle_stop", LoopMember::LoopMode, 1},
+    {u"circle_continue", LoopMember::LoopMode, 2},
+    {},
+}};
+inline constexpr std::array<LoopOption, kMaxLoopOptions> kT2WLoops = {{
+    {u"circle_setting", LoopMember::LoopMode, 0, true},
+    {u"circle_all", LoopMember::LoopMode, 1},
+    {u"circle_stop", LoopMember::LoopContinue, 0},
+    {u"circle_continue", LoopMember::LoopContinue, 1},
+}};
+inline constexpr std::array<LoopOption, kMaxLoopOptions> kN8PALoops = {{
+    {u"circle_setting", LoopMember::LoopMode, 0, true},
+    {u"circle_all", LoopMember::LoopMode, 1},
+    {},
+    {},
+}};
+inline constexpr std::array<LoopOption, kMaxLoopOptions> kN8RBLoops = {{
+    {u"circle_setting", LoopMember::LoopMode, 0, true},
+    {u"circle_stop_any_key", LoopMember::LoopMode, 1},
+    {u"circle_stop", LoopMember::LoopMode, 2},
+    {u"circle_continue", LoopMember::LoopMode, 3},
+}};
+inline constexpr std::array<int, kMaxLoopOptions> kNoLoopBytes = {kNoLoopByte, kNoLoopByte, kNoLoopByte,
+                                                                  kNoLoopByte};
+inline constexpr std::array<int, kMaxLoopOptions> kN8PALoopBytes = {kNoLoopByte, 0x00, kNoLoopByte, kNoLoopByte};
+inline constexpr std::array<int, kMaxLoopOptions> kN8RBLoopBytes = {kNoLoopByte, 0x7F, 0x80, 0x00};
+
+inline constexpr std::u16string_view kMouseIcons = u"Image\\macroicons.png";
+inline constexpr std::u16string_view kMouseRecordImage = u"Image\\recbtn_dn.png";
+inline constexpr std::u16string_view kMouseIdleRecordImage = u"Image\\recbtn_nr.png";
+
+}  // namespace detail
+
+// In family order (R4K, T2W, T2W_Driver, N8PA, N8PC, N8RB).
+inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
+    {.family = DeviceFamily::R4K,
+     .group = MacroGroup::Keyboard,
+     .controlSuffix = false,
+     .lengthFieldBytes = 0,
+     .loopOptions = detail::kKeyboardLoops,
+     .loopModeBytes = detail::kNoLoopBytes,
+     .initialLoopMode = 0,
+     .initialLoopContinue = 1,
+     .delayEditMin = 0,
+     .delayEditMax = 65535,
+     .countEditMin = 1,
+     .countEditMax = 254,
+     .nameLimit = 0,
+     .delayCheck = DelayCheck::Digits,
+     .delayMax = 65535,
+     .moveAxes = false,
+     .modifierKeysAsKeys = true,
+     .mouseButtonCombo = false,
+     .layoutAfterSetup = false,
+     .recorderRoom = 144,
+     .recorderReserve = 7,
+     .iconStrip = u"macroicons.png",
+     .recordImage = u"recbtn_dn.png",
+     .idleRecordImage = u"recbtn_nr.png",
+     .panelTrace = u"%s-%s;",
+     .dialogTrace = u"%s-%s;"},
+    {.family = DeviceFamily::T2W,
+     .group = MacroGroup::T2W,
+     .controlSuffix = true,
+     .lengthFieldBytes = 1,
+     .loopOptions = detail::kT2WLoops,
+     .loopModeBytes = detail::kNoLoopBytes,
+     .initialLoopMode = 0,
+     .initialLoopContinue = 1,
+     .delayEditMin = 1,
+     .delayEditMax = 255,
+     .countEditMin = 1,
+     .countEditMax = 254,
+     .nameLimit = 15,
+     .delayCheck = DelayCheck::Digits,
+     .delayMax = 255,
+     .moveAxes = true,
+     .modifierKeysAsKeys = false,
+     .mouseButtonCombo = true,
+     .layoutAfterSetup = true,
+     .recorderRoom = 224,
+     .recorderReserve = 0,
+     .iconStrip = detail::kMouseIcons,
+     .recordImage = detail::kMouseRecordImage,
+     .idleRecordImage = detail::kMouseIdleRecordImage,
+     .panelTrace = u"",
+     .dialogTrace = u"%s-%s;\n"},
+    {.family = DeviceFamily::T2W_Driver,
+     .group = MacroGroup::T2W,
+     .controlSuffix = true,
+     .lengthFieldBytes = 2,
+     .loopOptions = detail::kT2WLoops,
+     .loopModeBytes = detail::kNoLoopBytes,
+     .initialLoopMode = 0,
+     .initialLoopContinue = 1,
+     .delayEditMin = 1,
+     .delayEditMax = 255,
+     .countEditMin = 1,
+     .countEditMax = 254,
+     .nameLimit = 15,
+     .delayCheck = DelayCheck::SignedNumber,
+     .delayMax = 255,
+     .moveAxes = true,
+     .modifierKeysAsKeys = false,
+     .mouseButtonCombo = true,
+     .layoutAfterSetup = true,
+     .recorderRoom = 224,
+     .recorderReserve = 0,
+     .iconStrip = detail::kMouseIcons,
+     .recordImage = detail::kMouseRecordImage,
+     .idleRecordImage = detail::kMouseIdleRecordImage,
+     .panelTrace = u"%s-%s;\n",
+     .dialogTrace = u"%s-%s;"},
+    {.family = DeviceFamily::N8PA,
+     .group = MacroGroup::N8Px,
+     .controlSuffix = true,
+     .lengthFieldBytes = 0,
+     .loopOptions = detail::kN8PALoops,
+     .loopModeBytes = detail::kN8PALoopBytes,
+     .initialLoopMode = 0,
+     .initialLoopContinue = 1,
+     .delayEditMin = 0,
+     .delayEditMax = 65534,
+     .countEditMin = 1,
+     .countEditMax = 254,
+     .nameLimit = 7,
+     .delayCheck = DelayCheck::SignedNumber,
+     .delayMax = 65534,
+     .moveAxes = false,
+     .modifierKeysAsKeys = false,
+     .mouseButtonCombo = true,
+     .layoutAfterSetup = true,
+     .recorderRoom = 224,
+     .recorderReserve = 3,
+     .iconStrip = detail::kMouseIcons,
+     .recordImage = detail::kMouseRecordImage,
+     .idleRecordImage = detail::kMouseIdleRecordImage,
+     .panelTrace = u"",
+     .dialogTrace = u"%s-%s;"},
+    {.family = DeviceFamily::N8PC,
+     .group = MacroGroup::N8Px,
+     .controlSuffix = true,
+     .lengthFieldBytes = 0,
+     .loopOptions = detail::kN8PALoops,
+     .loopModeBytes = detail::kN8PALoopBytes,
+     .initialLoopMode = 0,
+     .initialLoopContinue = 1,
+     .delayEditMin = 0,
+     .delayEditMax = 65534,
+     .countEditMin = 1,
+     .countEditMax = 254,
+     .nameLimit = 7,
+     .delayCheck = DelayCheck::SignedNumber,
+     .delayMax = 65534,
+     .moveAxes = false,
+     .modifierKeysAsKeys = false,
+     .mouseButtonCombo = true,
+     .layoutAfterSetup = true,
+     .recorderRoom = 224,
+     .recorderReserve = 3,
+     .iconStrip = detail::kMouseIcons,
+     .recordImage = detail::kMouseRecordImage,
+     .idleRecordImage = detail::kMouseIdleRecordImage,
+     .panelTrace = u"%s----%s\n",
+     .dialogTrace = u"%s-%s;\n"},
+    {.family = DeviceFamily::N8RB,
+     .group = MacroGroup::N8Px,
+     .controlSuffix = true,
+     .lengthFieldBytes = 0,
+     .loopOptions = detail::kN8RBLoops,
+     .loopModeBytes = detail::kN8RBLoopBytes,
+     .initialLoopMode = 0,
+     .initialLoopContinue = 0,
+     .delayEditMin = 0,
+     .delayEditMax = 65534,
+     .countEditMin = 1,
+     .countEditMax = 126,
+     .nameLimit = 7,
+     .delayCheck = DelayCheck::SignedNumber,
+     .delayMax = 65534,
+     .moveAxes = false,
+     .modifierKeysAsKeys = false,
+     .mouseButtonCombo = true,
+     .layoutAfterSetup = true,
+     .recorderRoom = 488,
+     .recorderReserve = 3,
+     .iconStrip = detail::kMouseIcons,
+     .recordImage = u"Image\\MacroBtnS_03.png",
+     .idleRecordImage = u"Image\\MacroBtnS_01.png",
+     .panelTrace = u"",
+     .dialogTrace = u"%s---MacroEdit_N8RB----%s;"},
+}};
+
+// The traits of a family; a family outside the table is a programming error.
+const MacroTraits& TraitsOf(DeviceFamily family);
+
+}  // namespace macros
