@@ -1,0 +1,207 @@
+// The macro list panels in the real main window against the emulated mice:
+// the T2W, T2W driver, N8PA and N8PC panels on their own pages, the N8RB
+// panel on an N8RB page whose layout asks for the list panel instead of its
+// folder panel. The user folder is the run's temporary one; each test starts
+// without user macro files, so a page shows the samples beside the program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/PanelRegistration.h"
+#include "base/TextResources.h"
+#include "device/SettingsBuffers.h"
+#include "kit/Markup.h"
+#include "kit/Popup.h"
+#include "kit/testing/UiDriver.h"
+#include "macros/MacroListUI.h"
+#include "macros/MacroPanel.h"
+#include "pages/N8RBPage.h"
+#include "pages/PanelFactory.h"
+#include "platform/Path.h"
+#include "storage/DataFileManager.h"
+#include "storage/MacroFiles.h"
+#include "tests/pages/PageTestSupport.h"
+#include "tests/support/NamedCases.h"
+
+namespace base {
+// Failures show texts as text.
+inline void PrintTo(const CWideString& text, std::ostream* os) { *os << '"' << text.ToUtf8() << '"'; }
+}  // namespace base
+
+namespace macropaneltest {
+
+namespace fs = std::filesystem;
+using base::CWideString;
+using Bytes = std::vector<uint8_t>;
+
+// The N8RB page with the list panel where its layout has the folder panel:
+// the tag goes to the page as the list tag, so the panel is made as any
+// page makes it (pages::CreatePanel).
+class N8RBListPage final : public pages::CDialogMouseN8RBSetting {
+ public:
+  using CDialogMouseN8RBSetting::CDialogMouseN8RBSetting;
+  kit::CControlUI* CreateCustomControl(const CWideString& tag) override {
+    if (tag.EqualsNoCase(u"MacroSettingFolderPage_N8RB")) {
+      return CDialogMouseN8RBSetting::CreateCustomControl(u"MacroSettingFilePage_N8RB");
+    }
+    return CDialogMouseN8RBSetting::CreateCustomControl(tag);
+  }
+};
+
+// One row of a content list as shown: the icon picture and the caption.
+struct ShownRow {
+  CWideString iconFile;
+  int icon = -1;
+  CWideString caption;
+};
+
+class MacroPanelTest : public pagetest::PageTest {
+ protected:
+  explicit MacroPanelTest(DeviceFamily family) : family_(family) {}
+
+  void SetUp() override {
+    PageTest::SetUp();
+    app::RegisterPanels();
+    platform::ClearDebugOutput();
+  }
+  void TearDown() override {
+    CloseMenus();
+    if (frame_ != nullptr) frame_->recordWarning = nullptr;
+    PageTest::TearDown();
+    if (!listFile_.IsEmpty()) MarkListFileReadable(listFile_);
+  }
+
+  DeviceFamily F() const { return family_; }
+  const FamilyInfo& Info() const { return Family(family_); }
+  CWideString Name(std::u16string_view stem) const { return pages::FamilyControlName(family_, stem); }
+
+  // The main window with the family's page shown on its macros tab. The
+  // user's macro files are gone first; `userList`, when not empty, is the
+  // family's list file of the user.
+  macros::MacroPanel& Open(const MacroList& userList = {}) {
+    OpenFrame(false, [this, &userList] {
+      RemoveUserMacroFiles();
+      listFile_ = platform::JoinPath(UserMacroFolder, CWideString(Info().macroListFile));
+      if (!userList.empty()) WriteUserList(userList);
+      frame_->makePage = [](DeviceFamily family, kit::CWindowWnd* owner,
+                            const pages::PageServices& services) -> app::DevicePage* {
+        return family == DeviceFamily::N8RB ? new N8RBListPage(owner, services) : nullptr;
+      };
+    });
+    frame_->recordWarning = [this](const CWideString& textId) { warnings_.push_back(textId); };
+    EXPECT_TRUE(driver_->Select(u"device_combo", static_cast<int>(family_)));
+    driver_->Pump();
+    EXPECT_TRUE(driver_->Click(Name(u"macro_manager")));
+    driver_->Pump();
+    auto* panel = dynamic_cast<macros::MacroPanel*>(Page(family_)->Panel(pages::PanelKind::MacroList));
+    EXPECT_NE(panel, nullptr);
+    return *panel;
+  }
+
+  static void RemoveUserMacroFiles() {
+    std::error_code error;
+    fs::remove_all(fs::path(UserMacroFolder.ToUtf8()), error);
+    fs::create_directories(fs::path(UserMacroFolder.ToUtf8()));
+  }
+  void WriteUserList(const MacroList& list) const {
+    const MacroFileRecord record = MacroFileRecord::Of(family_);
+    ASSERT_TRUE(WriteMacroListFile(&list, CWideString(Info().macroListFile), true, u"\\", record.dataSize,
+                                   record.nameSize));
+  }
+  static MacroEntryPtr Macro(const CWideString& name, Bytes data) {
+    return std::make_shared<MacroEntry>(MacroEntry{name, std::move(data), -1});
+  }
+
+  fs::path ListFilePath() const { return fs::path(listFile_.ToUtf8()); }
+  // The data field of record `index` of the user's list file.
+  Bytes StoredData(size_t index) const {
+    std::ifstream in(ListFilePath(), std::ios::binary);
+    const Bytes file{std::istreambuf_iterator<char>(in), {}};
+    const MacroFileRecord record = MacroFileRecord::Of(family_);
+    const size_t at = index * record.RecordSize() + record.nameSize;
+    if (file.size() < at + record.dataSize) return {};
+    return Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + record.dataSize));
+  }
+
+  // Every file under the user's macro folder with its bytes.
+  static std::map<std::string, Bytes> UserFiles() {
+    std::map<std::string, Bytes> files;
+    const fs::path root(UserMacroFolder.ToUtf8());
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+      if (!item.is_regular_file()) continue;
+      std::ifstream in(item.path(), std::ios::binary);
+      files[fs::relative(item.path(), root).string()] = Bytes{std::istreambuf_iterator<char>(in), {}};
+    }
+    return files;
+  }
+
+  MacroListUI* List(std::u16string_view stem) const { return driver_->Get<MacroListUI>(Name(stem)); }
+  std::vector<CWideString> Names() const {
+    std::vector<CWideString> names;
+    MacroListUI* list = List(u"Macro_Info_list");
+    for (int i = 0; list != nullptr && i < list->GetCount(); ++i) names.push_back(list->GetItemPlainText(i));
+    return names;
+  }
+  std::vector<ShownRow> ContentRows() const {
+    std::vector<ShownRow> rows;
+    MacroListUI* list = List(u"Macro_Content_list");
+    for (int i = 0; list != nullptr && i < list->GetCount(); ++i) {
+      ShownRow row;
+      for (const kit::MarkupRun& run : list->GetItemRuns(i)) {
+        if (run.kind == kit::MarkupRun::Kind::Image) {
+          row.iconFile = run.file;
+          row.icon = run.index;
+        } else if (run.kind == kit::MarkupRun::Kind::Text) {
+          row.caption += run.text;
+        }
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  MacroEntry& Stored(size_t index) const { return *MacroListOf(family_).at(index); }
+
+  bool SelectMacro(int index) {
+    const bool selected = driver_->SelectItem(Name(u"Macro_Info_list"), index);
+    driver_->Pump();
+    return selected;
+  }
+  bool ClickOption(std::u16string_view stem) {
+    const bool clicked = driver_->Click(Name(stem));
+    driver_->Pump();
+    return clicked;
+  }
+
+  // Open context menus of the program's lists.
+  static int OpenMenus() {
+    int open = 0;
+    for (kit::HWND handle : kit::GetZOrder()) {
+      kit::CWindowWnd* window = kit::CWindowWnd::FromHandle(handle);
+      if (window != nullptr && window->IsWindowVisible() && window->GetWindowClassName() == u"MenuWnd") ++open;
+    }
+    return open;
+  }
+  void CloseMenus() {
+    for (kit::HWND handle : kit::GetZOrder()) {
+      kit::CWindowWnd* window = kit::CWindowWnd::FromHandle(handle);
+      if (window != nullptr && window->GetWindowClassName() == u"MenuWnd") window->Close(0);
+    }
+    if (driver_ != nullptr) driver_->Pump();
+  }
+
+  std::vector<CWideString> warnings_;
+  CWideString listFile_;
+
+ private:
+  DeviceFamily family_;
+};
+
+}  // namespace macropaneltest
