@@ -268,24 +268,28 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
   // insertion belong to operations still to come: nothing happens for them.
 }
 
-MacroMangerFile_T2W::MacroMangerFile_T2W(const pages::PanelContext& context) : MacroPanel(DeviceFamily::T2W, context) {}
-MacroMangerFile_T2W_Driver::MacroMangerFile_T2W_Driver(const pages::PanelContext& context)
-    : MacroPanel(DeviceFamily::T2W_Driver, context) {}
-MacroMangerFile_N8PA::MacroMangerFile_N8PA(const pages::PanelContext& context)
-    : MacroPanel(DeviceFamily::N8PA, context) {}
-MacroMangerFile_N8PC::MacroMangerFile_N8PC(const pages::PanelContext& context)
-    : MacroPanel(DeviceFamily::N8PC, context) {}
-MacroMangerFile_N8RB::MacroMangerFile_N8RB(const pages::PanelContext& context)
-    : MacroPanel(DeviceFamily::N8RB, context) {}
+namespace {
+
+template <class Face>
+pages::SkinPanel* Make(const pages::PanelContext& context) {
+  return new Face(context);
+}
+
+struct FaceMaker {
+  DeviceFamily family;
+  pages::SkinPanel* (*make)(const pages::PanelContext&);
+};
+constexpr FaceMaker kFaces[] = {
+    {DeviceFamily::T2W, &Make<MacroMangerFile_T2W>},   {DeviceFamily::T2W_Driver, &Make<MacroMangerFile_T2W_Driver>},
+    {DeviceFamily::N8PA, &Make<MacroMangerFile_N8PA>}, {DeviceFamily::N8PC, &Make<MacroMangerFile_N8PC>},
+    {DeviceFamily::N8RB, &Make<MacroMangerFile_N8RB>},
+};
+
+}  // namespace
 
 pages::SkinPanel* CreateMacroListPanel(DeviceFamily family, const pages::PanelContext& context) {
-  switch (family) {
-    case DeviceFamily::T2W: return new MacroMangerFile_T2W(context);
-    case DeviceFamily::T2W_Driver: return new MacroMangerFile_T2W_Driver(context);
-    case DeviceFamily::N8PA: return new MacroMangerFile_N8PA(context);
-    case DeviceFamily::N8PC: return new MacroMangerFile_N8PC(context);
-    case DeviceFamily::N8RB: return new MacroMangerFile_N8RB(context);
-    case DeviceFamily::R4K: break;
+  for (const FaceMaker& face : kFaces) {
+    if (face.family == family) return face.make(context);
   }
   std::fprintf(stderr, "family %d has no macro list panel\n", static_cast<int>(family));
   std::abort();

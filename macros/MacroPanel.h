@@ -122,27 +122,19 @@ class MacroPanel : public pages::SkinPanel {
   bool loading_ = false;
 };
 
+// A family's panel under a class of its own.
+template <DeviceFamily F>
+class FamilyFace : public MacroPanel {
+ public:
+  explicit FamilyFace(const pages::PanelContext& context) : MacroPanel(F, context) {}
+};
+
 // The five panels by their own names.
-class MacroMangerFile_T2W final : public MacroPanel {
- public:
-  explicit MacroMangerFile_T2W(const pages::PanelContext& context);
-};
-class MacroMangerFile_T2W_Driver final : public MacroPanel {
- public:
-  explicit MacroMangerFile_T2W_Driver(const pages::PanelContext& context);
-};
-class MacroMangerFile_N8PA final : public MacroPanel {
- public:
-  explicit MacroMangerFile_N8PA(const pages::PanelContext& context);
-};
-class MacroMangerFile_N8PC final : public MacroPanel {
- public:
-  explicit MacroMangerFile_N8PC(const pages::PanelContext& context);
-};
-class MacroMangerFile_N8RB final : public MacroPanel {
- public:
-  explicit MacroMangerFile_N8RB(const pages::PanelContext& context);
-};
+class MacroMangerFile_T2W final : public FamilyFace<DeviceFamily::T2W> { using FamilyFace::FamilyFace; };
+class MacroMangerFile_T2W_Driver final : public FamilyFace<DeviceFamily::T2W_Driver> { using FamilyFace::FamilyFace; };
+class MacroMangerFile_N8PA final : public FamilyFace<DeviceFamily::N8PA> { using FamilyFace::FamilyFace; };
+class MacroMangerFile_N8PC final : public FamilyFace<DeviceFamily::N8PC> { using FamilyFace::FamilyFace; };
+class MacroMangerFile_N8RB final : public FamilyFace<DeviceFamily::N8RB> { using FamilyFace::FamilyFace; };
 
 // The family's list panel for the page tag "MacroSettingFilePage_<code>";
 // the caller's control tree owns it. The keyboard has none: asking for it
