@@ -23,11 +23,11 @@
 #include "kit/testing/UiDriver.h"
 #include "macros/MacroListUI.h"
 #include "macros/MacroPanel.h"
-#include "pages/N8RBPage.h"
 #include "pages/PanelFactory.h"
 #include "platform/Path.h"
 #include "storage/DataFileManager.h"
 #include "storage/MacroFiles.h"
+#include "tests/macros/N8RBListPage.h"
 #include "tests/pages/PageTestSupport.h"
 #include "tests/support/NamedCases.h"
 
@@ -41,20 +41,6 @@ namespace macropaneltest {
 namespace fs = std::filesystem;
 using base::CWideString;
 using Bytes = std::vector<uint8_t>;
-
-// The N8RB page with the list panel where its layout has the folder panel:
-// the tag goes to the page as the list tag, so the panel is made as any
-// page makes it (pages::CreatePanel).
-class N8RBListPage final : public pages::CDialogMouseN8RBSetting {
- public:
-  using CDialogMouseN8RBSetting::CDialogMouseN8RBSetting;
-  kit::CControlUI* CreateCustomControl(const CWideString& tag) override {
-    if (tag.EqualsNoCase(u"MacroSettingFolderPage_N8RB")) {
-      return CDialogMouseN8RBSetting::CreateCustomControl(u"MacroSettingFilePage_N8RB");
-    }
-    return CDialogMouseN8RBSetting::CreateCustomControl(tag);
-  }
-};
 
 // One row of a content list as shown: the icon picture and the caption.
 struct ShownRow {
