@@ -24,6 +24,7 @@
 #include "macros/MacroListUI.h"
 #include "macros/MacroPanel.h"
 #include "pages/PanelFactory.h"
+#include "platform/DebugOutput.h"
 #include "platform/Path.h"
 #include "storage/DataFileManager.h"
 #include "storage/MacroFiles.h"

@@ -1,0 +1,105 @@
+// The macros tab as a new user sees it: a picture of the main window on the
+// N8PA and T2W pages' macros tabs, with the sample macros beside the program.
+// The name list shows the samples' names; with the first selected, each
+// content row shows its icon picture and its caption (no markup drawn as
+// text), and the macro's loop options are drawn selected.
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/render/Painter.h"
+#include "tests/macros/MacroPanelSupport.h"
+#include "tests/pages/PagePictures.h"
+#include "tests/support/Screenshots.h"
+
+namespace macropaneltest {
+namespace {
+
+using pagetest::DrawnSelected;
+using pagetest::MainColour;
+using pagetest::PictureOf;
+using testsupport::InkIn;
+using testsupport::KeepIfAsked;
+
+// The indent, space and icon a content row starts with, in pixels.
+constexpr int kIconEnd = 6 + 4 + 16;
+// Wider than any caption of the samples, shorter than the markup of a row
+// drawn as text.
+constexpr int kCaptionMax = 200;
+
+struct PictureCase : testsupport::NamedCase {
+  DeviceFamily family;
+  // The loop options the first sample carries, and the ones it does not.
+  std::vector<std::u16string_view> selected;
+  std::vector<std::u16string_view> notSelected;
+};
+
+class MacroTabPicture : public MacroPanelTest, public ::testing::WithParamInterface<PictureCase> {
+ protected:
+  MacroTabPicture() : MacroPanelTest(GetParam().family) {}
+  kit::Rect RowPos(std::u16string_view list, int row) const {
+    return List(list)->GetItemAt(row)->GetPos();
+  }
+};
+
+TEST_P(MacroTabPicture, NamesStepsIconsAndTheLoopOptionOfTheFirstSample) {
+  const PictureCase& c = GetParam();
+  Open();
+  ASSERT_TRUE(SelectMacro(0));
+  kit::CPaintManagerUI& pm = frame_->GetPaintManager();
+  const kit::render::Canvas page = kit::render::Snapshot(pm);
+  KeepIfAsked(pm, ("macros_" + std::string(c.name) + ".png").c_str());
+
+  // A name in every row of the name list.
+  MacroListUI* names = List(u"Macro_Info_list");
+  ASSERT_EQ(names->GetCount(), 3);
+  for (int row = 1; row < names->GetCount(); ++row) {
+    const kit::Rect pos = RowPos(u"Macro_Info_list", row);
+    EXPECT_GT(InkIn(page, pos, MainColour(page, pos)), 20) << "name row " << row;
+  }
+
+  // Copy: Ctrl down, delay, C down, C up, delay, Ctrl up.
+  const std::vector<int> icons = {2, 0, 2, 1, 0, 1};
+  MacroListUI* content = List(u"Macro_Content_list");
+  ASSERT_EQ(content->GetCount(), static_cast<int>(icons.size()));
+  std::vector<std::vector<kit::Color>> iconPictures;
+  for (int row = 0; row < content->GetCount(); ++row) {
+    const kit::Rect pos = RowPos(u"Macro_Content_list", row);
+    const kit::Color background = MainColour(page, pos);
+    const kit::Rect icon{pos.left, pos.top, pos.left + kIconEnd, pos.bottom};
+    EXPECT_GT(InkIn(page, icon, background), 20) << "row " << row << " shows its icon";
+    const kit::Rect caption{pos.left + kIconEnd, pos.top, pos.right, pos.bottom};
+    EXPECT_GT(InkIn(page, caption, background), 20) << "row " << row << " shows its caption";
+    EXPECT_LT(pagetest::InkWidth(page, {pos.left, pos.top, pos.right, pos.bottom}, background), pos.right - pos.left)
+        << "row " << row;
+    const kit::Rect beyond{pos.left + kCaptionMax, pos.top, pos.right, pos.bottom};
+    EXPECT_EQ(InkIn(page, beyond, background), 0) << "row " << row << " draws no markup as text";
+    iconPictures.push_back(PictureOf(page, icon));
+  }
+  for (size_t a = 0; a < icons.size(); ++a) {
+    for (size_t b = a + 1; b < icons.size(); ++b) {
+      EXPECT_EQ(iconPictures[a] == iconPictures[b], icons[a] == icons[b]) << "rows " << a << " and " << b;
+    }
+  }
+
+  for (std::u16string_view option : c.selected) {
+    EXPECT_TRUE(DrawnSelected(page, driver_->Find(Name(option))->GetPos())) << CWideString(option).ToUtf8();
+  }
+  for (std::u16string_view option : c.notSelected) {
+    EXPECT_FALSE(DrawnSelected(page, driver_->Find(Name(option))->GetPos())) << CWideString(option).ToUtf8();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, MacroTabPicture,
+    ::testing::Values(PictureCase{{"N8PA"}, DeviceFamily::N8PA, {u"circle_setting"}, {u"circle_all"}},
+                      PictureCase{{"T2W"},
+                                  DeviceFamily::T2W,
+                                  {u"circle_setting", u"circle_stop"},
+                                  {u"circle_all", u"circle_continue"}}),
+    testsupport::CaseName());
+
+}  // namespace
+}  // namespace macropaneltest
