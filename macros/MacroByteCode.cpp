@@ -1,6 +1,7 @@
 #include "macros/MacroByteCode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,17 +55,36 @@ uint8_t T2WCountByte(const MacroTraits& traits, const LoopSettings& loop) {
   return loop.loopMode == 1 ? kForever : Low(ClampedCount(traits, loop.count) - 1);
 }
 
-std::vector<uint8_t> KeyboardLoopSetting(const MacroTraits& traits, const LoopSettings& loop) {
-  if (loop.loopMode == 1) return {kKeyboardStop, 0x05, 0xFF};
-  if (loop.loopMode == 2) return {kKeyboardContinue, 0x05, 0xFF};
-  return {kKeyboardCount, Low(ClampedCount(traits, loop.count) - 1)};
+void AppendKeyboardLoopSetting(const MacroTraits& traits, const LoopSettings& loop, std::vector<uint8_t>& out) {
+  if (loop.loopMode == 1) {
+    out.insert(out.end(), {kKeyboardStop, 0x05, 0xFF});
+  } else if (loop.loopMode == 2) {
+    out.insert(out.end(), {kKeyboardContinue, 0x05, 0xFF});
+  } else {
+    out.insert(out.end(), {kKeyboardCount, Low(ClampedCount(traits, loop.count) - 1)});
+  }
+}
+
+// Room for the longest code the rows can give, so encoding allocates once.
+std::vector<uint8_t> Reserved(size_t rows) {
+  std::vector<uint8_t> out;
+  out.reserve(rows * 3 + 8);
+  return out;
+}
+
+// Decoded rows: a row takes at least one byte, and a walk rarely gets far
+// into a record's padding.
+DecodedMacro Reserved(std::span<const uint8_t> data) {
+  DecodedMacro decoded;
+  decoded.rows.reserve(std::min<size_t>(data.size(), 256) / 2);
+  return decoded;
 }
 
 // ---------------------------------------------------------------------------
 // Decoding
 
 DecodedMacro DecodeKeyboard(std::span<const uint8_t> data) {
-  DecodedMacro decoded;
+  DecodedMacro decoded = Reserved(data);
   const size_t size = data.size();
   size_t i = 0;
   while (i < size) {
@@ -109,7 +129,7 @@ DecodedMacro DecodeKeyboard(std::span<const uint8_t> data) {
 }
 
 DecodedMacro DecodeT2W(const MacroTraits& traits, std::span<const uint8_t> data) {
-  DecodedMacro decoded;
+  DecodedMacro decoded = Reserved(data);
   if (data.empty()) return decoded;
   decoded.loopContinue = data[0] == 1 ? 0 : 1;
   const size_t fieldEnd = 1 + traits.lengthFieldBytes;
@@ -166,7 +186,7 @@ DecodedMacro DecodeT2W(const MacroTraits& traits, std::span<const uint8_t> data)
 }
 
 DecodedMacro DecodeN8Px(const MacroTraits& traits, std::span<const uint8_t> data) {
-  DecodedMacro decoded;
+  DecodedMacro decoded = Reserved(data);
   const size_t size = data.size();
   if (size < 2) return decoded;
   if (traits.decodedDefaultLoopMode >= 0) decoded.loopMode = traits.decodedDefaultLoopMode;
@@ -226,7 +246,8 @@ void EncodeKeyboardRows(std::span<const MacroRow> rows, std::vector<uint8_t>& ou
       case kKeyboardKeyReleaseCode:
       case kKeyboardButtonPressCode:
       case kKeyboardButtonReleaseCode:
-        out.insert(out.end(), {Low(row.code), Low(row.value)});
+        out.push_back(Low(row.code));
+        out.push_back(Low(row.value));
         break;
       case kKeyboardMoveCode: {
         // Its Y partner is the next row when that is a move row; a lone X
@@ -238,7 +259,9 @@ void EncodeKeyboardRows(std::span<const MacroRow> rows, std::vector<uint8_t>& ou
       }
       case kKeyboardDelayCode: {
         const int ms = std::clamp(row.value, 0, kWideDelayMax);
-        out.insert(out.end(), {Low(row.code), static_cast<uint8_t>(ms >> 8), Low(ms)});
+        out.push_back(Low(row.code));
+        out.push_back(static_cast<uint8_t>(ms >> 8));
+        out.push_back(Low(ms));
         break;
       }
       default:
@@ -257,14 +280,17 @@ void EncodeMouseRow(MacroGroup group, const MacroRow& row, std::vector<uint8_t>&
     case kModifierReleaseCode:
     case kKeyPressCode:
     case kKeyReleaseCode:
-      out.insert(out.end(), {Low(row.code), Low(row.value)});
+      out.push_back(Low(row.code));
+      out.push_back(Low(row.value));
       return;
     case kDelayCode:
+      out.push_back(Low(row.code));
       if (group == MacroGroup::T2W) {
-        out.insert(out.end(), {Low(row.code), Low(std::clamp(row.value, 0, kT2WDelayMax) / kT2WDelayUnit)});
+        out.push_back(Low(std::clamp(row.value, 0, kT2WDelayMax) / kT2WDelayUnit));
       } else {
         const int ms = std::clamp(row.value, 0, kWideDelayMax);
-        out.insert(out.end(), {Low(row.code), static_cast<uint8_t>(ms >> 8), Low(ms)});
+        out.push_back(static_cast<uint8_t>(ms >> 8));
+        out.push_back(Low(ms));
       }
       return;
     case kMoveXCode:
@@ -280,7 +306,7 @@ void EncodeMouseRow(MacroGroup group, const MacroRow& row, std::vector<uint8_t>&
 }
 
 std::vector<uint8_t> EncodeT2W(const MacroTraits& traits, std::span<const MacroRow> rows, const LoopSettings& loop) {
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> out = Reserved(rows.size());
   out.push_back(loop.loopContinue == 0 ? 1 : 0);
   out.insert(out.end(), traits.lengthFieldBytes, 0);
   out.insert(out.end(), {kLoopHeader, T2WCountByte(traits, loop)});
@@ -335,7 +361,9 @@ std::optional<std::vector<uint8_t>> PatchKeyboard(const MacroTraits& traits, std
   if (data.size() >= 2 && data[0] == kKeyboardCount) oldLength = 2;
   if (data.size() >= 3 && (data[0] == kKeyboardStop || data[0] == kKeyboardContinue)) oldLength = 3;
   if (oldLength == 0) return std::nullopt;
-  std::vector<uint8_t> out = KeyboardLoopSetting(traits, loop);
+  std::vector<uint8_t> out;
+  out.reserve(data.size() + 1);
+  AppendKeyboardLoopSetting(traits, loop, out);
   out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(oldLength), data.end());
   return out;
 }
@@ -343,13 +371,11 @@ std::optional<std::vector<uint8_t>> PatchKeyboard(const MacroTraits& traits, std
 }  // namespace
 
 bool IsButtonPressCode(int32_t code) {
-  return std::find(std::begin(kButtonPressCodes), std::end(kButtonPressCodes), code) != std::end(kButtonPressCodes);
+  // 0xA1, 0xA2, 0xA4, 0xA8, 0xB0: 0xA0 or 0xB0 with one button bit.
+  return code >= 0xA1 && code <= 0xB0 && std::popcount(static_cast<unsigned>(code - 0xA0)) == 1;
 }
 
-bool IsButtonReleaseCode(int32_t code) {
-  return std::find(std::begin(kButtonReleaseCodes), std::end(kButtonReleaseCodes), code) !=
-         std::end(kButtonReleaseCodes);
-}
+bool IsButtonReleaseCode(int32_t code) { return IsButtonPressCode(code + 0x80); }
 
 DecodedMacro DecodeMacroBytes(const MacroTraits& traits, std::span<const uint8_t> data) {
   switch (traits.group) {
@@ -362,16 +388,16 @@ DecodedMacro DecodeMacroBytes(const MacroTraits& traits, std::span<const uint8_t
 
 std::vector<uint8_t> EncodeMacroBytes(const MacroTraits& traits, std::span<const MacroRow> rows,
                                       const LoopSettings& loop) {
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> out = Reserved(rows.size());
   switch (traits.group) {
     case MacroGroup::Keyboard:
-      out = KeyboardLoopSetting(traits, loop);
+      AppendKeyboardLoopSetting(traits, loop, out);
       EncodeKeyboardRows(rows, out);
       out.push_back(kKeyboardEnd);
       return out;
     case MacroGroup::T2W: return EncodeT2W(traits, rows, loop);
     case MacroGroup::N8Px:
-      out = {kLoopHeader, N8PxCountByte(traits, loop)};
+      out.insert(out.end(), {kLoopHeader, N8PxCountByte(traits, loop)});
       for (const MacroRow& row : rows) EncodeMouseRow(MacroGroup::N8Px, row, out);
       out.insert(out.end(), {kMouseEnd, 0x00});
       return out;

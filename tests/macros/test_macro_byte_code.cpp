@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -157,6 +158,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0x03, 5}, {0x03, -2}, {0x82, 8}, {0x02, 8}},
                    {0x08, 0x05, 0xFF, 0x03, 0x05, 0xFE, 0x82, 0x08, 0x02, 0x08, 0x06}}),
     testsupport::CaseName());
+
+TEST(MacroByteCode, TenButtonCodesAndNoOther) {
+  for (int32_t code = -0x100; code < 0x200; ++code) {
+    const bool press = std::ranges::find(macros::kButtonPressCodes, code) != std::end(macros::kButtonPressCodes);
+    const bool release =
+        std::ranges::find(macros::kButtonReleaseCodes, code) != std::end(macros::kButtonReleaseCodes);
+    EXPECT_EQ(macros::IsButtonPressCode(code), press) << code;
+    EXPECT_EQ(macros::IsButtonReleaseCode(code), release) << code;
+  }
+}
 
 TEST(MacroByteCode, T2WDelayKeepsWholeEightMillisecondUnits) {
   const auto& traits = Traits(DeviceFamily::T2W);
