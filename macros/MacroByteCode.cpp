@@ -72,8 +72,8 @@ std::vector<uint8_t> Reserved(size_t rows) {
   return out;
 }
 
-// Decoded rows: a row takes at least one byte, and a walk rarely gets far
-// into a record's padding.
+// Decoded rows: about one row per two bytes of code; a record's zero
+// padding gives none.
 DecodedMacro Reserved(std::span<const uint8_t> data) {
   DecodedMacro decoded;
   decoded.rows.reserve(std::min<size_t>(data.size(), 256) / 2);
