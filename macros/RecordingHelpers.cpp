@@ -112,12 +112,6 @@ void AddTreeNode(kit::CTreeNodeUI* parent, const base::CWideString& text, const 
   if (!parent->AddChildNode(node)) delete node;
 }
 
-uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data) {
-  uint32_t sum = 0;
-  for (size_t i = 1; i < data.size(); ++i) sum += data[i];
-  return static_cast<uint8_t>((sum & 0xFF) ^ T2W_MACRO_CHECK_MASK);
-}
-
 bool MacroNameInList(const base::CWideString& name, const MacroList& list) {
   return std::any_of(list.begin(), list.end(), [&name](const MacroEntryPtr& e) { return e && e->name == name; });
 }

@@ -12,6 +12,7 @@
 #include "kit/TreeView.h"
 #include "kit/Types.h"
 #include "base/WideString.h"
+#include "macros/MacroByteCode.h"
 #include "macros/MacroListUI.h"
 
 // Event codes of the key press rows.
@@ -40,9 +41,6 @@ void SetMacroNodeText(MacroNode* node, const base::CWideString& text, int32_t va
 // node the parent refuses is freed.
 void AddTreeNode(kit::CTreeNodeUI* parent, const base::CWideString& text, const base::CWideString& folderAttr,
                  kit::Color textColor, kit::Color hotTextColor, kit::Color selectedTextColor);
-
-// (Sum of bytes 1..last, modulo 256) XOR the T2W check mask.
-uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data);
 
 // Whether an entry of the list has exactly that name (case-sensitive).
 bool MacroNameInList(const base::CWideString& name, const MacroList& list);
