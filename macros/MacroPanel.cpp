@@ -8,8 +8,10 @@
 #include "kit/Markup.h"
 #include "kit/PaintManager.h"
 #include "kit/Window.h"
+#include "macros/MacroByteCode.h"
 #include "macros/MacroControls.h"
 #include "macros/MacroListUI.h"
+#include "macros/MacroRows.h"
 #include "macros/PanelStandIns.h"
 #include "platform/DebugOutput.h"
 #include "storage/DataFileManager.h"
@@ -154,13 +156,14 @@ void MacroPanel::LoadMacroRows(const MacroLocator& at) {
   MacroListUI* content = controls_.content;
   if (macro == nullptr || content == nullptr) return;
   const bool wasLoading = std::exchange(loading_, true);
-  StandInClear(*content);
+  content->ClearNodes();
   if (!macro->data.empty()) {
     const DecodedMacro decoded = DecodeMacroBytes(traits_, macro->data);
     const std::vector<RowLook> looks = DescribeDecodedRows(traits_, decoded.rows);
     for (size_t i = 0; i < decoded.rows.size() && i < looks.size(); ++i) {
-      StandInAdd(*content, ContentRowText(traits_.iconStrip, looks[i].icon, looks[i].caption), decoded.rows[i].code,
-                 decoded.rows[i].value);
+      MacroNode* row = content->AddNode(ContentRowText(traits_.iconStrip, looks[i].icon, looks[i].caption));
+      row->rowCode = decoded.rows[i].code;
+      row->rowValue = decoded.rows[i].value;
     }
     // Settings the bytes do not carry stay as the window has them.
     if (decoded.loopContinue) loopContinue_ = *decoded.loopContinue;

@@ -85,6 +85,10 @@ struct MacroTraits {
   // Trace lines ("%s" the sender's name, then the notification's type); empty: none.
   std::u16string_view panelTrace;
   std::u16string_view dialogTrace;
+  // N8Px group: the loop mode a macro of at least two bytes stands for
+  // before its loop header says otherwise (N8RB: continue); -1: none, the
+  // window keeps its own.
+  int decodedDefaultLoopMode;
 };
 
 namespace detail {
@@ -151,7 +155,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = u"recbtn_dn.png",
      .idleRecordImage = u"recbtn_nr.png",
      .panelTrace = u"%s-%s;",
-     .dialogTrace = u"%s-%s;"},
+     .dialogTrace = u"%s-%s;",
+     .decodedDefaultLoopMode = -1},
     {.family = DeviceFamily::T2W,
      .group = MacroGroup::T2W,
      .controlSuffix = true,
@@ -177,7 +182,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = detail::kMouseRecordImage,
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"",
-     .dialogTrace = u"%s-%s;\n"},
+     .dialogTrace = u"%s-%s;\n",
+     .decodedDefaultLoopMode = -1},
     {.family = DeviceFamily::T2W_Driver,
      .group = MacroGroup::T2W,
      .controlSuffix = true,
@@ -203,7 +209,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = detail::kMouseRecordImage,
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"%s-%s;\n",
-     .dialogTrace = u"%s-%s;"},
+     .dialogTrace = u"%s-%s;",
+     .decodedDefaultLoopMode = -1},
     {.family = DeviceFamily::N8PA,
      .group = MacroGroup::N8Px,
      .controlSuffix = true,
@@ -229,7 +236,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = detail::kMouseRecordImage,
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"",
-     .dialogTrace = u"%s-%s;"},
+     .dialogTrace = u"%s-%s;",
+     .decodedDefaultLoopMode = -1},
     {.family = DeviceFamily::N8PC,
      .group = MacroGroup::N8Px,
      .controlSuffix = true,
@@ -255,7 +263,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = detail::kMouseRecordImage,
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"%s----%s\n",
-     .dialogTrace = u"%s-%s;\n"},
+     .dialogTrace = u"%s-%s;\n",
+     .decodedDefaultLoopMode = -1},
     {.family = DeviceFamily::N8RB,
      .group = MacroGroup::N8Px,
      .controlSuffix = true,
@@ -281,7 +290,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = u"Image\\MacroBtnS_03.png",
      .idleRecordImage = u"Image\\MacroBtnS_01.png",
      .panelTrace = u"",
-     .dialogTrace = u"%s---MacroEdit_N8RB----%s;"},
+     .dialogTrace = u"%s---MacroEdit_N8RB----%s;",
+     .decodedDefaultLoopMode = 3},
 }};
 
 // The traits of a family; a family outside the table is a programming error.

@@ -6,7 +6,6 @@
 
 #include "input/KeyCodes.h"
 #include "kit/Controls.h"
-#include "kit/Markup.h"
 #include "vendor/VendorApi.h"
 
 namespace {
@@ -16,16 +15,29 @@ bool IsOneOf(const Codes& codes, int32_t code) {
   return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
-// Picks up to n of the root's children from the last, then takes them out.
+// The rows of the subtree stop pointing at their nodes: plain rows from now on.
+void DetachRows(MacroNode* node) {
+  if (node->row != nullptr) node->row->SetTag(0);
+  node->row = nullptr;
+  for (MacroNode* child : node->children) DetachRows(child);
+}
+
+// Picks up to n of the root's children from the last, then takes them out
+// and frees them. Their lines stay on screen as plain rows until the caller
+// refills the list.
 void RemoveLastMatching(int32_t n, MacroListUI* list, const std::function<bool(const MacroNode&)>& match) {
   if (n <= 0 || list == nullptr) return;
-  MacroNode* root = list->GetRoot();
+  MacroNode* root = list->rootNode();
   std::vector<MacroNode*> picked;
   for (auto it = root->children.rbegin(); it != root->children.rend() && static_cast<int32_t>(picked.size()) < n;
        ++it) {
     if (*it != nullptr && match(**it)) picked.push_back(*it);
   }
-  for (MacroNode* node : picked) root->RemoveChild(node);
+  for (MacroNode* node : picked) {
+    root->RemoveChild(node);
+    DetachRows(node);
+    delete node;
+  }
 }
 
 template <typename Key>
@@ -63,14 +75,14 @@ bool BalanceRecordedPresses(MacroListUI* list) {
 
 void RemoveSurplusKeyPresses(int32_t key, int32_t n, MacroListUI* list) {
   RemoveLastMatching(n, list, [key](const MacroNode& node) {
-    return IsOneOf(kKeyPressEventTypes, node.MacroEventType) && node.rowValue == key;
+    return IsOneOf(kKeyPressEventTypes, node.rowCode) && node.rowValue == key;
   });
 }
 
 void RemoveSurplusButtonRows(const base::CWideString& buttonText, int32_t n, MacroListUI* list) {
   RemoveLastMatching(n, list, [&buttonText](const MacroNode& node) {
-    return IsOneOf(kButtonPressEventTypes, node.MacroEventType) &&
-           MacroMouseEventName(node.MacroEventType) == buttonText;
+    return IsOneOf(kButtonPressEventTypes, node.rowCode) &&
+           MacroMouseEventName(node.rowCode) == buttonText;
   });
 }
 
@@ -78,13 +90,12 @@ void SetMacroNodeText(MacroNode* node, const base::CWideString& text, int32_t va
   if (node == nullptr) return;
   node->text = text;
   node->rowValue = value;
-  if (node->listElement == nullptr) return;
+  if (node->row == nullptr) return;
   base::CWideString row(u"<x 6>");
   for (int i = 0; i < node->level; ++i) row += u"<x 24>";
-  // Row texts are markup; the event text shows as it is.
-  row += kit::EscapeMarkup(text).Str();
-  node->listElement->SetText(row);
-  node->listElement->Invalidate();
+  row += text.Str();
+  node->row->SetText(row);
+  node->row->Invalidate();
 }
 
 void AddTreeNode(kit::CTreeNodeUI* parent, const base::CWideString& text, const base::CWideString& folderAttr,
@@ -99,12 +110,6 @@ void AddTreeNode(kit::CTreeNodeUI* parent, const base::CWideString& text, const 
   node->SetItemText(text);
   // A node the tree refused belongs to nobody: it goes here.
   if (!parent->AddChildNode(node)) delete node;
-}
-
-uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data) {
-  uint32_t sum = 0;
-  for (size_t i = 1; i < data.size(); ++i) sum += data[i];
-  return static_cast<uint8_t>((sum & 0xFF) ^ T2W_MACRO_CHECK_MASK);
 }
 
 bool MacroNameInList(const base::CWideString& name, const MacroList& list) {

@@ -23,8 +23,9 @@ using pagetest::PictureOf;
 using testsupport::InkIn;
 using testsupport::KeepIfAsked;
 
-// The indent, space and icon a content row starts with, in pixels.
-constexpr int kIconEnd = 6 + 4 + 16;
+// A content row starts with the row's padding, its indent, a space and the
+// 16-pixel icon; the caption follows a space after it.
+constexpr int kIconEnd = 4 + 6 + 4 + 16 + 2;
 // Wider than any caption of the samples, shorter than the markup of a row
 // drawn as text.
 constexpr int kCaptionMax = 200;

@@ -1,6 +1,5 @@
 // Macro list nodes and the recording helpers: balancing presses and
-// releases, row texts, folder tree nodes, the check byte, names in use and
-// the report-rate icons.
+// releases, row texts, folder tree nodes, the check byte and names in use.
 
 #include <gtest/gtest.h>
 
@@ -57,11 +56,15 @@ class MacroRecordingTest : public ::testing::Test {
   }
 
   void Fill(const std::vector<Row>& rows) {
-    for (const Row& r : rows) list.AddNode(nullptr, u"row", r.type, r.value);
+    for (const Row& r : rows) {
+      MacroNode* node = list.AddNode(u"row");
+      node->rowCode = r.type;
+      node->rowValue = r.value;
+    }
   }
   std::vector<Row> Rows() {
     std::vector<Row> rows;
-    for (const MacroNode* n : list.GetRoot()->children) rows.push_back({n->MacroEventType, n->rowValue});
+    for (const MacroNode* n : list.rootNode()->children) rows.push_back({n->rowCode, n->rowValue});
     return rows;
   }
 
@@ -202,28 +205,29 @@ TEST_F(MacroRecordingTest, MacroNodeRemoveChildTakesTheFirstOccurrenceOnly) {
   parent.RemoveChild(&stranger);
   parent.RemoveChild(nullptr);
   EXPECT_EQ(parent.children, (std::vector<MacroNode*>{&a, &c, &b}));
+  parent.children.clear();  // nodes on the stack: the parent must not free them
 }
 
 TEST_F(MacroRecordingTest, MacroListRootHasLevelMinusOneAndChildrenInListOrder) {
-  EXPECT_EQ(list.GetRoot()->level, -1);
-  MacroNode* first = list.AddNode(nullptr, u"Press A", 0x81, 4);
-  MacroNode* nested = list.AddNode(first, u"Inside", 0x10, 50);
-  MacroNode* second = list.AddNode(list.GetRoot(), u"Release A", 0x01, 4);
-  EXPECT_EQ(list.GetRoot()->children, (std::vector<MacroNode*>{first, second}));
+  EXPECT_EQ(list.rootNode()->level, -1);
+  MacroNode* first = list.AddNode(u"Press A");
+  MacroNode* nested = list.AddNode(u"Inside", first);
+  MacroNode* second = list.AddNode(u"Release A", list.rootNode());
+  EXPECT_EQ(list.rootNode()->children, (std::vector<MacroNode*>{first, second}));
   EXPECT_EQ(first->children, (std::vector<MacroNode*>{nested}));
   EXPECT_EQ(first->level, 0);
   EXPECT_EQ(nested->level, 1);
   EXPECT_EQ(list.GetCount(), 3);
-  EXPECT_EQ(list.GetItemAt(2), second->listElement);
+  EXPECT_EQ(list.GetItemAt(2), second->row);
   list.RemoveAll();
-  EXPECT_TRUE(list.GetRoot()->children.empty());
+  EXPECT_TRUE(list.rootNode()->children.empty());
   EXPECT_EQ(list.GetCount(), 0);
 }
 
 TEST_F(MacroRecordingTest, SetMacroNodeTextIndentsByLevel) {
-  MacroNode* level0 = list.AddNode(nullptr, u"x", 0, 0);
-  MacroNode* level1 = list.AddNode(level0, u"x", 0, 0);
-  MacroNode* level2 = list.AddNode(level1, u"x", 0, 0);
+  MacroNode* level0 = list.AddNode(u"x");
+  MacroNode* level1 = list.AddNode(u"x", level0);
+  MacroNode* level2 = list.AddNode(u"x", level1);
   const struct {
     MacroNode* node;
     const char16_t* text;
@@ -234,14 +238,14 @@ TEST_F(MacroRecordingTest, SetMacroNodeTextIndentsByLevel) {
   } cases[] = {
       {level0, u"Delay 10 ms", 10, u"<x 6>Delay 10 ms", {6}, "Delay 10 ms"},
       {level2, u"Key A", 4, u"<x 6><x 24><x 24>Key A", {6, 24, 24}, "Key A"},
-      {level1, u"<b>{x 3}", 7, u"<x 6><x 24><<b>{{x 3}", {6, 24}, "<b>{x 3}"},  // text shows as it is
+      {level1, u"<<b>{{x 3}", 7, u"<x 6><x 24><<b>{{x 3}", {6, 24}, "<b>{x 3}"},  // data the caller escaped shows as it is
   };
   for (const auto& c : cases) {
     SetMacroNodeText(c.node, c.text, c.value);
     EXPECT_EQ(c.node->text, CWideString(c.text));
     EXPECT_EQ(c.node->rowValue, c.value);
-    EXPECT_EQ(c.node->listElement->GetText(), CWideString(c.row));
-    const int index = list.GetItemIndex(c.node->listElement);
+    EXPECT_EQ(c.node->row->GetText(), CWideString(c.row));
+    const int index = list.GetItemIndex(c.node->row);
     std::vector<int> spaces;
     for (const auto& run : list.GetItemRuns(index)) {
       if (run.kind == kit::MarkupRun::Kind::Space) spaces.push_back(run.width);

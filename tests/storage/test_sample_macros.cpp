@@ -9,7 +9,7 @@
 
 #include "device/Families.h"
 #include "device/SettingsBuffers.h"
-#include "macros/RecordingHelpers.h"
+#include "macros/MacroByteCode.h"
 #include "platform/Folders.h"
 #include "storage/DataFileManager.h"
 #include "storage/MacroFiles.h"

@@ -8,33 +8,17 @@
 
 #include "base/WideString.h"
 #include "input/KeyCodes.h"
+#include "macros/MacroByteCode.h"
+#include "macros/MacroTraits.h"
 #include "storage/MacroFiles.h"
 #include "storage/NameCheck.h"
-#include "vendor/VendorApi.h"
 
 namespace samplemacros {
 
 namespace {
 
-enum class Group { Keyboard, T2W, N8Px };
-
-Group GroupOf(DeviceFamily family) {
-  switch (family) {
-    case DeviceFamily::R4K: return Group::Keyboard;
-    case DeviceFamily::T2W:
-    case DeviceFamily::T2W_Driver: return Group::T2W;
-    case DeviceFamily::N8PA:
-    case DeviceFamily::N8PC:
-    case DeviceFamily::N8RB: return Group::N8Px;
-  }
-  return Group::N8Px;
-}
-
-// The most bytes a macro of the family may take: its data field, and for the
-// driver variant the room its recorder leaves.
-size_t RoomOf(DeviceFamily family) {
-  return family == DeviceFamily::T2W_Driver ? 224 : MacroFileRecord::Of(family).dataSize;
-}
+using macros::MacroGroup;
+using macros::MacroRow;
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) text.remove_prefix(1);
@@ -74,17 +58,19 @@ uint8_t ModifierBit(uint8_t code) {
 
 struct Button {
   std::string_view name;
-  uint8_t bit;        // keyboard group
-  uint8_t pressCode;  // mouse families; the release code is 0x80 less
+  int32_t bit;        // keyboard group
+  int32_t pressCode;  // mouse families; the release code is 0x80 less
 };
 constexpr Button kButtons[] = {{"Left", 1, 0xA1}, {"Right", 2, 0xA2}, {"Middle", 4, 0xA4}};
 
-class Encoder {
+// Turns the steps of one macro into content rows, as the macro windows hold
+// them; the byte code comes from the codec.
+class StepRows {
  public:
-  explicit Encoder(DeviceFamily family) : family_(family), group_(GroupOf(family)) {}
+  explicit StepRows(DeviceFamily family) : traits_(macros::TraitsOf(family)) {}
 
-  // Appends one step's events; false with error_ set when the step is not
-  // one this family can hold.
+  // Appends one step's rows; false with error_ set when the step is not one
+  // this family can hold.
   bool Step(std::string_view step) {
     if (TakeWord(step, "delay")) return Delay(step);
     bool press = false;
@@ -102,35 +88,10 @@ class Encoder {
     return Key(step, press, release);
   }
 
-  // The macro's whole byte code, played once.
-  std::vector<uint8_t> Finish() const {
-    std::vector<uint8_t> data;
-    switch (group_) {
-      case Group::Keyboard:
-        data = {0x05, 0x00};
-        data.insert(data.end(), events_.begin(), events_.end());
-        data.push_back(0x06);
-        break;
-      case Group::T2W: {
-        const size_t length = events_.size() + 4;
-        data.push_back(0x01);  // stops when the button is let go
-        if (family_ == DeviceFamily::T2W_Driver) data.push_back(static_cast<uint8_t>(length >> 8));
-        data.push_back(static_cast<uint8_t>(length & 0xFF));
-        data.insert(data.end(), {0xFD, 0x00});
-        data.insert(data.end(), events_.begin(), events_.end());
-        data.push_back(0xFC);
-        unsigned sum = 0;
-        for (size_t i = 1; i < data.size(); ++i) sum += data[i];
-        data.push_back(static_cast<uint8_t>((sum & 0xFF) ^ T2W_MACRO_CHECK_MASK));
-        break;
-      }
-      case Group::N8Px:
-        data = {0xFD, 0x01};
-        data.insert(data.end(), events_.begin(), events_.end());
-        data.insert(data.end(), {0xFC, 0x00});
-        break;
-    }
-    return data;
+  // The macro's whole byte code, played once (T2W group: it stops when the
+  // button is let go).
+  std::vector<uint8_t> Encode() const {
+    return macros::EncodeMacroBytes(traits_, rows_, macros::LoopSettings{.loopMode = 0, .loopContinue = 0, .count = 1});
   }
 
   const std::string& Error() const { return error_; }
@@ -141,31 +102,33 @@ class Encoder {
     return false;
   }
 
+  MacroGroup Group() const { return traits_.group; }
+
+  // The codec clamps a delay to its field; the source may not rely on that.
   bool Delay(std::string_view text) {
     unsigned ms = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
     if (ec != std::errc() || end != text.data() + text.size() || ms > 65535) {
       return Fail("a delay takes milliseconds from 0 to 65535, not \"" + std::string(text) + "\"");
     }
-    if (group_ == Group::T2W) {
-      if (ms % 8 != 0 || ms > 2040) return Fail("this family's delays are 0 to 2040 ms in steps of 8");
-      events_.insert(events_.end(), {0xFE, static_cast<uint8_t>(ms / 8)});
-    } else {
-      events_.insert(events_.end(), {static_cast<uint8_t>(group_ == Group::Keyboard ? 0x04 : 0xFE),
-                                     static_cast<uint8_t>(ms >> 8), static_cast<uint8_t>(ms & 0xFF)});
+    if (Group() == MacroGroup::T2W && (ms % 8 != 0 || ms > 2040)) {
+      return Fail("this family's delays are 0 to 2040 ms in steps of 8");
     }
+    const int32_t code = Group() == MacroGroup::Keyboard ? macros::kKeyboardDelayCode : macros::kDelayCode;
+    rows_.push_back({code, static_cast<int32_t>(ms)});
     return true;
   }
 
   bool MouseButton(std::string_view name, bool press, bool release) {
     for (const Button& button : kButtons) {
       if (button.name != name) continue;
-      if (group_ == Group::Keyboard) {
-        if (press) events_.insert(events_.end(), {0x82, button.bit});
-        if (release) events_.insert(events_.end(), {0x02, button.bit});
+      if (Group() == MacroGroup::Keyboard) {
+        if (press) rows_.push_back({macros::kKeyboardButtonPressCode, button.bit});
+        if (release) rows_.push_back({macros::kKeyboardButtonReleaseCode, button.bit});
       } else {
-        if (press) events_.push_back(button.pressCode);
-        if (release) events_.push_back(static_cast<uint8_t>(button.pressCode - 0x80));
+        const int32_t releaseCode = button.pressCode - 0x80;
+        if (press) rows_.push_back({button.pressCode, button.pressCode});
+        if (release) rows_.push_back({releaseCode, releaseCode});
       }
       return true;
     }
@@ -175,24 +138,23 @@ class Encoder {
   bool Key(std::string_view name, bool press, bool release) {
     const auto code = KeyCodeNamed(name);
     if (!code) return Fail("unknown key \"" + std::string(name) + "\"");
-    uint8_t pressCode = 0x81;
-    uint8_t value = *code;
-    if (group_ != Group::Keyboard) {
+    MacroRow pressRow{macros::kKeyboardKeyPressCode, *code};
+    MacroRow releaseRow{macros::kKeyboardKeyReleaseCode, *code};
+    if (Group() != MacroGroup::Keyboard) {
       // The mouse families hold modifiers as bits and other keys as codes
       // below the modifiers'.
       const uint8_t bit = ModifierBit(*code);
       if (bit == 0 && *code >= 0x80) return Fail("key \"" + std::string(name) + "\" has no code in this family");
-      pressCode = bit != 0 ? 0x81 : 0x82;
-      value = bit != 0 ? bit : *code;
+      pressRow = bit != 0 ? MacroRow{macros::kModifierPressCode, bit} : MacroRow{macros::kKeyPressCode, *code};
+      releaseRow = bit != 0 ? MacroRow{macros::kModifierReleaseCode, bit} : MacroRow{macros::kKeyReleaseCode, *code};
     }
-    if (press) events_.insert(events_.end(), {pressCode, value});
-    if (release) events_.insert(events_.end(), {static_cast<uint8_t>(pressCode - 0x80), value});
+    if (press) rows_.push_back(pressRow);
+    if (release) rows_.push_back(releaseRow);
     return true;
   }
 
-  DeviceFamily family_;
-  Group group_;
-  std::vector<uint8_t> events_;
+  const macros::MacroTraits& traits_;
+  std::vector<MacroRow> rows_;
   std::string error_;
 };
 
@@ -250,16 +212,18 @@ ParseResult Parse(std::string_view source) {
       if (other->name == entry->name) return fail("a second macro of that name");
     }
 
-    Encoder encoder(current->family);
+    StepRows rows(current->family);
     std::string_view steps = line.substr(colon + 1);
     while (!steps.empty()) {
       const size_t comma = steps.find(',');
       const std::string_view step = Trim(steps.substr(0, comma));
       steps = comma == std::string_view::npos ? std::string_view() : steps.substr(comma + 1);
-      if (!encoder.Step(step)) return fail(encoder.Error());
+      if (!rows.Step(step)) return fail(rows.Error());
     }
-    entry->data = encoder.Finish();
-    if (entry->data.size() > RoomOf(current->family)) return fail("the macro is longer than its family holds");
+    entry->data = rows.Encode();
+    // The most a macro may take: the family's recorder room (the driver
+    // variant keeps its macros within the plain T2W's room).
+    if (entry->data.size() > macros::TraitsOf(current->family).recorderRoom) return fail("the macro is longer than its family holds");
     current->macros.push_back(std::move(entry));
   }
   return result;

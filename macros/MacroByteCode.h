@@ -1,0 +1,95 @@
+#pragma once
+// The macro byte code of the three family groups, between stored bytes and
+// content rows {code, value}, and the in-place change of a stored macro's
+// loop settings. Pure functions, no state, no kit: any thread may call them.
+//
+//   keyboard  05 n-1 | 07 05 FF | 08 05 FF, events, 06
+//   T2W       stop flag, length (T2W_Driver two bytes), FD n-1|FF, events,
+//             FC, check byte
+//   N8Px      FD count byte, events, FC 00
+//
+// Values that do not fit their field are clamped when encoding: delays to
+// 0..2040 ms (T2W group) or 0..65535 ms, single-axis moves to -128..127, the
+// count to the window's count bounds. Rows of codes the group does not know
+// give no bytes; bytes the group does not know are skipped when decoding.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "macros/MacroTraits.h"
+
+// (Sum of bytes 1..last, modulo 256) XOR the T2W check mask; position 0 is
+// never summed.
+uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data);
+
+namespace macros {
+
+// Row codes of the mouse families (T2W and N8Px groups).
+inline constexpr int32_t kModifierPressCode = 0x81;
+inline constexpr int32_t kModifierReleaseCode = 0x01;
+inline constexpr int32_t kKeyPressCode = 0x82;
+inline constexpr int32_t kKeyReleaseCode = 0x02;
+inline constexpr int32_t kMoveXCode = 0xFB;   // T2W group
+inline constexpr int32_t kMoveYCode = 0xFA;   // T2W group
+inline constexpr int32_t kMoveXYCode = 0x04;  // N8Px group: x and y packed
+inline constexpr int32_t kDelayCode = 0xFE;
+inline constexpr int32_t kButtonPressCodes[] = {0xA1, 0xA2, 0xA4, 0xA8, 0xB0};
+inline constexpr int32_t kButtonReleaseCodes[] = {0x21, 0x22, 0x24, 0x28, 0x30};
+
+// Row codes of the keyboard group.
+inline constexpr int32_t kKeyboardKeyPressCode = 0x81;
+inline constexpr int32_t kKeyboardKeyReleaseCode = 0x01;
+inline constexpr int32_t kKeyboardButtonPressCode = 0x82;   // value: the button bit
+inline constexpr int32_t kKeyboardButtonReleaseCode = 0x02;
+inline constexpr int32_t kKeyboardMoveCode = 0x03;  // two rows: X, then Y
+inline constexpr int32_t kKeyboardDelayCode = 0x04;
+
+bool IsButtonPressCode(int32_t code);
+bool IsButtonReleaseCode(int32_t code);
+
+// One step of a macro as a content row holds it.
+struct MacroRow {
+  int32_t code = 0;
+  int32_t value = 0;
+  friend bool operator==(const MacroRow&, const MacroRow&) = default;
+};
+
+// The window's loop settings: loopMode (a LoopMode value of the family),
+// loopContinue (T2W group), count = the number in the count field.
+struct LoopSettings {
+  int loopMode = 0;
+  int loopContinue = 1;
+  int count = 1;
+  friend bool operator==(const LoopSettings&, const LoopSettings&) = default;
+};
+
+// What the bytes say; a setting the bytes do not carry is none, so the
+// window keeps its own. The count is the number the count field shows.
+struct DecodedMacro {
+  std::vector<MacroRow> rows;
+  std::optional<int> loopMode;
+  std::optional<int> loopContinue;
+  std::optional<int> count;
+};
+
+// Reads the whole data, zero padding of a record included; an event cut off
+// by the end is dropped. The T2W check byte is not verified.
+DecodedMacro DecodeMacroBytes(const MacroTraits& traits, std::span<const uint8_t> data);
+
+// The macro's whole byte code for these rows and settings. A keyboard move
+// row takes the row after it as its Y only when that is a move row too;
+// otherwise Y is 0.
+std::vector<uint8_t> EncodeMacroBytes(const MacroTraits& traits, std::span<const MacroRow> rows,
+                                      const LoopSettings& loop);
+
+// The stored bytes with the loop settings patched in place (the steps and
+// any padding as they were, the T2W check byte made anew); none when the
+// bytes are left alone: too short, a T2W length field that does not end on
+// the FC end inside the data, or keyboard data without a leading loop
+// setting. Bytes the patch does not change are given back as they are.
+std::optional<std::vector<uint8_t>> PatchMacroLoop(const MacroTraits& traits, std::span<const uint8_t> data,
+                                                   const LoopSettings& loop);
+
+}  // namespace macros
