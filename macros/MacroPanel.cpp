@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "kit/Markup.h"
@@ -52,7 +53,21 @@ MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context)
     : pages::SkinPanel(context, LayoutOf(family).Str(), !TraitsOf(family).panelTrace.empty()),
       traits_(TraitsOf(family)),
       loopContinue_(traits_.initialLoopContinue),
-      loopMode_(traits_.initialLoopMode) {}
+      loopMode_(traits_.initialLoopMode) {
+  const auto own = [this](std::u16string_view stem, Role role, size_t index = 0) {
+    ownControls_[Name(stem).Lower()] = {role, index};
+  };
+  own(kNameList, Role::NameList);
+  own(kContentList, Role::ContentList);
+  own(kDelayEdit, Role::DelayEdit);
+  own(kCountEdit, Role::CountEdit);
+  own(kInsertCombo, Role::InsertCombo);
+  own(kRecordButton, Role::RecordButton);
+  for (size_t i = 0; i < kDelayOptions.size(); ++i) own(kDelayOptions[i], Role::DelayOption, i);
+  for (size_t i = 0; i < traits_.loopOptions.size(); ++i) {
+    if (!traits_.loopOptions[i].control.empty()) own(traits_.loopOptions[i].control, Role::LoopOption, i);
+  }
+}
 
 MacroPanel::~MacroPanel() = default;
 
@@ -219,14 +234,6 @@ void MacroPanel::OpenMenu(const kit::TNotifyUI& msg) {
   ShowMacroMenu(msg.sender, StandInClientToScreen(*Owner(), msg.mouse));
 }
 
-bool MacroPanel::IsOwn(const kit::TNotifyUI& msg, std::u16string_view stem) const {
-  return msg.sender != nullptr && msg.sender->GetName().EqualsNoCase(Name(stem).Str());
-}
-
-bool MacroPanel::IsOwnList(const kit::TNotifyUI& msg) const {
-  return IsOwn(msg, kNameList) || IsOwn(msg, kContentList);
-}
-
 void MacroPanel::Trace(const kit::TNotifyUI& msg) const {
   if (traits_.panelTrace.empty() || msg.sender == nullptr) return;
   platform::OutputDebugString(CWideString::Format(traits_.panelTrace, msg.sender->GetName(), msg.type));
@@ -235,37 +242,35 @@ void MacroPanel::Trace(const kit::TNotifyUI& msg) const {
 void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
   Trace(msg);
   if (msg.sender == nullptr) return;
+  // Only the panel's own controls count; another family's of the same stem do not.
+  const auto own = ownControls_.find(msg.sender->GetName().Lower());
+  if (own == ownControls_.end()) return;
+  const auto [role, index] = own->second;
   const CWideString& type = msg.type;
   if (type.EqualsNoCase(kit::notify::kClick)) {
-    for (size_t i = 0; i < kDelayOptions.size(); ++i) {
-      if (IsOwn(msg, kDelayOptions[i])) return OnDelayOption(i);
-    }
-    for (size_t i = 0; i < traits_.loopOptions.size(); ++i) {
-      if (!traits_.loopOptions[i].control.empty() && IsOwn(msg, traits_.loopOptions[i].control)) {
-        return OnLoopOption(i);
-      }
-    }
+    if (role == Role::DelayOption) OnDelayOption(index);
+    if (role == Role::LoopOption) OnLoopOption(index);
   } else if (type.EqualsNoCase(kit::notify::kTextChanged)) {
-    if (IsOwn(msg, kDelayEdit) && controls_.delayEdit != nullptr) {
+    if (role == Role::DelayEdit && controls_.delayEdit != nullptr) {
       ClampEdit(controls_.delayEdit, traits_.delayEditMin, traits_.delayEditMax);
-    } else if (IsOwn(msg, kCountEdit) && controls_.countEdit != nullptr) {
+    } else if (role == Role::CountEdit && controls_.countEdit != nullptr) {
       ClampEdit(controls_.countEdit, traits_.countEditMin, traits_.countEditMax);
       OnLoopChanged(SelectedMacro());
     }
   } else if (type.EqualsNoCase(kit::notify::kItemSelect)) {
-    if (IsOwn(msg, kNameList)) {
+    if (role == Role::NameList) {
       const MacroLocator selected = SelectedMacro();
       if (selected.index != -1) LoadMacroRows(selected);
-    } else if (IsOwn(msg, kInsertCombo)) {
+    } else if (role == Role::InsertCombo) {
       // The insertion runs once the combo's own selection is handled.
       if (kit::CPaintManagerUI* manager = GetManager()) {
         manager->SendNotification(msg.sender, CWideString(kInsertNotification), 0, 0, true);
       }
     }
   } else if (type.EqualsNoCase(kit::notify::kMenu)) {
-    if (IsOwnList(msg)) OpenMenu(msg);
+    if (role == Role::NameList || role == Role::ContentList) OpenMenu(msg);
   } else if (type.EqualsNoCase(kit::notify::kMouseEnter) || type.EqualsNoCase(kit::notify::kMouseLeave)) {
-    if (IsOwn(msg, kRecordButton)) overRecordButton_ = type.EqualsNoCase(kit::notify::kMouseEnter);
+    if (role == Role::RecordButton) overRecordButton_ = type.EqualsNoCase(kit::notify::kMouseEnter);
   }
   // The record and add/delete buttons, the menu items and the queued
   // insertion belong to operations still to come: nothing happens for them.

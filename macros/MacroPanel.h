@@ -17,7 +17,9 @@
 // UI thread only. No device call is made here.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "base/WideString.h"
 #include "device/Records.h"
@@ -93,9 +95,14 @@ class MacroPanel : public pages::SkinPanel {
     std::array<kit::COptionUI*, kMaxLoopOptions> loopOptions{};
   };
 
+  // What one of the panel's own controls is to the panel.
+  enum class Role { NameList, ContentList, DelayEdit, CountEdit, InsertCombo, RecordButton, DelayOption, LoopOption };
+  struct OwnControl {
+    Role role;
+    size_t index;  // of the delay or loop option
+  };
+
   base::CWideString Name(std::u16string_view stem) const;
-  bool IsOwn(const kit::TNotifyUI& msg, std::u16string_view stem) const;
-  bool IsOwnList(const kit::TNotifyUI& msg) const;
   void Trace(const kit::TNotifyUI& msg) const;
 
   void OnDelayOption(size_t option);
@@ -111,6 +118,9 @@ class MacroPanel : public pages::SkinPanel {
   bool Save(const MacroLocator& at) const;
 
   const MacroTraits& traits_;
+  // The panel's own controls by their names in lower case (senders are
+  // compared without case).
+  std::map<base::CWideString, OwnControl> ownControls_;
   Controls controls_;
   int recordState_ = 0;
   int delayMode_ = 0;
