@@ -85,6 +85,9 @@ struct MacroTraits {
   // Trace lines ("%s" the sender's name, then the notification's type); empty: none.
   std::u16string_view panelTrace;
   std::u16string_view dialogTrace;
+  // Step dialog: whether the move fields take the signed-number check (the
+  // keyboard's take any text, read as a number).
+  bool signedMoveFields;
 };
 
 namespace detail {
@@ -151,7 +154,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = u"recbtn_dn.png",
      .idleRecordImage = u"recbtn_nr.png",
      .panelTrace = u"%s-%s;",
-     .dialogTrace = u"%s-%s;"},
+     .dialogTrace = u"%s-%s;",
+     .signedMoveFields = false},
     {.family = DeviceFamily::T2W,
      .group = MacroGroup::T2W,
      .controlSuffix = true,
@@ -177,7 +181,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = detail::kMouseRecordImage,
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"",
-     .dialogTrace = u"%s-%s;\n"},
+     .dialogTrace = u"%s-%s;\n",
+     .signedMoveFields = true},
     {.family = DeviceFamily::T2W_Driver,
      .group = MacroGroup::T2W,
      .controlSuffix = true,
@@ -203,7 +208,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = detail::kMouseRecordImage,
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"%s-%s;\n",
-     .dialogTrace = u"%s-%s;"},
+     .dialogTrace = u"%s-%s;",
+     .signedMoveFields = true},
     {.family = DeviceFamily::N8PA,
      .group = MacroGroup::N8Px,
      .controlSuffix = true,
@@ -229,7 +235,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = detail::kMouseRecordImage,
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"",
-     .dialogTrace = u"%s-%s;"},
+     .dialogTrace = u"%s-%s;",
+     .signedMoveFields = true},
     {.family = DeviceFamily::N8PC,
      .group = MacroGroup::N8Px,
      .controlSuffix = true,
@@ -255,7 +262,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = detail::kMouseRecordImage,
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"%s----%s\n",
-     .dialogTrace = u"%s-%s;\n"},
+     .dialogTrace = u"%s-%s;\n",
+     .signedMoveFields = true},
     {.family = DeviceFamily::N8RB,
      .group = MacroGroup::N8Px,
      .controlSuffix = true,
@@ -281,7 +289,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .recordImage = u"Image\\MacroBtnS_03.png",
      .idleRecordImage = u"Image\\MacroBtnS_01.png",
      .panelTrace = u"",
-     .dialogTrace = u"%s---MacroEdit_N8RB----%s;"},
+     .dialogTrace = u"%s---MacroEdit_N8RB----%s;",
+     .signedMoveFields = true},
 }};
 
 // The traits of a family; a family outside the table is a programming error.
