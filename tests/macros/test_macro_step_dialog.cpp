@@ -587,26 +587,31 @@ INSTANTIATE_TEST_SUITE_P(Rows, StepDialogButton,
 // --- The faces ------------------------------------------------------------------------------
 
 TEST_F(StepDialogTest, EachFaceIsItsFamilysDialog) {
-  const std::vector<std::pair<CWideString, std::function<macros::MacroStepDialog*()>>> faces = {
-      {u"MacroEdit", [&] { return new macros::MacroEdit(&owner_, MacroEditMode::Delay); }},
-      {u"MacroEdit_T2W", [&] { return new macros::MacroEdit_T2W(&owner_, MacroEditMode::Delay); }},
-      {u"MacroEdit_T2W_Driver", [&] { return new macros::MacroEdit_T2W_Driver(&owner_, MacroEditMode::Delay); }},
-      {u"MacroEdit_N8PA", [&] { return new macros::MacroEdit_N8PA(&owner_, MacroEditMode::Delay); }},
-      {u"MacroEdit_N8PC", [&] { return new macros::MacroEdit_N8PC(&owner_, MacroEditMode::Delay); }},
-      {u"MacroEdit_N8RB", [&] { return new macros::MacroEdit_N8RB(&owner_, MacroEditMode::Delay); }},
+  struct Face {
+    FamilyCase family;
+    std::function<macros::MacroStepDialog*()> make;
   };
-  for (const auto& [className, make] : faces) {
-    std::unique_ptr<macros::MacroStepDialog> dialog(make());
-    EXPECT_EQ(dialog->GetWindowClassName(), className);
+  const std::vector<Face> faces = {
+      {kKeyboard, [&] { return new macros::MacroEdit(&owner_, MacroEditMode::Delay); }},
+      {kT2W, [&] { return new macros::MacroEdit_T2W(&owner_, MacroEditMode::Delay); }},
+      {kDriver, [&] { return new macros::MacroEdit_T2W_Driver(&owner_, MacroEditMode::Delay); }},
+      {kN8PA, [&] { return new macros::MacroEdit_N8PA(&owner_, MacroEditMode::Delay); }},
+      {kN8PC, [&] { return new macros::MacroEdit_N8PC(&owner_, MacroEditMode::Delay); }},
+      {kN8RB, [&] { return new macros::MacroEdit_N8RB(&owner_, MacroEditMode::Delay); }},
+  };
+  for (const Face& face : faces) {
+    UseFamily(face.family);
+    std::unique_ptr<macros::MacroStepDialog> dialog(face.make());
+    EXPECT_EQ(dialog->GetWindowClassName(), face.family.className);
     ModalAnswers answers;
-    answers.Add(className, [&](UiDriver& d, kit::CWindowWnd&) {
-      d.Type(className == u"MacroEdit" ? CWideString(u"result_value") : u"result_value_" + className.Mid(10), u"9");
-      d.Click(className == u"MacroEdit" ? CWideString(u"btn_ok") : u"btn_ok_" + className.Mid(10));
+    answers.Add(face.family.className, [&](UiDriver& d, kit::CWindowWnd&) {
+      d.Type(N(u"result_value"), u"9");
+      d.Click(N(u"btn_ok"));
     });
     StepValues values;
-    EXPECT_TRUE(dialog->AskValues(values)) << className.ToUtf8();
-    EXPECT_EQ(values.first, 9) << className.ToUtf8();
-    EXPECT_EQ(answers.Pending(), 0u) << className.ToUtf8();
+    EXPECT_TRUE(dialog->AskValues(values)) << face.family.name;
+    EXPECT_EQ(values.first, 9) << face.family.name;
+    EXPECT_EQ(answers.Pending(), 0u) << face.family.name;
   }
 }
 
