@@ -39,9 +39,11 @@ struct StepValues {
   base::CWideString secondText;
   // Key: the captured key's device code, or a modifier key's bit (Control 1,
   // Shift 2, Alt 4, LWin 8, RWin 0x80). Otherwise the first field read as a
-  // number (X, the delay; the keyboard's delay bounded to 0..65535).
+  // number (X, the delay), which the dialog keeps within the mode's bounds
+  // as the user types (a delay 0 to 255 units of 8 ms in the T2W families,
+  // 0 to 65534 ms in the N8Px families, 0 to 65535 ms for the keyboard).
   int32_t first = 0;
-  // The second field read as a number (Y).
+  // The second field read as a number (Y, -128 to 127).
   int32_t second = 0;
 };
 
@@ -79,10 +81,6 @@ class MacroStepDialog : public kit::WindowImplBase {
   // In Key mode Escape and Return are keys to capture, like any other: only
   // the buttons confirm and cancel.
   bool OnDialogKey(char16_t key) override;
-
-  MacroEditMode Mode() const { return mode_; }
-  // The answer Key mode has captured so far (0: none).
-  int32_t CapturedKey() const { return capturedKey_; }
 
  protected:
   base::CWideString GetSkinFileName() const override { return u"XML\\" + className_ + u".xml"; }
