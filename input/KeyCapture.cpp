@@ -11,6 +11,10 @@ namespace {
 constexpr uint32_t kVkLeftWin = 0x5B;
 constexpr uint32_t kVkRightWin = 0x5C;
 constexpr uint32_t kVkLeftShift = 0xA0;
+constexpr uint32_t kVkRightShift = 0xA1;
+constexpr uint32_t kVkLeftCtrl = 0xA2;
+constexpr uint32_t kVkRightCtrl = 0xA3;
+constexpr uint32_t kVkLeftAlt = 0xA4;
 constexpr uint32_t kVkRightAlt = 0xA5;
 
 bool IsModifierKey(uint32_t vk) {
@@ -68,8 +72,28 @@ void KeyCapture::Capture(uint32_t virtualKey) {
     lastKeyTime_ = 0;
   }
   key.code = capturedCode_;
+  key.virtualKey = virtualKey;
   key.text = Prefix(modifiers_ ? modifiers_() : 0) + key.text;
   if (sink_) sink_(key);
+}
+
+std::optional<MacroModifierKey> MacroModifierOf(uint32_t virtualKey) {
+  struct Entry {
+    uint32_t firstVk;
+    uint32_t lastVk;
+    MacroModifierKey key;
+  };
+  static constexpr std::array<Entry, 5> kModifiers = {{
+      {kVkLeftWin, kVkLeftWin, {kModifierWin, u"LWin"}},
+      {kVkRightWin, kVkRightWin, {kMacroModifierRightWin, u"RWin"}},
+      {kVkLeftShift, kVkRightShift, {kModifierShift, u"Shift"}},
+      {kVkLeftCtrl, kVkRightCtrl, {kModifierCtrl, u"Control"}},
+      {kVkLeftAlt, kVkRightAlt, {kModifierAlt, u"Alt"}},
+  }};
+  for (const Entry& entry : kModifiers) {
+    if (virtualKey >= entry.firstVk && virtualKey <= entry.lastVk) return entry.key;
+  }
+  return std::nullopt;
 }
 
 base::CWideString KeyCapture::Prefix(uint32_t modifierBits) {
