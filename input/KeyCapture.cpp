@@ -77,23 +77,35 @@ void KeyCapture::Capture(uint32_t virtualKey) {
   if (sink_) sink_(key);
 }
 
+namespace {
+
+struct MacroModifierEntry {
+  uint32_t firstVk;
+  uint32_t lastVk;
+  MacroModifierKey key;
+};
+constexpr std::array<MacroModifierEntry, 5> kMacroModifiers = {{
+    {kVkLeftWin, kVkLeftWin, {kModifierWin, u"LWin"}},
+    {kVkRightWin, kVkRightWin, {kMacroModifierRightWin, u"RWin"}},
+    {kVkLeftShift, kVkRightShift, {kModifierShift, u"Shift"}},
+    {kVkLeftCtrl, kVkRightCtrl, {kModifierCtrl, u"Control"}},
+    {kVkLeftAlt, kVkRightAlt, {kModifierAlt, u"Alt"}},
+}};
+
+}  // namespace
+
 std::optional<MacroModifierKey> MacroModifierOf(uint32_t virtualKey) {
-  struct Entry {
-    uint32_t firstVk;
-    uint32_t lastVk;
-    MacroModifierKey key;
-  };
-  static constexpr std::array<Entry, 5> kModifiers = {{
-      {kVkLeftWin, kVkLeftWin, {kModifierWin, u"LWin"}},
-      {kVkRightWin, kVkRightWin, {kMacroModifierRightWin, u"RWin"}},
-      {kVkLeftShift, kVkRightShift, {kModifierShift, u"Shift"}},
-      {kVkLeftCtrl, kVkRightCtrl, {kModifierCtrl, u"Control"}},
-      {kVkLeftAlt, kVkRightAlt, {kModifierAlt, u"Alt"}},
-  }};
-  for (const Entry& entry : kModifiers) {
+  for (const MacroModifierEntry& entry : kMacroModifiers) {
     if (virtualKey >= entry.firstVk && virtualKey <= entry.lastVk) return entry.key;
   }
   return std::nullopt;
+}
+
+std::u16string_view MacroModifierName(uint32_t bit) {
+  for (const MacroModifierEntry& entry : kMacroModifiers) {
+    if (entry.key.bit == bit) return entry.key.name;
+  }
+  return {};
 }
 
 base::CWideString KeyCapture::Prefix(uint32_t modifierBits) {

@@ -57,6 +57,8 @@ struct MacroModifierKey {
 };
 // The modifier a virtual key stands for in a macro; none for any other key.
 std::optional<MacroModifierKey> MacroModifierOf(uint32_t virtualKey);
+// The fixed name of a macro modifier bit; empty for any other value.
+std::u16string_view MacroModifierName(uint32_t bit);
 
 class KeyCapture {
  public:
