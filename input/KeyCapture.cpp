@@ -11,6 +11,10 @@ namespace {
 constexpr uint32_t kVkLeftWin = 0x5B;
 constexpr uint32_t kVkRightWin = 0x5C;
 constexpr uint32_t kVkLeftShift = 0xA0;
+constexpr uint32_t kVkRightShift = 0xA1;
+constexpr uint32_t kVkLeftCtrl = 0xA2;
+constexpr uint32_t kVkRightCtrl = 0xA3;
+constexpr uint32_t kVkLeftAlt = 0xA4;
 constexpr uint32_t kVkRightAlt = 0xA5;
 
 bool IsModifierKey(uint32_t vk) {
@@ -68,8 +72,40 @@ void KeyCapture::Capture(uint32_t virtualKey) {
     lastKeyTime_ = 0;
   }
   key.code = capturedCode_;
+  key.virtualKey = virtualKey;
   key.text = Prefix(modifiers_ ? modifiers_() : 0) + key.text;
   if (sink_) sink_(key);
+}
+
+namespace {
+
+struct MacroModifierEntry {
+  uint32_t firstVk;
+  uint32_t lastVk;
+  MacroModifierKey key;
+};
+constexpr std::array<MacroModifierEntry, 5> kMacroModifiers = {{
+    {kVkLeftWin, kVkLeftWin, {kModifierWin, u"LWin"}},
+    {kVkRightWin, kVkRightWin, {kMacroModifierRightWin, u"RWin"}},
+    {kVkLeftShift, kVkRightShift, {kModifierShift, u"Shift"}},
+    {kVkLeftCtrl, kVkRightCtrl, {kModifierCtrl, u"Control"}},
+    {kVkLeftAlt, kVkRightAlt, {kModifierAlt, u"Alt"}},
+}};
+
+}  // namespace
+
+std::optional<MacroModifierKey> MacroModifierOf(uint32_t virtualKey) {
+  for (const MacroModifierEntry& entry : kMacroModifiers) {
+    if (virtualKey >= entry.firstVk && virtualKey <= entry.lastVk) return entry.key;
+  }
+  return std::nullopt;
+}
+
+std::u16string_view MacroModifierName(uint32_t bit) {
+  for (const MacroModifierEntry& entry : kMacroModifiers) {
+    if (entry.key.bit == bit) return entry.key.name;
+  }
+  return {};
 }
 
 base::CWideString KeyCapture::Prefix(uint32_t modifierBits) {

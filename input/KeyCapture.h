@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "base/WideString.h"
 #include "platform/Hooks.h"
@@ -43,7 +45,20 @@ struct CapturedKey {
   uint32_t code = 0;          // first code * 256 + second code for a combination
   bool combination = false;   // two keys within the window
   base::CWideString text;     // with the modifier prefixes
+  uint32_t virtualKey = 0;    // the system's key that was captured (the second one of a combination)
 };
+
+// A modifier key as macro rows carry it: a bit of its own for each Windows
+// key, one for both Shift, Ctrl and Alt keys, and its fixed name.
+inline constexpr uint32_t kMacroModifierRightWin = 0x80;
+struct MacroModifierKey {
+  uint32_t bit;                // Control 1, Shift 2, Alt 4, LWin 8, RWin 0x80
+  std::u16string_view name;    // "Control", "Shift", "Alt", "LWin", "RWin"
+};
+// The modifier a virtual key stands for in a macro; none for any other key.
+std::optional<MacroModifierKey> MacroModifierOf(uint32_t virtualKey);
+// The fixed name of a macro modifier bit; empty for any other value.
+std::u16string_view MacroModifierName(uint32_t bit);
 
 class KeyCapture {
  public:

@@ -6,6 +6,7 @@
 
 #include "base/TextResources.h"
 #include "device/SettingsBuffers.h"
+#include "input/KeyCapture.h"
 #include "input/KeyCodes.h"
 
 namespace macros {
@@ -17,17 +18,18 @@ namespace {
   std::abort();
 }
 
-struct ModifierName {
+// The language text of each modifier bit, in ModifierKeyTexts: Control,
+// Alt, Shift, LWin, RWin.
+struct ModifierText {
   int32_t bit;
-  std::u16string_view fixed;
-  size_t languageIndex;  // into ModifierKeyTexts: Control, Alt, Shift, LWin, RWin
+  size_t languageIndex;
 };
-constexpr std::array<ModifierName, 5> kModifierNames = {{
-    {1, u"Control", 0},
-    {2, u"Shift", 2},
-    {4, u"Alt", 1},
-    {8, u"LWin", 3},
-    {0x80, u"RWin", 4},
+constexpr std::array<ModifierText, 5> kModifierTexts = {{
+    {1, 0},
+    {2, 2},
+    {4, 1},
+    {8, 3},
+    {0x80, 4},
 }};
 
 // The keyboard's button bits are those of the recorder's button messages,
@@ -137,10 +139,10 @@ base::CWideString KeyCaption(int32_t keyCode) {
 }
 
 base::CWideString ModifierCaption(int32_t bit, ModifierCaptions modifiers) {
-  for (const ModifierName& name : kModifierNames) {
-    if (name.bit != bit) continue;
-    return modifiers == ModifierCaptions::Language ? ModifierKeyTexts[name.languageIndex]
-                                                   : base::CWideString(name.fixed);
+  for (const ModifierText& text : kModifierTexts) {
+    if (text.bit != bit) continue;
+    return modifiers == ModifierCaptions::Language ? ModifierKeyTexts[text.languageIndex]
+                                                   : base::CWideString(input::MacroModifierName(static_cast<uint32_t>(bit)));
   }
   return {};
 }

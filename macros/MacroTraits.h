@@ -89,6 +89,9 @@ struct MacroTraits {
   // before its loop header says otherwise (N8RB: continue); -1: none, the
   // window keeps its own.
   int decodedDefaultLoopMode;
+  // Step dialog: whether the move fields take the signed-number check (the
+  // keyboard's take any text, read as a number).
+  bool signedMoveFields;
 };
 
 namespace detail {
@@ -156,7 +159,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .idleRecordImage = u"recbtn_nr.png",
      .panelTrace = u"%s-%s;",
      .dialogTrace = u"%s-%s;",
-     .decodedDefaultLoopMode = -1},
+     .decodedDefaultLoopMode = -1,
+     .signedMoveFields = false},
     {.family = DeviceFamily::T2W,
      .group = MacroGroup::T2W,
      .controlSuffix = true,
@@ -183,7 +187,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"",
      .dialogTrace = u"%s-%s;\n",
-     .decodedDefaultLoopMode = -1},
+     .decodedDefaultLoopMode = -1,
+     .signedMoveFields = true},
     {.family = DeviceFamily::T2W_Driver,
      .group = MacroGroup::T2W,
      .controlSuffix = true,
@@ -210,7 +215,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"%s-%s;\n",
      .dialogTrace = u"%s-%s;",
-     .decodedDefaultLoopMode = -1},
+     .decodedDefaultLoopMode = -1,
+     .signedMoveFields = true},
     {.family = DeviceFamily::N8PA,
      .group = MacroGroup::N8Px,
      .controlSuffix = true,
@@ -237,7 +243,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"",
      .dialogTrace = u"%s-%s;",
-     .decodedDefaultLoopMode = -1},
+     .decodedDefaultLoopMode = -1,
+     .signedMoveFields = true},
     {.family = DeviceFamily::N8PC,
      .group = MacroGroup::N8Px,
      .controlSuffix = true,
@@ -264,7 +271,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .idleRecordImage = detail::kMouseIdleRecordImage,
      .panelTrace = u"%s----%s\n",
      .dialogTrace = u"%s-%s;\n",
-     .decodedDefaultLoopMode = -1},
+     .decodedDefaultLoopMode = -1,
+     .signedMoveFields = true},
     {.family = DeviceFamily::N8RB,
      .group = MacroGroup::N8Px,
      .controlSuffix = true,
@@ -291,7 +299,8 @@ inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
      .idleRecordImage = u"Image\\MacroBtnS_01.png",
      .panelTrace = u"",
      .dialogTrace = u"%s---MacroEdit_N8RB----%s;",
-     .decodedDefaultLoopMode = 3},
+     .decodedDefaultLoopMode = 3,
+     .signedMoveFields = true},
 }};
 
 // The traits of a family; a family outside the table is a programming error.

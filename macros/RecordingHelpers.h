@@ -1,8 +1,9 @@
 #pragma once
 // What the macro recorders and editors share: the press and release counts
 // of a recording and their balancing, row texts of the macro content list,
-// nodes of the macro folder trees, the T2W check byte and the name-in-use
-// test. UI thread only.
+// nodes of the macro folder trees and the name-in-use test (the T2W check
+// byte now sits with the byte code, which this header still brings along).
+// UI thread only.
 
 #include <cstdint>
 #include <span>

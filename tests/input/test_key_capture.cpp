@@ -205,4 +205,44 @@ TEST_F(KeyCaptureTest, ReleaseCaptureKeepsModifierKeysAndHasNoWindow) {
   EXPECT_FALSE(Last().combination);
 }
 
+TEST_F(KeyCaptureTest, ACaptureCarriesTheSystemsKeyThatGaveIt) {
+  Make();
+  Down(kVkA);
+  EXPECT_EQ(Last().virtualKey, kVkA);
+  platform::AdvanceVirtualClock(100);
+  Down(kVkB);
+  EXPECT_TRUE(Last().combination);
+  EXPECT_EQ(Last().virtualKey, kVkB);
+}
+
+struct MacroModifierCase : testsupport::NamedCase {
+  uint32_t vk;
+  uint32_t bit;  // 0: not a modifier
+  const char16_t* caption;
+};
+
+class MacroModifierKeys : public ::testing::TestWithParam<MacroModifierCase> {};
+
+TEST_P(MacroModifierKeys, GiveTheirBitAndName) {
+  const MacroModifierCase& c = GetParam();
+  const auto modifier = input::MacroModifierOf(c.vk);
+  ASSERT_EQ(modifier.has_value(), c.bit != 0);
+  if (!modifier) return;
+  EXPECT_EQ(modifier->bit, c.bit);
+  EXPECT_EQ(base::CWideString(modifier->name), c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MacroModifierKeys,
+    ::testing::Values(MacroModifierCase{{"LeftWin"}, 0x5B, 8, u"LWin"}, MacroModifierCase{{"RightWin"}, 0x5C, 0x80, u"RWin"},
+                      MacroModifierCase{{"LeftShift"}, 0xA0, 2, u"Shift"},
+                      MacroModifierCase{{"RightShift"}, 0xA1, 2, u"Shift"},
+                      MacroModifierCase{{"LeftCtrl"}, 0xA2, 1, u"Control"},
+                      MacroModifierCase{{"RightCtrl"}, 0xA3, 1, u"Control"},
+                      MacroModifierCase{{"LeftAlt"}, 0xA4, 4, u"Alt"}, MacroModifierCase{{"RightAlt"}, 0xA5, 4, u"Alt"},
+                      MacroModifierCase{{"CtrlWithoutSide"}, 0x11, 0, nullptr},
+                      MacroModifierCase{{"Applications"}, 0x5D, 0, nullptr},
+                      MacroModifierCase{{"BrowserBack"}, 0xA6, 0, nullptr}, MacroModifierCase{{"KeyA"}, 'A', 0, nullptr}),
+    testsupport::CaseName());
+
 }  // namespace
