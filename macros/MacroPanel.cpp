@@ -143,14 +143,12 @@ MacroEntry* MacroPanel::Find(const MacroLocator& at) const {
 }
 
 bool MacroPanel::Save(const MacroLocator& at) const {
-  const MacroList* list = ListOf(at);
   const MacroFileRecord record = MacroFileRecord::Of(traits_.family);
-  const FamilyInfo& info = Family(traits_.family);
-  if (at.file.IsEmpty()) {
-    return WriteMacroListFile(list, CWideString(info.macroListFile), true, u"\\", record.dataSize, record.nameSize);
-  }
-  return WriteMacroListFile(list, at.file, true, u"\\" + CWideString(info.macroFolder) + u"\\", record.dataSize,
-                            record.nameSize);
+  // The family's list file, or the macro's file in the family's folder.
+  const bool inList = at.file.IsEmpty();
+  const CWideString file = inList ? CWideString(Family(traits_.family).macroListFile) : at.file;
+  return WriteMacroListFile(ListOf(at), file, true, inList ? CWideString(u"\\") : MacroSubFolder(traits_.family),
+                            record.dataSize, record.nameSize);
 }
 
 void MacroPanel::ShowLoopSettings() {

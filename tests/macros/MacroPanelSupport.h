@@ -130,6 +130,20 @@ class MacroPanelTest : public pagetest::PageTest {
     return files;
   }
 
+  // The files written, made or removed between two looks at the user folder.
+  static std::vector<std::string> Changed(const std::map<std::string, Bytes>& before,
+                                          const std::map<std::string, Bytes>& after) {
+    std::vector<std::string> changed;
+    for (const auto& [path, bytes] : after) {
+      const auto was = before.find(path);
+      if (was == before.end() || was->second != bytes) changed.push_back(path);
+    }
+    for (const auto& [path, bytes] : before) {
+      if (!after.contains(path)) changed.push_back(path);
+    }
+    return changed;
+  }
+
   MacroListUI* List(std::u16string_view stem) const { return driver_->Get<MacroListUI>(Name(stem)); }
   std::vector<CWideString> Names() const {
     std::vector<CWideString> names;

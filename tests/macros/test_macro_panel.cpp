@@ -101,7 +101,7 @@ TEST_P(MacroPanelFamilies, SelectingAMacroShowsItsStepsAndLoopSettingsAndWritesN
   EXPECT_TRUE(driver_->Checked(Name(u"circle_setting")));
   EXPECT_TRUE(driver_->Enabled(Name(u"circle_edit")));
   EXPECT_EQ(driver_->Text(Name(u"circle_edit")), u"1");
-  EXPECT_EQ(UserFiles(), before);
+  EXPECT_THAT(Changed(before, UserFiles()), IsEmpty());
   EXPECT_THAT(pagetest::EmuCallNames(F()), IsEmpty());
 }
 
@@ -122,14 +122,11 @@ TEST_P(MacroPanelFamilies, AnotherLoopOptionPatchesTheMacroAndRewritesOnlyTheFam
   EXPECT_EQ(patched[C().loopByteAt], C().loopByte);
   for (size_t i = C().loopByteAt + 1; i + 1 < sample.size() && sample[i] != 0xFC; ++i) EXPECT_EQ(patched[i], sample[i]);
 
-  auto after = UserFiles();
   const std::string listFile = fs::path(CWideString(Info().macroListFile).ToUtf8()).string();
-  ASSERT_TRUE(after.contains(listFile));
+  EXPECT_THAT(Changed(before, UserFiles()), ElementsAre(listFile)) << "the family's list file alone is written";
   const Bytes written = StoredData(0);
   ASSERT_GE(written.size(), patched.size());
   EXPECT_TRUE(std::equal(patched.begin(), patched.end(), written.begin()));
-  after.erase(listFile);
-  EXPECT_EQ(after, before) << "no other file is written";
   EXPECT_THAT(pagetest::EmuCallNames(F()), IsEmpty()) << "the mouse is not called";
   EXPECT_THAT(warnings_, IsEmpty());
 
@@ -228,7 +225,7 @@ TEST_P(MacroPanelFamilies, AnotherFamilysControlsChangeNothingHere) {
   const std::vector<ShownRow> after = ContentRows();
   ASSERT_EQ(after.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(after[i].caption, rows[i].caption);
-  EXPECT_EQ(UserFiles(), before);
+  EXPECT_THAT(Changed(before, UserFiles()), IsEmpty());
 }
 
 TEST_P(MacroPanelFamilies, NoMenuOpensWhileRecording) {
@@ -242,6 +239,34 @@ TEST_P(MacroPanelFamilies, NoMenuOpensWhileRecording) {
   ASSERT_TRUE(driver_->RightClickItem(Name(u"Macro_Info_list"), 0));
   driver_->Pump();
   EXPECT_EQ(OpenMenus(), 1) << "once the recording stopped the menu opens";
+}
+
+// A macro of the family's folder, named by its file and its place there, as
+// the folder panels name theirs: loading and the loop change work on that
+// file's macro and rewrite that file alone.
+TEST_P(MacroPanelFamilies, AFolderMacroIsLoadedAndItsFileAloneRewritten) {
+  macros::MacroPanel& panel = Open();
+  const CWideString key = u"Paste.hex";
+  const MacroFolderMap* map = MacroFolderMapOf(F());
+  ASSERT_TRUE(map != nullptr && map->contains(key));
+  const macros::MacroLocator paste{.file = key, .index = 0};
+  panel.LoadMacroRows(paste);
+  EXPECT_EQ(ContentRows().size(), 6u);
+  EXPECT_EQ(ContentRows()[2].caption, u"V");
+
+  const auto before = UserFiles();
+  ASSERT_TRUE(ClickOption(C().otherOption));
+  EXPECT_THAT(Changed(before, UserFiles()), IsEmpty()) << "no macro selected in the list: nothing to change there";
+  panel.OnLoopChanged(paste);
+  EXPECT_EQ(map->at(key).at(0)->data.at(C().loopByteAt), C().loopByte);
+  const auto after = UserFiles();
+  const std::string file = (fs::path(CWideString(Info().macroFolder).ToUtf8()) / "Paste.hex").string();
+  ASSERT_THAT(Changed(before, after), ElementsAre(file)) << "that file alone is written";
+  const MacroFileRecord record = MacroFileRecord::Of(F());
+  EXPECT_EQ(after.at(file).at(record.nameSize + C().loopByteAt), C().loopByte);
+  panel.OnLoopChanged(macros::MacroLocator{.file = u"None.hex", .index = 0});
+  EXPECT_FALSE(map->contains(u"None.hex")) << "a file that is not there is not made";
+  EXPECT_THAT(Changed(after, UserFiles()), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, MacroPanelFamilies, kPanelCases, testsupport::CaseName());
