@@ -187,6 +187,21 @@ TEST_P(MacroPanelFamilies, ARefusedSaveWarnsAndTheChangeStaysForTheNextSave) {
   EXPECT_EQ(warnings_.size(), 1u);
 }
 
+TEST_P(MacroPanelFamilies, TheDelayOptionsSetTheModeAndOnlyTheFixedDelayOpensItsField) {
+  macros::MacroPanel& panel = Open();
+  ASSERT_TRUE(SelectMacro(0));
+  const auto before = UserFiles();
+  EXPECT_FALSE(driver_->Enabled(Name(u"delay_edit")));
+  const std::vector<std::pair<std::u16string_view, int>> options = {
+      {u"delay_setting", 1}, {u"delay_no", 2}, {u"delay_setting", 1}, {u"delay_record", 0}};
+  for (const auto& [option, mode] : options) {
+    ASSERT_TRUE(ClickOption(option));
+    EXPECT_EQ(panel.DelayMode(), mode) << CWideString(option).ToUtf8();
+    EXPECT_EQ(driver_->Enabled(Name(u"delay_edit")), mode == 1) << CWideString(option).ToUtf8();
+  }
+  EXPECT_THAT(Changed(before, UserFiles()), IsEmpty()) << "the delay mode is the recorder's, not the macro's";
+}
+
 TEST_P(MacroPanelFamilies, OperationsStillToComeAreShownDisabled) {
   Open();
   for (std::u16string_view stem : {u"recordButton", u"AddMacroButton", u"DeleteMacroButton", u"macro_insert_combo"}) {
