@@ -16,6 +16,7 @@
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
 #include "macros/MacroMenu.h"
+#include "tests/macros/MacroMenuSupport.h"
 #include "tests/support/KitState.h"
 #include "tests/support/NamedCases.h"
 
@@ -28,53 +29,13 @@ using kit::Rect;
 using kit::testing::NotificationRecorder;
 using kit::testing::UiDriver;
 using Lines = std::vector<std::string>;
+using macromenutest::OpenMenu;
+using macromenutest::OwnerWindow;
 
 constexpr Rect kWorkArea{0, 0, 1920, 1040};
 // "XML\MacroNameMenu.xml" and "XML\MacroContentMenu.xml" declare these sizes.
 constexpr kit::Size kNameMenuSize{232, 280};
 constexpr kit::Size kContentMenuSize{232, 88};
-
-// A macro window as the panels are: a name list and a content list that send
-// "menu" on a right click, answered by opening the menu at the mouse point.
-class OwnerWindow : public kit::WindowImplBase {
- public:
-  OwnerWindow(CWideString nameList, CWideString contentList)
-      : nameList_(std::move(nameList)), contentList_(std::move(contentList)) {}
-  CWideString GetWindowClassName() const override { return u"MacroMenuOwner"; }
-
-  std::vector<kit::WPARAM> ncActivations;
-  std::vector<std::u16string_view> disabled;
-
- protected:
-  CWideString GetSkinFileName() const override {
-    return u"<Window size=\"400,300\"><VerticalLayout name=\"lists\">"
-           u"<List name=\"" + nameList_ + u"\" menu=\"true\" height=\"120\">"
-           u"<ListLabelElement name=\"macro0\" text=\"Fire\"/><ListLabelElement name=\"macro1\" text=\"Jump\"/></List>"
-           u"<List name=\"" + contentList_ + u"\" menu=\"true\">"
-           u"<ListLabelElement name=\"row0\" text=\"A\"/><ListLabelElement name=\"row1\" text=\"B\"/></List>"
-           u"</VerticalLayout></Window>";
-  }
-  void OnNotify(kit::TNotifyUI& msg) override {
-    if (msg.type == kit::notify::kMenu) macros::ShowMacroMenu(msg.sender, ClientToScreen(msg.mouse), disabled);
-  }
-  kit::LRESULT OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::LPARAM lParam) override {
-    if (msg == kit::WM_NCACTIVATE) ncActivations.push_back(wParam);
-    return WindowImplBase::OnWindowMessage(msg, wParam, lParam);
-  }
-
- private:
-  CWideString nameList_;
-  CWideString contentList_;
-};
-
-// The open menu, found as a person finds it: the topmost visible "MenuWnd".
-macros::CMenuWndEx* OpenMenu() {
-  for (HWND handle : kit::GetZOrder()) {
-    auto* menu = dynamic_cast<macros::CMenuWndEx*>(kit::CWindowWnd::FromHandle(handle));
-    if (menu != nullptr && menu->IsWindowVisible()) return menu;
-  }
-  return nullptr;
-}
 
 size_t CountWindows(const CWideString& className) {
   const auto all = kit::CWindowWnd::AllWindows();
