@@ -64,6 +64,8 @@ class MacroMenu : public ::testing::Test {
     // A menu left open closes with its shadow, and both free themselves.
     if (macros::CMenuWndEx* menu = OpenMenu()) menu->Close(0);
     kit::UiLoop::Instance().PumpUntilIdle();
+    recorder_.reset();
+    driver_.reset();
     owner_.reset();
     kit::SetMonitors({});
     kit::UiLoop::Instance().Rebind();
