@@ -71,6 +71,9 @@ class CWindowWnd {
   bool IsWindowEnabled() const { return enabled_; }
   void CenterWindow();
   Rect GetWindowRect() const { return rect_; }
+  // A point of the client area on the screen: the client area starts at the
+  // window's top-left (the desktop draws any frame outside it).
+  Point ClientToScreen(Point pt) const { return {rect_.left + pt.x, rect_.top + pt.y}; }
   Size GetClientSize() const { return {rect_.Width(), rect_.Height()}; }
   void MoveWindow(int x, int y);
   void ResizeClient(Size size);

@@ -12,8 +12,8 @@
 #include "macros/MacroByteCode.h"
 #include "macros/MacroControls.h"
 #include "macros/MacroListUI.h"
+#include "macros/MacroMenu.h"
 #include "macros/MacroRows.h"
-#include "macros/PanelStandIns.h"
 #include "platform/DebugOutput.h"
 #include "storage/DataFileManager.h"
 #include "storage/MacroFiles.h"
@@ -229,7 +229,8 @@ void MacroPanel::OnLoopOption(size_t option) {
 
 void MacroPanel::OpenMenu(const kit::TNotifyUI& msg) {
   if (recordState_ != 0 || Owner() == nullptr) return;
-  ShowMacroMenu(msg.sender, StandInClientToScreen(*Owner(), msg.mouse));
+  // Every entry's operation is still to come: the menu shows them disabled.
+  ShowMacroMenu(msg.sender, Owner()->ClientToScreen(msg.mouse), kMacroMenuItems);
 }
 
 void MacroPanel::Trace(const kit::TNotifyUI& msg) const {

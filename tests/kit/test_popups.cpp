@@ -75,6 +75,19 @@ TEST_F(Popups, PlacementKeepsThePopupInsideTheWorkArea) {
   EXPECT_EQ(kit::MonitorFromWindow(menu.GetWindowHandle()).workArea, (Rect{1920, 0, 3840, 1000}));
 }
 
+// A menu opens at a point of its owner's client area, taken to the screen.
+TEST_F(Popups, ClientPointsMapToTheScreenFromTheWindowsTopLeft) {
+  Owner owner;
+  owner.Create(0, u"owner", kit::WS_POPUP | kit::WS_VISIBLE, 0, 100, 200, 300, 150);
+  EXPECT_EQ(owner.ClientToScreen({0, 0}), (Point{100, 200}));
+  EXPECT_EQ(owner.ClientToScreen({12, 34}), (Point{112, 234}));
+  EXPECT_EQ(owner.ClientToScreen({-5, 400}), (Point{95, 600})) << "points outside the client area map the same way";
+  owner.MoveWindow(-40, 30);
+  EXPECT_EQ(owner.ClientToScreen({12, 34}), (Point{-28, 64})) << "follows the window";
+  kit::SetWindowPos(owner.GetWindowHandle(), kit::HWND_TOP, 1900, 1000, 0, 0, kit::SWP_NOSIZE | kit::SWP_NOACTIVATE);
+  EXPECT_EQ(owner.ClientToScreen({1, 2}), (Point{1901, 1002}));
+}
+
 // Owned windows centre on their owner, top-level ones on the work area; no
 // part of either ends past the monitor's work area.
 TEST_F(Popups, CentredWindowsStayInsideTheWorkArea) {

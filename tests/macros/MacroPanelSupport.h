@@ -22,6 +22,7 @@
 #include "kit/Popup.h"
 #include "kit/testing/UiDriver.h"
 #include "macros/MacroListUI.h"
+#include "macros/MacroMenu.h"
 #include "macros/MacroPanel.h"
 #include "pages/PanelFactory.h"
 #include "platform/DebugOutput.h"
@@ -189,6 +190,12 @@ class MacroPanelTest : public pagetest::PageTest {
       if (window != nullptr && window->IsWindowVisible() && window->GetWindowClassName() == u"MenuWnd") ++open;
     }
     return open;
+  }
+  static macros::CMenuWndEx* OpenMenu() {
+    for (kit::HWND handle : kit::GetZOrder()) {
+      if (auto* menu = dynamic_cast<macros::CMenuWndEx*>(kit::CWindowWnd::FromHandle(handle))) return menu;
+    }
+    return nullptr;
   }
   void CloseMenus() {
     for (kit::HWND handle : kit::GetZOrder()) {

@@ -253,7 +253,18 @@ TEST_P(MacroPanelFamilies, NoMenuOpensWhileRecording) {
   panel.SetRecordState(0);
   ASSERT_TRUE(driver_->RightClickItem(Name(u"Macro_Info_list"), 0));
   driver_->Pump();
-  EXPECT_EQ(OpenMenus(), 1) << "once the recording stopped the menu opens";
+  ASSERT_EQ(OpenMenus(), 1) << "once the recording stopped the menu opens";
+  // Its entries' operations are still to come: shown, not usable.
+  macros::CMenuWndEx* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  int entries = 0;
+  for (std::u16string_view item : macros::kMacroMenuItems) {
+    if (kit::CControlUI* entry = menu->GetPaintManager().FindControlByName(CWideString(item))) {
+      ++entries;
+      EXPECT_FALSE(entry->IsEnabled()) << CWideString(item).ToUtf8();
+    }
+  }
+  EXPECT_GT(entries, 0);
 }
 
 // A macro of the family's folder, named by its file and its place there, as
