@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "kit/Combo.h"
+#include "kit/Controls.h"
 #include "kit/Markup.h"
 #include "kit/PaintManager.h"
 #include "kit/Window.h"

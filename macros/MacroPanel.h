@@ -11,8 +11,12 @@
 // (CreateMacroListPanel). The panel works on a macro locator, so the folder
 // panels can share LoadMacroRows and OnLoopChanged.
 //
-// Recording, new, delete, rename, import, export, step insertion and row
-// edits are not here yet: their controls are shown disabled.
+// A right click on either list opens their context menu, except while
+// recording. Recording, new, delete, rename, import, export, step insertion
+// and row edits are not here yet: their buttons, the insert combo and the
+// menu's entries are shown disabled. The panels whose traits give a trace
+// line hear the whole window and write each notification to the debugger
+// output; every panel acts only on its own controls.
 //
 // UI thread only. No device call is made here.
 
@@ -24,7 +28,6 @@
 #include "base/WideString.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
-#include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "macros/MacroTraits.h"
 #include "pages/SkinPanel.h"
