@@ -7,7 +7,7 @@
 #include "input/KeyCodes.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
-#include "pages/DevicePage.h"
+#include "macros/MacroControls.h"
 #include "platform/DebugOutput.h"
 
 namespace macros {
@@ -76,7 +76,7 @@ void Bound(kit::CEditUI* field, long low, long high) {
 }
 
 CWideString ClassNameOf(const MacroTraits& traits) {
-  return traits.controlSuffix ? pages::FamilyControlName(traits.family, u"MacroEdit") : CWideString(u"MacroEdit");
+  return MacroControlName(traits, u"MacroEdit");
 }
 
 input::KeyCaptureOptions ReleaseCapture() {
@@ -101,7 +101,7 @@ MacroStepDialog::MacroStepDialog(DeviceFamily family, kit::CWindowWnd* owner, Ma
 MacroStepDialog::~MacroStepDialog() { capture_.Remove(); }
 
 CWideString MacroStepDialog::Name(std::u16string_view stem) const {
-  return traits_.controlSuffix ? pages::FamilyControlName(traits_.family, stem) : CWideString(stem);
+  return MacroControlName(traits_, stem);
 }
 
 kit::CControlUI* MacroStepDialog::Find(std::u16string_view stem) const {
