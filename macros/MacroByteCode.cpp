@@ -83,6 +83,25 @@ DecodedMacro Reserved(std::span<const uint8_t> data) {
 // ---------------------------------------------------------------------------
 // Decoding
 
+// The events both mouse groups code alike: buttons (one byte, code and value
+// the byte), modifiers and keys (code and value).
+enum class SharedEvent { Taken, CutOff, Other };
+SharedEvent TakeSharedMouseEvent(std::span<const uint8_t> data, size_t& i, std::vector<MacroRow>& rows) {
+  const uint8_t code = data[i];
+  if (IsButtonPressCode(code) || IsButtonReleaseCode(code)) {
+    rows.push_back({code, code});
+    ++i;
+    return SharedEvent::Taken;
+  }
+  if (code != kModifierPressCode && code != kModifierReleaseCode && code != kKeyPressCode && code != kKeyReleaseCode) {
+    return SharedEvent::Other;
+  }
+  if (i + 1 >= data.size()) return SharedEvent::CutOff;
+  rows.push_back({code, data[i + 1]});
+  i += 2;
+  return SharedEvent::Taken;
+}
+
 DecodedMacro DecodeKeyboard(std::span<const uint8_t> data) {
   DecodedMacro decoded = Reserved(data);
   const size_t size = data.size();
@@ -143,20 +162,10 @@ DecodedMacro DecodeT2W(const MacroTraits& traits, std::span<const uint8_t> data)
   size_t i = fieldEnd;
   while (i < walkEnd) {
     const uint8_t code = data[i];
-    if (IsButtonPressCode(code) || IsButtonReleaseCode(code)) {
-      decoded.rows.push_back({code, code});
-      ++i;
-      continue;
-    }
+    const SharedEvent shared = TakeSharedMouseEvent(data, i, decoded.rows);
+    if (shared == SharedEvent::CutOff) return decoded;
+    if (shared == SharedEvent::Taken) continue;
     switch (code) {
-      case kModifierPressCode:
-      case kModifierReleaseCode:
-      case kKeyPressCode:
-      case kKeyReleaseCode:
-        if (i + 1 >= size) return decoded;
-        decoded.rows.push_back({code, data[i + 1]});
-        i += 2;
-        break;
       case kMoveXCode:
       case kMoveYCode:
         if (i + 1 >= size) return decoded;
@@ -193,20 +202,10 @@ DecodedMacro DecodeN8Px(const MacroTraits& traits, std::span<const uint8_t> data
   size_t i = 0;
   while (i < size && data[i] != 0) {
     const uint8_t code = data[i];
-    if (IsButtonPressCode(code) || IsButtonReleaseCode(code)) {
-      decoded.rows.push_back({code, code});
-      ++i;
-      continue;
-    }
+    const SharedEvent shared = TakeSharedMouseEvent(data, i, decoded.rows);
+    if (shared == SharedEvent::CutOff) return decoded;
+    if (shared == SharedEvent::Taken) continue;
     switch (code) {
-      case kModifierPressCode:
-      case kModifierReleaseCode:
-      case kKeyPressCode:
-      case kKeyReleaseCode:
-        if (i + 1 >= size) return decoded;
-        decoded.rows.push_back({code, data[i + 1]});
-        i += 2;
-        break;
       case kMoveXYCode:
       case kDelayCode:
         if (i + 2 >= size) return decoded;
