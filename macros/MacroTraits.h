@@ -125,183 +125,129 @@ inline constexpr std::array<int, kMaxLoopOptions> kNoLoopBytes = {kNoLoopByte, k
 inline constexpr std::array<int, kMaxLoopOptions> kN8PALoopBytes = {kNoLoopByte, 0x00, kNoLoopByte, kNoLoopByte};
 inline constexpr std::array<int, kMaxLoopOptions> kN8RBLoopBytes = {kNoLoopByte, 0x7F, 0x80, 0x00};
 
-inline constexpr std::u16string_view kMouseIcons = u"Image\\macroicons.png";
-inline constexpr std::u16string_view kMouseRecordImage = u"Image\\recbtn_dn.png";
-inline constexpr std::u16string_view kMouseIdleRecordImage = u"Image\\recbtn_nr.png";
+inline constexpr MacroTraits kKeyboard = {
+    .family = DeviceFamily::R4K,
+    .group = MacroGroup::Keyboard,
+    .controlSuffix = false,
+    .lengthFieldBytes = 0,
+    .loopOptions = kKeyboardLoops,
+    .loopModeBytes = kNoLoopBytes,
+    .initialLoopMode = 0,
+    .initialLoopContinue = 1,
+    .delayEditMin = 0,
+    .delayEditMax = 65535,
+    .countEditMin = 1,
+    .countEditMax = 254,
+    .nameLimit = 0,
+    .delayCheck = DelayCheck::Digits,
+    .delayMax = 65535,
+    .moveAxes = false,
+    .modifierKeysAsKeys = true,
+    .mouseButtonCombo = false,
+    .layoutAfterSetup = false,
+    .recorderRoom = 144,
+    .recorderReserve = 7,
+    .iconStrip = u"macroicons.png",
+    .recordImage = u"recbtn_dn.png",
+    .idleRecordImage = u"recbtn_nr.png",
+    .panelTrace = u"%s-%s;",
+    .dialogTrace = u"%s-%s;",
+    .decodedDefaultLoopMode = -1,
+    .signedMoveFields = false,
+};
+
+inline constexpr MacroTraits kT2W = {
+    .family = DeviceFamily::T2W,
+    .group = MacroGroup::T2W,
+    .controlSuffix = true,
+    .lengthFieldBytes = 1,
+    .loopOptions = kT2WLoops,
+    .loopModeBytes = kNoLoopBytes,
+    .initialLoopMode = 0,
+    .initialLoopContinue = 1,
+    .delayEditMin = 1,
+    .delayEditMax = 255,
+    .countEditMin = 1,
+    .countEditMax = 254,
+    .nameLimit = 15,
+    .delayCheck = DelayCheck::Digits,
+    .delayMax = 255,
+    .moveAxes = true,
+    .modifierKeysAsKeys = false,
+    .mouseButtonCombo = true,
+    .layoutAfterSetup = true,
+    .recorderRoom = 224,
+    .recorderReserve = 0,
+    .iconStrip = u"Image\\macroicons.png",
+    .recordImage = u"Image\\recbtn_dn.png",
+    .idleRecordImage = u"Image\\recbtn_nr.png",
+    .panelTrace = u"",
+    .dialogTrace = u"%s-%s;\n",
+    .decodedDefaultLoopMode = -1,
+    .signedMoveFields = true,
+};
+
+// The driver variant: a two-byte length field, the signed delay check and
+// trace lines of its own.
+inline constexpr MacroTraits kT2WDriver = [] {
+  MacroTraits traits = kT2W;
+  traits.family = DeviceFamily::T2W_Driver;
+  traits.lengthFieldBytes = 2;
+  traits.delayCheck = DelayCheck::SignedNumber;
+  traits.panelTrace = u"%s-%s;\n";
+  traits.dialogTrace = u"%s-%s;";
+  return traits;
+}();
+
+// The N8Px group differs from the T2W group in its byte code and limits.
+inline constexpr MacroTraits kN8PA = [] {
+  MacroTraits traits = kT2W;
+  traits.family = DeviceFamily::N8PA;
+  traits.group = MacroGroup::N8Px;
+  traits.lengthFieldBytes = 0;
+  traits.loopOptions = kN8PALoops;
+  traits.loopModeBytes = kN8PALoopBytes;
+  traits.delayEditMin = 0;
+  traits.delayEditMax = 65534;
+  traits.nameLimit = 7;
+  traits.delayCheck = DelayCheck::SignedNumber;
+  traits.delayMax = 65534;
+  traits.moveAxes = false;
+  traits.recorderReserve = 3;
+  traits.dialogTrace = u"%s-%s;";
+  return traits;
+}();
+
+inline constexpr MacroTraits kN8PC = [] {
+  MacroTraits traits = kN8PA;
+  traits.family = DeviceFamily::N8PC;
+  traits.panelTrace = u"%s----%s\n";
+  traits.dialogTrace = u"%s-%s;\n";
+  return traits;
+}();
+
+// Four loop options, a count of at most 126, twice the recorder's room and
+// a record button of its own.
+inline constexpr MacroTraits kN8RB = [] {
+  MacroTraits traits = kN8PA;
+  traits.family = DeviceFamily::N8RB;
+  traits.loopOptions = kN8RBLoops;
+  traits.loopModeBytes = kN8RBLoopBytes;
+  traits.initialLoopContinue = 0;
+  traits.countEditMax = 126;
+  traits.recorderRoom = 488;
+  traits.recordImage = u"Image\\MacroBtnS_03.png";
+  traits.idleRecordImage = u"Image\\MacroBtnS_01.png";
+  traits.dialogTrace = u"%s---MacroEdit_N8RB----%s;";
+  traits.decodedDefaultLoopMode = 3;
+  return traits;
+}();
 
 }  // namespace detail
 
 // In family order (R4K, T2W, T2W_Driver, N8PA, N8PC, N8RB).
-inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {{
-    {.family = DeviceFamily::R4K,
-     .group = MacroGroup::Keyboard,
-     .controlSuffix = false,
-     .lengthFieldBytes = 0,
-     .loopOptions = detail::kKeyboardLoops,
-     .loopModeBytes = detail::kNoLoopBytes,
-     .initialLoopMode = 0,
-     .initialLoopContinue = 1,
-     .delayEditMin = 0,
-     .delayEditMax = 65535,
-     .countEditMin = 1,
-     .countEditMax = 254,
-     .nameLimit = 0,
-     .delayCheck = DelayCheck::Digits,
-     .delayMax = 65535,
-     .moveAxes = false,
-     .modifierKeysAsKeys = true,
-     .mouseButtonCombo = false,
-     .layoutAfterSetup = false,
-     .recorderRoom = 144,
-     .recorderReserve = 7,
-     .iconStrip = u"macroicons.png",
-     .recordImage = u"recbtn_dn.png",
-     .idleRecordImage = u"recbtn_nr.png",
-     .panelTrace = u"%s-%s;",
-     .dialogTrace = u"%s-%s;",
-     .decodedDefaultLoopMode = -1,
-     .signedMoveFields = false},
-    {.family = DeviceFamily::T2W,
-     .group = MacroGroup::T2W,
-     .controlSuffix = true,
-     .lengthFieldBytes = 1,
-     .loopOptions = detail::kT2WLoops,
-     .loopModeBytes = detail::kNoLoopBytes,
-     .initialLoopMode = 0,
-     .initialLoopContinue = 1,
-     .delayEditMin = 1,
-     .delayEditMax = 255,
-     .countEditMin = 1,
-     .countEditMax = 254,
-     .nameLimit = 15,
-     .delayCheck = DelayCheck::Digits,
-     .delayMax = 255,
-     .moveAxes = true,
-     .modifierKeysAsKeys = false,
-     .mouseButtonCombo = true,
-     .layoutAfterSetup = true,
-     .recorderRoom = 224,
-     .recorderReserve = 0,
-     .iconStrip = detail::kMouseIcons,
-     .recordImage = detail::kMouseRecordImage,
-     .idleRecordImage = detail::kMouseIdleRecordImage,
-     .panelTrace = u"",
-     .dialogTrace = u"%s-%s;\n",
-     .decodedDefaultLoopMode = -1,
-     .signedMoveFields = true},
-    {.family = DeviceFamily::T2W_Driver,
-     .group = MacroGroup::T2W,
-     .controlSuffix = true,
-     .lengthFieldBytes = 2,
-     .loopOptions = detail::kT2WLoops,
-     .loopModeBytes = detail::kNoLoopBytes,
-     .initialLoopMode = 0,
-     .initialLoopContinue = 1,
-     .delayEditMin = 1,
-     .delayEditMax = 255,
-     .countEditMin = 1,
-     .countEditMax = 254,
-     .nameLimit = 15,
-     .delayCheck = DelayCheck::SignedNumber,
-     .delayMax = 255,
-     .moveAxes = true,
-     .modifierKeysAsKeys = false,
-     .mouseButtonCombo = true,
-     .layoutAfterSetup = true,
-     .recorderRoom = 224,
-     .recorderReserve = 0,
-     .iconStrip = detail::kMouseIcons,
-     .recordImage = detail::kMouseRecordImage,
-     .idleRecordImage = detail::kMouseIdleRecordImage,
-     .panelTrace = u"%s-%s;\n",
-     .dialogTrace = u"%s-%s;",
-     .decodedDefaultLoopMode = -1,
-     .signedMoveFields = true},
-    {.family = DeviceFamily::N8PA,
-     .group = MacroGroup::N8Px,
-     .controlSuffix = true,
-     .lengthFieldBytes = 0,
-     .loopOptions = detail::kN8PALoops,
-     .loopModeBytes = detail::kN8PALoopBytes,
-     .initialLoopMode = 0,
-     .initialLoopContinue = 1,
-     .delayEditMin = 0,
-     .delayEditMax = 65534,
-     .countEditMin = 1,
-     .countEditMax = 254,
-     .nameLimit = 7,
-     .delayCheck = DelayCheck::SignedNumber,
-     .delayMax = 65534,
-     .moveAxes = false,
-     .modifierKeysAsKeys = false,
-     .mouseButtonCombo = true,
-     .layoutAfterSetup = true,
-     .recorderRoom = 224,
-     .recorderReserve = 3,
-     .iconStrip = detail::kMouseIcons,
-     .recordImage = detail::kMouseRecordImage,
-     .idleRecordImage = detail::kMouseIdleRecordImage,
-     .panelTrace = u"",
-     .dialogTrace = u"%s-%s;",
-     .decodedDefaultLoopMode = -1,
-     .signedMoveFields = true},
-    {.family = DeviceFamily::N8PC,
-     .group = MacroGroup::N8Px,
-     .controlSuffix = true,
-     .lengthFieldBytes = 0,
-     .loopOptions = detail::kN8PALoops,
-     .loopModeBytes = detail::kN8PALoopBytes,
-     .initialLoopMode = 0,
-     .initialLoopContinue = 1,
-     .delayEditMin = 0,
-     .delayEditMax = 65534,
-     .countEditMin = 1,
-     .countEditMax = 254,
-     .nameLimit = 7,
-     .delayCheck = DelayCheck::SignedNumber,
-     .delayMax = 65534,
-     .moveAxes = false,
-     .modifierKeysAsKeys = false,
-     .mouseButtonCombo = true,
-     .layoutAfterSetup = true,
-     .recorderRoom = 224,
-     .recorderReserve = 3,
-     .iconStrip = detail::kMouseIcons,
-     .recordImage = detail::kMouseRecordImage,
-     .idleRecordImage = detail::kMouseIdleRecordImage,
-     .panelTrace = u"%s----%s\n",
-     .dialogTrace = u"%s-%s;\n",
-     .decodedDefaultLoopMode = -1,
-     .signedMoveFields = true},
-    {.family = DeviceFamily::N8RB,
-     .group = MacroGroup::N8Px,
-     .controlSuffix = true,
-     .lengthFieldBytes = 0,
-     .loopOptions = detail::kN8RBLoops,
-     .loopModeBytes = detail::kN8RBLoopBytes,
-     .initialLoopMode = 0,
-     .initialLoopContinue = 0,
-     .delayEditMin = 0,
-     .delayEditMax = 65534,
-     .countEditMin = 1,
-     .countEditMax = 126,
-     .nameLimit = 7,
-     .delayCheck = DelayCheck::SignedNumber,
-     .delayMax = 65534,
-     .moveAxes = false,
-     .modifierKeysAsKeys = false,
-     .mouseButtonCombo = true,
-     .layoutAfterSetup = true,
-     .recorderRoom = 488,
-     .recorderReserve = 3,
-     .iconStrip = detail::kMouseIcons,
-     .recordImage = u"Image\\MacroBtnS_03.png",
-     .idleRecordImage = u"Image\\MacroBtnS_01.png",
-     .panelTrace = u"",
-     .dialogTrace = u"%s---MacroEdit_N8RB----%s;",
-     .decodedDefaultLoopMode = 3,
-     .signedMoveFields = true},
-}};
+inline constexpr std::array<MacroTraits, kFamilyCount> kMacroTraits = {
+    {detail::kKeyboard, detail::kT2W, detail::kT2WDriver, detail::kN8PA, detail::kN8PC, detail::kN8RB}};
 
 // The traits of a family; a family outside the table is a programming error.
 const MacroTraits& TraitsOf(DeviceFamily family);
