@@ -54,6 +54,12 @@ found=$(grep -snE '#include "(kit|pages)/' macros/MacroByteCode.* macros/MacroRo
 [ -n "$found" ] && fail "the macro byte code includes the kit or pages/:"$'\n'"$found"
 found=$(grep -snE 'target_link_libraries\(macro_code\b[^)]*\b(kit|kit_desktop|kit_testing|pages|macros|app)\b' macros/CMakeLists.txt || true)
 [ -n "$found" ] && fail "macros/CMakeLists.txt links the kit into the macro byte code:"$'\n'"$found"
+# The panels and dialogs open files only through the page services: the
+# file dialogs of storage/ are the application's to hand out.
+for folder in editors macros; do
+  found=$(grep -srnE '\b(SaveFileDialog|OpenFileDialog)\(' "$folder" --include='*.h' --include='*.cpp' || true)
+  [ -n "$found" ] && fail "$folder/ opens a file dialog itself:"$'\n'"$found"
+done
 # platform/ wraps the operating system for every layer: it includes nothing
 # of the project but base/ and itself.
 found=$(grep -srnE '#include "[^"]*/' platform | grep -vE '#include "(base|platform)/' || true)

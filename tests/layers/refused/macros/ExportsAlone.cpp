@@ -1,0 +1,5 @@
+#include "storage/MacroFiles.h"
+
+base::CWideString AskWhereToExport() {
+  return SaveFileDialog({{u"Hex File", u"*.hex"}});
+}
