@@ -404,6 +404,10 @@ std::vector<uint8_t> EncodeMacroBytes(const MacroTraits& traits, std::span<const
   ImpossibleGroup(traits.group);
 }
 
+size_t EncodedSize(const MacroTraits& traits, std::span<const MacroRow> rows, const LoopSettings& loop) {
+  return EncodeMacroBytes(traits, rows, loop).size();
+}
+
 std::optional<std::vector<uint8_t>> PatchMacroLoop(const MacroTraits& traits, std::span<const uint8_t> data,
                                                    const LoopSettings& loop) {
   switch (traits.group) {

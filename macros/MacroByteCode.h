@@ -13,6 +13,7 @@
 // count to the window's count bounds. Rows of codes the group does not know
 // give no bytes; bytes the group does not know are skipped when decoding.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -83,6 +84,10 @@ DecodedMacro DecodeMacroBytes(const MacroTraits& traits, std::span<const uint8_t
 // otherwise Y is 0.
 std::vector<uint8_t> EncodeMacroBytes(const MacroTraits& traits, std::span<const MacroRow> rows,
                                       const LoopSettings& loop);
+
+// The number of bytes EncodeMacroBytes gives for the same arguments (made
+// through it, so the two never disagree): what a room check measures.
+size_t EncodedSize(const MacroTraits& traits, std::span<const MacroRow> rows, const LoopSettings& loop);
 
 // The stored bytes with the loop settings patched in place (the steps and
 // any padding as they were, the T2W check byte made anew); none when the

@@ -4,7 +4,8 @@
 // limits of the panel and step-dialog fields, the recorder's room, the
 // record button's pictures and the trace lines. Names, files and folders
 // come from the family table (device/Families.h), record field sizes from
-// MacroFileRecord (storage/MacroFiles.h); nothing here repeats them.
+// MacroFileRecord (storage/MacroFiles.h), the devices' data fields from
+// vendor/VendorApi.h; nothing here repeats them.
 //
 // Pure data: the codecs include it, so it includes no kit.
 
@@ -15,6 +16,7 @@
 
 #include "device/Families.h"
 #include "device/Records.h"
+#include "vendor/VendorApi.h"
 
 namespace macros {
 
@@ -40,6 +42,19 @@ inline constexpr int kNoLoopByte = -1;
 // The step dialog's delay field: digits only, or any signed number text
 // checked when it changes.
 enum class DelayCheck { Digits, SignedNumber };
+
+// The device step after a stored macro changed: the T2W group re-sends
+// (re-lays out its map), the N8Px group updates the one macro, the keyboard
+// sends nothing (its page writes macros with its own device write).
+enum class DeviceStepKind { None, Resend, Update };
+
+// The row edits a window offers beside deletion, which every window offers.
+struct RowEditSet {
+  bool keys = false;      // key rows, and modifier rows where the group has them
+  bool delays = false;
+  bool moves = false;
+  bool buttons = false;   // left, right and middle button rows
+};
 
 struct MacroTraits {
   DeviceFamily family;
@@ -92,6 +107,17 @@ struct MacroTraits {
   // Step dialog: whether the move fields take the signed-number check (the
   // keyboard's take any text, read as a number).
   bool signedMoveFields;
+  // Row insertion: the most bytes the macro's code may take after a row is
+  // inserted by hand, the record's data field, which the device takes whole.
+  size_t insertRoom;
+  // Milliseconds per unit of the step dialog's delay (and of the stored delay).
+  int delayUnit;
+  // The edits the window offers, and whether an edited row's list item is
+  // replaced by a new one (which the list then selects) or changed in place.
+  RowEditSet rowEdits;
+  bool editReplacesRow;
+  // What follows a change of a stored macro on the device.
+  DeviceStepKind deviceStep;
 };
 
 namespace detail {
@@ -154,6 +180,11 @@ inline constexpr MacroTraits kKeyboard = {
     .dialogTrace = u"%s-%s;",
     .decodedDefaultLoopMode = -1,
     .signedMoveFields = false,
+    .insertRoom = R4K_MACRO_DATA_SIZE,
+    .delayUnit = 1,
+    .rowEdits = {.keys = true, .delays = true},
+    .editReplacesRow = true,
+    .deviceStep = DeviceStepKind::None,
 };
 
 inline constexpr MacroTraits kT2W = {
@@ -185,6 +216,11 @@ inline constexpr MacroTraits kT2W = {
     .dialogTrace = u"%s-%s;\n",
     .decodedDefaultLoopMode = -1,
     .signedMoveFields = true,
+    .insertRoom = T2W_MACRO_DATA_FIELD_SIZE,
+    .delayUnit = 8,
+    .rowEdits = {.keys = true, .delays = true, .moves = true, .buttons = true},
+    .editReplacesRow = false,
+    .deviceStep = DeviceStepKind::Resend,
 };
 
 // The driver variant: a two-byte length field, the signed delay check and
@@ -196,6 +232,7 @@ inline constexpr MacroTraits kT2WDriver = [] {
   traits.delayCheck = DelayCheck::SignedNumber;
   traits.panelTrace = u"%s-%s;\n";
   traits.dialogTrace = u"%s-%s;";
+  traits.insertRoom = T2W_DRIVER_MACRO_DATA_SIZE;
   return traits;
 }();
 
@@ -215,6 +252,9 @@ inline constexpr MacroTraits kN8PA = [] {
   traits.moveAxes = false;
   traits.recorderReserve = 3;
   traits.dialogTrace = u"%s-%s;";
+  traits.insertRoom = N8PX_MACRO_DATA_FIELD_SIZE;
+  traits.delayUnit = 1;
+  traits.deviceStep = DeviceStepKind::Update;
   return traits;
 }();
 
@@ -240,6 +280,7 @@ inline constexpr MacroTraits kN8RB = [] {
   traits.idleRecordImage = u"Image\\MacroBtnS_01.png";
   traits.dialogTrace = u"%s---MacroEdit_N8RB----%s;";
   traits.decodedDefaultLoopMode = 3;
+  traits.insertRoom = N8RB_MACRO_DATA_FIELD_SIZE;
   return traits;
 }();
 

@@ -47,10 +47,12 @@ for folder in editors macros; do
   found=$(grep -srn '#include "app/' "$folder" || true)
   [ -n "$found" ] && fail "$folder/ includes app/:"$'\n'"$found"
 done
-# The macro byte code, the content rows and the macro traits are pure: the
-# sample-macro tool and their tests link them without the kit, so they
-# include neither the kit nor pages/, and their library links no kit.
-found=$(grep -snE '#include "(kit|pages)/' macros/MacroByteCode.* macros/MacroRows.* macros/MacroTraits.* || true)
+# The macro byte code, the content rows, the row operations, the step
+# dialog's answer and the macro traits are pure: the sample-macro tool and
+# their tests link them without the kit, so they include neither the kit nor
+# pages/, and their library links no kit.
+found=$(grep -snE '#include "(kit|pages)/' macros/MacroByteCode.* macros/MacroRows.* macros/MacroRowEdits.* \
+  macros/MacroStepValues.h macros/MacroTraits.* || true)
 [ -n "$found" ] && fail "the macro byte code includes the kit or pages/:"$'\n'"$found"
 found=$(grep -snE 'target_link_libraries\(macro_code\b[^)]*\b(kit|kit_desktop|kit_testing|pages|macros|app)\b' macros/CMakeLists.txt || true)
 [ -n "$found" ] && fail "macros/CMakeLists.txt links the kit into the macro byte code:"$'\n'"$found"
