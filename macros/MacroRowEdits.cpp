@@ -43,7 +43,8 @@ struct GroupCodes {
   // bit in the value, the mouse groups by the code (the value repeats it).
   std::array<int32_t, kClickButtons> pressCodes;
   std::array<int32_t, kClickButtons> releaseCodes;
-  std::array<int32_t, kClickButtons> buttonValues;
+  std::array<int32_t, kClickButtons> pressValues;
+  std::array<int32_t, kClickButtons> releaseValues;
   bool buttonByValue;
 };
 
@@ -58,7 +59,8 @@ constexpr GroupCodes kKeyboardCodes = {
     .moveY = kKeyboardMoveCode,
     .pressCodes = {kKeyboardButtonPressCode, kKeyboardButtonPressCode, kKeyboardButtonPressCode},
     .releaseCodes = {kKeyboardButtonReleaseCode, kKeyboardButtonReleaseCode, kKeyboardButtonReleaseCode},
-    .buttonValues = {1, 2, 4},
+    .pressValues = {1, 2, 4},
+    .releaseValues = {1, 2, 4},
     .buttonByValue = true,
 };
 
@@ -73,7 +75,8 @@ constexpr GroupCodes kT2WCodes = {
     .moveY = kMoveYCode,
     .pressCodes = {kButtonPressCodes[0], kButtonPressCodes[1], kButtonPressCodes[2]},
     .releaseCodes = {kButtonReleaseCodes[0], kButtonReleaseCodes[1], kButtonReleaseCodes[2]},
-    .buttonValues = {kButtonPressCodes[0], kButtonPressCodes[1], kButtonPressCodes[2]},
+    .pressValues = {kButtonPressCodes[0], kButtonPressCodes[1], kButtonPressCodes[2]},
+    .releaseValues = {kButtonReleaseCodes[0], kButtonReleaseCodes[1], kButtonReleaseCodes[2]},
     .buttonByValue = false,
 };
 
@@ -125,7 +128,7 @@ RowInfo InfoOf(const GroupCodes& codes, const MacroRow& row) {
   for (size_t b = 0; b < kClickButtons; ++b) {
     const bool press = code == codes.pressCodes[b];
     if (!press && code != codes.releaseCodes[b]) continue;
-    if (codes.buttonByValue && row.value != codes.buttonValues[b]) continue;
+    if (codes.buttonByValue && row.value != (press ? codes.pressValues[b] : codes.releaseValues[b])) continue;
     return {Kind::Button, press, b};
   }
   return {};
@@ -215,9 +218,9 @@ std::vector<MacroRow> ClickRows(const MacroTraits& traits, size_t button) {
   const GroupCodes& codes = CodesOf(traits.group);
   // The delay as the group stores it, so the row shows what the device plays.
   const int32_t delay = kClickDelayMs / traits.delayUnit * traits.delayUnit;
-  return {{codes.pressCodes[button], codes.buttonValues[button]},
+  return {{codes.pressCodes[button], codes.pressValues[button]},
           {codes.delay, delay},
-          {codes.releaseCodes[button], codes.buttonValues[button]}};
+          {codes.releaseCodes[button], codes.releaseValues[button]}};
 }
 
 // The new rows placed after the selected row's event (at the end with none),
@@ -422,7 +425,9 @@ std::optional<RowChange> EditButtonRow(const MacroTraits& traits, std::span<cons
   const GroupCodes& codes = CodesOf(traits.group);
   const auto b = static_cast<size_t>(button);
   const bool press = InfoOf(codes, rows[static_cast<size_t>(row)]).press;
-  return ReplacedRow(rows, row, {press ? codes.pressCodes[b] : codes.releaseCodes[b], codes.buttonValues[b]});
+  const MacroRow edited = press ? MacroRow{codes.pressCodes[b], codes.pressValues[b]}
+                                : MacroRow{codes.releaseCodes[b], codes.releaseValues[b]};
+  return ReplacedRow(rows, row, edited);
 }
 
 std::optional<RowChange> EditRow(const MacroTraits& traits, std::span<const MacroRow> rows, int row,

@@ -337,4 +337,41 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt}),
     testsupport::CaseName());
 
+// ---------------------------------------------------------------------------
+// The size a room check measures: the encoded macro's, loop setting and ends
+// included.
+
+struct SizeCase : testsupport::NamedCase {
+  DeviceFamily family;
+  Rows rows;
+  LoopSettings loop;
+  size_t size;
+};
+
+class EncodedSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(EncodedSize, IsTheLengthOfTheEncodedMacro) {
+  const SizeCase& c = GetParam();
+  EXPECT_EQ(macros::EncodedSize(Traits(c.family), c.rows, c.loop), c.size);
+  EXPECT_EQ(macros::EncodeMacroBytes(Traits(c.family), c.rows, c.loop).size(), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Macros, EncodedSize,
+    ::testing::Values(
+        SizeCase{"KeyboardCount", DeviceFamily::R4K, {{0x81, 0x04}, {0x04, 48}, {0x01, 0x04}}, {0, 1, 1}, 10},
+        // The stop and continue settings take a byte more than the count.
+        SizeCase{"KeyboardStop", DeviceFamily::R4K, {{0x81, 0x04}, {0x04, 48}, {0x01, 0x04}}, {1, 1, 1}, 11},
+        // A move pair is one event of three bytes, a lone X row as well.
+        SizeCase{"KeyboardMovePair", DeviceFamily::R4K, {{0x03, 1}, {0x03, 2}}, {0, 1, 1}, 6},
+        SizeCase{"KeyboardLoneMove", DeviceFamily::R4K, {{0x03, 1}}, {0, 1, 1}, 6},
+        SizeCase{"T2W", DeviceFamily::T2W, kMouseRows, {0, 1, 1}, 12},
+        SizeCase{"T2WClick", DeviceFamily::T2W, {{0xA1, 0xA1}, {0xFE, 48}, {0x21, 0x21}}, {0, 1, 1}, 10},
+        SizeCase{"T2W_Driver", DeviceFamily::T2W_Driver, kMouseRows, {0, 1, 1}, 13},
+        SizeCase{"N8PAEmpty", DeviceFamily::N8PA, {}, {0, 1, 1}, 4},
+        SizeCase{"N8RBClick", DeviceFamily::N8RB, {{0xA1, 0xA1}, {0xFE, 50}, {0x21, 0x21}}, {0, 1, 1}, 9},
+        // Rows the group does not code take no bytes.
+        SizeCase{"N8PCForeignRow", DeviceFamily::N8PC, {{0xFB, 3}}, {0, 1, 1}, 4}),
+    testsupport::CaseName());
+
 }  // namespace
