@@ -52,8 +52,13 @@ class MacroPanel : public pages::SkinPanel {
   ~MacroPanel() override;
 
   const MacroTraits& Traits() const { return traits_; }
+  // The parts the operations build on. A change made through them reaches
+  // the window through ShowRows and ShowChange.
+  MacroStore& Store() { return store_; }
   const MacroStore& Store() const { return store_; }
+  MacroEditor& Editor() { return editor_; }
   const MacroEditor& Editor() const { return editor_; }
+  const MacroSource& Source() const { return *source_; }
 
   // Refills the name list from the panel's source (the family's macro list:
   // one row per macro, names shown as typed). No name list: nothing.
@@ -69,6 +74,16 @@ class MacroPanel : public pages::SkinPanel {
 
   // The macro selected in the name list, as the source tells (index -1: none).
   MacroLocator SelectedMacro() const;
+
+  // Rebuilds the content list from the editor's rows.
+  void ShowRows();
+  // The one place a store operation's result reaches the window: the name
+  // list shows the change through the source, a removed macro's rows leave
+  // the content list, and a refused save is shown as a warning.
+  void ShowChange(const MacroChange& change);
+  // Saves the locator's list; a refused save is shown as a warning and the
+  // change stays in memory. True when saved.
+  bool SaveOrWarn(const MacroLocator& at);
 
   // 0 while not recording; the recorder sets it while it records, and the
   // lists' context menus stay closed then.
@@ -90,22 +105,9 @@ class MacroPanel : public pages::SkinPanel {
   MacroPanel(DeviceFamily family, const pages::PanelContext& context, const base::CWideString& layout);
   void BindControls() override;
 
-  // What the operations build on.
-  MacroStore& Store() { return store_; }
-  MacroEditor& Editor() { return editor_; }
-  const MacroSource& Source() const { return *source_; }
-  // Before the controls are bound; the panel keeps the source.
+  // Given before the controls are bound; the panel keeps the source.
   void SetSource(std::unique_ptr<MacroSource> source);
 
-  // Rebuilds the content list from the editor's rows.
-  void ShowRows();
-  // The one place a store operation's result reaches the window: the name
-  // list shows the change through the source, a removed macro's rows leave
-  // the content list, and a refused save is shown as a warning.
-  void ShowChange(const MacroChange& change);
-  // Saves the locator's list; a refused save is shown as a warning and the
-  // change stays in memory. True when saved.
-  bool SaveOrWarn(const MacroLocator& at);
 
  private:
   // The controls the panel works with, found once; a control the layout
@@ -136,6 +138,7 @@ class MacroPanel : public pages::SkinPanel {
   void OpenMenu(const kit::TNotifyUI& msg);
   // The options and the count field as the loop settings say.
   void ShowLoopSettings();
+
   const MacroTraits& traits_;
   MacroStore store_;
   MacroEditor editor_;
