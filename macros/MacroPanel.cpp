@@ -248,6 +248,8 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
       ClampEdit(controls_.delayEdit, traits_.delayEditMin, traits_.delayEditMax);
     } else if (role == Role::CountEdit && controls_.countEdit != nullptr) {
       ClampEdit(controls_.countEdit, traits_.countEditMin, traits_.countEditMax);
+      // The editor holds the count even with no macro selected, for the next encoding.
+      editor_.SetCount(controls_.countEdit->GetText().ToLong());
       OnLoopChanged(SelectedMacro());
     }
   } else if (type.EqualsNoCase(kit::notify::kItemSelect)) {
