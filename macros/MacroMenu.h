@@ -107,7 +107,7 @@ class CMenuWndEx : public kit::CWindowWnd, public kit::INotifyUI {
 
 // Shows the menu of the owner list at a screen point; no owner: nothing is
 // made. The menu frees itself when it closes. Items named in `disabledItems`
-// are shown disabled (operations not built yet).
+// are shown disabled (operations the window does not serve).
 void ShowMacroMenu(kit::CControlUI* ownerList, kit::Point screenPoint,
                    std::span<const std::u16string_view> disabledItems = {});
 

@@ -8,7 +8,6 @@
 
 #include "kit/Combo.h"
 #include "kit/Controls.h"
-#include "kit/Markup.h"
 #include "kit/PaintManager.h"
 #include "kit/Window.h"
 #include "macros/MacroByteCode.h"
@@ -17,8 +16,6 @@
 #include "macros/MacroMenu.h"
 #include "macros/MacroRows.h"
 #include "platform/DebugOutput.h"
-#include "storage/DataFileManager.h"
-#include "storage/MacroFiles.h"
 
 namespace macros {
 
@@ -39,7 +36,7 @@ constexpr std::u16string_view kInsertCombo = u"macro_insert_combo";
 constexpr std::u16string_view kRecordButton = u"recordButton";
 // The insert combo queues this to itself once its own "itemselect" is handled.
 constexpr std::u16string_view kInsertNotification = u"inset_content_data";
-// What the next steps of the macro editor bring: shown, but not usable yet.
+// Controls of operations the panel does not serve: shown, but disabled.
 constexpr std::array<std::u16string_view, 4> kNotYetBuilt = {u"recordButton", u"AddMacroButton",
                                                              u"DeleteMacroButton", u"macro_insert_combo"};
 
@@ -52,10 +49,14 @@ CWideString Decimal(long value) { return CWideString::Format(u"%d", value); }
 }  // namespace
 
 MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context)
-    : pages::SkinPanel(context, LayoutOf(family).Str(), !TraitsOf(family).panelTrace.empty()),
+    : MacroPanel(family, context, LayoutOf(family)) {}
+
+MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context, const CWideString& layout)
+    : pages::SkinPanel(context, layout.Str(), !TraitsOf(family).panelTrace.empty()),
       traits_(TraitsOf(family)),
-      loopContinue_(traits_.initialLoopContinue),
-      loopMode_(traits_.initialLoopMode) {
+      store_(traits_),
+      editor_(traits_),
+      source_(std::make_unique<MacroListSource>(store_)) {
   const auto own = [this](std::u16string_view stem, Role role, size_t index = 0) {
     ownControls_[Name(stem).Lower()] = {role, index};
   };
@@ -72,6 +73,10 @@ MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context)
 }
 
 MacroPanel::~MacroPanel() = default;
+
+void MacroPanel::SetSource(std::unique_ptr<MacroSource> source) {
+  if (source != nullptr) source_ = std::move(source);
+}
 
 CWideString MacroPanel::Name(std::u16string_view stem) const { return MacroControlName(traits_, stem); }
 
@@ -111,46 +116,40 @@ void MacroPanel::BindControls() {
 }
 
 void MacroPanel::FillMacroList() {
-  MacroListUI* names = controls_.names;
-  if (names == nullptr) return;
-  names->RemoveAll();
-  // Names are the user's text: with the list's markup on they are escaped,
-  // so "{i x}" or "<b>" shows as typed.
-  const bool markup = names->IsItemMarkupEnabled();
-  for (const MacroEntryPtr& entry : MacroListOf(traits_.family)) {
-    auto* row = new kit::CListLabelElementUI;
-    const CWideString name = entry != nullptr ? entry->name : CWideString();
-    row->SetText(markup ? kit::EscapeMarkup(name) : name);
-    names->Add(row);
-  }
+  if (controls_.names != nullptr) source_->Fill(*controls_.names);
 }
 
 MacroLocator MacroPanel::SelectedMacro() const {
-  return MacroLocator{.file = {}, .index = controls_.names != nullptr ? controls_.names->GetCurrentSelection() : -1};
+  return controls_.names != nullptr ? source_->Selected(*controls_.names) : MacroLocator{};
 }
 
-MacroList* MacroPanel::ListOf(const MacroLocator& at) const {
-  if (at.file.IsEmpty()) return &MacroListOf(traits_.family);
-  MacroFolderMap* map = MacroFolderMapOf(traits_.family);
-  if (map == nullptr) return nullptr;
-  // Found by its exact key, never made by the lookup.
-  const auto found = map->find(at.file);
-  return found != map->end() ? &found->second : nullptr;
+bool MacroPanel::SaveOrWarn(const MacroLocator& at) {
+  if (store_.Save(at)) return true;
+  Services().Warn(Owner(), CWideString(kMacroListNotSavedText));
+  return false;
 }
 
-MacroEntry* MacroPanel::Find(const MacroLocator& at) const {
-  MacroList* list = ListOf(at);
-  if (list == nullptr || at.index < 0 || static_cast<size_t>(at.index) >= list->size()) return nullptr;
-  return (*list)[static_cast<size_t>(at.index)].get();
+void MacroPanel::ShowChange(const MacroChange& change) {
+  if (controls_.names != nullptr) source_->Show(*controls_.names, change);
+  if (change.kind == MacroChangeKind::Removed) {
+    editor_.Rows().clear();
+    ShowRows();
+  }
+  if (change.notSaved) Services().Warn(Owner(), CWideString(kMacroListNotSavedText));
 }
 
-bool MacroPanel::Save(const MacroLocator& at) const {
-  const MacroFileRecord record = MacroFileRecord::Of(traits_.family);
-  // The family's list file, or the macro's file in the family's folder.
-  const bool inList = at.file.IsEmpty();
-  const CWideString file = inList ? CWideString(Family(traits_.family).macroListFile) : at.file;
-  return WriteMacroListFile(ListOf(at), file, true, inList ? CWideString(u"\\") : MacroSubFolder(traits_.family),
-                            record.dataSize, record.nameSize);
+void MacroPanel::ShowRows() {
+  MacroListUI* content = controls_.content;
+  if (content == nullptr) return;
+  content->ClearNodes();
+  const std::vector<MacroRow>& rows = editor_.Rows();
+  const std::vector<RowLook> looks = editor_.Describe();
+  for (size_t i = 0; i < rows.size() && i < looks.size(); ++i) {
+    MacroNode* row = content->AddNode(ContentRowText(traits_.iconStrip, looks[i].icon, looks[i].caption));
+    if (row == nullptr) continue;
+    row->rowCode = rows[i].code;
+    row->rowValue = rows[i].value;
+  }
 }
 
 void MacroPanel::ShowLoopSettings() {
@@ -158,7 +157,8 @@ void MacroPanel::ShowLoopSettings() {
     const LoopOption& option = traits_.loopOptions[i];
     kit::COptionUI* control = controls_.loopOptions[i];
     if (control == nullptr) continue;
-    const int value = option.member == LoopMember::LoopContinue ? loopContinue_ : loopMode_;
+    const LoopSettings& loop = editor_.Loop();
+    const int value = option.member == LoopMember::LoopContinue ? loop.loopContinue : loop.loopMode;
     if (option.member != LoopMember::None && value == option.value) control->SetSelected(true, false);
     if (option.member == LoopMember::LoopMode && value == option.value && controls_.countEdit != nullptr) {
       controls_.countEdit->SetEnabled(option.count);
@@ -167,22 +167,12 @@ void MacroPanel::ShowLoopSettings() {
 }
 
 void MacroPanel::LoadMacroRows(const MacroLocator& at) {
-  const MacroEntry* macro = Find(at);
-  MacroListUI* content = controls_.content;
-  if (macro == nullptr || content == nullptr) return;
+  const MacroEntry* macro = store_.Find(at);
+  if (macro == nullptr || controls_.content == nullptr) return;
   const bool wasLoading = std::exchange(loading_, true);
-  content->ClearNodes();
+  const DecodedMacro decoded = editor_.Load(macro->data);
+  ShowRows();
   if (!macro->data.empty()) {
-    const DecodedMacro decoded = DecodeMacroBytes(traits_, macro->data);
-    const std::vector<RowLook> looks = DescribeDecodedRows(traits_, decoded.rows);
-    for (size_t i = 0; i < decoded.rows.size() && i < looks.size(); ++i) {
-      MacroNode* row = content->AddNode(ContentRowText(traits_.iconStrip, looks[i].icon, looks[i].caption));
-      row->rowCode = decoded.rows[i].code;
-      row->rowValue = decoded.rows[i].value;
-    }
-    // Settings the bytes do not carry stay as the window has them.
-    if (decoded.loopContinue) loopContinue_ = *decoded.loopContinue;
-    if (decoded.loopMode) loopMode_ = *decoded.loopMode;
     if (decoded.count && controls_.countEdit != nullptr) controls_.countEdit->SetText(Decimal(*decoded.count));
     ShowLoopSettings();
   }
@@ -192,18 +182,14 @@ void MacroPanel::LoadMacroRows(const MacroLocator& at) {
 void MacroPanel::OnLoopChanged(const MacroLocator& at) {
   // A macro being decoded sets the controls to its own settings: nothing to store.
   if (loading_) return;
-  MacroEntry* macro = Find(at);
+  MacroEntry* macro = store_.Find(at);
   if (macro == nullptr) return;
-  LoopSettings loop{.loopMode = loopMode_, .loopContinue = loopContinue_, .count = 1};
-  if (controls_.countEdit != nullptr) {
-    loop.count = static_cast<int>(
-        std::clamp(controls_.countEdit->GetText().ToLong(), traits_.countEditMin, traits_.countEditMax));
-  }
-  std::optional<std::vector<uint8_t>> patched = PatchMacroLoop(traits_, macro->data, loop);
+  if (controls_.countEdit != nullptr) editor_.SetCount(controls_.countEdit->GetText().ToLong());
+  std::optional<std::vector<uint8_t>> patched = editor_.PatchLoop(macro->data);
   // One change, one write: bytes left alone or already so are not saved again.
   if (!patched || *patched == macro->data) return;
   macro->data = std::move(*patched);
-  if (!Save(at)) Services().Warn(Owner(), CWideString(kMacroListNotSavedText));
+  SaveOrWarn(at);
 }
 
 bool MacroPanel::ClampEdit(kit::CEditUI* edit, long min, long max) {
@@ -222,16 +208,22 @@ void MacroPanel::OnDelayOption(size_t option) {
 
 void MacroPanel::OnLoopOption(size_t option) {
   const LoopOption& chosen = traits_.loopOptions[option];
-  int& member = chosen.member == LoopMember::LoopContinue ? loopContinue_ : loopMode_;
+  const bool continueOption = chosen.member == LoopMember::LoopContinue;
   if (chosen.member == LoopMember::LoopMode && controls_.countEdit != nullptr) {
     controls_.countEdit->SetEnabled(chosen.count);
   }
-  if (std::exchange(member, chosen.value) != chosen.value) OnLoopChanged(SelectedMacro());
+  const int was = continueOption ? editor_.Loop().loopContinue : editor_.Loop().loopMode;
+  if (continueOption) {
+    editor_.SetLoopContinue(chosen.value);
+  } else {
+    editor_.SetLoopMode(chosen.value);
+  }
+  if (was != chosen.value) OnLoopChanged(SelectedMacro());
 }
 
 void MacroPanel::OpenMenu(const kit::TNotifyUI& msg) {
   if (recordState_ != 0 || Owner() == nullptr) return;
-  // Every entry's operation is still to come: the menu shows them disabled.
+  // The panel serves none of the menu's entries: it shows them disabled.
   ShowMacroMenu(msg.sender, Owner()->ClientToScreen(msg.mouse), kMacroMenuItems);
 }
 
@@ -256,6 +248,8 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
       ClampEdit(controls_.delayEdit, traits_.delayEditMin, traits_.delayEditMax);
     } else if (role == Role::CountEdit && controls_.countEdit != nullptr) {
       ClampEdit(controls_.countEdit, traits_.countEditMin, traits_.countEditMax);
+      // The editor holds the count even with no macro selected, for the next encoding.
+      editor_.SetCount(controls_.countEdit->GetText().ToLong());
       OnLoopChanged(SelectedMacro());
     }
   } else if (type.EqualsNoCase(kit::notify::kItemSelect)) {
@@ -274,7 +268,7 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
     if (role == Role::RecordButton) overRecordButton_ = type.EqualsNoCase(kit::notify::kMouseEnter);
   }
   // The record and add/delete buttons, the menu items and the queued
-  // insertion belong to operations still to come: nothing happens for them.
+  // insertion are served by no operation of this panel.
 }
 
 namespace {

@@ -5,18 +5,21 @@
 // settings; a loop option or count the user changes is patched into the
 // stored bytes and the family's list file is saved when they changed.
 //
-// One implementation for the five mouse families, driven by their
-// MacroTraits; MacroMangerFile_T2W, _T2W_Driver, _N8PA, _N8PC and _N8RB are
-// its named faces, made for the page tag "MacroSettingFilePage_<code>"
-// (CreateMacroListPanel). The panel works on a macro locator, so the folder
-// panels can share LoadMacroRows and OnLoopChanged.
+// The panel is the shell of three parts: the stored macros and their list
+// operations (MacroStore), the shown macro's rows and loop settings
+// (MacroEditor; the content list is their view) and the name list's source
+// (MacroSource; the family's list here, a folder tree in a host panel). It
+// lays out the controls, dispatches their notifications and opens menus
+// and dialogs. One implementation for the five mouse families, driven by
+// their MacroTraits; MacroMangerFile_T2W, _T2W_Driver, _N8PA, _N8PC and
+// _N8RB are its named faces, made for the page tag
+// "MacroSettingFilePage_<code>" (CreateMacroListPanel).
 //
 // A right click on either list opens their context menu, except while
-// recording. Recording, new, delete, rename, import, export, step insertion
-// and row edits are not here yet: their buttons, the insert combo and the
-// menu's entries are shown disabled. The panels whose traits give a trace
-// line hear the whole window and write each notification to the debugger
-// output; every panel acts only on its own controls.
+// recording; entries and buttons the panel does not serve are shown
+// disabled. The panels whose traits give a trace line hear the whole window
+// and write each notification to the debugger output; every panel acts
+// only on its own controls.
 //
 // UI thread only. No device call is made here.
 
@@ -24,25 +27,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "base/WideString.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 #include "kit/Controls.h"
+#include "macros/MacroEditor.h"
+#include "macros/MacroSource.h"
+#include "macros/MacroStore.h"
 #include "macros/MacroTraits.h"
 #include "pages/SkinPanel.h"
 
 class MacroListUI;
 
 namespace macros {
-
-// Where a macro lives: entry `index` of the family's macro list, or of the
-// folder file `file` (its key in the family's folder map, ".hex" included).
-struct MacroLocator {
-  base::CWideString file;
-  int index = -1;
-  friend bool operator==(const MacroLocator&, const MacroLocator&) = default;
-};
 
 // The warning shown when a changed macro list could not be saved (the
 // change stays in memory until the next save).
@@ -53,9 +52,16 @@ class MacroPanel : public pages::SkinPanel {
   ~MacroPanel() override;
 
   const MacroTraits& Traits() const { return traits_; }
+  // The parts the operations build on. A change made through them reaches
+  // the window through ShowRows and ShowChange.
+  MacroStore& Store() { return store_; }
+  const MacroStore& Store() const { return store_; }
+  MacroEditor& Editor() { return editor_; }
+  const MacroEditor& Editor() const { return editor_; }
+  const MacroSource& Source() const { return *source_; }
 
-  // Refills the name list from the family's macro list, one row per macro,
-  // names shown as typed. No name list: nothing.
+  // Refills the name list from the panel's source (the family's macro list:
+  // one row per macro, names shown as typed). No name list: nothing.
   void FillMacroList();
   // Shows the macro's steps in the content list and sets the loop settings
   // and controls the bytes carry (the others stay). Writes nothing. A macro
@@ -66,16 +72,26 @@ class MacroPanel : public pages::SkinPanel {
   // shown as a warning and the change stays in memory.
   void OnLoopChanged(const MacroLocator& at);
 
-  // The macro selected in the name list (index -1: none).
+  // The macro selected in the name list, as the source tells (index -1: none).
   MacroLocator SelectedMacro() const;
+
+  // Rebuilds the content list from the editor's rows.
+  void ShowRows();
+  // The one place a store operation's result reaches the window: the name
+  // list shows the change through the source, a removed macro's rows leave
+  // the content list, and a refused save is shown as a warning.
+  void ShowChange(const MacroChange& change);
+  // Saves the locator's list; a refused save is shown as a warning and the
+  // change stays in memory. True when saved.
+  bool SaveOrWarn(const MacroLocator& at);
 
   // 0 while not recording; the recorder sets it while it records, and the
   // lists' context menus stay closed then.
   int RecordState() const { return recordState_; }
   void SetRecordState(int state) { recordState_ = state; }
   int DelayMode() const { return delayMode_; }
-  int LoopMode() const { return loopMode_; }
-  int LoopContinue() const { return loopContinue_; }
+  int LoopMode() const { return editor_.Loop().loopMode; }
+  int LoopContinue() const { return editor_.Loop().loopContinue; }
   bool OverRecordButton() const { return overRecordButton_; }
 
   void OnNotify(kit::TNotifyUI& msg) override;
@@ -84,7 +100,14 @@ class MacroPanel : public pages::SkinPanel {
 
  protected:
   MacroPanel(DeviceFamily family, const pages::PanelContext& context);
+  // A host panel: its own layout; the family's list is the source until
+  // SetSource gives another.
+  MacroPanel(DeviceFamily family, const pages::PanelContext& context, const base::CWideString& layout);
   void BindControls() override;
+
+  // Given before the controls are bound; the panel keeps the source.
+  void SetSource(std::unique_ptr<MacroSource> source);
+
 
  private:
   // The controls the panel works with, found once; a control the layout
@@ -115,20 +138,17 @@ class MacroPanel : public pages::SkinPanel {
   void OpenMenu(const kit::TNotifyUI& msg);
   // The options and the count field as the loop settings say.
   void ShowLoopSettings();
-  // The macro list the locator points into; none when there is none.
-  MacroList* ListOf(const MacroLocator& at) const;
-  MacroEntry* Find(const MacroLocator& at) const;
-  bool Save(const MacroLocator& at) const;
 
   const MacroTraits& traits_;
+  MacroStore store_;
+  MacroEditor editor_;
+  std::unique_ptr<MacroSource> source_;
   // The panel's own controls by their names in lower case (senders are
   // compared without case).
   std::map<base::CWideString, OwnControl> ownControls_;
   Controls controls_;
   int recordState_ = 0;
   int delayMode_ = 0;
-  int loopContinue_;
-  int loopMode_;
   bool overRecordButton_ = false;
   // Set while a macro is decoded into the controls: the texts and options
   // set then are the macro's own and write nothing.

@@ -1,11 +1,12 @@
 #pragma once
 // What differs between the macro windows of the six families, in one table:
 // the byte-code group, the loop options and the values they stand for, the
-// limits of the panel and step-dialog fields, the recorder's room, the
-// record button's pictures and the trace lines. Names, files and folders
-// come from the family table (device/Families.h), record field sizes from
-// MacroFileRecord (storage/MacroFiles.h), the devices' data fields from
-// vendor/VendorApi.h; nothing here repeats them.
+// limits of the panel and step-dialog fields, the trim code of a single
+// imported macro, the recorder's room, the record button's pictures and the
+// trace lines. Names, files and folders come from the family table
+// (device/Families.h), record field sizes from MacroFileRecord
+// (storage/MacroFiles.h), the devices' data fields from vendor/VendorApi.h;
+// nothing here repeats them.
 //
 // Pure data: the codecs include it, so it includes no kit.
 
@@ -16,6 +17,7 @@
 
 #include "device/Families.h"
 #include "device/Records.h"
+#include "storage/MacroFiles.h"
 #include "vendor/VendorApi.h"
 
 namespace macros {
@@ -76,6 +78,9 @@ struct MacroTraits {
   long delayEditMax;
   long countEditMin;
   long countEditMax;
+  // How a single imported macro's data is cut (the ReadSingleMacroFile
+  // codes of storage/MacroFiles.h).
+  int singleImportTrim;
   // Step dialog: the longest name (0: no limit), the delay field's check and
   // bounds, whether moves may go along one axis (MoveX, MoveY), whether a
   // modifier key is a key like any other (else its bit and "Special"),
@@ -164,6 +169,7 @@ inline constexpr MacroTraits kKeyboard = {
     .delayEditMax = 65535,
     .countEditMin = 1,
     .countEditMax = 254,
+    .singleImportTrim = kMacroKeepWhole,
     .nameLimit = 0,
     .delayCheck = DelayCheck::Digits,
     .delayMax = 65535,
@@ -200,6 +206,7 @@ inline constexpr MacroTraits kT2W = {
     .delayEditMax = 255,
     .countEditMin = 1,
     .countEditMax = 254,
+    .singleImportTrim = kMacroTrimByLength,
     .nameLimit = 15,
     .delayCheck = DelayCheck::Digits,
     .delayMax = 255,
@@ -229,6 +236,7 @@ inline constexpr MacroTraits kT2WDriver = [] {
   MacroTraits traits = kT2W;
   traits.family = DeviceFamily::T2W_Driver;
   traits.lengthFieldBytes = 2;
+  traits.singleImportTrim = kMacroKeepWhole;
   traits.delayCheck = DelayCheck::SignedNumber;
   traits.panelTrace = u"%s-%s;\n";
   traits.dialogTrace = u"%s-%s;";
@@ -246,6 +254,7 @@ inline constexpr MacroTraits kN8PA = [] {
   traits.loopModeBytes = kN8PALoopBytes;
   traits.delayEditMin = 0;
   traits.delayEditMax = 65534;
+  traits.singleImportTrim = kMacroTrimN8PA;
   traits.nameLimit = 7;
   traits.delayCheck = DelayCheck::SignedNumber;
   traits.delayMax = 65534;
@@ -275,6 +284,7 @@ inline constexpr MacroTraits kN8RB = [] {
   traits.loopModeBytes = kN8RBLoopBytes;
   traits.initialLoopContinue = 0;
   traits.countEditMax = 126;
+  traits.singleImportTrim = kMacroTrimN8RB;
   traits.recorderRoom = 488;
   traits.recordImage = u"Image\\MacroBtnS_03.png";
   traits.idleRecordImage = u"Image\\MacroBtnS_01.png";

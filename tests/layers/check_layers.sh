@@ -48,13 +48,14 @@ for folder in editors macros; do
   [ -n "$found" ] && fail "$folder/ includes app/:"$'\n'"$found"
 done
 # The macro byte code, the content rows, the row operations, the step
-# dialog's answer and the macro traits are pure: the sample-macro tool and
-# their tests link them without the kit, so they include neither the kit nor
-# pages/, and their library links no kit.
+# dialog's answer, the macro traits, the shown macro's editor and the macro
+# store are pure: the sample-macro tool and their tests link them without the
+# kit, so they include neither the kit nor pages/, and their libraries link no
+# kit.
 found=$(grep -snE '#include "(kit|pages)/' macros/MacroByteCode.* macros/MacroRows.* macros/MacroRowEdits.* \
-  macros/MacroStepValues.h macros/MacroTraits.* || true)
+  macros/MacroStepValues.h macros/MacroTraits.* macros/MacroEditor.* macros/MacroStore.* || true)
 [ -n "$found" ] && fail "the macro byte code includes the kit or pages/:"$'\n'"$found"
-found=$(grep -snE 'target_link_libraries\(macro_code\b[^)]*\b(kit|kit_desktop|kit_testing|pages|macros|app)\b' macros/CMakeLists.txt || true)
+found=$(grep -snE 'target_link_libraries\((macro_code|macro_store)\b[^)]*\b(kit|kit_desktop|kit_testing|pages|macros|app)\b' macros/CMakeLists.txt || true)
 [ -n "$found" ] && fail "macros/CMakeLists.txt links the kit into the macro byte code:"$'\n'"$found"
 # The panels and dialogs open files only through the page services: the
 # file dialogs of storage/ are the application's to hand out.

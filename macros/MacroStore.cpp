@@ -1,0 +1,137 @@
+#include "macros/MacroStore.h"
+
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include "storage/DataFileManager.h"
+#include "storage/MacroFiles.h"
+
+namespace macros {
+
+namespace {
+
+using base::CWideString;
+
+// An empty name, or one of blanks only, is lost at the next load (the
+// loaders skip empty names) or cannot be told from another: refused.
+bool IsBlank(const CWideString& name) { return name.Trimmed().IsEmpty(); }
+
+bool NameInList(const MacroList& list, const CWideString& name) {
+  for (const MacroEntryPtr& entry : list) {
+    if (entry != nullptr && entry->name == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+MacroList* MacroStore::ListOf(const MacroLocator& at) const {
+  if (at.file.IsEmpty()) return &MacroListOf(traits_.family);
+  MacroFolderMap* map = MacroFolderMapOf(traits_.family);
+  if (map == nullptr) return nullptr;
+  // Found by its exact key, never made by the lookup.
+  const auto found = map->find(at.file);
+  return found != map->end() ? &found->second : nullptr;
+}
+
+MacroEntryPtr MacroStore::EntryOf(const MacroLocator& at) const {
+  MacroList* list = ListOf(at);
+  if (list == nullptr || at.index < 0 || static_cast<size_t>(at.index) >= list->size()) return nullptr;
+  return (*list)[static_cast<size_t>(at.index)];
+}
+
+MacroEntry* MacroStore::Find(const MacroLocator& at) const { return EntryOf(at).get(); }
+
+bool MacroStore::Save(const MacroLocator& at) const {
+  const MacroFileRecord record = MacroFileRecord::Of(traits_.family);
+  // The family's list file, or the macro's file in the family's folder.
+  const bool inList = at.file.IsEmpty();
+  const CWideString file = inList ? CWideString(Family(traits_.family).macroListFile) : at.file;
+  return WriteMacroListFile(ListOf(at), file, true, inList ? CWideString(u"\\") : MacroSubFolder(traits_.family),
+                            record.dataSize, record.nameSize);
+}
+
+bool MacroStore::NameFree(const MacroLocator& at, const CWideString& name) const {
+  if (IsBlank(name)) return false;
+  if (at.file.IsEmpty()) return !NameInList(MacroListOf(traits_.family), name);
+  const MacroFolderMap* map = MacroFolderMapOf(traits_.family);
+  return map == nullptr || !MacroNameExists(name, *map);
+}
+
+MacroChange MacroStore::Saved(MacroChange change) const {
+  change.notSaved = !Save(change.at);
+  return change;
+}
+
+MacroChange MacroStore::NewMacro(const CWideString& name, const CWideString& file) {
+  const MacroLocator where{.file = file, .index = -1};
+  MacroList* list = ListOf(where);
+  if (list == nullptr || !NameFree(where, name)) return {};
+  auto entry = std::make_shared<MacroEntry>();
+  entry->name = name;
+  // An N8Px macro holds at least its closing 00; the other groups' start empty.
+  if (traits_.group == MacroGroup::N8Px) entry->data = {0x00};
+  entry->deviceIndex = -1;
+  list->push_back(entry);
+  return Saved({.kind = MacroChangeKind::Added,
+                .at = {.file = file, .index = static_cast<int>(list->size()) - 1},
+                .macro = std::move(entry)});
+}
+
+MacroChange MacroStore::RenameMacro(const MacroLocator& at, const CWideString& name) {
+  MacroEntryPtr entry = EntryOf(at);
+  // Its own name counts as taken: a rename to it changes nothing.
+  if (entry == nullptr || !NameFree(at, name)) return {};
+  entry->name = name;
+  return Saved({.kind = MacroChangeKind::Renamed, .at = at, .macro = std::move(entry)});
+}
+
+MacroChange MacroStore::DeleteMacro(const MacroLocator& at) {
+  MacroEntryPtr entry = EntryOf(at);
+  if (entry == nullptr) return {};
+  MacroList& list = *ListOf(at);
+  list.erase(std::next(list.begin(), at.index));
+  return Saved({.kind = MacroChangeKind::Removed, .at = at, .macro = std::move(entry)});
+}
+
+bool MacroStore::ExportMacroList(const CWideString& path, const CWideString& file) const {
+  const MacroFileRecord record = MacroFileRecord::Of(traits_.family);
+  const MacroList* list = ListOf({.file = file, .index = -1});
+  if (list == nullptr || path.IsEmpty()) return false;
+  return WriteMacroListFile(list, path, false, CWideString(), record.dataSize, record.nameSize);
+}
+
+bool MacroStore::HoldsWholeRecords(const CWideString& path) const {
+  const size_t recordSize = MacroFileRecord::Of(traits_.family).RecordSize();
+  const auto bytes = ReadWholeFile(path);
+  return bytes && recordSize != 0 && !bytes->empty() && bytes->size() % recordSize == 0;
+}
+
+MacroChange MacroStore::ImportMacroList(const CWideString& path) {
+  // A short or foreign file would empty the list and its file for good.
+  if (path.IsEmpty() || !HoldsWholeRecords(path)) return {};
+  DataFileManager::GetInstance().LoadMacroList(traits_.family, path, true);
+  return Saved({.kind = MacroChangeKind::Replaced, .at = {}, .macro = nullptr});
+}
+
+bool MacroStore::ExportSingleMacro(const MacroLocator& at, const CWideString& path) const {
+  const MacroEntry* entry = Find(at);
+  if (entry == nullptr || path.IsEmpty()) return false;
+  const MacroFileRecord record = MacroFileRecord::Of(traits_.family);
+  return WriteSingleMacroFile(entry, record.dataSize, record.nameSize, path);
+}
+
+MacroChange MacroStore::ImportSingleMacro(const CWideString& path, const CWideString& file) {
+  MacroList* list = ListOf({.file = file, .index = -1});
+  if (list == nullptr || path.IsEmpty() || !HoldsWholeRecords(path)) return {};
+  const size_t before = list->size();
+  const MacroFileRecord record = MacroFileRecord::Of(traits_.family);
+  ReadSingleMacroFile(path, *list, record.dataSize, record.nameSize, traits_.singleImportTrim);
+  if (list->size() == before) return {};
+  return Saved({.kind = MacroChangeKind::Added,
+                .at = {.file = file, .index = static_cast<int>(list->size()) - 1},
+                .macro = list->back()});
+}
+
+}  // namespace macros

@@ -1,0 +1,362 @@
+// The macro store of the five mouse families, without a window: locators
+// into the family's list and folder files, the save, and the list
+// operations with their refusals, each checked in the family's list file.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "macros/MacroByteCode.h"
+#include "macros/MacroStore.h"
+#include "macros/MacroTraits.h"
+#include "storage/DataFileManager.h"
+#include "storage/MacroFiles.h"
+#include "tests/storage/StorageTestSupport.h"
+#include "tests/support/NamedCases.h"
+
+namespace {
+
+using namespace storagetest;
+using base::CWideString;
+using macros::MacroChange;
+using macros::MacroChangeKind;
+using macros::MacroLocator;
+using macros::MacroStore;
+
+struct FamilyCase : testsupport::NamedCase {
+  DeviceFamily family;
+};
+
+const FamilyCase kListFamilies[] = {
+    {{"T2W"}, DeviceFamily::T2W},   {{"T2W_Driver"}, DeviceFamily::T2W_Driver}, {{"N8PA"}, DeviceFamily::N8PA},
+    {{"N8PC"}, DeviceFamily::N8PC}, {{"N8RB"}, DeviceFamily::N8RB},
+};
+
+constexpr MacroLocator kNone{};
+MacroLocator At(int index, std::u16string_view file = {}) { return {.file = CWideString(file), .index = index}; }
+
+class MacroStoreTest : public StorageTest, public ::testing::WithParamInterface<FamilyCase> {
+ protected:
+  DeviceFamily Fam() const { return GetParam().family; }
+  const macros::MacroTraits& Traits() const { return macros::TraitsOf(Fam()); }
+  MacroFileRecord Fields() const { return MacroFileRecord::Of(Fam()); }
+  MacroList& List() const { return MacroListOf(Fam()); }
+  MacroFolderMap& Map() const { return *MacroFolderMapOf(Fam()); }
+  fs::path ListPath() const { return userFolder_ / P(ListFile(Fam())); }
+  fs::path FolderPath(const char* file) const { return userFolder_ / P(Folder(Fam())) / file; }
+
+  Bytes Rec(std::u16string_view name, const Bytes& data) const {
+    return Record(name, data, Fields().nameSize, Fields().dataSize);
+  }
+  // Bytes of a small macro in the family's byte code: press A, wait, release A.
+  Bytes Code() const {
+    const std::vector<macros::MacroRow> rows = {{0x82, 0x04}, {0xFE, 48}, {0x02, 0x04}};
+    return macros::EncodeMacroBytes(Traits(), rows, {});
+  }
+  // The list holds these macros, the first one in the device at 289.
+  void Hold(std::initializer_list<std::u16string_view> names) {
+    List().clear();
+    for (std::u16string_view name : names) List().push_back(Macro(name, Code()));
+    if (!List().empty()) List().front()->deviceIndex = 289;
+  }
+  std::vector<CWideString> Names() const {
+    std::vector<CWideString> names;
+    for (const MacroEntryPtr& entry : List()) names.push_back(entry->name);
+    return names;
+  }
+  Bytes ListFileBytes() const { return ReadBytes(ListPath()); }
+  Bytes ListFileOf(std::initializer_list<std::u16string_view> names) const {
+    Bytes all;
+    for (std::u16string_view name : names) {
+      const Bytes record = Rec(name, Code());
+      all.insert(all.end(), record.begin(), record.end());
+    }
+    return all;
+  }
+
+  MacroStore store_{macros::TraitsOf(GetParam().family)};
+};
+
+// ---------------------------------------------------------------------------
+// Locators and the save
+
+TEST_P(MacroStoreTest, ALocatorFindsItsListAndEntryAndNeverMakesAFolderFile) {
+  Hold({u"One", u"Two"});
+  Map()[u"Keys.hex"] = {Macro(u"Fold", Code())};
+  EXPECT_EQ(store_.ListOf(kNone), &List());
+  EXPECT_EQ(store_.Find(At(1)), List()[1].get());
+  EXPECT_EQ(store_.Find(At(2)), nullptr);
+  EXPECT_EQ(store_.Find(At(-1)), nullptr);
+  EXPECT_EQ(store_.Find(At(0, u"Keys.hex")), Map()[u"Keys.hex"][0].get());
+  // The key is exact: another case or no extension is another file.
+  EXPECT_EQ(store_.ListOf(At(0, u"keys.hex")), nullptr);
+  EXPECT_EQ(store_.ListOf(At(0, u"Keys")), nullptr);
+  EXPECT_EQ(Map().size(), 1u);
+}
+
+TEST_P(MacroStoreTest, SaveWritesTheListFileOrTheFolderFileInTheFamilysSubFolder) {
+  Hold({u"One", u"Two"});
+  Map()[u"Keys.hex"] = {Macro(u"Fold", Code())};
+  ASSERT_TRUE(store_.Save(kNone));
+  EXPECT_EQ(ListFileBytes(), ListFileOf({u"One", u"Two"}));
+  ASSERT_TRUE(store_.Save(At(0, u"Keys.hex")));
+  EXPECT_EQ(ReadBytes(FolderPath("Keys.hex")), Rec(u"Fold", Code()));
+  // A file the map does not hold is not made.
+  EXPECT_FALSE(store_.Save(At(0, u"None.hex")));
+  EXPECT_FALSE(fs::exists(FolderPath("None.hex")));
+  EXPECT_EQ(Map().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// New
+
+TEST_P(MacroStoreTest, NewMacroIsAppendedOutsideTheDeviceAndSaved) {
+  Hold({u"One"});
+  const MacroChange change = store_.NewMacro(u"Fire");
+  EXPECT_EQ(change.kind, MacroChangeKind::Added);
+  EXPECT_EQ(change.at, At(1));
+  ASSERT_EQ(List().size(), 2u);
+  EXPECT_EQ(change.macro, List()[1]);
+  EXPECT_EQ(List()[1]->deviceIndex, -1);
+  EXPECT_FALSE(change.notSaved);
+  // An N8Px macro starts as its closing 00, a T2W one empty: in the file
+  // both give a data field of zeros.
+  const Bytes empty = Traits().group == macros::MacroGroup::N8Px ? Bytes{0x00} : Bytes{};
+  EXPECT_EQ(List()[1]->data, empty);
+  EXPECT_EQ(ListFileBytes(), Concat({Rec(u"One", Code()), Rec(u"Fire", {})}));
+}
+
+struct NameCase : testsupport::NamedCase {
+  std::u16string text;
+  bool taken;
+};
+
+class MacroStoreNames : public MacroStoreTest {};
+
+// Names are compared exactly; an empty or blank name would be dropped at
+// the next load, so it is refused like a taken one.
+TEST_P(MacroStoreNames, NewAndRenameRefuseTakenAndBlankNamesAndWriteNothing) {
+  static const NameCase kNames[] = {
+      {{"SameName"}, u"Fire", true}, {{"OtherCase"}, u"fire", false}, {{"Empty"}, u"", true},
+      {{"Blanks"}, u"  ", true},     {{"Tab"}, u"\t", true},          {{"Spaced"}, u" Fire ", false},
+  };
+  for (const NameCase& c : kNames) {
+    SCOPED_TRACE(c.name);
+    Hold({u"Fire", u"Ice"});
+    fs::remove(ListPath());
+    const MacroChange added = store_.NewMacro(CWideString(c.text));
+    EXPECT_EQ(added.Changed(), !c.taken);
+    EXPECT_EQ(List().size(), c.taken ? 2u : 3u);
+    EXPECT_EQ(fs::exists(ListPath()), !c.taken);
+
+    Hold({u"Fire", u"Ice"});
+    fs::remove(ListPath());
+    const MacroChange renamed = store_.RenameMacro(At(1), CWideString(c.text));
+    EXPECT_EQ(renamed.kind, c.taken ? MacroChangeKind::None : MacroChangeKind::Renamed);
+    EXPECT_EQ(List()[1]->name, c.taken ? CWideString(u"Ice") : CWideString(c.text));
+    EXPECT_EQ(fs::exists(ListPath()), !c.taken);
+  }
+}
+
+TEST_P(MacroStoreTest, NewMacroInAFolderFileChecksEveryFileOfTheFamily) {
+  Map()[u"A.hex"] = {Macro(u"Fire", Code())};
+  Map()[u"B.hex"] = {};
+  EXPECT_FALSE(store_.NewMacro(u"Fire", u"B.hex").Changed());
+  EXPECT_FALSE(store_.NewMacro(u"Ice", u"None.hex").Changed());
+  EXPECT_EQ(Map().size(), 2u);
+  const MacroChange change = store_.NewMacro(u"Ice", u"B.hex");
+  EXPECT_EQ(change.at, At(0, u"B.hex"));
+  EXPECT_EQ(fs::file_size(FolderPath("B.hex")), Fields().RecordSize());
+  EXPECT_TRUE(List().empty());
+}
+
+TEST_P(MacroStoreTest, AChangeTheStorageLayerRefusesToSaveStaysInMemoryAndSaysSo) {
+  Hold({u"One"});
+  ASSERT_TRUE(store_.Save(kNone));
+  const CWideString listFile = *UserFolderPath(u"\\", CWideString(ListFile(Fam())));
+  MarkListFileUnreadable(listFile);
+  const MacroChange change = store_.NewMacro(u"Two");
+  MarkListFileReadable(listFile);
+  EXPECT_EQ(change.kind, MacroChangeKind::Added);
+  EXPECT_TRUE(change.notSaved);
+  EXPECT_EQ(List().size(), 2u);
+  EXPECT_EQ(ListFileBytes(), ListFileOf({u"One"}));
+}
+
+// ---------------------------------------------------------------------------
+// Rename and delete
+
+TEST_P(MacroStoreTest, RenameKeepsTheEntryAndItsPlace) {
+  Hold({u"One", u"Two"});
+  const MacroEntryPtr two = List()[1];
+  const MacroChange change = store_.RenameMacro(At(1), u"Fire");
+  EXPECT_EQ(change.kind, MacroChangeKind::Renamed);
+  EXPECT_EQ(change.at, At(1));
+  EXPECT_EQ(change.macro, two);
+  EXPECT_EQ(List()[1], two);
+  EXPECT_EQ(ListFileBytes(), ListFileOf({u"One", u"Fire"}));
+}
+
+TEST_P(MacroStoreTest, RenameToItsOwnNameOrOfNoMacroChangesAndWritesNothing) {
+  Hold({u"One", u"Two"});
+  EXPECT_FALSE(store_.RenameMacro(At(1), u"Two").Changed());
+  EXPECT_FALSE(store_.RenameMacro(At(2), u"Fire").Changed());
+  EXPECT_FALSE(store_.RenameMacro(At(0, u"None.hex"), u"Fire").Changed());
+  EXPECT_EQ(Names(), (std::vector<CWideString>{u"One", u"Two"}));
+  EXPECT_FALSE(fs::exists(ListPath()));
+}
+
+TEST_P(MacroStoreTest, DeleteTakesTheEntryOutAndHandsItBackForTheDevice) {
+  Hold({u"One", u"Two", u"Three"});
+  const MacroEntryPtr one = List()[0];
+  const MacroChange change = store_.DeleteMacro(At(0));
+  EXPECT_EQ(change.kind, MacroChangeKind::Removed);
+  EXPECT_EQ(change.at, At(0));
+  // Still the device's entry, address and all.
+  EXPECT_EQ(change.macro, one);
+  EXPECT_EQ(change.macro->deviceIndex, 289);
+  EXPECT_EQ(Names(), (std::vector<CWideString>{u"Two", u"Three"}));
+  EXPECT_EQ(ListFileBytes(), ListFileOf({u"Two", u"Three"}));
+  EXPECT_FALSE(store_.DeleteMacro(At(2)).Changed());
+  EXPECT_FALSE(store_.DeleteMacro(kNone).Changed());
+  EXPECT_EQ(List().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Export and import
+
+TEST_P(MacroStoreTest, AnExportedListImportsAsTheWholeListNoneOfItInTheDevice) {
+  Hold({u"One", u"Two"});
+  const fs::path exported = folders_.Root() / "export" / "list.hex";
+  fs::create_directories(exported.parent_path());
+  ASSERT_TRUE(store_.ExportMacroList(W(exported)));
+  EXPECT_EQ(ReadBytes(exported), ListFileOf({u"One", u"Two"}));
+
+  Hold({u"Other"});
+  const MacroChange change = store_.ImportMacroList(W(exported));
+  EXPECT_EQ(change.kind, MacroChangeKind::Replaced);
+  EXPECT_FALSE(change.notSaved);
+  EXPECT_EQ(Names(), (std::vector<CWideString>{u"One", u"Two"}));
+  for (const MacroEntryPtr& entry : List()) EXPECT_EQ(entry->deviceIndex, -1);
+  EXPECT_EQ(ListFileBytes(), ListFileOf({u"One", u"Two"}));
+}
+
+struct ForeignFile : testsupport::NamedCase {
+  // The file's length in records of the family, plus extra bytes; none: no file.
+  int records;
+  int extra;
+};
+
+class MacroStoreForeignFiles : public MacroStoreTest {};
+
+// A short or foreign file would leave the list empty and save it: both
+// imports leave the list and its file as they were.
+TEST_P(MacroStoreForeignFiles, ImportsOfFilesOfNoWholeRecordsChangeNothing) {
+  static const ForeignFile kFiles[] = {
+      {{"Missing"}, -1, 0}, {{"Empty"}, 0, 0}, {{"ShorterThanARecord"}, 0, 10},
+      {{"OneByteShort"}, 1, -1}, {{"ARecordAndABit"}, 1, 1},
+  };
+  for (const ForeignFile& f : kFiles) {
+    SCOPED_TRACE(f.name);
+    Hold({u"One"});
+    ASSERT_TRUE(store_.Save(kNone));
+    const fs::path path = folders_.Root() / "foreign.hex";
+    fs::remove(path);
+    if (f.records >= 0) {
+      Bytes bytes;
+      for (int i = 0; i < f.records; ++i) bytes = Concat({bytes, Rec(u"Fire", Code())});
+      bytes.resize(static_cast<size_t>(static_cast<long>(bytes.size()) + f.extra), 0x41);
+      WriteBytes(path, bytes);
+    }
+    EXPECT_FALSE(store_.ImportMacroList(W(path)).Changed());
+    EXPECT_FALSE(store_.ImportSingleMacro(W(path)).Changed());
+    EXPECT_EQ(Names(), (std::vector<CWideString>{u"One"}));
+    EXPECT_EQ(ListFileBytes(), ListFileOf({u"One"}));
+  }
+}
+
+TEST_P(MacroStoreTest, ASingleMacroComesBackAtTheEndCutByTheFamilysTrimCode) {
+  Hold({u"One", u"Two"});
+  const fs::path single = folders_.Root() / "single.hex";
+  ASSERT_TRUE(store_.ExportSingleMacro(At(0), W(single)));
+  EXPECT_EQ(ReadBytes(single), Rec(u"One", Code()));
+
+  // The name may be taken: imports are not compared.
+  const MacroChange change = store_.ImportSingleMacro(W(single));
+  EXPECT_EQ(change.kind, MacroChangeKind::Added);
+  EXPECT_EQ(change.at, At(2));
+  EXPECT_EQ(Names(), (std::vector<CWideString>{u"One", u"Two", u"One"}));
+  EXPECT_EQ(List()[2]->deviceIndex, -1);
+  // The driver variant keeps the whole field; the others keep their code.
+  Bytes kept = Code();
+  if (Traits().singleImportTrim == kMacroKeepWhole) kept.resize(Fields().dataSize, 0);
+  EXPECT_EQ(List()[2]->data, kept);
+  EXPECT_EQ(ListFileBytes(), ListFileOf({u"One", u"Two", u"One"}));
+}
+
+TEST_P(MacroStoreTest, ASingleMacroWithoutANameComesInAsABlank) {
+  Hold({});
+  const fs::path single = folders_.Root() / "noname.hex";
+  WriteBytes(single, Rec(u"", Code()));
+  ASSERT_TRUE(store_.ImportSingleMacro(W(single)).Changed());
+  ASSERT_EQ(List().size(), 1u);
+  EXPECT_EQ(List()[0]->name, CWideString(u" "));
+}
+
+TEST_P(MacroStoreTest, SingleExportOfNoMacroWritesNoFile) {
+  Hold({u"One"});
+  const fs::path single = folders_.Root() / "none.hex";
+  EXPECT_FALSE(store_.ExportSingleMacro(At(1), W(single)));
+  EXPECT_FALSE(store_.ExportSingleMacro(kNone, W(single)));
+  EXPECT_FALSE(fs::exists(single));
+}
+
+TEST_P(MacroStoreTest, ASingleMacroImportsIntoAFolderFile) {
+  Map()[u"Keys.hex"] = {};
+  const fs::path single = folders_.Root() / "single.hex";
+  WriteBytes(single, Rec(u"Fire", Code()));
+  const MacroChange change = store_.ImportSingleMacro(W(single), u"Keys.hex");
+  EXPECT_EQ(change.at, At(0, u"Keys.hex"));
+  EXPECT_EQ(ReadBytes(FolderPath("Keys.hex")), Rec(u"Fire", Code()));
+  EXPECT_FALSE(store_.ImportSingleMacro(W(single), u"None.hex").Changed());
+  EXPECT_EQ(Map().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListFamilies, MacroStoreTest, ::testing::ValuesIn(kListFamilies), testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(ListFamilies, MacroStoreNames, ::testing::ValuesIn(kListFamilies), testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(ListFamilies, MacroStoreForeignFiles, ::testing::ValuesIn(kListFamilies),
+                         testsupport::CaseName());
+
+// ---------------------------------------------------------------------------
+// Files of another family: the record size decides.
+
+struct CrossCase : testsupport::NamedCase {
+  DeviceFamily from;
+  DeviceFamily into;
+  bool taken;
+};
+
+class MacroStoreCrossImport : public StorageTest, public ::testing::WithParamInterface<CrossCase> {};
+
+TEST_P(MacroStoreCrossImport, ASingleMacroOfAnotherFamilyComesInOnlyWithRecordsOfTheSameSize) {
+  const CrossCase& c = GetParam();
+  const MacroFileRecord from = MacroFileRecord::Of(c.from);
+  const fs::path single = folders_.Root() / "other.hex";
+  WriteBytes(single, Record(u"Fire", {0xFD, 0x01, 0x82, 0x04, 0xFC, 0x00}, from.nameSize, from.dataSize));
+  MacroStore store(macros::TraitsOf(c.into));
+  EXPECT_EQ(store.ImportSingleMacro(W(single)).Changed(), c.taken);
+  EXPECT_EQ(store.ImportMacroList(W(single)).Changed(), c.taken);
+  EXPECT_EQ(MacroListOf(c.into).size(), c.taken ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MacroStoreCrossImport,
+                         ::testing::Values(CrossCase{{"N8PAIntoN8PC"}, DeviceFamily::N8PA, DeviceFamily::N8PC, true},
+                                           CrossCase{{"N8PCIntoN8PA"}, DeviceFamily::N8PC, DeviceFamily::N8PA, true},
+                                           CrossCase{{"N8RBIntoN8PA"}, DeviceFamily::N8RB, DeviceFamily::N8PA, false},
+                                           CrossCase{{"T2WIntoN8PC"}, DeviceFamily::T2W, DeviceFamily::N8PC, false},
+                                           CrossCase{{"T2WIntoT2W_Driver"}, DeviceFamily::T2W,
+                                                     DeviceFamily::T2W_Driver, false}),
+                         testsupport::CaseName());
+
+}  // namespace
