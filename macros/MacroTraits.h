@@ -1,7 +1,7 @@
 #pragma once
 // What differs between the macro windows of the six families, in one table:
 // the byte-code group, the loop options and the values they stand for, the
-// limits of the panel and step-dialog fields, the recorder's room, the
+// limits of the panel and step-dialog fields, the recorder's rules, the
 // record button's pictures and the trace lines. Names, files and folders
 // come from the family table (device/Families.h), record field sizes from
 // MacroFileRecord (storage/MacroFiles.h); nothing here repeats them.
@@ -159,6 +159,7 @@ inline constexpr MacroTraits kKeyboard = {
     .recorderDelay = {.code = input::kKeyboardDelayCode, .fieldUnitMs = 1, .capMs = 65535, .stepMs = 1},
     .recorderBalances = false,
     .recorderRoom = 144,
+    // One window, no folder panel: both kinds alike.
     .recorderRooms = {{{{{2, 7}, {4, 7}, {3, 7}, {3, 7}}}, {{{2, 7}, {4, 7}, {3, 7}, {3, 7}}}}},
     .iconStrip = u"macroicons.png",
     .recordImage = u"recbtn_dn.png",

@@ -380,6 +380,25 @@ TEST_F(MacroRecorderRoom, ADroppedEventLeavesNoDelayRow) {
   EXPECT_EQ(rows.size() % 2, 1u) << "event, then delay and event";
 }
 
+// A fixed delay keeps to the family's rule too: a negative field gives no
+// pause, a T2W field of 300 (2400 ms) the cap.
+TEST_F(MacroRecorderRoom, AFixedDelayIsBoundedLikeAMeasuredOne) {
+  const struct {
+    DeviceFamily family;
+    int64_t field;
+    int32_t delay;
+  } cases[] = {{DeviceFamily::N8PA, -5, 0}, {DeviceFamily::R4K, -1, 0}, {DeviceFamily::T2W, 300, 2040},
+               {DeviceFamily::N8RB, 70000, 65534}};
+  for (const auto& c : cases) {
+    Recording w(c.family, 488);
+    w.Start(RecordedDelayMode::Fixed, c.field);
+    Down(kVkA);
+    Up(kVkA);
+    ASSERT_EQ(w.recorder.Rows().size(), 3u);
+    EXPECT_EQ(w.recorder.Rows()[1].value, c.delay) << static_cast<int>(c.family);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Counting and balancing
 
