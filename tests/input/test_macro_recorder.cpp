@@ -50,6 +50,16 @@ void Click() {
   platform::DispatchMouseEvent(platform::WM_LBUTTONUP);
 }
 void Wait(uint64_t ms) { platform::AdvanceVirtualClock(ms); }
+// Presses and releases A by turns: one key row each.
+void PressAndReleaseA(size_t events) {
+  for (size_t i = 0; i < events; ++i) {
+    if (i % 2 == 0) {
+      Down(kVkA);
+    } else {
+      Up(kVkA);
+    }
+  }
+}
 
 // Records what reaches the hooks older than the recorder's.
 class OlderHooks {
@@ -231,13 +241,7 @@ TEST_P(MacroRecorderFamily, BalancingTakesOutOnlyThePressOfTheKeyStillHeld) {
 
 TEST_P(MacroRecorderFamily, TheRoomCheckDropsEveryEventPastTheWindowsLimit) {
   w->Start();
-  for (size_t i = 0; i < C().keyRowsTaken + 4; ++i) {
-    if (i % 2 == 0) {
-      Down(kVkA);
-    } else {
-      Up(kVkA);
-    }
-  }
+  PressAndReleaseA(C().keyRowsTaken + 4);
   EXPECT_EQ(RowsNow().size(), C().keyRowsTaken);
   EXPECT_EQ(w->recorder.CurrentState(), MacroRecorder::State::Recording) << "a full macro does not end a recording";
   const auto& counts = w->recorder.Counts();
@@ -330,13 +334,7 @@ class MacroRecorderRoom : public ::testing::Test {
   void TearDown() override { platform::UseVirtualClock(false); }
   static size_t KeyRowsTaken(Recording& w, MacroWindowKind window) {
     w.Start(RecordedDelayMode::None, 0, window);
-    for (int i = 0; i < 300; ++i) {
-      if (i % 2 == 0) {
-        Down(kVkA);
-      } else {
-        Up(kVkA);
-      }
-    }
+    PressAndReleaseA(300);
     return w.recorder.Rows().size();
   }
 };
@@ -367,13 +365,7 @@ TEST_F(MacroRecorderRoom, TheKeyboardWindowsFixedPartFollowsItsLoopMode) {
 TEST_F(MacroRecorderRoom, ADroppedEventLeavesNoDelayRow) {
   Recording w(DeviceFamily::N8PA, 224);
   w.Start(RecordedDelayMode::Measured);
-  for (int i = 0; i < 200; ++i) {
-    if (i % 2 == 0) {
-      Down(kVkA);
-    } else {
-      Up(kVkA);
-    }
-  }
+  PressAndReleaseA(200);
   const Rows rows = w.recorder.Rows();
   ASSERT_FALSE(rows.empty());
   EXPECT_NE(rows.back().code, 0xFE) << "no delay row without its event";
