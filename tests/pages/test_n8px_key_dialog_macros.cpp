@@ -5,7 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,35 @@ class N8PxKeyDialogMacros : public N8PxControlTest, public ::testing::WithParamI
     return names;
   }
 
+  // The emulator's call log of the family since the last clear, a line per call.
+  std::vector<std::string> CallLines() {
+    std::string log(1 << 20, '\0');
+    const int32_t length = EMU(F(), emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
+    log.resize(static_cast<size_t>(std::min<int32_t>(length, static_cast<int32_t>(log.size()) - 1)));
+    std::istringstream text(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+  // How the call log names this (the UI) thread: "thread=N".
+  std::string ThisThreadInCallLog() {
+    ClearCalls();
+    EXPECT_TRUE(DLLFunctionManager::GetInstance().OpenDevice(F()));
+    const std::vector<std::string> lines = CallLines();
+    ClearCalls();
+    if (lines.empty()) return {};
+    const size_t at = lines.back().find("thread=");
+    return at == std::string::npos ? std::string() : lines.back().substr(at, lines.back().find(' ', at) - at);
+  }
+  // The log lines of the macro and binding calls since the last clear.
+  std::vector<std::string> MacroCallLines() {
+    std::vector<std::string> lines;
+    for (std::string& line : CallLines()) {
+      if (line.find("_Macro_") != std::string::npos) lines.push_back(line + " ");
+    }
+    return lines;
+  }
+
   // Opens the dialog from the button's caption on the page, chooses the
   // second standard assignment there and confirms it.
   void ChooseStandardFor(int32_t button) {
@@ -93,9 +124,17 @@ class N8PxKeyDialogMacros : public N8PxControlTest, public ::testing::WithParamI
 TEST_P(N8PxKeyDialogMacros, AMacroOnlyTheEditedButtonPlayedLeavesTheMouse) {
   OpenPage();
   ASSERT_EQ(View().deviceMacroSlots.size(), 2u);
-  ClearCalls();
+  const std::string uiThread = ThisThreadInCallLog();
+  ASSERT_FALSE(uiThread.empty());
+  EMU(F(), emu_clear_overlaps)();
 
   ChooseStandardFor(kSolo);
+
+  // The dialog's macro calls ran on the device worker, never two at once.
+  const std::vector<std::string> calls = MacroCallLines();
+  EXPECT_FALSE(calls.empty());
+  for (const std::string& line : calls) EXPECT_EQ(line.find(uiThread + " "), std::string::npos) << line;
+  EXPECT_EQ(EMU(F(), emu_overlap_count)(), 0);
 
   EXPECT_EQ(MouseMacroNames(), (std::vector<std::string>{"kept"}));
   EXPECT_NE(Shown(kSolo).type, kN8PxMacroBindingType);
