@@ -40,6 +40,14 @@ struct MouseMacro {
 
 constexpr size_t kButtons = 6;
 
+// The name of a case of (mouse, behaviour): "<mouse>_<behaviour>".
+struct PairName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+  }
+};
+
 const char* ResultName(MacroSyncResult r) {
   switch (r) {
     case MacroSyncResult::Done: return "Done";
@@ -253,9 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Mice, N8PxLengthCheck,
                          ::testing::Combine(::testing::Values(kN8PA, kN8PC, kN8RB),
                                             ::testing::Values(CheckRefusal{"Refused", false},
                                                               CheckRefusal{"DeviceFull", true})),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         PairName());
 
 TEST_P(N8PxMacroSync, AMacroNotOnTheMouseIsNeitherReplacedRemovedNorRenamed) {
   PutMacros({{u"a", kA}});
@@ -522,9 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
                           ReleaseCase{"AnotherButtonPlaysIt", true, false, false, MacroSyncResult::StillUsed, 2},
                           ReleaseCase{"TheDeleteIsRefused", false, true, false, MacroSyncResult::Refused, 2},
                           ReleaseCase{"NoMacroThere", false, false, true, MacroSyncResult::NotOnDevice, 2})),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    PairName());
 
 // --- Terminating a recording's bytes ------------------------------------------
 
