@@ -12,7 +12,8 @@
 // so it runs on the device worker: in a DeviceWork job the panel queues, or
 // while the dialog waits for it (pages::RunDeviceWorkAndWait). The UI thread
 // reads what a job changed only after the job's end. The N8PxMacroSync
-// constructor may run on any thread.
+// constructor may run on any thread. Every family given is an N8Px family;
+// another aborts (N8PxViewOf).
 
 #include <cstdint>
 
