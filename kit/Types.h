@@ -136,7 +136,7 @@ inline constexpr char16_t kValueChanging[] = u"valuechanging";
 inline constexpr char16_t kTextChanged[] = u"textchanged";
 inline constexpr char16_t kSetFocus[] = u"setfocus";
 inline constexpr char16_t kKillFocus[] = u"killfocus";
-// Return reached a focused edit: the window took it for no default button.
+// Return reached a focused edit (no default button of the window took it).
 inline constexpr char16_t kReturn[] = u"return";
 inline constexpr char16_t kMenu[] = u"menu";
 inline constexpr char16_t kMouseEnter[] = u"mouseenter";

@@ -144,9 +144,11 @@ inline constexpr std::u16string_view kMacroRecordingNotification = u"MacroRecord
 // Tells the main window, at once, that a recording started (once its hooks
 // are installed) or stopped (once they are removed, before the recording's
 // own device job is queued; also when a panel goes while it records). While
-// any recording runs, device changes and library reports wait and queued
-// device jobs start not: nothing reads or writes a device under the user's
-// recorded clicks, and each waiting change is handled once after the stop.
+// any recording runs, device changes and library reports wait and no queued
+// device job starts (one waited for with RunDeviceWorkAndWait waits too):
+// nothing reads or writes a device under the user's recorded clicks. After
+// the last stop each waiting change is handled once and the jobs run in the
+// order they were asked for. A stop of no running recording counts nothing.
 // UI thread.
 void SendMacroRecording(kit::CPaintManagerUI* manager, bool recording);
 
