@@ -281,8 +281,9 @@ TEST_F(DeviceCallbackTest, TheN8PAResetReportReachesItsHandlerOnTheUiThread) {
 class RecordingHoldTest : public DeviceCallbackTest {
  protected:
   void Record(bool recording) { pages::SendMacroRecording(&frame_->GetPaintManager(), recording); }
-  // Gives the libraries' threads and the window time to do what they would.
+  // Gives the window, and the threads it would start, time to do what they would.
   static void Settle() {
+    kit::UiLoop::Instance().PumpUntilIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kit::UiLoop::Instance().PumpUntilIdle();
   }
@@ -353,6 +354,25 @@ TEST_F(RecordingHoldTest, WritesAndPanelWorkAskedForDuringARecordingRunAfterItsS
   std::vector<std::string> jobs;
   std::copy_if(ran.begin(), ran.end(), std::back_inserter(jobs), [](const std::string& l) { return !l.starts_with("msg:"); });
   EXPECT_THAT(jobs, ElementsAre("apply:N8PA:7", "work:N8PC:worker", "done:N8PC:ui", "apply:N8PA:8"));
+}
+
+// A job already running when the recording starts runs to its end (the
+// library is inside it); the next one waits for the stop.
+TEST_F(RecordingHoldTest, AJobRunningWhenARecordingStartsEndsAndTheNextWaitsForTheStop) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  gate_.Close();
+  RequestWrite(DeviceFamily::N8PA, 1);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:1"); }));
+  Record(true);
+  RequestWrite(DeviceFamily::N8PA, 2);
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002:worker"); }));
+  Settle();
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:1"));
+  Record(false);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->DeviceWorkerIdle() && log_.Lines("apply:").size() == 2; }));
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:1", "apply:N8PA:2"));
 }
 
 struct RecordingCountCase : testsupport::NamedCase {
