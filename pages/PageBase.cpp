@@ -238,6 +238,16 @@ void RunDeviceWorkAndWait(kit::CPaintManagerUI* manager, DeviceFamily family, st
   kit::UiLoop::Instance().RunUntil([finished] { return *finished; });
 }
 
+void SendMacroRecording(kit::CPaintManagerUI* manager, bool recording) {
+  if (manager == nullptr) return;
+  kit::TNotifyUI msg;
+  msg.type = base::CWideString(kMacroRecordingNotification);
+  msg.wParam = recording ? 1 : 0;
+  // At once: a stop is counted before the job the recording queues next,
+  // and a start before any device change the hooks' events could follow.
+  manager->SendNotification(msg);
+}
+
 void PageBase::SendWrite(int32_t op, int32_t arg, const base::CWideString& path) {
   SendWriteRequest(GetManager(), WriteRequest{.family = family_, .op = op, .arg = arg, .path = path});
 }

@@ -123,6 +123,8 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // page changes.
   void ReportRefusedWrite(const WriteRequest& request) override;
   void ReportRefusedWrite(const std::function<void()>& readBack, const std::function<void()>& show) override;
+  // `connected`, as the last read, removal check or connection error left it.
+  bool DeviceConnected() const override { return connected == 1; }
   // The sub-panel for a tag of the page's layout (compared without case); an
   // empty container in its place while nobody registered its class; none for
   // a tag the page does not know.

@@ -1,7 +1,8 @@
 #pragma once
 // What the device operation tests share: the emulated devices beside the
-// test program, reset before every test, their call logs and controls, and
-// a way to stand in for one entry point for a while.
+// test program, reset before every test, their call logs and controls (the
+// caller's thread in them: tests/support/CallLogThreads.h), and a way to
+// stand in for one entry point for a while.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "device/DLLFunctionManager.h"
 #include "device/SettingsBuffers.h"
 #include "platform/Library.h"
+#include "tests/support/CallLogThreads.h"
 #include "tests/support/ScopedUserFolders.h"
 #include "vendor/EmuControl.h"
 

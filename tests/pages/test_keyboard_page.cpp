@@ -473,7 +473,7 @@ TEST_F(KeyboardPageTest, AnExportThenAnImportRoundTripThroughTheProgramsFileDial
   });
   const std::vector<uint8_t> exported = KeyboardImage();
   Open();
-  const std::string uiThread = ThisThreadInCallLog();
+  const std::string uiThread = testsupport::ThisThreadInCallLog(kR4K);
   ASSERT_FALSE(uiThread.empty());
   ClearCalls();
   platform::ScriptedFileDialogs dialogs;
@@ -507,20 +507,20 @@ TEST_F(KeyboardPageTest, AnExportThenAnImportRoundTripThroughTheProgramsFileDial
   // Every call of both ran on the worker.
   const std::vector<std::string> calls = CallLines();
   EXPECT_GE(calls.size(), 4u);
-  for (const std::string& line : calls) EXPECT_NE(ThreadOf(line), uiThread) << line;
+  for (const std::string& line : calls) EXPECT_NE(testsupport::ThreadOfCallLine(line), uiThread) << line;
 }
 
 TEST_F(KeyboardPageTest, AResetGivesTheKeyboardTheDefaultImageFromTheWorker) {
   PatchKeyboard([](std::vector<uint8_t>& image) { image[ProfileOffset(0) + 0x09] = 0x22; });
   Open();
-  const std::string uiThread = ThisThreadInCallLog();
+  const std::string uiThread = testsupport::ThisThreadInCallLog(kR4K);
   ASSERT_FALSE(uiThread.empty());
   ClearCalls();
   ClickAndSettle(u"reset_data_R4K");
   EXPECT_EQ(Calls("Device_WriteEEpromData"), 1);
   EXPECT_EQ(KeyboardImage()[ProfileOffset(0) + 0x09], 0x09);
   EXPECT_EQ(driver_->Image(u"KB_09"), u"Image\\key_normal.png") << "read again";
-  for (const std::string& line : CallLines()) EXPECT_NE(ThreadOf(line), uiThread) << line;
+  for (const std::string& line : CallLines()) EXPECT_NE(testsupport::ThreadOfCallLine(line), uiThread) << line;
   EXPECT_THAT(warnings_, IsEmpty());
 }
 
