@@ -119,25 +119,8 @@ class T2WMacroSyncBase : public DeviceOpsTest {
     return layout;
   }
   Triple Memory(size_t profile, size_t button) const { return Bytes(*View().buttonTables[profile][button]); }
-  Triple Mouse(int32_t profile, int32_t button) const {
-    uint8_t t = 0, b1 = 0, b2 = 0;
-    EXPECT_EQ(form_.family == DeviceFamily::T2W ? Dll().Call_Device_Get_Pro_File_Data_T2W(profile, button, &t, &b1, &b2)
-                                                : Dll().Call_Device_Get_Pro_File_Data_T2W_Driver(profile, button, &t, &b1, &b2),
-              0);
-    return {t, b1, b2};
-  }
-  // The name and first data bytes of the mouse's macro at the address; "-" for none.
-  std::string MouseMacro(int32_t address) const {
-    std::array<uint8_t, T2W_MACRO_NAME_BUFFER_SIZE> name{};
-    std::vector<uint8_t> data(T2W_DRIVER_MACRO_DATA_SIZE);
-    const int32_t result = form_.family == DeviceFamily::T2W
-                               ? Dll().Call_Device_Get_Macro_Buffer_T2W(address, name.data(), data.data())
-                               : Dll().Call_Device_Get_Macro_Buffer_T2W_Driver(address, name.data(), data.data());
-    if (result != 0) return "-";
-    std::string text;
-    for (size_t i = 0; i + 1 < name.size() && name[i + 1] != 0; i += 2) text += static_cast<char>(name[i + 1]);
-    return text;
-  }
+  Triple Mouse(int32_t profile, int32_t button) const { return T2WMouseBinding(F(), profile, button); }
+  std::string MouseMacro(int32_t address) const { return T2WMouseMacroName(F(), address); }
   // The addresses the macro writes went to, in order.
   std::vector<int32_t> MacroWrites() const {
     std::vector<int32_t> addresses;
@@ -180,6 +163,17 @@ class T2WMacroSync : public T2WMacroSyncBase, public ::testing::WithParamInterfa
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, T2WMacroSync, kForms, testsupport::CaseName());
+
+// The same over each form and a table of cases.
+template <class Case>
+class T2WMacroSyncWith : public T2WMacroSyncBase, public ::testing::WithParamInterface<std::tuple<SyncForm, Case>> {
+ protected:
+  void SetUp() override {
+    T2WMacroSyncBase::SetUp();
+    SetUpForm(std::get<0>(this->GetParam()));
+  }
+};
+
 
 // --- The layout after each change ------------------------------------------------------
 
@@ -309,14 +303,7 @@ struct RefusalCase : testsupport::NamedCase {
   bool onB;  // the operation acts on B, else on A (grown to 120 bytes)
 };
 
-class T2WMacroRefusals : public T2WMacroSyncBase,
-                         public ::testing::WithParamInterface<std::tuple<SyncForm, RefusalCase>> {
- protected:
-  void SetUp() override {
-    T2WMacroSyncBase::SetUp();
-    SetUpForm(std::get<0>(GetParam()));
-  }
-};
+using T2WMacroRefusals = T2WMacroSyncWith<RefusalCase>;
 
 // A write the mouse refused is reported, not shown as done; every other
 // write of the sequence is made all the same.
@@ -430,14 +417,7 @@ struct KeepCase : testsupport::NamedCase {
   MacroSyncResult released;
 };
 
-class T2WButtonRelease : public T2WMacroSyncBase,
-                         public ::testing::WithParamInterface<std::tuple<SyncForm, KeepCase>> {
- protected:
-  void SetUp() override {
-    T2WMacroSyncBase::SetUp();
-    SetUpForm(std::get<0>(GetParam()));
-  }
-};
+using T2WButtonRelease = T2WMacroSyncWith<KeepCase>;
 
 // A button given a key: its old macro leaves the mouse only when no other
 // button of either profile plays it; the others keep their addresses.

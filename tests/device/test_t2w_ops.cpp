@@ -54,12 +54,7 @@ MacroEntryPtr MakeMacro(const Form& form, size_t size, std::u16string_view name)
 
 // The device's binding of a button: type, b1, b2.
 std::array<int, 3> DeviceBinding(const Form& form, int32_t profile, int32_t button) {
-  uint8_t t = 0, b1 = 0, b2 = 0;
-  const int32_t result = form.family == DeviceFamily::T2W
-                             ? Dll().Call_Device_Get_Pro_File_Data_T2W(profile, button, &t, &b1, &b2)
-                             : Dll().Call_Device_Get_Pro_File_Data_T2W_Driver(profile, button, &t, &b1, &b2);
-  EXPECT_EQ(result, 0);
-  return {t, b1, b2};
+  return T2WMouseBinding(form.family, profile, button);
 }
 std::array<int, 3> Memory(const ButtonBindingPtr& b) { return {b->type, b->b1, b->b2}; }
 

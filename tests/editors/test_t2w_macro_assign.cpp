@@ -66,17 +66,7 @@ class T2WMacroBase : public T2WDialogTest {
   }
 
   // The name of the macro the mouse holds at the address; "-" for none.
-  std::string DeviceMacroName(int32_t address) const {
-    std::array<uint8_t, 34> name{};
-    std::vector<uint8_t> data(4096);
-    const int32_t result = F() == DeviceFamily::T2W
-                               ? Dll().Call_Device_Get_Macro_Buffer_T2W(address, name.data(), data.data())
-                               : Dll().Call_Device_Get_Macro_Buffer_T2W_Driver(address, name.data(), data.data());
-    if (result != 0) return "-";
-    std::string text;
-    for (size_t i = 0; i + 1 < name.size() && name[i + 1] != 0; i += 2) text += static_cast<char>(name[i + 1]);
-    return text;
-  }
+  std::string DeviceMacroName(int32_t address) const { return deviceopstest::T2WMouseMacroName(F(), address); }
   size_t MacroWrites() const {
     return CountCalls(F(), "Device_Set_Macro_Buffer_" + code_.ToUtf8());
   }
