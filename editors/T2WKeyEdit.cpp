@@ -1,10 +1,7 @@
 #include "editors/T2WKeyEdit.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
-#include <vector>
 
 #include "device/T2WMacroSync.h"
 #include "kit/Controls.h"
