@@ -164,7 +164,7 @@ ButtonMacroChange ChangeButtonMacro(DeviceFamily family, EditedButton edited, co
   return change;
 }
 
-void ReadBackDeviceMacros(DeviceFamily family) {
+void ReadBackT2WDeviceMacros(DeviceFamily family) {
   const T2WView view = T2WViewOf(family);
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   view.deviceMacroSlots.clear();

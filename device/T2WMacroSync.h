@@ -75,6 +75,6 @@ ButtonMacroChange ChangeButtonMacro(DeviceFamily family, EditedButton edited, co
 // What a refused macro write is followed by: both binding tables and the
 // macros they play read again (the map emptied first), so the page shows
 // what the mouse holds.
-void ReadBackDeviceMacros(DeviceFamily family);
+void ReadBackT2WDeviceMacros(DeviceFamily family);
 
 }  // namespace device

@@ -135,7 +135,7 @@ bool T2WKeyEdit::ApplyAssignment() {
 
 void T2WKeyEdit::ReportRefusedMacroWrite() const {
   if (page_ == nullptr) return;
-  page_->ReportRefusedWrite([family = FamilyOfDialog()] { device::ReadBackDeviceMacros(family); }, {});
+  page_->ReportRefusedWrite([family = FamilyOfDialog()] { device::ReadBackT2WDeviceMacros(family); }, {});
 }
 
 }  // namespace editors

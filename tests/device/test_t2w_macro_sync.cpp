@@ -454,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(T2WMacroSync, TheReadBackTakesTheMousesBindingsAndMacros) {
   View().buttonTables[0][2]->type = 0;
   View().deviceMacroSlots.clear();
-  device::ReadBackDeviceMacros(F());
+  device::ReadBackT2WDeviceMacros(F());
   EXPECT_EQ(Memory(0, 2), OnMacro(form_.first));
   EXPECT_EQ(Offsets(), (Layout{{"A", 0}, {"B", 132}, {"C", 214}}));
   EXPECT_NE(View().deviceMacroSlots.at(form_.first), a) << "the mouse's own copy";
