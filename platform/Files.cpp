@@ -144,7 +144,8 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const base::CWideString& path
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return std::nullopt;
   // The reported size only sizes the buffer; reading goes on to the end, so
-  // a file that grows meanwhile still comes back whole up to the capacity.
+  // files whose size the kernel does not know (those of /proc) still come
+  // back whole.
   std::vector<uint8_t> bytes(std::min(capacity, st.st_size > 0 ? static_cast<size_t>(st.st_size) : size_t{4096}));
   size_t filled = 0;
   while (filled < capacity) {
