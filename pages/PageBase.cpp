@@ -334,7 +334,7 @@ ImageFile PageBase::ReadImageFile(const base::CWideString& path, std::vector<uin
 bool PageBase::WriteImageFile(const base::CWideString& path, std::span<const uint8_t> image) {
   if (WriteWholeFile(path, image.data(), image.size())) return true;
   // A full disk, a file-size limit, a folder the user may not write to.
-  ShowWarning(kFileNotSavedText, path);
+  ShowWarning(kFileNotSavedText, platform::PathForDisplay(path));
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "platform/Folders.h"
+#include "platform/Path.h"
 
 namespace platform {
 namespace {
@@ -30,7 +31,7 @@ LibraryHandle LoadLibrary(const base::CWideString& bareName) {
   // search path; without a known program folder nothing is loaded.
   const base::CWideString folder = ModuleFolder();
   if (folder.IsEmpty() || folder[0] != u'/') return nullptr;
-  const std::string path = (folder + fileName).ToUtf8();
+  const std::string path = NativePath((folder + fileName).Str()).string();
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
