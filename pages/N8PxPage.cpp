@@ -299,7 +299,7 @@ void N8PxPage::ReadBackRefusedWrite(const WriteRequest& request) {
     (void)dll.ReadLedSettings();
     (void)dll.ReadLedSwitches();
   } else {
-    (void)dll.ReadLedBreath(family);
+    (void)dll.ReadLedBreath(family, ledEffectName_.Str());
   }
   if (view_.LedStripVariant() && traits_.readPlan.stripBindingTables != 0) (void)dll.ReadVoiceControl();
   RunOnUiThread([this] {
