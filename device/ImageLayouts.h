@@ -3,7 +3,11 @@
 // check an image from a file passes before it is written into a device: its
 // length, and every field the family's page reads within the values the
 // page and the device know. Five families share one length, so the fields
-// are what tells one family's image from another's.
+// are what tells one family's image from another's. The T2W driver's image
+// alone has its own length. The N8PA, N8PC and N8RB images share one layout
+// with no field that marks the family: one of them is refused by another
+// family only where a field holds what that family cannot show (key mode 2
+// on the N8RB, LED effect 6 on the N8PC).
 //
 // Pure: no kit, no library call. Any thread.
 
