@@ -1,6 +1,7 @@
 #include "pages/PageBase.h"
 
 #include "base/TextResources.h"
+#include "device/ImageLayouts.h"
 #include "device/SettingsBuffers.h"
 #include "kit/Container.h"
 #include "kit/Controls.h"
@@ -323,7 +324,9 @@ ImageFile PageBase::ReadImageFile(const base::CWideString& path, std::vector<uin
   // One byte past an image is enough to tell a longer file, however long.
   auto bytes = path.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(path, Info().imageSize + 1);
   if (!bytes) return ImageFile::Unreadable;
-  if (bytes->size() != Info().imageSize) {
+  // Five families share one length: the fields the page reads tell them
+  // apart, and keep a damaged file from reaching the device.
+  if (bytes->size() != Info().imageSize || !device::ImageFitsFamily(Info().family, *bytes)) {
     if (!notAnImageText.empty()) ShowWarning(notAnImageText);
     return ImageFile::NotAnImage;
   }

@@ -176,10 +176,11 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // queued for the UI thread and the worker goes on: a box nobody answers
   // never holds a read, and so never the window's close.
   void ShowWarning(const base::CWideString& textId, const base::CWideString& detail = {});
-  // The device image in the file at `path`: exactly Info().imageSize bytes.
-  // A file of another length is no image of this device (writing it would
-  // overwrite the device's settings with whatever it holds): the user is
-  // warned with `notAnImageText` unless it is empty. Nothing is said of an
+  // The device image in the file at `path`: exactly Info().imageSize bytes,
+  // every field the page reads within its range (device::ImageFitsFamily).
+  // Any other file is no image of this device (writing it would overwrite
+  // the device's settings with whatever it holds): the user is warned with
+  // `notAnImageText` unless it is empty. Nothing is said of an
   // empty path or a file that cannot be read. Any thread.
   ImageFile ReadImageFile(const base::CWideString& path, std::vector<uint8_t>& image,
                           std::u16string_view notAnImageText = kNotAnImageText);
