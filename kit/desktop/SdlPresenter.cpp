@@ -739,7 +739,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
         const auto f = frame.lock();
         return f ? f->Memory(width, height) : render::PixelMemory{};
       });
-      canvas.Resize(canvas.Width(), canvas.Height());
+      // Painted whole before it is shown: no fill of the fresh image first.
+      canvas.Resize(canvas.Width(), canvas.Height(), render::Canvas::Fresh::Unset);
       pm->GetSurface().InvalidateAll();
     }
     if (!x11_) {

@@ -191,7 +191,8 @@ void WindowSurface::Invalidate(const Rect& rc) {
 
 std::vector<Rect> WindowSurface::Take(Size client) {
   if (canvas_.Width() != client.cx || canvas_.Height() != client.cy) {
-    canvas_.Resize(client.cx, client.cy);
+    // The whole frame that follows paints every pixel (RenderArea).
+    canvas_.Resize(client.cx, client.cy, Canvas::Fresh::Unset);
     all_ = true;
   }
   const Rect whole{0, 0, client.cx, client.cy};
