@@ -551,12 +551,16 @@ render::WindowSurface& CPaintManagerUI::GetSurface() {
 
 CControlUI* CPaintManagerUI::FindControlAt(Point pt) const {
   if (!root_) return nullptr;
-  // Rows of an open drop-down lie over everything else.
+  // An open drop-down lies over everything else: its rows, and between and
+  // beside them (its scroll bar) the combo itself. Rows scrolled out of its
+  // box are not there.
   for (CComboUI* combo : GetOpenDropDowns()) {
+    if (!combo->GetDropBox().Contains(pt)) continue;
     for (int i = 0; i < combo->GetCount(); ++i) {
       CControlUI* row = combo->GetItemAt(i);
       if (row->IsVisible() && row->IsMouseEnabled() && row->GetPos().Contains(pt)) return row;
     }
+    return combo;
   }
   std::function<CControlUI*(CControlUI*)> hit = [&](CControlUI* c) -> CControlUI* {
     if (!c->IsVisible()) return nullptr;
