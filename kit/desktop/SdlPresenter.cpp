@@ -666,12 +666,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     for (auto& [handle, n] : natives_) {
       CPaintManagerUI* pm = PaintManagerOf(handle);
       if (pm == nullptr) continue;
-      for (CControlUI* c : pm->FindControls([](CControlUI* c) {
-             auto* combo = dynamic_cast<CComboUI*>(c);
-             return combo != nullptr && combo->IsDropDownOpen();
-           })) {
-        static_cast<CComboUI*>(c)->SetDropDownOpen(false);
-      }
+      for (CComboUI* combo : pm->GetOpenDropDowns()) combo->SetDropDownOpen(false);
     }
   }
 
