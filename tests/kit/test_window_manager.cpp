@@ -272,7 +272,7 @@ TEST_F(WindowManager, ALongComboListFitsTheScreenBesideItsComboAndItsLastRowIsCh
         SDL_GetWindowSize(SDL_GetWindowFromID(dropId), &w, &h);
         PumpUntil([&] {
           std::tie(x, y) = xtest::ScreenPosition(dropId);
-          return xtest::ScreenPixel(x + 3, y + 6) == 0x23272Fu;
+          return xtest::ScreenPixel(x + 3, y + h - 6) == 0x23272Fu;
         });
         // The scroll bar's thumb, where the list's window shows it, dragged to its end.
         const kit::Rect list = combo->GetDropBox();
