@@ -51,6 +51,15 @@ struct ShownRow {
   CWideString caption;
 };
 
+// The five list panels, one named case each.
+struct ListPanelCase : testsupport::NamedCase {
+  DeviceFamily family;
+};
+inline const std::vector<ListPanelCase> kListPanelCases = {
+    {{"T2W"}, DeviceFamily::T2W},   {{"T2W_Driver"}, DeviceFamily::T2W_Driver}, {{"N8PA"}, DeviceFamily::N8PA},
+    {{"N8PC"}, DeviceFamily::N8PC}, {{"N8RB"}, DeviceFamily::N8RB},
+};
+
 class MacroPanelTest : public pagetest::PageTest {
  protected:
   explicit MacroPanelTest(DeviceFamily family) : family_(family) {}

@@ -298,7 +298,7 @@ TEST_P(MacroPanelFamilies, AFolderMacroIsLoadedAndItsFileAloneRewritten) {
 
 INSTANTIATE_TEST_SUITE_P(Panels, MacroPanelFamilies, kPanelCases, testsupport::CaseName());
 
-// --- The N8Px pointer move ----------------------------------------------------
+// --- The N8Px pointer move and loop header --------------------------------------
 
 class MacroPanelN8PxMove : public MacroPanelFamilies {};
 
@@ -309,6 +309,28 @@ TEST_P(MacroPanelN8PxMove, AMoveShowsBothStepsSigned) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].icon, 3);
   EXPECT_EQ(rows[0].caption, u"X: -1  Y: 2");
+}
+
+// A loop option on bytes without their one loop header: patched, the first
+// step would become the header (82 04 02 04 as FD 01 02 04), or a second
+// header would still say the old setting. Such a macro is left as it is.
+TEST_P(MacroPanelN8PxMove, ALoopOptionLeavesAMacroWithoutItsOneHeaderAlone) {
+  const Bytes headerless = {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  const Bytes doubled = {0xFD, 0x01, 0xFD, 0x05, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  Open({Macro(u"Bare", headerless), Macro(u"Twice", doubled)});
+  const auto before = UserFiles();
+  EMU(F(), emu_clear_call_log)();
+  for (int macro : {0, 1}) {
+    ASSERT_TRUE(SelectMacro(macro));
+    ASSERT_TRUE(ClickOption(u"circle_setting"));
+    ASSERT_TRUE(ClickOption(C().otherOption));
+    ASSERT_TRUE(ClickOption(u"circle_setting"));
+  }
+  EXPECT_EQ(Stored(0).data, headerless);
+  EXPECT_EQ(Stored(1).data, doubled);
+  EXPECT_THAT(Changed(before, UserFiles()), IsEmpty());
+  EXPECT_THAT(pagetest::EmuCallNames(F()), IsEmpty());
+  EXPECT_THAT(warnings_, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,10 +17,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct FamilyCase : testsupport::NamedCase {
-  DeviceFamily family;
-};
-
 // "press A" in the family's byte code.
 Bytes Steps(DeviceFamily family) {
   const macros::MacroTraits& traits = macros::TraitsOf(family);
@@ -28,7 +24,7 @@ Bytes Steps(DeviceFamily family) {
   return macros::EncodeMacroBytes(traits, rows, {.loopMode = 0, .loopContinue = 1, .count = 1});
 }
 
-class MacroPanelLists : public MacroOperationsTest, public ::testing::WithParamInterface<FamilyCase> {
+class MacroPanelLists : public MacroOperationsTest, public ::testing::WithParamInterface<ListPanelCase> {
  protected:
   MacroPanelLists() : MacroOperationsTest(GetParam().family) {}
 
@@ -203,13 +199,7 @@ TEST_P(MacroPanelLists, ASingleMacroGoesOutAndComesInAsANewLastOneBlankNamesAsAS
   EXPECT_THAT(warnings_, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(ListPanels, MacroPanelLists,
-                         ::testing::Values(FamilyCase{{"T2W"}, DeviceFamily::T2W},
-                                           FamilyCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver},
-                                           FamilyCase{{"N8PA"}, DeviceFamily::N8PA},
-                                           FamilyCase{{"N8PC"}, DeviceFamily::N8PC},
-                                           FamilyCase{{"N8RB"}, DeviceFamily::N8RB}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(ListPanels, MacroPanelLists, ::testing::ValuesIn(kListPanelCases), testsupport::CaseName());
 
 }  // namespace
 }  // namespace macropaneltest

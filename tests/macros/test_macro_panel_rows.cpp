@@ -127,17 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- What changes nothing, per family ------------------------------------------------
 
-struct FamilyCase : testsupport::NamedCase {
-  DeviceFamily family;
-};
-
-const auto kListPanels = ::testing::Values(FamilyCase{{"T2W"}, DeviceFamily::T2W},
-                                           FamilyCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver},
-                                           FamilyCase{{"N8PA"}, DeviceFamily::N8PA},
-                                           FamilyCase{{"N8PC"}, DeviceFamily::N8PC},
-                                           FamilyCase{{"N8RB"}, DeviceFamily::N8RB});
-
-class MacroPanelRows : public MacroOperationsTest, public ::testing::WithParamInterface<FamilyCase> {
+class MacroPanelRows : public MacroOperationsTest, public ::testing::WithParamInterface<ListPanelCase> {
  protected:
   MacroPanelRows() : MacroOperationsTest(GetParam().family) {}
   int Unit() const { return macros::TraitsOf(F()).delayUnit; }
@@ -256,7 +246,7 @@ TEST_P(MacroPanelRows, WithoutASelectedMacroNoRowOperationRuns) {
   ExpectNothingDone(before);
 }
 
-INSTANTIATE_TEST_SUITE_P(ListPanels, MacroPanelRows, kListPanels, testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(ListPanels, MacroPanelRows, ::testing::ValuesIn(kListPanelCases), testsupport::CaseName());
 
 // The N8Px group's room: a macro that fills the N8RB field takes no step,
 // asks nothing, and the combo keeps showing the choice.
