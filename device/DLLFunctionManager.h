@@ -28,9 +28,11 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "device/Families.h"
 #include "device/LibraryGuard.h"
+#include "device/MacroSyncResult.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 #include "base/WideString.h"
@@ -233,6 +235,12 @@ class DLLFunctionManager {
   // index -1 appends; (index, null, null, 0) deletes. The 16-byte name is
   // sent swapped; the caller's buffer is left as it is.
   [[nodiscard]] bool SetMacroData(DeviceFamily family, int32_t index, const uint8_t* name, const uint8_t* data, int32_t length);
+  // Whether the macro at the position of the device's list may take `length`
+  // bytes instead of its own; true when it fits.
+  [[nodiscard]] bool CheckMacroLength(DeviceFamily family, int32_t position, int32_t length);
+  // Renames the macro at the device address; the 16-byte name (units low
+  // byte first) is sent swapped, as SetMacroData sends it.
+  [[nodiscard]] bool SetMacroName(DeviceFamily family, int32_t address, const uint8_t* name);
   // The family's fire record at position slot (0..9); a refused read leaves it.
   [[nodiscard]] bool ReadFireMacro(DeviceFamily family, int32_t slot);
   [[nodiscard]] bool WriteFireMacro(DeviceFamily family, int32_t slot);
@@ -306,12 +314,17 @@ base::CWideString KeyboardMacroName(int32_t code, KeyAssignment& entry);
 // T2W families: after the macro at removedAddress left the map, lays the
 // others out again (each takes its new address as deviceIndex), clears the
 // bindings that used the removed address, re-points the others, and sends
-// the changed bindings and every macro.
-void CompactDeviceMacros(DeviceFamily family, int32_t removedAddress);
+// the changed bindings and every macro. Done, or Refused when the device
+// refused any of those writes (every write is made all the same).
+[[nodiscard]] device::MacroSyncResult CompactDeviceMacros(DeviceFamily family, int32_t removedAddress);
 // Lays the map out again and places the macro behind the others when it
-// fits; true and its address when it got one. A refused macro gets
-// deviceIndex -1 and the bindings that used it are cleared.
-[[nodiscard]] bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_t& address);
+// fits (its address then in `address`); re-points and sends every binding of
+// a moved macro and sends every macro of the map, each once. A macro that
+// does not fit gets deviceIndex -1 and the bindings that used it are cleared
+// and sent. Done when placed and every write was taken; DoesNotFit when it
+// did not fit; Refused, before either, when the device refused a write.
+[[nodiscard]] device::MacroSyncResult AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro,
+                                                          int32_t& address);
 
 // N8Px families: writes a binding back to the device (key mode, button
 // index); true when the device took it.
@@ -321,23 +334,48 @@ using ButtonBindingWriter = bool (*)(int32_t keyMode, int32_t buttonIndex);
 [[nodiscard]] bool PushButtonBinding(DeviceFamily family, int32_t keyMode, int32_t buttonIndex);
 // The family's PushButtonBinding as a writer; null for other families.
 ButtonBindingWriter PushButtonBindingWriter(DeviceFamily family);
+// What a device macro list held before a change: each entry itself, and the
+// name and address it had then. A binding follows the entry that sat at its
+// address (the mirror keeps its entries across appends, deletes and
+// re-reads), so two macros of one name each keep their own buttons.
+struct MacroSnapshotEntry {
+  MacroEntryPtr entry;  // null: known by name only
+  base::CWideString name;
+  int32_t deviceIndex = -1;
+};
+using MacroSnapshot = std::vector<MacroSnapshotEntry>;
+MacroSnapshot SnapshotMacros(const MacroList& list);
+
 // Points a macro binding of the family (type 16, not its key-mode-1 special
-// binding) at the first new-list macro whose name equals, exactly, the name
-// of the first old-list macro at its slot, and writes it. A slot no old
-// macro had, a name no new macro has, or a binding that plays no macro is
-// left alone.
-// These three are false when a write was refused (the binding is changed in
-// memory all the same); true when every write was taken or none was needed.
-[[nodiscard]] bool RebindMacroButton(DeviceFamily family, const MacroList& oldList, const MacroList& newList,
+// binding) at the macro that sat at its slot before: the first snapshot
+// entry with that address gives it; while that entry is still in the new
+// list the binding takes its address, otherwise the first new-list macro
+// with an address whose name equals the old one exactly. Then the binding
+// (b3 0) is written. A slot no old macro had, a macro that has no address
+// now, or a binding that plays no macro is left alone.
+// These functions are false when a write was refused (the binding is changed
+// in memory all the same); true when every write was taken or none was needed.
+[[nodiscard]] bool RebindMacroButton(DeviceFamily family, const MacroSnapshot& before, const MacroList& newList,
                                      ButtonBinding& binding, ButtonBindingWriter writer, int32_t keyMode);
 // RebindMacroButton for every macro binding of the given tables (key modes
 // 0, 1, 2; null tables are skipped) except the edited one.
-[[nodiscard]] bool RebindMacroButtons(DeviceFamily family, const ButtonBinding* edited, const MacroList& oldList,
+[[nodiscard]] bool RebindMacroButtons(DeviceFamily family, const ButtonBinding* edited, const MacroSnapshot& before,
                                       const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first,
                                       ButtonTable* second, ButtonTable* third);
 // Resets and writes the macro bindings at the deleted slot (key mode 0:
 // 00 00 00 00, modes 1 and 2: 00 01 01 00) and rebinds the other macro
-// bindings; the family's special bindings stay as they are.
+// bindings; the family's special bindings and the edited one stay as they are.
+[[nodiscard]] bool UnbindDeletedMacro(DeviceFamily family, const ButtonBinding* edited, int32_t slot,
+                                      const MacroSnapshot& before, const MacroList& newList,
+                                      ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
+                                      ButtonTable* third);
+// The same with an old list of names and addresses only (CopyMacroNames):
+// every binding follows its macro's name.
+[[nodiscard]] bool RebindMacroButton(DeviceFamily family, const MacroList& oldList, const MacroList& newList,
+                                     ButtonBinding& binding, ButtonBindingWriter writer, int32_t keyMode);
+[[nodiscard]] bool RebindMacroButtons(DeviceFamily family, const ButtonBinding* edited, const MacroList& oldList,
+                                      const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first,
+                                      ButtonTable* second, ButtonTable* third);
 [[nodiscard]] bool UnbindDeletedMacro(DeviceFamily family, int32_t slot, const MacroList& oldList,
                                       const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first,
                                       ButtonTable* second, ButtonTable* third);

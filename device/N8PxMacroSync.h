@@ -1,59 +1,99 @@
 #pragma once
-// Keeps an N8Px mouse's macro list and the program's mirror of it (the
-// family's deviceMacroSlots) in step while the button assignment dialog
-// places and drops macros: it appends a macro and reads its address back,
-// deletes a macro no other button plays any more and reads the others'
-// addresses anew, and points the other macro bindings at the addresses
-// their macros have after either.
+// Keeps an N8Px mouse's macro list, the program's mirror of it (the family's
+// deviceMacroSlots) and the macro bindings in step: the macro panels replace,
+// delete and rename a macro on the device; the button assignment dialog
+// appends the macro it binds and deletes the one its button leaves. Both run
+// the same steps: the device's list is changed, the addresses read back, and
+// every other macro binding follows the macro it played (by identity, else by
+// exact name) and is written.
 //
-// Threads: Append and Release make library calls and edit the family's
-// mirror, its macros' addresses and its binding tables, so they run on the
-// device worker while the UI thread waits for them (the dialog hands each
-// over with pages::RunDeviceWorkAndWait). The constructor and OnDevice run
-// on the UI thread.
+// Threads: everything here but TerminateMacroData makes library calls and
+// edits the family's mirror, its macros' addresses and its binding tables,
+// so it runs on the device worker: in a DeviceWork job the panel queues, or
+// while the dialog waits for it (pages::RunDeviceWorkAndWait). The UI thread
+// reads what a job changed only after the job's end. The N8PxMacroSync
+// constructor may run on any thread. Every family given is an N8Px family;
+// another aborts (N8PxViewOf).
 
 #include <cstdint>
-#include <optional>
 
+#include "device/MacroSyncResult.h"
 #include "device/N8PxView.h"
 #include "device/Records.h"
 
 namespace device {
 
+// A macro is on the device while the mirror holds that very entry with an
+// address; an address alone is only as new as the read that gave it.
+bool IsOnDevice(const N8PxView& view, const MacroEntry& macro);
+
+// After the macro's bytes changed: replaces it on the device (length check,
+// delete, append at the end, every address read back, the bindings re-pointed
+// and written). Done; NotOnDevice (nothing sent); Refused when the length
+// check or the delete was refused (the device keeps the old version, nothing
+// else changes), when the append after the delete was refused (the macro is
+// off the device, its bindings reset and written as for a deletion), or when
+// an address read-back or a binding write was refused.
+[[nodiscard]] MacroSyncResult UpdateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro);
+// Before the macro is deleted from its list: deletes it from the device, reads
+// the addresses back, resets and writes the bindings that played it and
+// re-points the others. Done; NotOnDevice (nothing sent); Refused. A refused
+// delete changes nothing and leaves the macro on the device (IsOnDevice still
+// true: the caller keeps it in its list); after a taken delete the macro has
+// no address, and Refused then means a binding write or read-back was refused.
+[[nodiscard]] MacroSyncResult RemoveDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro);
+// After a rename: renames the macro at its address on the device (the name
+// cut to the device's eight units) and the mirror's entries at that address.
+// Done; NotOnDevice (nothing sent); Refused (the mirror keeps its names).
+[[nodiscard]] MacroSyncResult RenameDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro);
+// At the end of a recording: the macro's bytes end with a 0 byte (one is
+// appended to empty bytes or bytes ending otherwise). Bytes that already fill
+// the family's data field stay as they are, since the device takes no more.
+// Touches the macro only: run it where the macro may be changed.
+void TerminateMacroData(DeviceFamily family, const MacroEntryPtr& macro);
+
+// What a refused macro step is read back with: the device's macros into the
+// mirror and every binding table of the family (each as long as it is).
+void ReadBackN8PxDeviceMacros(DeviceFamily family);
+
+// The button whose binding the assignment dialog edits: the dialog works on
+// a copy, so the button is known by its key mode (binding table) and its
+// index there, never by the binding object.
+struct EditedButton {
+  int32_t keyMode = -1;
+  int32_t buttonIndex = -1;
+};
+
+// The assignment dialog's steps, which leave the edited button's binding to
+// the dialog: the passes over the bindings skip it.
 class N8PxMacroSync {
  public:
-  // `edited` is the binding the dialog edits: the passes over the other
-  // bindings skip it. Notes the mirror's names and addresses as they are
-  // now, which is what the other macro bindings point at.
-  N8PxMacroSync(DeviceFamily family, const ButtonBinding* edited);
+  N8PxMacroSync(DeviceFamily family, EditedButton edited);
 
-  // Whether the device's list holds the macro: the mirror holds this very
-  // entry (each device read keeps the entries of the macros the device
-  // still has). A macro without an address (-1) never is.
-  bool OnDevice(const MacroEntry& macro) const;
+  bool OnDevice(const MacroEntry& macro) const { return IsOnDevice(view_, macro); }
 
   // Appends the macro behind the device's others (its name cut to the
   // device's field, its data to the family's) and reads back its address,
   // which becomes its deviceIndex; the other macro bindings then follow the
-  // new list. None when the device refused the macro or gave no address.
-  // Once the device took it the mirror holds it, whatever the read-back says.
-  std::optional<int32_t> Append(const MacroEntryPtr& macro);
+  // new list. Done: the macro is on the device. Refused: the append was
+  // refused (the macro stays off), its address could not be read (the mirror
+  // holds it without one), or a binding write was refused (it is on the
+  // device all the same; OnDevice tells).
+  [[nodiscard]] MacroSyncResult Append(const MacroEntryPtr& macro);
 
   // Deletes the macro at the address from the device unless a binding other
-  // than the edited one plays it or the mirror has none there; the macros
-  // left take the addresses read back and the other bindings follow them.
-  // True when the macro was deleted.
-  bool Release(int32_t address);
+  // than the edited one plays it; the macros left take the addresses read
+  // back and the other bindings follow them. Done; StillUsed (kept, nothing
+  // sent); NotOnDevice (the mirror has no macro there); Refused (the delete,
+  // which then changed nothing, or a read-back or binding write after it).
+  [[nodiscard]] MacroSyncResult Release(int32_t address);
 
  private:
-  // A refused write leaves that binding changed in memory only; the page's
-  // next write of the table sends it again.
-  void RebindOthers();
+  // The edited button's binding in its table as it is now; null when none.
+  const ButtonBinding* EditedBinding() const;
 
   N8PxView view_;
-  const ButtonBinding* edited_;
-  // The names and addresses the other bindings pointed at before the last change.
-  MacroList before_;
+  EditedButton edited_;
 };
 
 }  // namespace device

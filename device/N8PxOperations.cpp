@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/DLLFunctionManager.h"
+#include "device/N8PxView.h"
 #include "device/OperationsCommon.h"
 
 using deviceops::CallEntry;
@@ -29,6 +30,8 @@ struct N8PxCalls {
   deviceops::Entry<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t> setBinding;
   deviceops::Entry<int32_t, Bytes, Bytes, int32_t*, int32_t*> getMacro;
   deviceops::Entry<int32_t, const uint8_t*, const uint8_t*, int32_t> setMacro;
+  deviceops::Entry<int32_t, int32_t> checkMacroLength;
+  deviceops::Entry<int32_t, const uint8_t*> setMacroName;
   deviceops::Entry<int32_t, Bytes, int8_t*, int8_t*, int32_t*, int32_t*, int32_t*> getFireMacro;
   deviceops::Entry<int32_t, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t> setFireMacro;
   deviceops::Entry<int32_t*> getGear;
@@ -71,6 +74,8 @@ constexpr size_t kMacroNameBuffer = 32;
     .setBinding = dll.Devcie_Set_Macro_Key_##F, \
     .getMacro = dll.Device_Get_Macro_Data_##F, \
     .setMacro = dll.Device_Set_Macro_Data_##F, \
+    .checkMacroLength = dll.Device_Check_Change_Macro_Length_##F, \
+    .setMacroName = dll.Device_Set_Macro_Name_##F, \
     .getFireMacro = dll.Device_Get_Fire_Macro_Data_##F, \
     .setFireMacro = dll.Device_Set_Fire_Macro_Data_##F, \
     .getGear = dll.Device_Get_Current_CPI_Gear_##F, \
@@ -113,7 +118,7 @@ bool IsN8Px(DeviceFamily family) {
 // family's) equal what the device holds.
 bool HoldsAsSent(DeviceFamily family, const MacroEntry& entry, const base::CWideString& name,
                  const std::vector<uint8_t>& data) {
-  const size_t field = family == DeviceFamily::N8RB ? N8RB_MACRO_DATA_FIELD_SIZE : N8PX_MACRO_DATA_FIELD_SIZE;
+  const size_t field = device::N8PxViewOf(family).macroDataField;
   const size_t sent = std::min(field, entry.data.size());
   return entry.name.Left(N8PX_MACRO_NAME_FIELD_SIZE / 2) == name && sent == data.size() &&
          std::equal(data.begin(), data.end(), entry.data.begin());
@@ -294,16 +299,38 @@ bool DLLFunctionManager::ReadDeviceMacros(DeviceFamily family) {
   });
 }
 
+namespace {
+
+// The name field as the device takes it, from one whose units sit low byte
+// first. A copy is swapped, so a caller may send the same buffer again.
+std::array<uint8_t, N8PX_MACRO_NAME_FIELD_SIZE> SwappedNameField(const uint8_t* name) {
+  std::array<uint8_t, N8PX_MACRO_NAME_FIELD_SIZE> field{};
+  std::memcpy(field.data(), name, field.size());
+  SwapBytePairs(field.data(), static_cast<int64_t>(field.size()));
+  return field;
+}
+
+}  // namespace
+
 bool DLLFunctionManager::SetMacroData(DeviceFamily family, int32_t index, const uint8_t* name, const uint8_t* data,
                                       int32_t length) {
   return WithForm(*this, family, false, [&](auto&, const Form& form) {
-    // A copy is swapped, so a caller may send the same buffer again.
     std::array<uint8_t, N8PX_MACRO_NAME_FIELD_SIZE> field{};
-    if (name) {
-      std::memcpy(field.data(), name, field.size());
-      SwapBytePairs(field.data(), static_cast<int64_t>(field.size()));
-    }
+    if (name) field = SwappedNameField(name);
     return CallEntry(form.call.setMacro, index, name ? field.data() : nullptr, data, length) == 0;
+  });
+}
+
+bool DLLFunctionManager::CheckMacroLength(DeviceFamily family, int32_t position, int32_t length) {
+  return WithForm(*this, family, false,
+                  [&](auto&, const Form& form) { return CallEntry(form.call.checkMacroLength, position, length) == 0; });
+}
+
+bool DLLFunctionManager::SetMacroName(DeviceFamily family, int32_t address, const uint8_t* name) {
+  if (name == nullptr) return false;
+  return WithForm(*this, family, false, [&](auto&, const Form& form) {
+    const std::array<uint8_t, N8PX_MACRO_NAME_FIELD_SIZE> field = SwappedNameField(name);
+    return CallEntry(form.call.setMacroName, address, field.data()) == 0;
   });
 }
 
@@ -532,45 +559,74 @@ ButtonBindingWriter PushButtonBindingWriter(DeviceFamily family) {
   }
 }
 
-bool RebindMacroButton(DeviceFamily family, const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
-                       ButtonBindingWriter writer, int32_t keyMode) {
-  if (!IsN8PxMacroBinding(family, binding)) return true;
-  const int32_t slot = BindingMacroAddress(binding);
-  const MacroEntry* previous = nullptr;
-  for (const MacroEntryPtr& entry : oldList) {
-    if (entry && entry->deviceIndex == slot) {
-      previous = entry.get();
-      break;
+MacroSnapshot SnapshotMacros(const MacroList& list) {
+  MacroSnapshot snapshot;
+  snapshot.reserve(list.size());
+  for (const MacroEntryPtr& entry : list) {
+    if (entry) {
+      snapshot.push_back({entry, entry->name, entry->deviceIndex});
+    } else {
+      snapshot.push_back({});
     }
   }
-  // A slot no known macro had is not this bookkeeping's to change.
-  if (!previous) return true;
-  for (const MacroEntryPtr& entry : newList) {
-    // Exact names: two macros whose names differ only in case are two macros.
-    if (!entry || entry->name != previous->name) continue;
-    SetBindingMacroAddress(binding, entry->deviceIndex);
-    binding.b3 = 0;
-    return writer == nullptr || writer(keyMode, binding.buttonIndex);
-  }
-  return true;
+  return snapshot;
 }
 
-bool RebindMacroButtons(DeviceFamily family, const ButtonBinding* edited, const MacroList& oldList,
+namespace {
+
+MacroSnapshot NamesOnly(const MacroList& list) {
+  MacroSnapshot snapshot = SnapshotMacros(list);
+  for (MacroSnapshotEntry& entry : snapshot) entry.entry = nullptr;
+  return snapshot;
+}
+
+// The macro a binding at `slot` plays after the change; null to leave it alone.
+const MacroEntry* MacroNowAt(const MacroSnapshot& before, const MacroList& newList, int32_t slot) {
+  const auto previous = std::find_if(before.begin(), before.end(),
+                                     [slot](const MacroSnapshotEntry& e) { return e.deviceIndex == slot; });
+  // A slot no known macro had is not this bookkeeping's to change.
+  if (previous == before.end()) return nullptr;
+  if (previous->entry != nullptr &&
+      std::find(newList.begin(), newList.end(), previous->entry) != newList.end()) {
+    return previous->entry->deviceIndex >= 0 ? previous->entry.get() : nullptr;
+  }
+  for (const MacroEntryPtr& entry : newList) {
+    // Exact names: two macros whose names differ only in case are two macros.
+    if (entry != nullptr && entry->deviceIndex >= 0 && entry->name == previous->name) return entry.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool RebindMacroButton(DeviceFamily family, const MacroSnapshot& before, const MacroList& newList,
+                       ButtonBinding& binding, ButtonBindingWriter writer, int32_t keyMode) {
+  if (!IsN8PxMacroBinding(family, binding)) return true;
+  const MacroEntry* macro = MacroNowAt(before, newList, BindingMacroAddress(binding));
+  if (macro == nullptr) return true;
+  SetBindingMacroAddress(binding, macro->deviceIndex);
+  binding.b3 = 0;
+  return writer == nullptr || writer(keyMode, binding.buttonIndex);
+}
+
+bool RebindMacroButtons(DeviceFamily family, const ButtonBinding* edited, const MacroSnapshot& before,
                         const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
                         ButtonTable* third) {
   bool allTaken = true;
   ForEachMacroBinding(family, first, second, third, [&](ButtonBinding& binding, int32_t mode) {
-    if (&binding != edited) allTaken = RebindMacroButton(family, oldList, newList, binding, writer, mode) && allTaken;
+    if (&binding != edited) allTaken = RebindMacroButton(family, before, newList, binding, writer, mode) && allTaken;
   });
   return allTaken;
 }
 
-bool UnbindDeletedMacro(DeviceFamily family, int32_t slot, const MacroList& oldList, const MacroList& newList,
-                        ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second, ButtonTable* third) {
+bool UnbindDeletedMacro(DeviceFamily family, const ButtonBinding* edited, int32_t slot, const MacroSnapshot& before,
+                        const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
+                        ButtonTable* third) {
   bool allTaken = true;
   ForEachMacroBinding(family, first, second, third, [&](ButtonBinding& binding, int32_t mode) {
+    if (&binding == edited) return;
     if (BindingMacroAddress(binding) != slot) {
-      allTaken = RebindMacroButton(family, oldList, newList, binding, writer, mode) && allTaken;
+      allTaken = RebindMacroButton(family, before, newList, binding, writer, mode) && allTaken;
       return;
     }
     const uint8_t reset = mode == 0 ? 0 : 1;
@@ -581,6 +637,22 @@ bool UnbindDeletedMacro(DeviceFamily family, int32_t slot, const MacroList& oldL
     if (writer != nullptr) allTaken = writer(mode, binding.buttonIndex) && allTaken;
   });
   return allTaken;
+}
+
+bool RebindMacroButton(DeviceFamily family, const MacroList& oldList, const MacroList& newList, ButtonBinding& binding,
+                       ButtonBindingWriter writer, int32_t keyMode) {
+  return RebindMacroButton(family, NamesOnly(oldList), newList, binding, writer, keyMode);
+}
+
+bool RebindMacroButtons(DeviceFamily family, const ButtonBinding* edited, const MacroList& oldList,
+                        const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
+                        ButtonTable* third) {
+  return RebindMacroButtons(family, edited, NamesOnly(oldList), newList, writer, first, second, third);
+}
+
+bool UnbindDeletedMacro(DeviceFamily family, int32_t slot, const MacroList& oldList, const MacroList& newList,
+                        ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second, ButtonTable* third) {
+  return UnbindDeletedMacro(family, nullptr, slot, NamesOnly(oldList), newList, writer, first, second, third);
 }
 
 void CopyMacroNames(MacroList* destination, const MacroList* source) {

@@ -1,15 +1,20 @@
 #include "device/N8PxView.h"
 
+#include <array>
 
 namespace device {
 
 namespace {
 
+// The macro data field of each N8Px family, in family order from the N8PA.
+constexpr std::array<size_t, 3> kMacroDataField = {N8PX_MACRO_DATA_FIELD_SIZE, N8PX_MACRO_DATA_FIELD_SIZE,
+                                                   N8RB_MACRO_DATA_FIELD_SIZE};
+
 template <DeviceFamily F>
 N8PxView ViewOf() {
   auto& buffers = BuffersOf<F>();
   auto& state = buffers.deviceState;
-  constexpr size_t keepLeftIndex = static_cast<size_t>(F) - static_cast<size_t>(DeviceFamily::N8PA);
+  constexpr size_t groupIndex = static_cast<size_t>(F) - static_cast<size_t>(DeviceFamily::N8PA);
   N8PxView view{
       .family = F,
       .profile = state.profile,
@@ -24,10 +29,11 @@ N8PxView ViewOf() {
       .lastFireValue = state.lastFireValue,
       .fireTabVisible = state.fireTabVisible,
       .usesMacroFolders = state.usesMacroFolders,
-      .fireKeepLeft = FireKeepLeft[keepLeftIndex],
+      .fireKeepLeft = FireKeepLeft[groupIndex],
       .buttonTables = buffers.buttonTables,
       .dpiTable = buffers.dpiTable,
       .deviceMacroSlots = buffers.deviceMacroSlots,
+      .macroDataField = kMacroDataField[groupIndex],
       .macroList = buffers.macroList,
       .macroFolderMap = buffers.macroFolderMap,
       .sevenFireSlots = nullptr,

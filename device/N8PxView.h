@@ -55,6 +55,9 @@ struct N8PxView {
   std::span<ButtonTable> buttonTables;
   std::vector<DpiLevelPtr_N8Px>& dpiTable;
   MacroList& deviceMacroSlots;  // device order
+  // The bytes of macro data one append sends (the field is zero-padded);
+  // the family's macro files keep as many.
+  size_t macroDataField;
   MacroList& macroList;
   MacroFolderMap& macroFolderMap;
   // Null on a family without them.

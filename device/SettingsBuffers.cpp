@@ -70,10 +70,6 @@ PointerSettingsRecord& PointerSettings = ProgramWide.pointerSettings;
 std::array<DeviceId, kFamilyCount>& DeviceIds = ProgramWide.deviceIds;
 std::array<uint8_t, 3>& FireKeepLeft = ProgramWide.fireKeepLeft;
 std::map<int, LabelFont>& LabelFontMap = ProgramWide.labelFontMap;
-std::map<int32_t, int32_t>& KeyPressCounts = ProgramWide.keyPressCounts;
-std::map<int32_t, int32_t>& KeyReleaseCounts = ProgramWide.keyReleaseCounts;
-std::map<base::CWideString, int32_t>& ButtonPressCounts = ProgramWide.buttonPressCounts;
-std::map<base::CWideString, int32_t>& ButtonReleaseCounts = ProgramWide.buttonReleaseCounts;
 
 void ResetAllSettingsBuffers() {
   ForEachFamily([](const FamilyInfo& info) { VisitBuffers(info.family, [](auto& buffers) { buffers.Reset(); }); });

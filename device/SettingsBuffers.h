@@ -373,12 +373,6 @@ struct ProgramValues {
   std::array<uint8_t, 3> fireKeepLeft = {1, 1, 1};                // N8PA, N8PC, N8RB
   std::map<int, LabelFont> labelFontMap;  // font index -> font
 
-  // Recording counters of the macro recorders.
-  std::map<int32_t, int32_t> keyPressCounts;
-  std::map<int32_t, int32_t> keyReleaseCounts;
-  std::map<base::CWideString, int32_t> buttonPressCounts;
-  std::map<base::CWideString, int32_t> buttonReleaseCounts;
-
   void Reset() { *this = ProgramValues{}; }
 };
 
@@ -392,10 +386,6 @@ extern PointerSettingsRecord& PointerSettings;
 extern std::array<DeviceId, kFamilyCount>& DeviceIds;
 extern std::array<uint8_t, 3>& FireKeepLeft;
 extern std::map<int, LabelFont>& LabelFontMap;
-extern std::map<int32_t, int32_t>& KeyPressCounts;
-extern std::map<int32_t, int32_t>& KeyReleaseCounts;
-extern std::map<base::CWideString, int32_t>& ButtonPressCounts;
-extern std::map<base::CWideString, int32_t>& ButtonReleaseCounts;
 
 // The ids the family's open call uses.
 inline DeviceId& DeviceIdOf(DeviceFamily family) { return DeviceIds[static_cast<size_t>(family)]; }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include "base/TextResources.h"
 #include "device/DLLFunctionManager.h"
@@ -72,7 +71,7 @@ N8PxKeyEdit::N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner
                    owner, binding, std::move(warning), page),
       traits_(traits),
       view_(device::N8PxViewOf(traits.family)),
-      deviceMacros_(traits.family, binding) {}
+      deviceMacros_(traits.family, {.keyMode = view_.profile, .buttonIndex = binding->buttonIndex}) {}
 
 // ---------------------------------------------------------------------------
 // Window
@@ -237,8 +236,10 @@ bool N8PxKeyEdit::ApplyAssignment() {
   const ButtonBinding oldBinding{old.type, old.b1, old.b2, old.b3, binding_->buttonIndex};
   if (IsN8PxMacroBinding(traits_.family, oldBinding) &&
       !(next.type == old.type && MacroAddress(next) == MacroAddress(old))) {
-    pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family,
-                                [this, address = MacroAddress(old)] { (void)deviceMacros_.Release(address); });
+    pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family, [this, address = MacroAddress(old)] {
+      // Kept because another button plays it, or not on the device: nothing to report.
+      if (deviceMacros_.Release(address) == device::MacroSyncResult::Refused) ReportRefusedMacroWrite();
+    });
     // The release re-read the addresses: the new macro may have moved.
     if (placed != nullptr && next.type == kN8PxMacroBindingType && placed->deviceIndex >= 0) {
       next = MacroBinding(placed->deviceIndex);
@@ -260,19 +261,18 @@ bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& 
     return true;
   }
   // The binding needs the address the device gives the macro: the dialog waits for it.
-  std::optional<int32_t> address;
-  pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family, [this, &macro, &address] {
-    const size_t held = view_.deviceMacroSlots.size();
-    address = deviceMacros_.Append(macro);
-    // Refused, not merely without an address read back: the mirror did not take it.
-    if (!address && view_.deviceMacroSlots.size() == held && page_ != nullptr) {
-      page_->ReportRefusedWrite(
-          [family = traits_.family] { (void)DLLFunctionManager::GetInstance().ReadDeviceMacros(family); }, {});
-    }
+  pages::RunDeviceWorkAndWait(OwnerManager(), traits_.family, [this, &macro] {
+    if (deviceMacros_.Append(macro) != device::MacroSyncResult::Done) ReportRefusedMacroWrite();
   });
-  if (!address) return false;
-  bytes = MacroBinding(*address);
+  // The read-back of a refusal may have found the macro on the device after all.
+  if (!deviceMacros_.OnDevice(*macro)) return false;
+  bytes = MacroBinding(macro->deviceIndex);
   return true;
+}
+
+void N8PxKeyEdit::ReportRefusedMacroWrite() {
+  if (page_ == nullptr) return;
+  page_->ReportRefusedWrite([family = traits_.family] { device::ReadBackN8PxDeviceMacros(family); }, {});
 }
 
 }  // namespace editors

@@ -11,9 +11,10 @@
 // other button uses it any more, and re-points the other macro bindings:
 // device::N8PxMacroSync) and for the N8PA LED switch setting. Those calls
 // run on the owner's device worker: the macro calls while the dialog waits
-// for their answer, the LED switch setting queued; an append or a switch
-// setting the device refuses is reported to the page (pages::PanelHost),
-// which reads back what it was to change and warns. Everything else reaches
+// for their answer, the LED switch setting queued; a macro append, delete or
+// binding write, or a switch setting, that the device refuses is reported to
+// the page (pages::PanelHost), which reads back what it was to change and
+// warns. Everything else reaches
 // the device through the page once EditAssignment returned true.
 //
 // UI thread only.
@@ -131,6 +132,9 @@ class N8PxKeyEdit : public MouseKeyEdit {
   // Places the chosen macro on the device when it is not there; the macro's
   // binding, or nothing when it could not be placed.
   bool ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& bytes);
+  // A macro step the device refused: the page reads its macros and bindings
+  // back and warns. Device worker.
+  void ReportRefusedMacroWrite();
 
   const N8PxKeyEditTraits& traits_;
   // The family's buffers the dialog reads and writes.

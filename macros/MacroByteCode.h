@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "input/MacroRecording.h"
 #include "macros/MacroTraits.h"
 
 // (Sum of bytes 1..last, modulo 256) XOR the T2W check mask; position 0 is
@@ -27,35 +28,29 @@ uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data);
 
 namespace macros {
 
-// Row codes of the mouse families (T2W and N8Px groups).
-inline constexpr int32_t kModifierPressCode = 0x81;
-inline constexpr int32_t kModifierReleaseCode = 0x01;
-inline constexpr int32_t kKeyPressCode = 0x82;
-inline constexpr int32_t kKeyReleaseCode = 0x02;
-inline constexpr int32_t kMoveXCode = 0xFB;   // T2W group
-inline constexpr int32_t kMoveYCode = 0xFA;   // T2W group
-inline constexpr int32_t kMoveXYCode = 0x04;  // N8Px group: x and y packed
-inline constexpr int32_t kDelayCode = 0xFE;
-inline constexpr int32_t kButtonPressCodes[] = {0xA1, 0xA2, 0xA4, 0xA8, 0xB0};
-inline constexpr int32_t kButtonReleaseCodes[] = {0x21, 0x22, 0x24, 0x28, 0x30};
-
-// Row codes of the keyboard group.
-inline constexpr int32_t kKeyboardKeyPressCode = 0x81;
-inline constexpr int32_t kKeyboardKeyReleaseCode = 0x01;
-inline constexpr int32_t kKeyboardButtonPressCode = 0x82;   // value: the button bit
-inline constexpr int32_t kKeyboardButtonReleaseCode = 0x02;
-inline constexpr int32_t kKeyboardMoveCode = 0x03;  // two rows: X, then Y
-inline constexpr int32_t kKeyboardDelayCode = 0x04;
+// The row codes, shared with the recorder.
+using input::kButtonPressCodes;
+using input::kButtonReleaseCodes;
+using input::kDelayCode;
+using input::kKeyboardButtonPressCode;
+using input::kKeyboardButtonReleaseCode;
+using input::kKeyboardDelayCode;
+using input::kKeyboardKeyPressCode;
+using input::kKeyboardKeyReleaseCode;
+using input::kKeyboardMoveCode;
+using input::kKeyPressCode;
+using input::kKeyReleaseCode;
+using input::kModifierPressCode;
+using input::kModifierReleaseCode;
+using input::kMoveXCode;
+using input::kMoveXYCode;
+using input::kMoveYCode;
 
 bool IsButtonPressCode(int32_t code);
 bool IsButtonReleaseCode(int32_t code);
 
-// One step of a macro as a content row holds it.
-struct MacroRow {
-  int32_t code = 0;
-  int32_t value = 0;
-  friend bool operator==(const MacroRow&, const MacroRow&) = default;
-};
+// One step of a macro as a content row holds it; the recorder makes the same rows.
+using MacroRow = input::MacroRow;
 
 // The window's loop settings: loopMode (a LoopMode value of the family),
 // loopContinue (T2W group), count = the number in the count field.

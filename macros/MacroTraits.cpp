@@ -24,4 +24,19 @@ const MacroTraits& TraitsOf(DeviceFamily family) {
   std::abort();
 }
 
+input::RecordingRules MacroTraits::RecordingRulesOf(input::MacroWindowKind window, int loopMode,
+                                                    size_t dataField) const {
+  const auto kind = static_cast<size_t>(window);
+  if (kind >= recorderRooms.size() || loopMode < 0 || static_cast<size_t>(loopMode) >= kMaxLoopOptions) {
+    std::fprintf(stderr, "macros::RecordingRulesOf: window %zu, loop mode %d is none of the table\n", kind, loopMode);
+    std::abort();
+  }
+  return {.rows = recorderRows,
+          .delay = recorderDelay,
+          .roomLimit = recorderRoom,
+          .room = recorderRooms[kind][static_cast<size_t>(loopMode)],
+          .dataField = dataField,
+          .balances = recorderBalances};
+}
+
 }  // namespace macros

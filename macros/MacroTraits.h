@@ -2,7 +2,7 @@
 // What differs between the macro windows of the six families, in one table:
 // the byte-code group, the loop options and the values they stand for, the
 // limits of the panel and step-dialog fields, the trim code of a single
-// imported macro, the recorder's room, the record button's pictures and the
+// imported macro, the recorder's rules, the record button's pictures and the
 // trace lines. Names, files and folders come from the family table
 // (device/Families.h), record field sizes from MacroFileRecord
 // (storage/MacroFiles.h), the devices' data fields from vendor/VendorApi.h;
@@ -17,6 +17,7 @@
 
 #include "device/Families.h"
 #include "device/Records.h"
+#include "input/MacroRecording.h"
 #include "storage/MacroFiles.h"
 #include "vendor/VendorApi.h"
 
@@ -93,10 +94,19 @@ struct MacroTraits {
   bool modifierKeysAsKeys;
   bool mouseButtonCombo;
   bool layoutAfterSetup;
-  // The recorder: the most bytes a recorded macro may take, and the bytes it
-  // keeps free for the events that follow the last one it takes.
+  // The recorder: the rows it makes, its delay rule, whether its stop takes
+  // out presses never released, the most bytes a recorded macro may take,
+  // and the fixed part and reservation of its room check per window (list
+  // panel, folder panel) and loop mode (only the keyboard window's fixed
+  // part follows the loop mode).
+  input::RecordedRows recorderRows;
+  input::RecordedDelay recorderDelay;
+  bool recorderBalances;
   size_t recorderRoom;
-  size_t recorderReserve;
+  std::array<std::array<input::RecorderRoom, kMaxLoopOptions>, input::kMacroWindowKinds> recorderRooms;
+  // The rules of a recording in that window with that loop mode, over the
+  // record's data field; a loop mode outside the table is a programming error.
+  input::RecordingRules RecordingRulesOf(input::MacroWindowKind window, int loopMode, size_t dataField) const;
   // Row icons: the picture strip of the content rows.
   std::u16string_view iconStrip;
   // The record button's pictures while recording and while not.
@@ -177,8 +187,12 @@ inline constexpr MacroTraits kKeyboard = {
     .modifierKeysAsKeys = true,
     .mouseButtonCombo = false,
     .layoutAfterSetup = false,
+    .recorderRows = input::RecordedRows::KeyboardWindow,
+    .recorderDelay = {.code = input::kKeyboardDelayCode, .fieldUnitMs = 1, .capMs = 65535, .stepMs = 1},
+    .recorderBalances = false,
     .recorderRoom = 144,
-    .recorderReserve = 7,
+    // One window, no folder panel: both kinds alike.
+    .recorderRooms = {{{{{2, 7}, {4, 7}, {3, 7}, {3, 7}}}, {{{2, 7}, {4, 7}, {3, 7}, {3, 7}}}}},
     .iconStrip = u"macroicons.png",
     .recordImage = u"recbtn_dn.png",
     .idleRecordImage = u"recbtn_nr.png",
@@ -214,8 +228,11 @@ inline constexpr MacroTraits kT2W = {
     .modifierKeysAsKeys = false,
     .mouseButtonCombo = true,
     .layoutAfterSetup = true,
+    .recorderRows = input::RecordedRows::MouseWindow,
+    .recorderDelay = {.code = input::kDelayCode, .fieldUnitMs = 8, .capMs = 2040, .stepMs = 8},
+    .recorderBalances = true,
     .recorderRoom = 224,
-    .recorderReserve = 0,
+    .recorderRooms = {{{{{13, 0}, {13, 0}, {13, 0}, {13, 0}}}, {{{5, 0}, {5, 0}, {5, 0}, {5, 0}}}}},
     .iconStrip = u"Image\\macroicons.png",
     .recordImage = u"Image\\recbtn_dn.png",
     .idleRecordImage = u"Image\\recbtn_nr.png",
@@ -230,13 +247,16 @@ inline constexpr MacroTraits kT2W = {
     .deviceStep = DeviceStepKind::Resend,
 };
 
-// The driver variant: a two-byte length field, the signed delay check and
-// trace lines of its own.
+// The driver variant: a two-byte length field, the signed delay check,
+// trace lines of its own, and a list panel whose recorder counts the fixed
+// part of the folder panels.
 inline constexpr MacroTraits kT2WDriver = [] {
   MacroTraits traits = kT2W;
   traits.family = DeviceFamily::T2W_Driver;
   traits.lengthFieldBytes = 2;
   traits.singleImportTrim = kMacroKeepWhole;
+  traits.recorderRooms[static_cast<size_t>(input::MacroWindowKind::ListPanel)] =
+      traits.recorderRooms[static_cast<size_t>(input::MacroWindowKind::FolderPanel)];
   traits.delayCheck = DelayCheck::SignedNumber;
   traits.panelTrace = u"%s-%s;\n";
   traits.dialogTrace = u"%s-%s;";
@@ -259,7 +279,8 @@ inline constexpr MacroTraits kN8PA = [] {
   traits.delayCheck = DelayCheck::SignedNumber;
   traits.delayMax = 65534;
   traits.moveAxes = false;
-  traits.recorderReserve = 3;
+  traits.recorderDelay = {.code = input::kDelayCode, .fieldUnitMs = 1, .capMs = 65534, .stepMs = 1};
+  traits.recorderRooms = {{{{{5, 3}, {5, 3}, {5, 3}, {5, 3}}}, {{{5, 3}, {5, 3}, {5, 3}, {5, 3}}}}};
   traits.dialogTrace = u"%s-%s;";
   traits.insertRoom = N8PX_MACRO_DATA_FIELD_SIZE;
   traits.delayUnit = 1;
@@ -286,6 +307,7 @@ inline constexpr MacroTraits kN8RB = [] {
   traits.countEditMax = 126;
   traits.singleImportTrim = kMacroTrimN8RB;
   traits.recorderRoom = 488;
+  traits.recorderRooms = {{{{{4, 3}, {4, 3}, {4, 3}, {4, 3}}}, {{{4, 3}, {4, 3}, {4, 3}, {4, 3}}}}};
   traits.recordImage = u"Image\\MacroBtnS_03.png";
   traits.idleRecordImage = u"Image\\MacroBtnS_01.png";
   traits.dialogTrace = u"%s---MacroEdit_N8RB----%s;";

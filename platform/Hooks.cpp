@@ -117,6 +117,11 @@ intptr_t CallNextHookEx(HookHandle current, int nCode, uintptr_t wParam, intptr_
   return next->proc(nCode, wParam, lParam);
 }
 
+size_t InstalledHookCount() {
+  std::lock_guard lock(C().mutex);
+  return C().hooks.size();
+}
+
 void DispatchKeyboardEvent(uint32_t msg, uint32_t vk) {
   KeyboardHookData data{vk, 0, 0, EventTime()};
   if (msg == WM_KEYUP || msg == WM_SYSKEYUP) data.flags |= LLKHF_UP;

@@ -4,6 +4,7 @@
 // Events come from the kit's windows (and tests) through the Dispatch calls;
 // nothing here listens to the whole desktop.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -63,6 +64,9 @@ HookHandle SetWindowsHookEx(int kind, HookProc proc);
 bool UnhookWindowsHookEx(HookHandle hook);
 // Calls the next older hook of the same kind as `current`; 0 when there is none.
 intptr_t CallNextHookEx(HookHandle current, int nCode, uintptr_t wParam, intptr_t lParam);
+// Hooks of every kind installed now, on any thread (tests read it to find
+// hooks left behind).
+size_t InstalledHookCount();
 
 // Event sources. From a thread other than the hooks' own, the chain runs on the
 // UI thread through the bridge's task queue (at once when no UI is registered).

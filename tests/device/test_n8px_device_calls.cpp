@@ -18,10 +18,11 @@ struct Mouse : testsupport::NamedCase {
   DeviceFamily family;
   size_t bindingTables;
   size_t fireBuffer;
+  size_t macroDataField;
 };
-const Mouse kN8PA{"N8PA", F::N8PA, 3, 24};
-const Mouse kN8PC{"N8PC", F::N8PC, 3, 32};
-const Mouse kN8RB{"N8RB", F::N8RB, 2, 24};
+const Mouse kN8PA{"N8PA", F::N8PA, 3, 24, 224};
+const Mouse kN8PC{"N8PC", F::N8PC, 3, 32, 224};
+const Mouse kN8RB{"N8RB", F::N8RB, 2, 24, 488};
 
 std::string Code(DeviceFamily family) { return base::CWideString(FamilyCode(family)).ToUtf8(); }
 
@@ -59,6 +60,7 @@ void ExpectViewOf(const Mouse& m) {
   EXPECT_EQ(view.Table(m.bindingTables), nullptr);
   EXPECT_EQ(&view.dpiTable, &b.dpiTable);
   EXPECT_EQ(&view.deviceMacroSlots, &b.deviceMacroSlots);
+  EXPECT_EQ(view.macroDataField, m.macroDataField);
   EXPECT_EQ(&view.macroList, &b.macroList);
   EXPECT_EQ(&view.macroFolderMap, &b.macroFolderMap);
 

@@ -118,10 +118,6 @@ TEST_F(SettingsBuffersTest, TextKeysOrderByCodeUnit) {
   std::vector<CWideString> files;
   for (const auto& [key, value] : MacroFolderMap_T2W) files.push_back(key);
   EXPECT_EQ(files, (std::vector<CWideString>{u"B.hex", u"a.hex", u"b.hex"}));
-
-  ButtonPressCounts[u"Right"] = 1;
-  ButtonPressCounts[u"Left"] = 2;
-  EXPECT_EQ(ButtonPressCounts.begin()->first, u"Left");
 }
 
 // Only the family whose library reports the end of a reset (the N8PA) ever

@@ -263,6 +263,8 @@ TEST_F(N8PAMacroAssign, TheN8RBCountsItsTwoTables) {
     d.Click(u"btn_ok_N8RB");
   }));
   EXPECT_EQ(DeviceList(DeviceFamily::N8RB).size(), 1u);
+  // The page opens the dialog on a button of the key mode it shows.
+  DeviceState_N8RB.profile = 1;
   EXPECT_TRUE(Edit(DeviceFamily::N8RB, *ButtonTables_N8RB[1][1], [](UiDriver& d, kit::CWindowWnd&) {
     d.SelectItem(u"result_standard_mouse_keys_value_N8RB", 1);
     d.Click(u"btn_ok_N8RB");

@@ -32,6 +32,10 @@ found=$(grep -srn '#include "input/' device || true)
 [ -n "$found" ] && fail "device/ includes input/:"$'\n'"$found"
 found=$(grep -srn '#include "device/' input | grep -vE '"device/(Records|SettingsBuffers|Families)\.h"' || true)
 [ -n "$found" ] && fail "input/ includes device/ beyond its records:"$'\n'"$found"
+# input/ sits below the macro windows: the recorder gets its family's rules
+# and byte-code size handed in, and reaches up to none of them.
+found=$(grep -srnE '#include "(pages|editors|macros|app)/' input || true)
+[ -n "$found" ] && fail "input/ includes a layer above it:"$'\n'"$found"
 
 # storage/: the record format never includes the manager that reads with it.
 found=$(grep -sn '#include "storage/DataFileManager.h"' storage/MacroFiles.h storage/MacroFiles.cpp storage/NameCheck.* || true)

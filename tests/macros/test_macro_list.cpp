@@ -296,26 +296,6 @@ TEST_F(MacroList, ClearNodesLeavesAnEmptyListWithAFreshRoot) {
   EXPECT_EQ(m.RowOf(m.Add(u"again")), 0);
 }
 
-// Balancing a recording takes surplus press nodes out of the root's children;
-// their lines stay until the list is refilled, as plain rows that no longer
-// point at a node.
-TEST_F(MacroList, ALineWhoseNodeWasTakenOutIsAPlainRow) {
-  MacroListScreen m;
-  for (const int32_t code : {0x81, 0x81, 0x01}) {
-    MacroNode* node = m.Add(u"key");
-    node->rowCode = code;
-    node->rowValue = 4;
-  }
-  RemoveSurplusKeyPresses(4, 1, m.list);
-  ASSERT_EQ(m.list->rootNode()->children.size(), 2u);
-  ASSERT_EQ(m.list->GetCount(), 3);
-  EXPECT_EQ(m.list->GetItemAt(1)->GetTag(), 0u);
-  EXPECT_TRUE(m.list->RemoveRow(1));
-  EXPECT_EQ(m.list->GetCount(), 2);
-  EXPECT_EQ(m.list->rootNode()->children.size(), 2u) << "the nodes still in the list stay";
-  EXPECT_EQ(m.list->rootNode()->children[1]->row, m.list->GetItemAt(1));
-}
-
 // ---- the row filter ----
 
 struct FilterCase : testsupport::NamedCase {

@@ -1,43 +1,26 @@
-// Macro list nodes and the recording helpers: balancing presses and
-// releases, row texts, folder tree nodes, the check byte and names in use.
+// Macro list nodes and the editors' helpers: row texts, folder tree nodes,
+// the check byte and names in use.
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <map>
-#include <ostream>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "device/SettingsBuffers.h"
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "kit/SkinBuilder.h"
-#include "kit/TextResources.h"
 #include "kit/TreeView.h"
 #include "kit/UiLoop.h"
 #include "kit/testing/UiDriver.h"
 #include "macros/MacroListUI.h"
 #include "macros/RecordingHelpers.h"
 #include "tests/support/KitState.h"
-#include "tests/support/NamedCases.h"
 #include "vendor/VendorApi.h"
 
 namespace {
 
 using base::CWideString;
-
-// A row: event code and value. Key releases use 0x01 here; button releases
-// are the release codes 0x21...
-struct Row {
-  int32_t type;
-  int32_t value;
-  friend bool operator==(const Row&, const Row&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r) { return os << std::hex << r.type << "/" << r.value; }
 
 class MacroRecordingTest : public ::testing::Test {
  protected:
@@ -45,9 +28,6 @@ class MacroRecordingTest : public ::testing::Test {
     testsupport::ResetKitScreen();
     testsupport::ResetLanguage();
     ResetAllSettingsBuffers();
-    const std::pair<const char16_t*, const char16_t*> texts[] = {
-        {u"*054", u"Left"}, {u"*055", u"Right"}, {u"*056", u"Middle"}, {u"*078", u"Extra 1"}, {u"*079", u"Extra 2"}};
-    for (const auto& [id, text] : texts) kit::CTextResources::SetText(id, text);
   }
   void TearDown() override {
     testsupport::ResetLanguage();
@@ -55,142 +35,8 @@ class MacroRecordingTest : public ::testing::Test {
     kit::UiLoop::Instance().Rebind();
   }
 
-  void Fill(const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-      MacroNode* node = list.AddNode(u"row");
-      node->rowCode = r.type;
-      node->rowValue = r.value;
-    }
-  }
-  std::vector<Row> Rows() {
-    std::vector<Row> rows;
-    for (const MacroNode* n : list.rootNode()->children) rows.push_back({n->rowCode, n->rowValue});
-    return rows;
-  }
-
   MacroListUI list;
 };
-
-// ---------------------------------------------------------------------------
-// Balancing
-
-struct BalanceCase : testsupport::NamedCase {
-  std::vector<Row> rows;
-  std::map<int32_t, int32_t> keyPresses, keyReleases;
-  std::map<CWideString, int32_t> buttonPresses, buttonReleases;
-  bool balanced;
-  std::vector<Row> remaining;
-};
-
-class MacroRecordBalance : public MacroRecordingTest, public ::testing::WithParamInterface<BalanceCase> {};
-
-TEST_P(MacroRecordBalance, SurplusPressRowsGoFromTheEnd) {
-  const BalanceCase& c = GetParam();
-  Fill(c.rows);
-  KeyPressCounts = c.keyPresses;
-  KeyReleaseCounts = c.keyReleases;
-  ButtonPressCounts = c.buttonPresses;
-  ButtonReleaseCounts = c.buttonReleases;
-  EXPECT_EQ(BalanceRecordedPresses(&list), c.balanced) << c.name;
-  EXPECT_EQ(Rows(), c.remaining) << c.name;
-  // The counters stay, and the rows stay in the list control.
-  EXPECT_EQ(KeyPressCounts, c.keyPresses);
-  EXPECT_EQ(KeyReleaseCounts, c.keyReleases);
-  EXPECT_EQ(ButtonPressCounts, c.buttonPresses);
-  EXPECT_EQ(ButtonReleaseCounts, c.buttonReleases);
-  EXPECT_EQ(list.GetCount(), static_cast<int>(c.rows.size()));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, MacroRecordBalance,
-    ::testing::Values(
-        BalanceCase{"KeyPressedTwiceReleasedOnce_LastPressGoes",
-                    {{0x81, 4}, {0x01, 4}, {0x81, 5}, {0x82, 4}, {0x01, 5}},
-                    {{4, 2}, {5, 1}},
-                    {{4, 1}, {5, 1}},
-                    {},
-                    {},
-                    false,
-                    {{0x81, 4}, {0x01, 4}, {0x81, 5}, {0x01, 5}}},
-        BalanceCase{"KeyReleasedMoreThanPressed_NothingGoes",
-                    {{0x01, 4}, {0x81, 4}, {0x01, 4}},
-                    {{4, 1}},
-                    {{4, 2}},
-                    {},
-                    {},
-                    false,
-                    {{0x01, 4}, {0x81, 4}, {0x01, 4}}},
-        BalanceCase{"EverythingBalanced",
-                    {{0x81, 4}, {0x01, 4}, {0xA1, 0}, {0x21, 0}},
-                    {{4, 1}},
-                    {{4, 1}},
-                    {{u"Left", 1}},
-                    {{u"Left", 1}},
-                    true,
-                    {{0x81, 4}, {0x01, 4}, {0xA1, 0}, {0x21, 0}}},
-        BalanceCase{"KeyNeverReleased_TwoSurplusPressesGo_OtherKeysStay",
-                    {{0x81, 7}, {0x81, 4}, {0x81, 7}, {0x81, 7}, {0x01, 4}},
-                    {{4, 1}, {7, 3}},
-                    {{4, 1}, {7, 1}},
-                    {},
-                    {},
-                    false,
-                    {{0x81, 7}, {0x81, 4}, {0x01, 4}}},
-        BalanceCase{"ButtonPressedTwiceReleasedOnce_LastPressGoes",
-                    {{0xA1, 0}, {0xA1, 0}, {0x21, 0}},
-                    {},
-                    {},
-                    {{u"Left", 2}},
-                    {{u"Left", 1}},
-                    false,
-                    {{0xA1, 0}, {0x21, 0}}},
-        BalanceCase{"SurplusButtonPress_OtherButtonsStay",
-                    {{0xA2, 0}, {0xA1, 0}, {0x22, 0}, {0xA4, 0}, {0xB0, 0}},
-                    {},
-                    {},
-                    {{u"Right", 1}, {u"Middle", 1}, {u"Extra 2", 1}},
-                    {{u"Right", 1}},
-                    false,
-                    {{0xA2, 0}, {0xA1, 0}, {0x22, 0}}},
-        BalanceCase{"ButtonReleasedMoreThanPressed_NothingGoes",
-                    {{0x28, 0}, {0xA8, 0}, {0x28, 0}},
-                    {},
-                    {},
-                    {{u"Extra 1", 1}},
-                    {{u"Extra 1", 2}},
-                    false,
-                    {{0x28, 0}, {0xA8, 0}, {0x28, 0}}},
-        BalanceCase{"ReleaseWithoutPress_IsIgnored", {{0x01, 9}}, {}, {{9, 1}}, {}, {{u"Left", 1}}, true, {{0x01, 9}}},
-        BalanceCase{"EmptyRecording", {}, {}, {}, {}, {}, true, {}}),
-    testsupport::CaseName());
-
-TEST_F(MacroRecordingTest, SurplusRemovalWithoutListOrCountDoesNothing) {
-  Fill({{0x81, 4}, {0xA1, 0}});
-  RemoveSurplusKeyPresses(4, 0, &list);
-  RemoveSurplusKeyPresses(4, -1, &list);
-  RemoveSurplusButtonRows(u"Left", 0, &list);
-  RemoveSurplusKeyPresses(4, 1, nullptr);
-  RemoveSurplusButtonRows(u"Left", 1, nullptr);
-  EXPECT_EQ(Rows(), (std::vector<Row>{{0x81, 4}, {0xA1, 0}}));
-  KeyPressCounts[4] = 1;
-  EXPECT_FALSE(BalanceRecordedPresses(nullptr));
-  // More to remove than there are rows: all that match go.
-  RemoveSurplusKeyPresses(4, 5, &list);
-  RemoveSurplusButtonRows(u"Left", 5, &list);
-  EXPECT_TRUE(Rows().empty());
-}
-
-TEST_F(MacroRecordingTest, ClearRecordCountersEmptiesAllFour) {
-  KeyPressCounts[1] = 1;
-  KeyReleaseCounts[2] = 2;
-  ButtonPressCounts[u"Left"] = 3;
-  ButtonReleaseCounts[u"Right"] = 4;
-  ClearRecordCounters();
-  EXPECT_TRUE(KeyPressCounts.empty());
-  EXPECT_TRUE(KeyReleaseCounts.empty());
-  EXPECT_TRUE(ButtonPressCounts.empty());
-  EXPECT_TRUE(ButtonReleaseCounts.empty());
-}
 
 // ---------------------------------------------------------------------------
 // Nodes and row texts

@@ -112,6 +112,18 @@ TEST_F(HookTest, NewestHookRunsFirstAndEachPassesTheEventOn) {
   EXPECT_EQ(queue_.Size(), 0u) << "events on the hooks' own thread run at once";
 }
 
+TEST_F(HookTest, InstalledHookCountFollowsInstallsAndRemovals) {
+  const size_t before = platform::InstalledHookCount();
+  const HookHandle keys = Install(platform::WH_KEYBOARD_LL, "keys");
+  Install(platform::WH_MOUSE_LL, "mouse");
+  EXPECT_EQ(platform::InstalledHookCount(), before + 2);
+  EXPECT_EQ(platform::SetWindowsHookEx(99, [](int, uintptr_t, intptr_t) { return intptr_t{0}; }), 0u);
+  EXPECT_EQ(platform::InstalledHookCount(), before + 2) << "a refused install counts nothing";
+  EXPECT_TRUE(platform::UnhookWindowsHookEx(keys));
+  EXPECT_FALSE(platform::UnhookWindowsHookEx(keys));
+  EXPECT_EQ(platform::InstalledHookCount(), before + 1);
+}
+
 TEST_F(HookTest, CallNextReturnsWhatTheOlderHookAnswersAndZeroAtTheEnd) {
   std::vector<intptr_t> fromNext;
   HookHandle oldest = 0;
