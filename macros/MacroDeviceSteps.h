@@ -38,6 +38,10 @@ struct MacroDeviceSteps {
   void (*readBack)(DeviceFamily family);
 };
 
+// The groups' steps, each made beside its group's sync unit.
+extern const MacroDeviceSteps kT2WDeviceSteps;
+extern const MacroDeviceSteps kN8PxDeviceSteps;
+
 // The steps of a device step kind; none for DeviceStepKind::None.
 const MacroDeviceSteps* DeviceStepsOf(DeviceStepKind kind);
 

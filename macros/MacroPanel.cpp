@@ -44,8 +44,6 @@ constexpr std::u16string_view kAddButton = u"AddMacroButton";
 constexpr std::u16string_view kDeleteButton = u"DeleteMacroButton";
 // The insert combo queues this to itself once its own "itemselect" is handled.
 constexpr std::u16string_view kInsertNotification = u"inset_content_data";
-// Return in an edit (the kit's "return" notification).
-constexpr std::u16string_view kReturnNotification = u"return";
 // Recording is started and stopped from the record button by the recorder
 // (StartRecording, StopRecording); until it is wired the button stays off.
 constexpr std::array<std::u16string_view, 1> kNotServed = {kRecordButton};
@@ -55,8 +53,6 @@ constexpr std::array<std::u16string_view, 1> kDisabledMenuItems = {u"menu_Name_N
 CWideString LayoutOf(DeviceFamily family) {
   return u"XML\\MacroManagerFile_" + CWideString(Family(family).code) + u".xml";
 }
-
-bool HostConnected(const pages::PanelHost&) { return true; }
 
 CWideString Decimal(long value) { return CWideString::Format(u"%d", value); }
 
@@ -245,7 +241,7 @@ void MacroPanel::SendDeviceStep(MacroDeviceChange change, const MacroLocator& at
   pages::PanelHost* host = Host();
   if (steps == nullptr || host == nullptr || GetManager() == nullptr) return;
   // Without the device the files alone change; its next arrival reads it anew.
-  if (!HostConnected(*host)) return;
+  if (!host->DeviceConnected()) return;
   const DeviceFamily family = traits_.family;
   auto outcome = std::make_shared<MacroDeviceOutcome>();
   pages::DeviceWork work;
@@ -340,7 +336,7 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
       editor_.SetCount(controls_.countEdit->GetText().ToLong());
       OnLoopChanged(SelectedMacro(), true);
     }
-  } else if (type.EqualsNoCase(kit::notify::kKillFocus) || type.EqualsNoCase(kReturnNotification)) {
+  } else if (type.EqualsNoCase(kit::notify::kKillFocus) || type.EqualsNoCase(kit::notify::kReturn)) {
     if (role == Role::CountEdit) FlushLoopStep();
   } else if (type.EqualsNoCase(kit::notify::kItemSelect)) {
     if (role == Role::NameList) {

@@ -180,13 +180,19 @@ class MacroPanelTest : public pagetest::PageTest {
   }
   MacroEntry& Stored(size_t index) const { return *MacroListOf(family_).at(index); }
 
+  // Each waits for the device job the change made: the panel takes no
+  // other change until it ended.
   bool SelectMacro(int index) {
     const bool selected = driver_->SelectItem(Name(u"Macro_Info_list"), index);
+    driver_->Pump();
+    EXPECT_TRUE(WaitForWorkers());
     driver_->Pump();
     return selected;
   }
   bool ClickOption(std::u16string_view stem) {
     const bool clicked = driver_->Click(Name(stem));
+    driver_->Pump();
+    EXPECT_TRUE(WaitForWorkers());
     driver_->Pump();
     return clicked;
   }
