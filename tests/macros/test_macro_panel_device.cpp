@@ -210,6 +210,8 @@ TEST_P(MacroPanelDevice, WithTheMouseAwayAnEditSavesItsFileAndSendsNothing) {
   Open({Macro(u"Keys", Steps())});
   PutOnMouse(0);
   ASSERT_TRUE(SelectMacro(0));
+  // The page no longer takes its mouse to be there (an unplug also disables
+  // the page's device panel around the macros tab; the panel asks all the same).
   Page(F())->connected = 0;
   kit::testing::NotificationRecorder recorder(*Manager());
   const auto before = Snapshot();
