@@ -5,6 +5,17 @@
 
 namespace macros {
 
+MacroDeviceOutcome RunDeviceStep(const MacroDeviceSteps& steps, DeviceFamily family, MacroDeviceChange change,
+                                 const MacroEntryPtr& macro) {
+  device::MacroSyncResult result = device::MacroSyncResult::NotOnDevice;
+  switch (change) {
+    case MacroDeviceChange::Content: result = steps.content(family, macro); break;
+    case MacroDeviceChange::Renamed: result = steps.renamed(family, macro); break;
+    case MacroDeviceChange::Removed: result = steps.removed(family, macro); break;
+  }
+  return {.refused = result == device::MacroSyncResult::Refused, .stillOnDevice = steps.onDevice(family, macro)};
+}
+
 const MacroDeviceSteps* DeviceStepsOf(DeviceStepKind kind) {
   switch (kind) {
     case DeviceStepKind::None: return nullptr;

@@ -9,6 +9,7 @@
 // device worker only. DeviceStepsOf may be asked on any thread.
 
 #include "device/Families.h"
+#include "device/MacroSyncResult.h"
 #include "device/Records.h"
 #include "macros/MacroTraits.h"
 
@@ -30,13 +31,23 @@ struct MacroDeviceOutcome {
   bool stillOnDevice = false;
 };
 
+// A group's sync functions, each taking the family and the macro.
 struct MacroDeviceSteps {
-  // Carries the change of `macro` to the family's device; a macro the
-  // device does not hold is left alone.
-  MacroDeviceOutcome (*send)(DeviceFamily family, MacroDeviceChange change, const MacroEntryPtr& macro);
+  using Sync = device::MacroSyncResult (*)(DeviceFamily family, const MacroEntryPtr& macro);
+  // After its bytes changed, its name changed, or it left its list.
+  Sync content;
+  Sync renamed;
+  Sync removed;
+  // Whether the device holds that very macro, as the last read and step left it.
+  bool (*onDevice)(DeviceFamily family, const MacroEntryPtr& macro);
   // Reads the family's device macros and bindings again after a refusal.
   void (*readBack)(DeviceFamily family);
 };
+
+// Carries the change of `macro` to the family's device with the group's
+// steps; a macro the device does not hold is left alone.
+MacroDeviceOutcome RunDeviceStep(const MacroDeviceSteps& steps, DeviceFamily family, MacroDeviceChange change,
+                                 const MacroEntryPtr& macro);
 
 // The groups' steps, each made beside its group's sync unit.
 extern const MacroDeviceSteps kT2WDeviceSteps;

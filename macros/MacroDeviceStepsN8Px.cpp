@@ -6,25 +6,14 @@
 
 namespace macros {
 
-namespace {
-
-device::MacroSyncResult SyncN8Px(DeviceFamily family, MacroDeviceChange change, const MacroEntryPtr& macro) {
-  switch (change) {
-    case MacroDeviceChange::Content: return device::UpdateDeviceMacro(family, macro);
-    case MacroDeviceChange::Renamed: return device::RenameDeviceMacro(family, macro);
-    case MacroDeviceChange::Removed: return device::RemoveDeviceMacro(family, macro);
-  }
-  return device::MacroSyncResult::NotOnDevice;
-}
-
-MacroDeviceOutcome SendN8Px(DeviceFamily family, MacroDeviceChange change, const MacroEntryPtr& macro) {
-  const device::MacroSyncResult result = SyncN8Px(family, change, macro);
-  return {.refused = result == device::MacroSyncResult::Refused,
-          .stillOnDevice = macro != nullptr && device::IsOnDevice(device::N8PxViewOf(family), *macro)};
-}
-
-}  // namespace
-
-const MacroDeviceSteps kN8PxDeviceSteps{.send = &SendN8Px, .readBack = &device::ReadBackN8PxDeviceMacros};
+const MacroDeviceSteps kN8PxDeviceSteps{
+    .content = &device::UpdateDeviceMacro,
+    .renamed = &device::RenameDeviceMacro,
+    .removed = &device::RemoveDeviceMacro,
+    .onDevice = [](DeviceFamily family, const MacroEntryPtr& macro) {
+      return macro != nullptr && device::IsOnDevice(device::N8PxViewOf(family), *macro);
+    },
+    .readBack = &device::ReadBackN8PxDeviceMacros,
+};
 
 }  // namespace macros

@@ -6,25 +6,14 @@
 
 namespace macros {
 
-namespace {
-
-device::MacroSyncResult SyncT2W(DeviceFamily family, MacroDeviceChange change, const MacroEntryPtr& macro) {
-  switch (change) {
-    case MacroDeviceChange::Content: return device::ResendDeviceMacros(family, macro);
-    case MacroDeviceChange::Renamed: return device::SendMacroToDevice(family, macro);
-    case MacroDeviceChange::Removed: return device::ReleaseDeviceSlot(family, macro);
-  }
-  return device::MacroSyncResult::NotOnDevice;
-}
-
-MacroDeviceOutcome SendT2W(DeviceFamily family, MacroDeviceChange change, const MacroEntryPtr& macro) {
-  const device::MacroSyncResult result = SyncT2W(family, change, macro);
-  return {.refused = result == device::MacroSyncResult::Refused,
-          .stillOnDevice = device::DeviceAddressOf(family, macro).has_value()};
-}
-
-}  // namespace
-
-const MacroDeviceSteps kT2WDeviceSteps{.send = &SendT2W, .readBack = &device::ReadBackT2WDeviceMacros};
+const MacroDeviceSteps kT2WDeviceSteps{
+    .content = &device::ResendDeviceMacros,
+    .renamed = &device::SendMacroToDevice,
+    .removed = &device::ReleaseDeviceSlot,
+    .onDevice = [](DeviceFamily family, const MacroEntryPtr& macro) {
+      return device::DeviceAddressOf(family, macro).has_value();
+    },
+    .readBack = &device::ReadBackT2WDeviceMacros,
+};
 
 }  // namespace macros

@@ -246,7 +246,7 @@ void MacroPanel::SendDeviceStep(MacroDeviceChange change, const MacroLocator& at
   auto outcome = std::make_shared<MacroDeviceOutcome>();
   pages::DeviceWork work;
   work.run = [steps, family, change, macro, host, outcome] {
-    *outcome = steps->send(family, change, macro);
+    *outcome = RunDeviceStep(*steps, family, change, macro);
     if (outcome->refused) host->ReportRefusedWrite([steps, family] { steps->readBack(family); }, {});
   };
   work.done = [self = std::weak_ptr<MacroPanel*>(self_), at, macro, change, outcome] {

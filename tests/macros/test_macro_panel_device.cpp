@@ -27,9 +27,9 @@ using ::testing::IsEmpty;
 
 constexpr int kDelay = 2;
 
-class MacroPanelDevice : public MacroOperationsTest, public ::testing::WithParamInterface<ListPanelCase> {
+class MacroDeviceTest : public MacroOperationsTest {
  protected:
-  MacroPanelDevice() : MacroOperationsTest(GetParam().family) {}
+  using MacroOperationsTest::MacroOperationsTest;
 
   bool N8Px() const { return macros::TraitsOf(F()).group == macros::MacroGroup::N8Px; }
   kit::CPaintManagerUI* Manager() const { return &frame_->GetPaintManager(); }
@@ -100,6 +100,11 @@ class MacroPanelDevice : public MacroOperationsTest, public ::testing::WithParam
   static size_t Jobs(const kit::testing::NotificationRecorder& recorder) {
     return recorder.Lines(base::CWideString(pages::kDeviceWorkNotification)).size();
   }
+};
+
+class MacroPanelDevice : public MacroDeviceTest, public ::testing::WithParamInterface<ListPanelCase> {
+ protected:
+  MacroPanelDevice() : MacroDeviceTest(GetParam().family) {}
 };
 
 TEST_P(MacroPanelDevice, AnInsertedStepIsOneJobAndReachesTheMouse) {
@@ -191,17 +196,22 @@ TEST_P(MacroPanelDevice, ALoopOptionReachesTheMouseAtOnceAndItsSecondClickSendsN
   ExpectNothingDone(before);
 }
 
-TEST_P(MacroPanelDevice, ARenameToItsOwnNameOrACancelSendsNothing) {
+TEST_P(MacroPanelDevice, ARenameToItsOwnNameOrACancelledDialogSendsNothing) {
   Open({Macro(u"Keys", Steps())});
   PutOnMouse(0);
   ASSERT_TRUE(SelectMacro(0));
+  ASSERT_TRUE(SelectRow(0));
   kit::testing::NotificationRecorder recorder(*Manager());
   const auto before = Snapshot();
   ModalAnswers answers;
   answers.Add(DialogClass(), Confirm(u"Keys"));
-  answers.Add(DialogClass(), CancelDialog());
+  for (int i = 0; i < 4; ++i) answers.Add(DialogClass(), CancelDialog());
   PickMenu(u"Macro_Info_list", 0, u"menu_Name_ChangeName");
   PickMenu(u"Macro_Info_list", 0, u"menu_Name_ChangeName");
+  Insert(kDelay);
+  PickMenu(u"Macro_Content_list", 0, u"menu_Content_Edit");
+  PickMenu(u"Macro_Info_list", 0, u"menu_Name_Delete");
+  EXPECT_EQ(answers.Pending(), 0u);
   EXPECT_EQ(Jobs(recorder), 0u);
   ExpectNothingDone(before);
 }
@@ -269,28 +279,15 @@ struct RefusalCase : testsupport::NamedCase {
   std::string readBack;
 };
 
-class MacroPanelRefusal : public MacroOperationsTest, public ::testing::WithParamInterface<RefusalCase> {
+class MacroPanelRefusal : public MacroDeviceTest, public ::testing::WithParamInterface<RefusalCase> {
  protected:
-  MacroPanelRefusal() : MacroOperationsTest(GetParam().family) {}
+  MacroPanelRefusal() : MacroDeviceTest(GetParam().family) {}
 };
 
 TEST_P(MacroPanelRefusal, AWriteTheMouseRefusesWarnsOnceAndThePageReadsTheMouseAgain) {
   const RefusalCase& c = GetParam();
-  const std::vector<macros::MacroRow> rows = {{macros::kKeyPressCode, 4}, {macros::kKeyReleaseCode, 4}};
-  Open({Macro(u"Keys",
-              macros::EncodeMacroBytes(macros::TraitsOf(F()), rows, {.loopMode = 0, .loopContinue = 1, .count = 1}))});
-  const MacroEntryPtr macro = MacroListOf(F()).at(0);
-  {
-    kit::CPaintManagerUI* manager = &frame_->GetPaintManager();
-    pages::RunDeviceWorkAndWait(manager, F(), [this, macro] {
-      if (macros::TraitsOf(F()).group == macros::MacroGroup::N8Px) {
-        (void)device::N8PxMacroSync(F(), {}).Append(macro);
-      } else {
-        int32_t address = 0;
-        (void)AllocateDeviceMacro(F(), macro, address);
-      }
-    });
-  }
+  Open({Macro(u"Keys", Steps())});
+  PutOnMouse(0);
   ASSERT_TRUE(SelectMacro(0));
   const std::string entry = c.entry + base::CWideString(Family(F()).code).ToUtf8();
   const int32_t append = -1;
