@@ -75,7 +75,7 @@ TEST_P(MacroPanelLists, ANewMacroNeedsAFreeNameCaseCountingAndNoBlankOne) {
   EXPECT_THAT(warnings_, IsEmpty());
 }
 
-// The Part saved after every confirmed rename, its own name refused or not.
+// A refused name writes nothing, not even the unchanged list.
 TEST_P(MacroPanelLists, ARenameToItsOwnATakenOrABlankNameChangesNothing) {
   Open({Macro(u"Fire", Steps(F())), Macro(u"Ice", Steps(F()))});
   ASSERT_TRUE(SelectMacro(0));

@@ -150,7 +150,7 @@ TEST_P(MacroPanelRows, TheSameItemTwiceInsertsTwice) {
   EXPECT_EQ(macros::DecodeMacroBytes(panel.Traits(), Stored(0).data).rows, rows);
 }
 
-// The Part's insertion encoded, sent and saved the macro after a cancel.
+// A cancel ends the insertion: nothing is encoded, sent or saved.
 TEST_P(MacroPanelRows, ACancelledInsertionChangesWritesAndSendsNothing) {
   Open({Macro(u"Keys", PressA(F()))});
   ASSERT_TRUE(SelectMacro(0));
@@ -180,7 +180,7 @@ TEST_P(MacroPanelRows, ACancelledEditOrDeletionChangesWritesAndSendsNothing) {
   ExpectNothingDone(before);
 }
 
-// The Part wrote the file (and sent the macro) after every confirmed answer.
+// An answer that changes nothing is no change: no file, no job.
 TEST_P(MacroPanelRows, AStepEditedToTheValueItHadWritesAndSendsNothing) {
   Open({Macro(u"Keys", PressA(F()))});
   ASSERT_TRUE(SelectMacro(0));
@@ -195,8 +195,8 @@ TEST_P(MacroPanelRows, AStepEditedToTheValueItHadWritesAndSendsNothing) {
 }
 
 // The dialog edits a copy: when its macro is no longer where it was once
-// the dialog closes, the answer goes nowhere (the Part changed whatever
-// was selected then).
+// the dialog closes, the answer goes nowhere rather than to whatever is
+// selected then.
 TEST_P(MacroPanelRows, AnAnswerWhoseMacroWentMeanwhileChangesNothing) {
   macros::MacroPanel& panel = Open({Macro(u"One", PressA(F())), Macro(u"Two", PressA(F()))});
   ASSERT_TRUE(SelectMacro(0));
@@ -352,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {0xFD, 0x01, 0x82, 0x05, 0xFE, 0x00, 0x30, 0x02, 0x04, 0xFC, 0x00}, {0, u"", 2}}),
     testsupport::CaseName());
 
-// A modifier row keeps its kind: it takes a modifier key only (the Part
-// stored any captured code as its value, or offered it no edit at all).
+// A modifier row keeps its kind: it takes a modifier key only, never a
+// key's code as its bit.
 class MacroPanelModifierRow : public MacroOperationsTest {
  protected:
   MacroPanelModifierRow() : MacroOperationsTest(DeviceFamily::N8PA) {}
