@@ -242,7 +242,8 @@ TEST_P(MacroPanelDevice, TheEditAreaAndTheListsWaitForTheJob) {
   ASSERT_TRUE(SelectMacro(0));
   const std::string slowEntry = N8Px() ? "Device_Check_Change_Macro_Length_" : "Device_Set_Macro_Buffer_";
   const std::string entry = slowEntry + base::CWideString(Family(F()).code).ToUtf8();
-  EMU(F(), emu_set_call_delay_ms)(entry.c_str(), 300);
+  // The job waits in the library until the delay is cleared.
+  EMU(F(), emu_set_call_delay_ms)(entry.c_str(), 60000);
   ModalAnswers answers;
   answers.Add(DialogClass(), Confirm(u"10"));
   ASSERT_TRUE(driver_->Select(Name(u"macro_insert_combo"), kDelay));
@@ -252,8 +253,8 @@ TEST_P(MacroPanelDevice, TheEditAreaAndTheListsWaitForTheJob) {
                                    u"AddMacroButton", u"DeleteMacroButton"}) {
     EXPECT_FALSE(driver_->Reachable(Name(stem))) << CWideString(stem).ToUtf8();
   }
-  Settle();
   EMU(F(), emu_set_call_delay_ms)(entry.c_str(), 0);
+  Settle();
   for (std::u16string_view stem : {u"macro_edit_container", u"Macro_Info_list", u"Macro_Content_list",
                                    u"AddMacroButton", u"DeleteMacroButton"}) {
     EXPECT_TRUE(driver_->Reachable(Name(stem))) << CWideString(stem).ToUtf8();
