@@ -1,5 +1,7 @@
 #include "macros/MacroStore.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -93,6 +95,17 @@ MacroChange MacroStore::DeleteMacro(const MacroLocator& at) {
   MacroList& list = *ListOf(at);
   list.erase(std::next(list.begin(), at.index));
   return Saved({.kind = MacroChangeKind::Removed, .at = at, .macro = std::move(entry)});
+}
+
+MacroChange MacroStore::RestoreMacro(const MacroLocator& at, const MacroEntryPtr& macro) {
+  MacroList* list = ListOf(at);
+  if (list == nullptr || macro == nullptr || at.index < 0) return {};
+  for (const MacroEntryPtr& entry : *list) {
+    if (entry == macro) return {};
+  }
+  const size_t place = std::min(static_cast<size_t>(at.index), list->size());
+  list->insert(std::next(list->begin(), static_cast<std::ptrdiff_t>(place)), macro);
+  return Saved({.kind = MacroChangeKind::Replaced, .at = {.file = at.file, .index = -1}, .macro = macro});
 }
 
 bool MacroStore::ExportMacroList(const CWideString& path, const CWideString& file) const {

@@ -76,6 +76,11 @@ class MacroStore {
   MacroChange RenameMacro(const MacroLocator& at, const base::CWideString& name);
   // Takes the macro out of its list.
   MacroChange DeleteMacro(const MacroLocator& at);
+  // Puts a macro DeleteMacro took out back at its place (at the end of the
+  // list when that has grown shorter since): a removal the device refused
+  // keeps the macro. Answers the whole list as replaced; a macro already
+  // in the list, or a list that is gone, changes nothing.
+  MacroChange RestoreMacro(const MacroLocator& at, const MacroEntryPtr& macro);
 
   // Every macro of the list as records to the full path; false when
   // nothing was written.

@@ -223,6 +223,22 @@ TEST_P(MacroStoreTest, DeleteTakesTheEntryOutAndHandsItBackForTheDevice) {
   EXPECT_EQ(List().size(), 2u);
 }
 
+// A removal the device refused puts the very entry back where it was.
+TEST_P(MacroStoreTest, ARestoredMacroReturnsToItsPlaceOnce) {
+  Hold({u"One", u"Two", u"Three"});
+  const MacroEntryPtr two = List()[1];
+  const MacroChange removed = store_.DeleteMacro(At(1));
+  const MacroChange restored = store_.RestoreMacro(removed.at, removed.macro);
+  EXPECT_EQ(restored.kind, MacroChangeKind::Replaced);
+  EXPECT_EQ(List()[1], two);
+  EXPECT_EQ(ListFileBytes(), ListFileOf({u"One", u"Two", u"Three"}));
+  EXPECT_FALSE(store_.RestoreMacro(removed.at, removed.macro).Changed()) << "already back";
+  store_.DeleteMacro(At(2));
+  store_.DeleteMacro(At(1));
+  ASSERT_TRUE(store_.RestoreMacro(At(2), two).Changed());
+  EXPECT_EQ(Names(), (std::vector<CWideString>{u"One", u"Two"})) << "a shorter list takes it at its end";
+}
+
 // ---------------------------------------------------------------------------
 // Export and import
 
