@@ -56,14 +56,6 @@ void TerminateMacroData(DeviceFamily family, const MacroEntryPtr& macro);
 // mirror and every binding table of the family (each as long as it is).
 void ReadBackN8PxDeviceMacros(DeviceFamily family);
 
-// The button whose binding the assignment dialog edits: the dialog works on
-// a copy, so the button is known by its key mode (binding table) and its
-// index there, never by the binding object.
-struct EditedButton {
-  int32_t keyMode = -1;
-  int32_t buttonIndex = -1;
-};
-
 // The assignment dialog's steps, which leave the edited button's binding to
 // the dialog: the passes over the bindings skip it.
 class N8PxMacroSync {

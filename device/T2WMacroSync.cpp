@@ -39,7 +39,7 @@ std::optional<int32_t> AddressIn(const DeviceMacroMap& map, const MacroEntryPtr&
 
 bool IsEdited(const EditedButton* edited, size_t profile, size_t button) {
   return edited != nullptr && static_cast<size_t>(edited->keyMode) == profile &&
-         static_cast<size_t>(edited->button) == button;
+         static_cast<size_t>(edited->buttonIndex) == button;
 }
 
 // Whether a button of either profile other than the edited one plays the address.

@@ -45,13 +45,6 @@ MacroSyncResult ReleaseDeviceSlot(DeviceFamily family, const MacroEntryPtr& macr
 // hold it.
 MacroSyncResult ResendDeviceMacros(DeviceFamily family, const MacroEntryPtr& macro);
 
-// The button an assignment dialog edits, by where it sits: the dialog
-// edits a copy of its binding, never the table's own.
-struct EditedButton {
-  int32_t keyMode = 0;  // the profile's table (0 or 1)
-  int32_t button = 0;   // position in that table
-};
-
 struct ButtonMacroChange {
   // Of the chosen macro: Done (also when none was chosen), DoesNotFit or
   // Refused; the button takes `binding` only when Done.

@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(T2WMacroSync, AMacroOnlyTheEditedButtonPlayedLeavesWhenItGetsAnother) {
   const ButtonBinding copy = *View().buttonTables[0][2];
   auto d = Make(20, u"D");
-  const ButtonMacroChange change = device::ChangeButtonMacro(F(), {.keyMode = 0, .button = 2}, copy, copy, d);
+  const ButtonMacroChange change = device::ChangeButtonMacro(F(), {.keyMode = 0, .buttonIndex = 2}, copy, copy, d);
   EXPECT_EQ(change.placed, MacroSyncResult::Done);
   EXPECT_EQ(change.released, MacroSyncResult::Done);
   EXPECT_EQ(Bytes(change.binding), OnMacro(d->deviceIndex));
