@@ -23,9 +23,6 @@ class CTreeViewUI;
 
 namespace editors {
 
-// The name a file node shows: the file name without one final ".hex".
-base::CWideString WithoutFinalHex(const base::CWideString& fileName);
-
 // How the tree's nodes look: the skin's folder styles of file and macro
 // nodes, and the text colours of the dialog's sample node.
 struct MacroNodeLook {

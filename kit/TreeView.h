@@ -165,4 +165,10 @@ class CTreeViewUI : public CListUI {
   bool folderButtonsVisible_ = true;
 };
 
+// A new node without parent, as both macro trees make them: its text, the
+// folder button's attribute list ("folderattr") and its three text colours.
+// The caller owns it until a tree or a parent node takes it.
+CTreeNodeUI* MakeTreeNode(const CWideString& text, const CWideString& folderAttr, Color textColor,
+                          Color hotTextColor, Color selectedTextColor);
+
 }  // namespace kit
