@@ -32,14 +32,14 @@ class FillingGuard {
 }  // namespace
 
 void MacroFolderSource::AddMacroNode(kit::CTreeNodeUI& fileNode, const MacroEntryPtr& macro) const {
-  AddTreeNode(&fileNode, macro != nullptr ? macro->name : CWideString(), look_.macroStyle, look_.textColor,
-              look_.hotTextColor, look_.selectedTextColor);
+  AddTreeNode(&fileNode, macro != nullptr ? macro->name : CWideString(), look_.macroStyle, look_.text,
+              look_.hotText, look_.selectedText);
 }
 
 kit::CTreeNodeUI* MacroFolderSource::AddFileNode(kit::CTreeViewUI& tree, const CWideString& file,
                                                  const MacroList& macros) const {
-  kit::CTreeNodeUI* node = kit::MakeTreeNode(WithoutFinalHex(file), look_.fileStyle, look_.textColor,
-                                             look_.hotTextColor, look_.selectedTextColor);
+  kit::CTreeNodeUI* node = kit::MakeTreeNode(WithoutFinalHex(file), look_.fileStyle, look_.text,
+                                             look_.hotText, look_.selectedText);
   // The shown text may stand for several keys ("a.hex" of "a.hex.hex"); the
   // node answers with its own.
   node->SetUserData(file);

@@ -7,26 +7,11 @@
 // UI thread only.
 
 #include "base/WideString.h"
-#include "kit/Types.h"
+#include "kit/TreeView.h"
 #include "macros/MacroSource.h"
 #include "macros/MacroStore.h"
 
-namespace kit {
-class CTreeNodeUI;
-class CTreeViewUI;
-}  // namespace kit
-
 namespace macros {
-
-// How the tree's nodes look: the skin's folder-button styles of file and
-// macro nodes ("folderattr" lists) and the panel's sample node colours.
-struct FolderTreeLook {
-  base::CWideString fileStyle;
-  base::CWideString macroStyle;
-  kit::Color textColor = 0;
-  kit::Color hotTextColor = 0;
-  kit::Color selectedTextColor = 0;
-};
 
 class MacroFolderSource final : public MacroSource {
  public:
@@ -35,10 +20,12 @@ class MacroFolderSource final : public MacroSource {
   MacroFolderSource(const MacroStore& store, bool showFolderButtons)
       : store_(store), showFolderButtons_(showFolderButtons) {}
 
-  // The look of the nodes made from now on (a panel that looks the styles
-  // up at each use sets it before each fill).
-  void SetLook(const FolderTreeLook& look) { look_ = look; }
-  const FolderTreeLook& Look() const { return look_; }
+  // The look of the nodes made from now on: the skin's styles
+  // "filename_folder_style" and "macroname_folder_style" and the panel's
+  // sample node colours (a panel that looks the styles up at each use sets
+  // it before each fill).
+  void SetLook(const kit::MacroTreeLook& look) { look_ = look; }
+  const kit::MacroTreeLook& Look() const { return look_; }
 
   // Empties the tree and builds it from the folder map, every file node
   // collapsed and nothing selected.
@@ -92,7 +79,7 @@ class MacroFolderSource final : public MacroSource {
 
   const MacroStore& store_;
   bool showFolderButtons_;
-  FolderTreeLook look_;
+  kit::MacroTreeLook look_;
   // The tree's folder notifications come synchronously from inside the
   // source's own collapse and expand: a guard, not state of the tree.
   mutable bool filling_ = false;

@@ -48,9 +48,9 @@ class MacroFolderSourceTest : public StorageTest, public ::testing::WithParamInt
     ASSERT_NE(tree_, nullptr);
     source_.SetLook({.fileStyle = u"name=\"fileFolder\"",
                      .macroStyle = u"name=\"macroFolder\"",
-                     .textColor = 0xFF111111,
-                     .hotTextColor = 0xFF222222,
-                     .selectedTextColor = 0xFF333333});
+                     .text = 0xFF111111,
+                     .selectedText = 0xFF333333,
+                     .hotText = 0xFF222222});
     // The panel's part: the tree's folder notifications reach the source.
     listener_ = std::make_unique<kit::testing::ScopedListener>(screen_->pm, [this](kit::TNotifyUI& msg) {
       if (msg.type == kit::notify::kUpdateMacroName && msg.sender == tree_) {

@@ -251,6 +251,17 @@ struct ForeignFile : testsupport::NamedCase {
   int extra;
 };
 
+// The case's file of `record`s and extra bytes at the path; none for a
+// missing one.
+void WriteForeignFile(const fs::path& path, const ForeignFile& f, const Bytes& record) {
+  fs::remove(path);
+  if (f.records < 0) return;
+  Bytes bytes;
+  for (int i = 0; i < f.records; ++i) bytes = Concat({bytes, record});
+  bytes.resize(static_cast<size_t>(static_cast<long>(bytes.size()) + f.extra), 0x41);
+  WriteBytes(path, bytes);
+}
+
 class MacroStoreForeignFiles : public MacroStoreTest {};
 
 // A short or foreign file would leave the list empty and save it: both
@@ -265,13 +276,7 @@ TEST_P(MacroStoreForeignFiles, ImportsOfFilesOfNoWholeRecordsChangeNothing) {
     Hold({u"One"});
     ASSERT_TRUE(store_.Save(kNone));
     const fs::path path = folders_.Root() / "foreign.hex";
-    fs::remove(path);
-    if (f.records >= 0) {
-      Bytes bytes;
-      for (int i = 0; i < f.records; ++i) bytes = Concat({bytes, Rec(u"Fire", Code())});
-      bytes.resize(static_cast<size_t>(static_cast<long>(bytes.size()) + f.extra), 0x41);
-      WriteBytes(path, bytes);
-    }
+    WriteForeignFile(path, f, Rec(u"Fire", Code()));
     EXPECT_FALSE(store_.ImportMacroList(W(path)).Changed());
     EXPECT_FALSE(store_.ImportSingleMacro(W(path)).Changed());
     EXPECT_EQ(Names(), (std::vector<CWideString>{u"One"}));
@@ -611,13 +616,7 @@ TEST_P(MacroStoreFolders, AWholeImportOfNoWholeRecordsChangesNothing) {
     SCOPED_TRACE(f.name);
     HoldFiles({{u"Work.hex", {u"Jump"}}});
     const fs::path picked = folders_.Root() / "picked" / "Short.hex";
-    fs::remove_all(picked.parent_path());
-    if (f.records >= 0) {
-      Bytes bytes;
-      for (int i = 0; i < f.records; ++i) bytes = Concat({bytes, Rec(u"Fire", Code())});
-      bytes.resize(static_cast<size_t>(static_cast<long>(bytes.size()) + f.extra), 0x41);
-      WriteBytes(picked, bytes);
-    }
+    WriteForeignFile(picked, f, Rec(u"Fire", Code()));
     EXPECT_FALSE(store_.ImportMacroFile(W(picked)).Changed());
     EXPECT_FALSE(store_.ImportMacroFile(W(picked), u"Work.hex").Changed());
     EXPECT_EQ(Keys(), (std::vector<CWideString>{u"Work.hex"}));
