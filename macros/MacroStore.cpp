@@ -243,7 +243,9 @@ MacroFileChange MacroStore::ImportMacroFile(const CWideString& path, const CWide
         break;
       }
     }
-    if (!merged && !IsAcceptableNewName(key.Str())) return {};
+    // A new file is held to the rules of a typed name: its stem is checked.
+    const std::u16string_view stem = std::u16string_view(key.Str()).substr(0, key.GetLength() - kHexExtension.size());
+    if (!merged && !IsAcceptableNewName(stem)) return {};
   } else if (!map->contains(key)) {
     return {};
   }

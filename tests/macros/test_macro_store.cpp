@@ -571,6 +571,7 @@ TEST_P(MacroStoreFolders, AWholeImportJoinsTheFileItIsNamedAfter) {
       {{"NoExtension"}, "Extra", u"Extra.hex"},    {{"UpperHexKept"}, "Old.HEX", u"Old.HEX"},
       {{"MergedInAnyCase"}, "work.hex", u"Work.hex"}, {{"MergedAfterNewExtension"}, "WORK.bin", u"Work.hex"},
       {{"HiddenRefused"}, ".x.hex", u""},         {{"HiddenStemRefused"}, ".bin", u""},
+      {{"BlankStemRefused"}, "  .hex", u""},       {{"NothingButHexRefused"}, ".hex", u""},
   };
   for (const ImportName& c : kNames) {
     SCOPED_TRACE(c.name);
