@@ -250,7 +250,15 @@ MacroFileChange MacroStore::ImportMacroFile(const CWideString& path, const CWide
     return {};
   }
   const bool isNew = !map->contains(key);
+  const size_t before = isNew ? 0 : map->at(key).size();
   DataFileManager::GetInstance().LoadMacroFile(traits_.family, path, key);
+  MacroFolderMap& folders = *MacroFolderMapOf(traits_.family);
+  // Records without a name are skipped: a file of only such records adds
+  // nothing, and the key the loader made for it goes again.
+  if (folders.at(key).size() == before) {
+    if (isNew) folders.erase(key);
+    return {};
+  }
   MacroFileChange change = FileChange(isNew ? MacroChangeKind::Added : MacroChangeKind::Replaced, key);
   change.notSaved = !Save({.file = key, .index = -1});
   return change;

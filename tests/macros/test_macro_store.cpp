@@ -626,6 +626,18 @@ TEST_P(MacroStoreFolders, AWholeImportOfNoWholeRecordsChangesNothing) {
   }
 }
 
+// Whole records whose name fields are empty are skipped by the loader: such
+// a file yields no macro and changes nothing either.
+TEST_P(MacroStoreFolders, AWholeImportOfNamelessRecordsChangesNothing) {
+  HoldFiles({{u"Work.hex", {u"Jump"}}});
+  const fs::path picked = folders_.Root() / "picked" / "Blank.hex";
+  WriteBytes(picked, Concat({Rec(u"", Code()), Rec(u"", Code())}));
+  EXPECT_FALSE(store_.ImportMacroFile(W(picked)).Changed());
+  EXPECT_FALSE(store_.ImportMacroFile(W(picked), u"Work.hex").Changed());
+  EXPECT_EQ(Keys(), (std::vector<CWideString>{u"Work.hex"}));
+  EXPECT_EQ(OnDisk(), (std::vector<std::string>{"Work.hex"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(FolderFamilies, MacroStoreFolders, ::testing::ValuesIn(kListFamilies),
                          testsupport::CaseName());
 
