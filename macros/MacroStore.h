@@ -1,7 +1,8 @@
 #pragma once
 // A family's stored macros: where a macro locator points (the family's list
-// or one file of its folder map), the save of that list's file, and the
-// operations on the lists (new, rename, delete, import, export). Each
+// or one file of its folder map), the save of that list's file, the
+// operations on the lists (new, rename, delete, import, export) and on the
+// folder's files as wholes. Each
 // operation saves what it changed at once and answers what changed, so the
 // window shows it and carries it to the device. No kit: UI thread only, as
 // the family containers are unlocked.
