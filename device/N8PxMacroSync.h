@@ -16,6 +16,7 @@
 // another aborts (N8PxViewOf).
 
 #include <cstdint>
+#include <span>
 
 #include "device/MacroSyncResult.h"
 #include "device/N8PxView.h"
@@ -42,6 +43,13 @@ bool IsOnDevice(const N8PxView& view, const MacroEntry& macro);
 // true: the caller keeps it in its list); after a taken delete the macro has
 // no address, and Refused then means a binding write or read-back was refused.
 [[nodiscard]] MacroSyncResult RemoveDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro);
+// Before a folder file is deleted: deletes each of its macros that is on
+// the device, in file order, then reads the addresses back once, resets and
+// writes the bindings that played any of them and re-points the others, each
+// binding written once. Done; NotOnDevice (none was on it: nothing sent);
+// Refused when a delete (that macro stays on the device), the read-back or
+// a binding write was refused; the other deletes go ahead.
+[[nodiscard]] MacroSyncResult RemoveDeviceMacros(DeviceFamily family, std::span<const MacroEntryPtr> macros);
 // After a rename: renames the macro at its address on the device (the name
 // cut to the device's eight units) and the mirror's entries at that address.
 // Done; NotOnDevice (nothing sent); Refused (the mirror keeps its names).

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "device/Families.h"
 #include "device/MacroSyncResult.h"
@@ -36,6 +37,12 @@ MacroSyncResult SendMacroToDevice(DeviceFamily family, const MacroEntryPtr& macr
 // next placement lays the map out anew. NotOnDevice without a call when the
 // map does not hold it.
 MacroSyncResult ReleaseDeviceSlot(DeviceFamily family, const MacroEntryPtr& macro);
+
+// Before a folder file is deleted: every one of its macros the map holds
+// leaves it in one pass, the buttons of either profile that play any of
+// them are cleared and written, and the macros left are written once where
+// they are. NotOnDevice without a call when the map holds none of them.
+MacroSyncResult ReleaseDeviceSlots(DeviceFamily family, std::span<const MacroEntryPtr> macros);
 
 // After the macro's bytes changed: it leaves the map and is placed again
 // behind the others (AllocateDeviceMacro), which lays the map out, points
