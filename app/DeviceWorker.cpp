@@ -15,7 +15,7 @@ uint32_t ReadAllDevicesThread(WorkerBlock* block) {
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_STARTED, block->workerId, kStartedParam);
   if (block->readPointerSettings) ReadPointerSettings();
   for (DevicePage* page : block->pages) {
-    if (block->closing) break;
+    if (block->closing || pages::WorkerClosing()) break;
     if (page != nullptr) page->ReadDeviceSettings();
   }
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_FINISHED, block->workerId, kFinishedParam);
@@ -48,7 +48,7 @@ uint32_t ProbeRemovedDevicesThread(WorkerBlock* block) {
     if (dll.OpenDevice(info.family)) continue;
     if (resetting) EndReset_N8PA();
     if (!connected) continue;
-    if (info.family == DeviceFamily::N8PA) platform::SleepMs(100);
+    if (info.family == DeviceFamily::N8PA) (void)pages::WaitUnlessClosing(100);
     kit::CWindowWnd::PostMessage(block->window, info.connectErrorMessage, 0,
                                  static_cast<kit::LPARAM>(info.connectErrorParam));
   }
@@ -74,8 +74,24 @@ void MainFrame::OnDeviceArrival() {
   }
 }
 
-void MainFrame::OnDeviceRemoval() {
-  QueueJob(Job{.mode = kWorkerModeReadAll, .procedure = &ProbeRemovedDevicesThread, .showsProgress = false});
+void MainFrame::OnDeviceRemoval(bool underDialog) {
+  if (!underDialog) {
+    QueueJob(Job{.mode = kWorkerModeReadAll, .procedure = &ProbeRemovedDevicesThread, .showsProgress = false});
+    return;
+  }
+  std::array<bool, kFamilyCount> families{};
+  for (const FamilyInfo& info : kFamilies) {
+    const DevicePage* page = Page(info.family);
+    families[static_cast<size_t>(info.family)] = page != nullptr && !page->KeepsUnsavedChanges();
+  }
+  const Job check{.mode = kWorkerModeReadAll,
+                  .procedure = &ProbeRemovedDevicesThread,
+                  .families = families,
+                  .showsProgress = false};
+  for (const Job& job : jobs_) {
+    if (job.procedure == check.procedure && job.families == check.families) return;
+  }
+  QueueJob(check);
 }
 
 }  // namespace app

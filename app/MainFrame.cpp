@@ -71,7 +71,7 @@ int LanguageLabelNumber(const base::CWideString& name) {
 
 }  // namespace
 
-MainFrame::MainFrame() : services_(MakeServices()) {}
+MainFrame::MainFrame() : services_(MakeServices()) { pages::SetWorkerClosing(false); }
 
 MainFrame::~MainFrame() {
   if (gReportTarget == this) gReportTarget = nullptr;
@@ -157,6 +157,8 @@ void MainFrame::OnWindowReady() {
   // The pages have loaded their macro storage by now.
   ReportUnreadableMacroLists(this);
   windowReady_ = true;
+  // A close asked for under the start-up warning follows now.
+  if (closePending_) PostMessage(WM_RUN_WAITED);
 }
 
 bool MainFrame::ChangeLanguage(const base::CWideString& fileName) {
@@ -333,8 +335,17 @@ void MainFrame::QueueJob(Job job) {
   StartNextJob();
 }
 
+bool MainFrame::Job::UserWrite() const {
+  return procedure == &WriteDeviceThread && request.op != pages::kReadDeviceOp;
+}
+
 void MainFrame::StartNextJob() {
-  if (runningWorkerId_ != 0 || jobs_.empty() || closePending_ || macroRecordings_ > 0) return;
+  if (runningWorkerId_ != 0 || macroRecordings_ > 0) return;
+  // A closing window still carries out what the user asked to be written
+  // (an export confirmed in a file dialog the close waited for); reads and
+  // device checks nobody will see are dropped.
+  if (closePending_) std::erase_if(jobs_, [](const Job& job) { return !job.UserWrite(); });
+  if (jobs_.empty()) return;
   const Job job = std::move(jobs_.front());
   jobs_.pop_front();
   StartJob(job);
@@ -391,7 +402,7 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
     case WM_NCLBUTTONDBLCLK:
       return 0;
     case kit::WM_CLOSE:
-      if (runningWorkerId_ != 0 || HasModalWindow()) {
+      if (runningWorkerId_ != 0 || HasModalWindow() || !windowReady_) {
         // The worker still uses the pages, or a dialog opened from them is
         // up: the window closes once both are over. A warning box only
         // tells, so it ends unanswered: one nobody answers (headless, or
@@ -399,6 +410,8 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
         closePending_ = true;
         closeResult_ = wParam;
         if (runningWorkerId_ != 0 && runningBlock_ != nullptr) runningBlock_->closing = true;
+        // The worker's waits end now: a read stops, a write completes.
+        pages::SetWorkerClosing(true);
         CancelWarningBoxes();
         return 0;
       }
@@ -505,10 +518,12 @@ void MainFrame::RunWhatWaited() {
   // A box opened after the close was asked for (by a worker's warning or
   // what the worker's end ran) ends too.
   if (closePending_ && HasModalWindow()) CancelWarningBoxes();
-  if (closePending_ && runningWorkerId_ == 0 && !HasModalWindow()) {
-    // The close waited for this; nothing else starts now.
+  // The window never goes in the middle of its own creation.
+  if (closePending_ && windowReady_ && runningWorkerId_ == 0 && !HasModalWindow()) {
+    // The close waited for this; only the user's writes still start now.
     deferred_.clear();
-    jobs_.clear();
+    StartNextJob();
+    if (runningWorkerId_ != 0) return;
     closePending_ = false;
     PostMessage(kit::WM_CLOSE, closeResult_, 0);
     return;
@@ -517,11 +532,16 @@ void MainFrame::RunWhatWaited() {
 }
 
 void MainFrame::HandleDeviceChange(DeviceChange change) {
+  // Under a dialog the devices are looked for at once (a job that changes no
+  // buffer): by the time the dialog closes one may be back, and its page
+  // would never learn that it was gone. A page that keeps unsaved changes
+  // (the keyboard's keys) is looked for only afterwards, as before.
+  if (change == DeviceChange::Removal && HasModalWindow()) OnDeviceRemoval(/*underDialog=*/true);
   // One arrival (or removal) waiting stands for any number of them in a row.
   const uint32_t key = change == DeviceChange::Arrival ? 1 : 2;
   RunOrDefer(key, [this, change] {
     if (change == DeviceChange::Removal) {
-      OnDeviceRemoval();
+      OnDeviceRemoval(/*underDialog=*/false);
     } else if (!ResetHoldsArrivals()) {
       OnDeviceArrival();
     }
@@ -554,9 +574,9 @@ bool MainFrame::HasModalWindow() const {
 }
 
 void MainFrame::CancelWarningBoxes() {
-  // One opened while this window is still being made waits for its answer:
-  // the window cannot go in the middle of its own creation.
-  if (!windowReady_) return;
+  // Also one opened while this window is still being made (the start-up
+  // warning): the box ends, the creation runs to its end, and the close
+  // follows from the message loop.
   for (kit::CWindowWnd* window : kit::CWindowWnd::AllWindows()) {
     // The box's loop ends as its close box would (0; OK is 1).
     if (dynamic_cast<WarrningMessage*>(window) != nullptr && window->IsModal()) window->Close(0);

@@ -75,7 +75,9 @@ class MainFrame : public kit::WindowImplBase {
   // error and changes nothing (false).
   bool ChangeLanguage(const base::CWideString& fileName);
   void OnDeviceArrival();
-  void OnDeviceRemoval();
+  // Checks the connected devices; `underDialog`: only those whose pages
+  // keep no unsaved changes, once for any number of removals in a row.
+  void OnDeviceRemoval(bool underDialog = false);
   // No worker runs and none waits to run.
   bool DeviceWorkerIdle() const { return runningWorkerId_ == 0 && jobs_.empty(); }
   // How many macro recordings run now (pages::SendMacroRecording).
@@ -125,6 +127,8 @@ class MainFrame : public kit::WindowImplBase {
     bool showsProgress = true;
     // The start-up read: at its end the window shows the first connected device's page.
     bool choosesStartPage = false;
+    // A write the user asked for (not a read the program started).
+    bool UserWrite() const;
   };
 
   void SwitchLanguageByLabel(kit::CControlUI* label);

@@ -83,6 +83,10 @@ class DevicePage : public kit::CContainerUI {
   // as connected, and so does the main window giving up on it. Other
   // devices' arrivals are not held back meanwhile.
   virtual bool AwaitsRestart() const { return false; }
+  // Whether the page holds changes the device has not been given yet, which
+  // a read would drop (the keyboard's keys wait for its write-all): a device
+  // unplugged and plugged back under a dialog is then not read again.
+  virtual bool KeepsUnsavedChanges() const { return false; }
   // Enables or disables the page's device panel (UI thread); the main
   // window disables it while a write of the page runs.
   virtual void SetDevicePanelEnabled(bool) {}
@@ -140,6 +144,15 @@ void RunDeviceWorkAndWait(kit::CPaintManagerUI* manager, DeviceFamily family, st
 // The program notification that tells the main window a macro recording
 // started (wParam 1) or stopped (wParam 0).
 inline constexpr std::u16string_view kMacroRecordingNotification = u"MacroRecording";
+
+// The main window is closing: what the device worker still waits for is
+// of no use to anybody. Waits end at once and reads stop where they are; a
+// write under way completes. Any thread.
+void SetWorkerClosing(bool closing);
+bool WorkerClosing();
+// Waits `ms` milliseconds unless the window closes meanwhile; false when
+// the wait was cut short (or the window was closing already).
+bool WaitUnlessClosing(uint32_t ms);
 
 // Tells the main window, at once, that a recording started (once its hooks
 // are installed) or stopped (once they are removed, before the recording's

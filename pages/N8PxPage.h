@@ -274,8 +274,10 @@ class N8PxPage : public MousePage {
   static int32_t ButtonArg(int32_t keyMode, int32_t index) { return keyMode << 16 | (index & 0xFFFF); }
 
   // --- The controls (UI thread) ---
-  // The panels, each from the buffers.
+  // The panels, each from the buffers. ShowProfileKeys also goes to the
+  // buttons' tab of the key mode; ShowKeyModeCaptions leaves the tab shown.
   void ShowProfileKeys() override;
+  void ShowKeyModeCaptions();
   void ShowFireSettings();
   // The DPI panel, then the report rate shown among the DPI levels.
   void ShowDpiLevels() override;

@@ -41,7 +41,8 @@ class PageLifetimeTest : public N8PADeviceTest {
 
 // A device change while the assignment dialog is up never frees or changes
 // the binding the dialog edits: it waits for the dialog and is then handled
-// once; the dialog's choice reaches the button it was opened on.
+// once. The page counted as gone when the user confirmed: the choice is not
+// written, the user is told, and the arrival's read shows what the mouse holds.
 TEST_F(PageLifetimeTest, DeviceChangesWaitForTheKeyDialogAndAreHandledOnce) {
   OpenPage();
   constexpr size_t kButton = 3;
@@ -73,18 +74,19 @@ TEST_F(PageLifetimeTest, DeviceChangesWaitForTheKeyDialogAndAreHandledOnce) {
   });
   ASSERT_EQ(DeviceState_N8PA.profile, 0);
   ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyCaptionName(static_cast<int32_t>(kButton) + 1)));
-  const ButtonBinding chosen = *ButtonTables_N8PA[0][kButton];
+  const ButtonBinding kept = *ButtonTables_N8PA[0][kButton];
   EXPECT_EQ(answers.Pending(), 0u);
-  ASSERT_NE(std::tuple(chosen.type, chosen.b1, chosen.b2, chosen.b3), std::tuple(before.type, before.b1, before.b2, before.b3));
+  EXPECT_EQ(std::tuple(kept.type, kept.b1, kept.b2, kept.b3), std::tuple(before.type, before.b1, before.b2, before.b3));
   EXPECT_TRUE(untouchedWhileOpen);
   ASSERT_TRUE(PumpUntil([&] { return changes > 0 && WaitForWorkers(); }));
   Settle();
   EXPECT_EQ(changes, 1) << "the two reports waiting are handled as one";
   EXPECT_EQ(DeviceState_N8PA.profile, 2);
   EXPECT_EQ(Calls("ReadDeviceData_N8PA"), 1) << "the arrival reads the mouse once, after the dialog";
+  EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(pages::kDeviceGoneText)));
   const ButtonBinding mouse = MouseBinding(0, kButton);
-  EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3), std::tuple(chosen.type, chosen.b1, chosen.b2, chosen.b3))
-      << "the choice reached the button the dialog was opened on";
+  EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3), std::tuple(before.type, before.b1, before.b2, before.b3))
+      << "nothing was written";
 }
 
 // The main window closed while the colour picker is up waits for it, and
