@@ -40,15 +40,16 @@ uint32_t ProbeRemovedDevicesThread(WorkerBlock* block) {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   for (const FamilyInfo& info : kFamilies) {
     if (block->closing) break;
-    const DevicePage* page = block->pages[static_cast<size_t>(info.family)];
+    DevicePage* page = block->pages[static_cast<size_t>(info.family)];
     const bool connected = page != nullptr && page->connected == 1;
-    // The N8PA probe also runs while a reset is pending: its removal ends the reset.
-    const bool resetting = info.family == DeviceFamily::N8PA && DeviceState_N8PA.resetting != 0;
+    // A page that waits for a reset report is checked too: the device's
+    // removal ends the wait, as no report will come.
+    const bool resetting = page != nullptr && page->Awaits().kind == DevicePage::Wait::ResetReport;
     if (!connected && !resetting) continue;
     if (dll.OpenDevice(info.family)) continue;
-    if (resetting) EndReset_N8PA();
+    if (resetting) page->GiveUpWait();
     if (!connected) continue;
-    if (info.family == DeviceFamily::N8PA) (void)pages::WaitUnlessClosing(100);
+    if (info.goneReportDelayMs != 0) (void)pages::WaitUnlessClosing(info.goneReportDelayMs);
     kit::CWindowWnd::PostMessage(block->window, info.connectErrorMessage, 0,
                                  static_cast<kit::LPARAM>(info.connectErrorParam));
   }

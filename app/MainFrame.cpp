@@ -445,13 +445,8 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
       return 1;
     }
     case kit::WM_TIMER:
-      if (wParam == kResetTimer) {
-        KillTimer(kResetTimer);
-        ResetHoldsArrivals();
-        return 0;
-      }
-      if (wParam == kRestartTimer) {
-        EndOverdueRestartWaits();
+      if (wParam == kWaitTimer) {
+        FollowDeviceWaits();
         return 0;
       }
       break;
@@ -491,7 +486,6 @@ void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
   if (written != nullptr && !written->AwaitsDevice()) {
     written->SetDevicePanelEnabled(written->connected == 1);
   }
-  if (written != nullptr && written->AwaitsRestart()) BeginRestartWait(written);
   if (done) done();
   ShowDeviceStates();
   if (std::exchange(runningChoosesStartPage_, false)) ShowStartPage();
@@ -502,8 +496,8 @@ void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
     if (written != nullptr) update.data = static_cast<const DevicePage*>(written);
     paintManager_.SendNotification(update, true);
   }
-  // A reset the worker began counts from now.
-  ResetHoldsArrivals();
+  // A wait the worker began counts from now.
+  FollowDeviceWaits();
   RunWhatWaited();
 }
 
@@ -542,7 +536,7 @@ void MainFrame::HandleDeviceChange(DeviceChange change) {
   RunOrDefer(key, [this, change] {
     if (change == DeviceChange::Removal) {
       OnDeviceRemoval(/*underDialog=*/false);
-    } else if (!ResetHoldsArrivals()) {
+    } else if (!WaitHoldsArrivals()) {
       OnDeviceArrival();
     }
   });
@@ -583,67 +577,45 @@ void MainFrame::CancelWarningBoxes() {
   }
 }
 
-bool MainFrame::ResetHoldsArrivals() {
-  if (DeviceState_N8PA.resetting == 0) {
-    resetHold_.reset();
-    KillTimer(kResetTimer);
-    return false;
-  }
-  const uint32_t serial = DeviceState_N8PA.resetSerial;
-  const uint64_t now = kit::UiLoop::Instance().NowMs();
-  if (!resetHold_ || resetHold_->serial != serial) {
-    // A reset not seen before: its hold counts from now.
-    resetHold_ = ResetHold{serial, now};
-    SetTimer(kResetTimer, static_cast<uint32_t>(kResetTimeoutMs));
-    return true;
-  }
-  if (now - resetHold_->sinceMs < kResetTimeoutMs) return true;
-  // A running worker may begin another reset: decided at its end.
-  if (runningWorkerId_ != 0) return true;
-  // The reset callback never came (the device went away meanwhile).
-  EndReset_N8PA();
-  resetHold_.reset();
-  KillTimer(kResetTimer);
-  // The page still waits for the mouse: read it as after its report.
-  if (DevicePage* page = Page(DeviceFamily::N8PA); page != nullptr && page->connected == 1) {
-    RequestWrite(Family(DeviceFamily::N8PA).workerMode,
-                 pages::WriteRequest{.family = DeviceFamily::N8PA, .op = pages::kReadDeviceOp});
-  }
-  return false;
-}
-
-void MainFrame::BeginRestartWait(const DevicePage* page) {
-  const uint64_t now = kit::UiLoop::Instance().NowMs();
-  for (const FamilyInfo& info : kFamilies) {
-    if (Page(info.family) == page) restartWaitSince_[static_cast<size_t>(info.family)] = now;
-  }
-  EndOverdueRestartWaits();
-}
-
-void MainFrame::EndOverdueRestartWaits() {
-  KillTimer(kRestartTimer);
+void MainFrame::FollowDeviceWaits() {
+  KillTimer(kWaitTimer);
   const uint64_t now = kit::UiLoop::Instance().NowMs();
   std::optional<uint64_t> nextDueIn;
   for (const FamilyInfo& info : kFamilies) {
-    std::optional<uint64_t>& since = restartWaitSince_[static_cast<size_t>(info.family)];
-    if (!since) continue;
+    std::optional<WaitSince>& since = waitSince_[static_cast<size_t>(info.family)];
     DevicePage* page = Page(info.family);
-    // An arrival's read ended it.
-    if (page == nullptr || !page->AwaitsRestart()) {
+    const DevicePage::DeviceWait wait = page != nullptr ? page->Awaits() : DevicePage::DeviceWait{};
+    if (wait.kind == DevicePage::Wait::Nothing) {
       since.reset();
       continue;
     }
-    const uint64_t waited = now - *since;
-    if (waited >= kResetTimeoutMs) {
-      // The device never came back where the window saw it: the read ends the wait.
-      since.reset();
+    if (!since || since->serial != wait.serial) since = WaitSince{wait.serial, now};
+    const uint64_t waited = now - since->sinceMs;
+    if (waited < kResetTimeoutMs) {
+      const uint64_t dueIn = kResetTimeoutMs - waited;
+      if (!nextDueIn || dueIn < *nextDueIn) nextDueIn = dueIn;
+      continue;
+    }
+    // A running worker may begin another wait: decided at its end.
+    if (runningWorkerId_ != 0) continue;
+    // The report never came, or the device never came back where the window
+    // saw it: the read ends the wait.
+    since.reset();
+    page->GiveUpWait();
+    if (page->connected == 1 || wait.kind == DevicePage::Wait::Restart) {
       RequestWrite(info.workerMode, pages::WriteRequest{.family = info.family, .op = pages::kReadDeviceOp});
-      continue;
     }
-    const uint64_t dueIn = kResetTimeoutMs - waited;
-    if (!nextDueIn || dueIn < *nextDueIn) nextDueIn = dueIn;
   }
-  if (nextDueIn) SetTimer(kRestartTimer, static_cast<uint32_t>(*nextDueIn));
+  if (nextDueIn) SetTimer(kWaitTimer, static_cast<uint32_t>(*nextDueIn));
+}
+
+bool MainFrame::WaitHoldsArrivals() {
+  FollowDeviceWaits();
+  for (const FamilyInfo& info : kFamilies) {
+    const DevicePage* page = Page(info.family);
+    if (page != nullptr && page->Awaits().kind == DevicePage::Wait::ResetReport) return true;
+  }
+  return false;
 }
 
 }  // namespace app

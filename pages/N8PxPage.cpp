@@ -123,8 +123,16 @@ void N8PxPage::OnNotify(kit::TNotifyUI& msg) {
   PageBase::OnNotify(msg);
 }
 
-bool N8PxPage::AwaitsDevice() const {
-  return (traits_.resetReport && DeviceResetting(GetFamily())) || awaitingRestart_;
+DevicePage::DeviceWait N8PxPage::Awaits() const {
+  if (traits_.resetReport && DeviceResetting(GetFamily())) {
+    return {.kind = Wait::ResetReport, .serial = DeviceResetSerial(GetFamily())};
+  }
+  if (awaitingRestart_) return {.kind = Wait::Restart, .serial = restartSerial_.Load()};
+  return {};
+}
+
+void N8PxPage::GiveUpWait() {
+  if (traits_.resetReport) EndDeviceReset(GetFamily());
 }
 
 void N8PxPage::ReadDeviceSettings() { ReadDevice(); }
@@ -219,6 +227,7 @@ void N8PxPage::ApplyDeviceOperation(const WriteRequest& request) {
   // A mouse that restarts unreported is waited for until it arrives again.
   if (ok && std::ranges::find(traits_.restartOperations, static_cast<N8PxOp>(request.op)) !=
                 traits_.restartOperations.end()) {
+    restartSerial_.Increment();
     awaitingRestart_ = true;
     RunOnUiThread([this] { ShowDeviceLine(); });
   }
