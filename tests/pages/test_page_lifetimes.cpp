@@ -13,6 +13,7 @@
 #include "kit/Controls.h"
 #include "kit/FileDialogWindow.h"
 #include "kit/UiLoop.h"
+#include "platform/Clock.h"
 #include "platform/DeviceEvents.h"
 #include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
@@ -148,6 +149,11 @@ TEST_F(PageLifetimeTest, AWindowClosedUnderTheFileDialogRunsTheConfirmedExportTh
 // sees the read. (A generous bound: the aim is 100 ms.)
 TEST_F(PageLifetimeTest, AWindowClosedDuringTheN8PCReadWaitEndsWithoutWaitingItOut) {
   OpenPage();
+  // The wait in real time (the bench runs the clock virtually); back at the end.
+  platform::UseVirtualClock(false);
+  struct VirtualAgain {
+    ~VirtualAgain() { platform::UseVirtualClock(true); }
+  } virtualAgain;
   pages::SendWriteRequest(Page(DeviceFamily::N8PC)->GetManager(),
                           pages::WriteRequest{.family = DeviceFamily::N8PC, .op = pages::kReadDeviceOp});
   ASSERT_TRUE(PumpUntil([&] { return !frame_->DeviceWorkerIdle(); }));
