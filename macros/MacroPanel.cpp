@@ -37,8 +37,8 @@ constexpr std::u16string_view kRecordButton = u"recordButton";
 // The insert combo queues this to itself once its own "itemselect" is handled.
 constexpr std::u16string_view kInsertNotification = u"inset_content_data";
 // Controls of operations the panel does not serve: shown, but disabled.
-constexpr std::array<std::u16string_view, 4> kNotYetBuilt = {u"recordButton", u"AddMacroButton",
-                                                             u"DeleteMacroButton", u"macro_insert_combo"};
+constexpr std::array<std::u16string_view, 3> kNotYetBuilt = {u"AddMacroButton", u"DeleteMacroButton",
+                                                             u"macro_insert_combo"};
 
 CWideString LayoutOf(DeviceFamily family) {
   return u"XML\\MacroManagerFile_" + CWideString(Family(family).code) + u".xml";
@@ -56,7 +56,8 @@ MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context, 
       traits_(TraitsOf(family)),
       store_(traits_),
       editor_(traits_),
-      source_(std::make_unique<MacroListSource>(store_)) {
+      source_(std::make_unique<MacroListSource>(store_)),
+      recorder_([this](std::span<const MacroRow> rows) { OnRecordedRows(rows); }) {
   const auto own = [this](std::u16string_view stem, Role role, size_t index = 0) {
     ownControls_[Name(stem).Lower()] = {role, index};
   };
@@ -72,7 +73,9 @@ MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context, 
   }
 }
 
-MacroPanel::~MacroPanel() = default;
+// A panel that goes while it records (its page rebuilt, the program closed)
+// stores nothing: the macro keeps the bytes it had.
+MacroPanel::~MacroPanel() { EndRecording(); }
 
 void MacroPanel::SetSource(std::unique_ptr<MacroSource> source) {
   if (source != nullptr) source_ = std::move(source);
@@ -112,6 +115,7 @@ void MacroPanel::BindControls() {
   }
   if (controls_.delayEdit != nullptr) controls_.delayEdit->SetEnabled(delayMode_ == kFixedDelay);
   ShowLoopSettings();
+  BindRecordControls();
   FillMacroList();
 }
 
@@ -222,7 +226,7 @@ void MacroPanel::OnLoopOption(size_t option) {
 }
 
 void MacroPanel::OpenMenu(const kit::TNotifyUI& msg) {
-  if (recordState_ != 0 || Owner() == nullptr) return;
+  if (Recording() || Owner() == nullptr) return;
   // The panel serves none of the menu's entries: it shows them disabled.
   ShowMacroMenu(msg.sender, Owner()->ClientToScreen(msg.mouse), kMacroMenuItems);
 }
@@ -243,6 +247,13 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
   if (type.EqualsNoCase(kit::notify::kClick)) {
     if (role == Role::DelayOption) OnDelayOption(index);
     if (role == Role::LoopOption) OnLoopOption(index);
+    if (role == Role::RecordButton) {
+      if (Recording()) {
+        StopRecording();
+      } else {
+        StartRecording();
+      }
+    }
   } else if (type.EqualsNoCase(kit::notify::kTextChanged)) {
     if (role == Role::DelayEdit && controls_.delayEdit != nullptr) {
       ClampEdit(controls_.delayEdit, traits_.delayEditMin, traits_.delayEditMax);
@@ -254,6 +265,11 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
     }
   } else if (type.EqualsNoCase(kit::notify::kItemSelect)) {
     if (role == Role::NameList) {
+      // The recording goes into the macro selected at its start: the list keeps showing it.
+      if (recording_) {
+        if (controls_.names != nullptr) controls_.names->SelectItemAt(recording_->nameRow);
+        return;
+      }
       const MacroLocator selected = SelectedMacro();
       if (selected.index != -1) LoadMacroRows(selected);
     } else if (role == Role::InsertCombo) {
@@ -265,10 +281,10 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
   } else if (type.EqualsNoCase(kit::notify::kMenu)) {
     if (role == Role::NameList || role == Role::ContentList) OpenMenu(msg);
   } else if (type.EqualsNoCase(kit::notify::kMouseEnter) || type.EqualsNoCase(kit::notify::kMouseLeave)) {
-    if (role == Role::RecordButton) overRecordButton_ = type.EqualsNoCase(kit::notify::kMouseEnter);
+    if (role == Role::RecordButton) recorder_.SetOverRecordButton(type.EqualsNoCase(kit::notify::kMouseEnter));
   }
-  // The record and add/delete buttons, the menu items and the queued
-  // insertion are served by no operation of this panel.
+  // The add and delete buttons, the menu items and the queued insertion are
+  // served by no operation of this panel.
 }
 
 namespace {

@@ -204,10 +204,11 @@ TEST_P(MacroPanelFamilies, TheDelayOptionsSetTheModeAndOnlyTheFixedDelayOpensIts
 
 TEST_P(MacroPanelFamilies, OperationsStillToComeAreShownDisabled) {
   Open();
-  for (std::u16string_view stem : {u"recordButton", u"AddMacroButton", u"DeleteMacroButton", u"macro_insert_combo"}) {
+  for (std::u16string_view stem : {u"AddMacroButton", u"DeleteMacroButton", u"macro_insert_combo"}) {
     EXPECT_FALSE(driver_->Enabled(Name(stem))) << CWideString(stem).ToUtf8();
   }
-  for (std::u16string_view stem : {u"Macro_Info_list", u"Macro_Content_list", u"delay_record", u"circle_setting"}) {
+  for (std::u16string_view stem :
+       {u"recordButton", u"Macro_Info_list", u"Macro_Content_list", u"delay_record", u"circle_setting"}) {
     EXPECT_TRUE(driver_->Reachable(Name(stem))) << CWideString(stem).ToUtf8();
   }
 }
@@ -245,12 +246,15 @@ TEST_P(MacroPanelFamilies, AnotherFamilysControlsChangeNothingHere) {
 
 TEST_P(MacroPanelFamilies, NoMenuOpensWhileRecording) {
   macros::MacroPanel& panel = Open();
-  panel.SetRecordState(1);
+  ASSERT_TRUE(SelectMacro(0));
+  ASSERT_TRUE(ClickOption(u"recordButton"));
+  ASSERT_TRUE(panel.Recording());
   ASSERT_TRUE(driver_->RightClickItem(Name(u"Macro_Info_list"), 0));
   driver_->Pump();
   EXPECT_EQ(OpenMenus(), 0);
 
-  panel.SetRecordState(0);
+  ASSERT_TRUE(ClickOption(u"recordButton"));
+  ASSERT_FALSE(panel.Recording());
   ASSERT_TRUE(driver_->RightClickItem(Name(u"Macro_Info_list"), 0));
   driver_->Pump();
   ASSERT_EQ(OpenMenus(), 1) << "once the recording stopped the menu opens";

@@ -1,0 +1,148 @@
+// The macro panel's record button: a recording from its start to its stop,
+// the controls it holds back meanwhile, and the storing of what it took.
+
+#include <algorithm>
+#include <utility>
+
+#include "kit/Controls.h"
+#include "kit/PaintManager.h"
+#include "macros/MacroByteCode.h"
+#include "macros/MacroListUI.h"
+#include "macros/MacroPanel.h"
+#include "macros/MacroRows.h"
+
+namespace macros {
+
+namespace {
+
+constexpr std::u16string_view kRecordButton = u"recordButton";
+constexpr std::u16string_view kEditLayout = u"macro_edit_layout";
+constexpr std::u16string_view kAddButton = u"AddMacroButton";
+constexpr std::u16string_view kDeleteButton = u"DeleteMacroButton";
+// The record button's text while recording and while not.
+constexpr std::u16string_view kRecordingText = u"*043";
+constexpr std::u16string_view kIdleText = u"*042";
+
+}  // namespace
+
+void MacroPanel::BindRecordControls() {
+  kit::CPaintManagerUI* manager = GetManager();
+  if (manager == nullptr) return;
+  recordControls_.button = dynamic_cast<kit::CButtonUI*>(manager->FindControlByName(Name(kRecordButton)));
+  recordControls_.editLayout = manager->FindControlByName(Name(kEditLayout));
+  recordControls_.addButton = manager->FindControlByName(Name(kAddButton));
+  recordControls_.deleteButton = manager->FindControlByName(Name(kDeleteButton));
+}
+
+bool MacroPanel::DeviceJobRunning() const { return false; }
+
+void MacroPanel::StartRecording() {
+  if (Recording() || DeviceJobRunning()) return;
+  const MacroLocator at = SelectedMacro();
+  const MacroEntryPtr macro = store_.EntryOf(at);
+  if (macro == nullptr) return;
+  RunningRecording recording;
+  recording.at = at;
+  recording.macro = macro;
+  if (controls_.names != nullptr) recording.nameRow = controls_.names->GetCurrentSelection();
+
+  ShowRecordButton(true);
+  // A recording replaces the macro's rows; it never adds to them.
+  editor_.Rows().clear();
+  ShowRows();
+  DisableEditLayout(recording);
+  // Keys typed while recording go to the content list, not into a field.
+  if (controls_.content != nullptr) controls_.content->SetFocus();
+
+  input::RecordingStart start;
+  start.rules = traits_.RecordingRulesOf(WindowKind(), editor_.Loop().loopMode, traits_.insertRoom);
+  start.encodedSize = [&traits = traits_, loop = editor_.Loop()](std::span<const MacroRow> rows) {
+    return EncodedSize(traits, rows, loop);
+  };
+  start.delayMode = static_cast<input::RecordedDelayMode>(delayMode_);
+  // A fixed delay below zero would encode as a long one.
+  start.delayField = controls_.delayEdit != nullptr ? std::max(0L, controls_.delayEdit->GetText().ToLong()) : 0;
+  recording_ = std::move(recording);
+  recorder_.Start(std::move(start));
+}
+
+void MacroPanel::StopRecording() {
+  if (!recording_) return;
+  const RunningRecording recording = *recording_;
+  std::optional<input::RecordingStop> stop = EndRecording();
+  ShowRecordButton(false);
+  EnableEditLayout(recording);
+  if (!stop) return;
+
+  // The macro the recording started on, where it was then; a macro gone
+  // since keeps nothing of it.
+  const MacroEntryPtr macro = store_.EntryOf(recording.at);
+  if (macro == nullptr || macro != recording.macro) {
+    editor_.Rows().clear();
+    ShowRows();
+    return;
+  }
+  editor_.Rows() = std::move(stop->rows);
+  macro->data = editor_.Encode();
+  SaveOrWarn(recording.at);
+  // Presses taken out: the list shows exactly what was stored.
+  if (!stop->balanced) LoadMacroRows(recording.at);
+  SendRecordingToDevice(recording.at, macro);
+}
+
+std::optional<input::RecordingStop> MacroPanel::EndRecording() {
+  if (!recording_) return std::nullopt;
+  recording_.reset();
+  // The hooks go first: nothing is recorded once the main window hears of the stop.
+  return recorder_.Stop();
+}
+
+void MacroPanel::SendRecordingToDevice(const MacroLocator&, const MacroEntryPtr&) {}
+
+void MacroPanel::OnRecordedRows(std::span<const MacroRow> rows) {
+  std::vector<MacroRow>& shown = editor_.Rows();
+  shown.insert(shown.end(), rows.begin(), rows.end());
+  MacroListUI* content = controls_.content;
+  if (content == nullptr) return;
+  const std::vector<RowLook> looks = DescribeDecodedRows(traits_, rows);
+  for (size_t i = 0; i < rows.size() && i < looks.size(); ++i) {
+    MacroNode* node = content->AddNode(ContentRowText(traits_.iconStrip, looks[i].icon, looks[i].caption));
+    if (node == nullptr) continue;
+    node->rowCode = rows[i].code;
+    node->rowValue = rows[i].value;
+  }
+  if (content->GetCount() > 0) content->EnsureVisible(content->GetCount() - 1);
+}
+
+void MacroPanel::ShowRecordButton(bool recording) {
+  kit::CButtonUI* button = recordControls_.button;
+  if (button == nullptr) return;
+  const base::CWideString image(recording ? traits_.recordImage : traits_.idleRecordImage);
+  button->SetNormalImage(image);
+  button->SetHotImage(image);
+  button->SetPushedImage(image);
+  button->SetText(base::CWideString(recording ? kRecordingText : kIdleText));
+}
+
+void MacroPanel::DisableEditLayout(RunningRecording& recording) {
+  const auto hold = [&recording](kit::CControlUI* control) {
+    if (control == nullptr) return;
+    recording.disabled.emplace_back(control, control->IsEnabled());
+    control->SetEnabled(false);
+  };
+  if (recordControls_.editLayout != nullptr) {
+    // The layout's own state keeps its controls from the user; theirs draws them disabled.
+    recordControls_.editLayout->FindControl([&hold](kit::CControlUI* control) {
+      hold(control);
+      return false;
+    });
+  }
+  hold(recordControls_.addButton);
+  hold(recordControls_.deleteButton);
+}
+
+void MacroPanel::EnableEditLayout(const RunningRecording& recording) {
+  for (const auto& [control, enabled] : recording.disabled) control->SetEnabled(enabled);
+}
+
+}  // namespace macros
