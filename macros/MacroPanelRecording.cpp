@@ -2,8 +2,11 @@
 // the controls it holds back meanwhile, and the storing of what it took.
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
+#include "kit/Combo.h"
+#include "kit/Container.h"
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "macros/MacroByteCode.h"
@@ -130,13 +133,15 @@ void MacroPanel::DisableEditLayout(RunningRecording& recording) {
     recording.disabled.emplace_back(control, control->IsEnabled());
     control->SetEnabled(false);
   };
-  if (recordControls_.editLayout != nullptr) {
-    // The layout's own state keeps its controls from the user; theirs draws them disabled.
-    recordControls_.editLayout->FindControl([&hold](kit::CControlUI* control) {
-      hold(control);
-      return false;
-    });
-  }
+  // The layout's own state keeps its controls from the user; theirs draws
+  // them disabled. A combo's items are its own: it draws them as it is.
+  const std::function<void(kit::CControlUI*)> holdTree = [&](kit::CControlUI* control) {
+    hold(control);
+    auto* container = dynamic_cast<kit::CContainerUI*>(control);
+    if (container == nullptr || dynamic_cast<kit::CComboUI*>(control) != nullptr) return;
+    for (int i = 0; i < container->GetCount(); ++i) holdTree(container->GetItemAt(i));
+  };
+  if (recordControls_.editLayout != nullptr) holdTree(recordControls_.editLayout);
   hold(recordControls_.addButton);
   hold(recordControls_.deleteButton);
 }
