@@ -282,6 +282,10 @@ void MainFrame::OnNotify(kit::TNotifyUI& msg) {
     }
     return;
   }
+  if (msg.type.EqualsNoCase(pages::kMacroRecordingNotification)) {
+    OnMacroRecording(msg.wParam != 0);
+    return;
+  }
   if (msg.type.EqualsNoCase(pages::kDeviceWorkNotification)) {
     if (const auto* request = std::any_cast<pages::WriteRequest>(&msg.data); request != nullptr && request->work) {
       RequestWrite(Family(request->family).workerMode, *request);
@@ -302,6 +306,19 @@ void MainFrame::OnNotify(kit::TNotifyUI& msg) {
   }
 }
 
+void MainFrame::OnMacroRecording(bool recording) {
+  if (recording) {
+    ++macroRecordings_;
+    return;
+  }
+  // A stop without its start (a panel that goes after a stop) changes nothing.
+  if (macroRecordings_ == 0) return;
+  if (--macroRecordings_ > 0) return;
+  // The stopping panel still runs and queues its own job next: what waited
+  // runs once it is done, in the order it came.
+  PostMessage(WM_RUN_WAITED);
+}
+
 void MainFrame::RequestWrite(int mode, const pages::WriteRequest& request) {
   // The same request still waiting is not asked for twice; anything else
   // runs in the order it was asked for.
@@ -317,7 +334,7 @@ void MainFrame::QueueJob(Job job) {
 }
 
 void MainFrame::StartNextJob() {
-  if (runningWorkerId_ != 0 || jobs_.empty() || closePending_) return;
+  if (runningWorkerId_ != 0 || jobs_.empty() || closePending_ || macroRecordings_ > 0) return;
   const Job job = std::move(jobs_.front());
   jobs_.pop_front();
   StartJob(job);
@@ -511,7 +528,9 @@ void MainFrame::HandleDeviceChange(DeviceChange change) {
   });
 }
 
-bool MainFrame::MustDefer() const { return runningWorkerId_ != 0 || !jobs_.empty() || HasModalWindow(); }
+bool MainFrame::MustDefer() const {
+  return runningWorkerId_ != 0 || !jobs_.empty() || HasModalWindow() || macroRecordings_ > 0;
+}
 
 void MainFrame::RunOrDefer(uint32_t key, std::function<void()> work) {
   // The worker and the device-change handling never touch a family at once,

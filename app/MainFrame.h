@@ -1,8 +1,9 @@
 #pragma once
 // The program's main window: holds the device pages, runs the device
 // worker's jobs one at a time in the order they were asked for, holds device
-// changes back while a worker runs or a dialog is open, turns the worker's
-// messages into notifications for the pages, switches the language.
+// changes back while a worker runs or a dialog is open, and changes and jobs
+// while a macro recording runs, turns the worker's messages into
+// notifications for the pages, switches the language. UI thread.
 
 #include <array>
 #include <atomic>
@@ -77,6 +78,8 @@ class MainFrame : public kit::WindowImplBase {
   void OnDeviceRemoval();
   // No worker runs and none waits to run.
   bool DeviceWorkerIdle() const { return runningWorkerId_ == 0 && jobs_.empty(); }
+  // How many macro recordings run now (pages::SendMacroRecording).
+  int MacroRecordings() const { return macroRecordings_; }
   // What the application hands every page.
   const pages::PageServices& Services() const { return services_; }
 
@@ -130,6 +133,8 @@ class MainFrame : public kit::WindowImplBase {
   // and "activebkcolor") and selects it, silently, in the language combo.
   void ShowLanguage(const base::CWideString& fileName);
   int LanguageCount() const;
+  // A macro recording started or stopped; the last stop runs what waited.
+  void OnMacroRecording(bool recording);
   void RequestWrite(int mode, const pages::WriteRequest& request);
   void QueueJob(Job job);
   void StartNextJob();
@@ -139,9 +144,10 @@ class MainFrame : public kit::WindowImplBase {
   // both to be over runs now (device changes, then a close).
   void RunWhatWaited();
   void HandleDeviceChange(DeviceChange change);
-  // Device changes and library reports wait while a worker runs or a modal
-  // window is open. Work under the same key replaces the one still waiting
-  // (key 0: never), so a report is handled once.
+  // Device changes and library reports wait while a worker runs, a job
+  // waits, a modal window is open or a macro recording runs. Work under the
+  // same key replaces the one still waiting (key 0: never), so a report is
+  // handled once.
   void RunOrDefer(uint32_t key, std::function<void()> work);
   bool MustDefer() const;
   // Whether an N8PA reset still holds arrivals off; drops a stale flag.
@@ -194,6 +200,9 @@ class MainFrame : public kit::WindowImplBase {
   std::optional<ResetHold> resetHold_;
   // Since when each family's page waits for a device that restarts unreported.
   std::array<std::optional<uint64_t>, kFamilyCount> restartWaitSince_{};
+  // The macro recordings running: while any runs, device changes wait and
+  // no job starts.
+  int macroRecordings_ = 0;
   // A close asked for while a worker ran or a modal window was open: done
   // once both are over.
   bool closePending_ = false;

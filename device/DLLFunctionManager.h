@@ -32,6 +32,7 @@
 
 #include "device/Families.h"
 #include "device/LibraryGuard.h"
+#include "device/MacroSyncResult.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 #include "base/WideString.h"
@@ -313,12 +314,17 @@ base::CWideString KeyboardMacroName(int32_t code, KeyAssignment& entry);
 // T2W families: after the macro at removedAddress left the map, lays the
 // others out again (each takes its new address as deviceIndex), clears the
 // bindings that used the removed address, re-points the others, and sends
-// the changed bindings and every macro.
-void CompactDeviceMacros(DeviceFamily family, int32_t removedAddress);
+// the changed bindings and every macro. Done, or Refused when the device
+// refused any of those writes (every write is made all the same).
+[[nodiscard]] device::MacroSyncResult CompactDeviceMacros(DeviceFamily family, int32_t removedAddress);
 // Lays the map out again and places the macro behind the others when it
-// fits; true and its address when it got one. A refused macro gets
-// deviceIndex -1 and the bindings that used it are cleared.
-[[nodiscard]] bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_t& address);
+// fits (its address then in `address`); re-points and sends every binding of
+// a moved macro and sends every macro of the map, each once. A macro that
+// does not fit gets deviceIndex -1 and the bindings that used it are cleared
+// and sent. Done when placed and every write was taken; DoesNotFit when it
+// did not fit; Refused, before either, when the device refused a write.
+[[nodiscard]] device::MacroSyncResult AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro,
+                                                          int32_t& address);
 
 // N8Px families: writes a binding back to the device (key mode, button
 // index); true when the device took it.

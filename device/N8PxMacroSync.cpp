@@ -167,7 +167,7 @@ void TerminateMacroData(DeviceFamily family, const MacroEntryPtr& macro) {
   bytes.push_back(0);
 }
 
-void ReadBackDeviceMacros(DeviceFamily family) {
+void ReadBackN8PxDeviceMacros(DeviceFamily family) {
   const N8PxView view = N8PxViewOf(family);
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   dll.ReadDeviceMacros(family);

@@ -54,7 +54,7 @@ void TerminateMacroData(DeviceFamily family, const MacroEntryPtr& macro);
 
 // What a refused macro step is read back with: the device's macros into the
 // mirror and every binding table of the family (each as long as it is).
-void ReadBackDeviceMacros(DeviceFamily family);
+void ReadBackN8PxDeviceMacros(DeviceFamily family);
 
 // The button whose binding the assignment dialog edits: the dialog works on
 // a copy, so the button is known by its key mode (binding table) and its

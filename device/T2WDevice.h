@@ -51,6 +51,10 @@ enum class T2WImageWrite {
 // driver keeps bytes 160 to 163 as its state bytes.
 T2WImageWrite WriteT2WImage(DeviceFamily family, std::span<const uint8_t> image, int32_t presetFlag);
 
+// Sends the binding at that position of the profile's table (0 or 1) as it
+// stands; false, and nothing sent, when the table has none there.
+[[nodiscard]] bool WriteT2WBinding(DeviceFamily family, int32_t profile, int32_t button);
+
 // Stores what the library holds into the mouse: the T2W opens and commits;
 // the driver first sends its four state bytes, then commits. True when every
 // call was taken.

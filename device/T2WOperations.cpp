@@ -407,9 +407,10 @@ bool DLLFunctionManager::WriteMacroSlot(DeviceFamily family, int32_t address) {
   });
 }
 
-void CompactDeviceMacros(DeviceFamily family, int32_t removedAddress) {
+device::MacroSyncResult CompactDeviceMacros(DeviceFamily family, int32_t removedAddress) {
+  using device::MacroSyncResult;
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  WithForm(dll, family, false, [&](auto& buffers, const Form& form) {
+  return WithForm(dll, family, MacroSyncResult::NotOnDevice, [&](auto& buffers, const Form& form) {
     DeviceMacroMap& map = buffers.deviceMacroSlots;
     // Which macro each binding plays, before the addresses change.
     std::vector<std::pair<BindingRef, MacroEntryPtr>> remembered;
@@ -423,24 +424,26 @@ void CompactDeviceMacros(DeviceFamily family, int32_t removedAddress) {
       }
     }
     Relayout(form, map);
+    bool taken = true;
     for (BindingRef& ref : orphans) {
       *ref.binding = ButtonBinding{0, 0, 0, 0, ref.binding->buttonIndex};
-      SendBinding(form, ref.profile, ref.button, *ref.binding);
+      taken = SendBinding(form, ref.profile, ref.button, *ref.binding) && taken;
     }
     // The moved macros' buttons follow them on the device as well.
     for (auto& [ref, macro] : remembered) {
       SetBindingMacroAddress(*ref.binding, macro->deviceIndex);
-      SendBinding(form, ref.profile, ref.button, *ref.binding);
+      taken = SendBinding(form, ref.profile, ref.button, *ref.binding) && taken;
     }
-    (void)SendAllMacros(dll, form, map);
-    return true;
+    taken = SendAllMacros(dll, form, map) && taken;
+    return taken ? MacroSyncResult::Done : MacroSyncResult::Refused;
   });
 }
 
-bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_t& address) {
+device::MacroSyncResult AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_t& address) {
+  using device::MacroSyncResult;
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-  if (!macro) return false;
-  return WithForm(dll, family, false, [&](auto& buffers, const Form& form) {
+  if (!macro) return MacroSyncResult::NotOnDevice;
+  return WithForm(dll, family, MacroSyncResult::NotOnDevice, [&](auto& buffers, const Form& form) {
     DeviceMacroMap& map = buffers.deviceMacroSlots;
     std::vector<std::pair<BindingRef, MacroEntryPtr>> remembered;
     for (BindingRef& ref : MacroBindings(buffers)) {
@@ -472,6 +475,7 @@ bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_
       }
     }
     // Every re-pointed binding is sent, wherever it sits in its table.
+    bool taken = true;
     for (auto& [ref, target] : remembered) {
       if (target->deviceIndex >= 0) {
         SetBindingMacroAddress(*ref.binding, target->deviceIndex);
@@ -479,10 +483,13 @@ bool AllocateDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro, int32_
         // Its macro did not fit: the button plays nothing rather than another macro.
         *ref.binding = ButtonBinding{0, 0, 0, 0, ref.binding->buttonIndex};
       }
-      SendBinding(form, ref.profile, ref.button, *ref.binding);
+      taken = SendBinding(form, ref.profile, ref.button, *ref.binding) && taken;
     }
-    (void)SendAllMacros(dll, form, map);
-    return placed;
+    taken = SendAllMacros(dll, form, map) && taken;
+    // A refusal comes first: the device then holds neither what the program
+    // holds nor the layout before, and only a read tells what it has.
+    if (!taken) return MacroSyncResult::Refused;
+    return placed ? MacroSyncResult::Done : MacroSyncResult::DoesNotFit;
   });
 }
 
@@ -497,6 +504,15 @@ namespace {
 constexpr uint32_t kImageSettleMs = 100;
 
 }  // namespace
+
+bool WriteT2WBinding(DeviceFamily family, int32_t profile, int32_t button) {
+  return WithForm(DLLFunctionManager::GetInstance(), family, false, [&](auto& buffers, const Form& form) {
+    if (profile < 0 || static_cast<size_t>(profile) >= buffers.buttonTables.size()) return false;
+    const ButtonTable& table = buffers.buttonTables[static_cast<size_t>(profile)];
+    if (button < 0 || static_cast<size_t>(button) >= table.size() || !table[static_cast<size_t>(button)]) return false;
+    return SendBinding(form, profile, button, *table[static_cast<size_t>(button)]);
+  });
+}
 
 T2WRead ReadT2WSettings(DeviceFamily family, int32_t buttonCount) {
   if (!IsT2WFamily(family)) return T2WRead::NotOpened;

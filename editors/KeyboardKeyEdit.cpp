@@ -51,6 +51,12 @@ bool KeyboardKeyEdit::EditFnAssignment() {
 void KeyboardKeyEdit::FillDialog() {
   ShowCurrentValue();
   FillMacroList();
+  // The skin opens on the key tab: a key pressed at once is captured, as
+  // after a click on that tab. Nothing is chosen until a key comes.
+  if (const auto* tab = dynamic_cast<const kit::COptionUI*>(Find(kKeyTab)); tab != nullptr && tab->IsSelected()) {
+    ShowTab(KeyChoiceKind::Key);
+    InstallKeyboardHook();
+  }
   if (!fnList_) return;
   if (auto* list = dynamic_cast<kit::CComboUI*>(Find(kFnList))) {
     list->SetVisible(true);

@@ -52,8 +52,8 @@ class KeyboardKeyEdit : public KeyEditBase {
   bool EditFnAssignment();
 
  protected:
-  // Shows the current value and fills the macro list (and the FN list for
-  // an FN key).
+  // Shows the current value, fills the macro list (and the FN list for an
+  // FN key) and starts the capture of the key tab the dialog opens on.
   void FillDialog() override;
   // True when the key took the choice.
   bool ApplyAssignment() override;

@@ -272,7 +272,7 @@ bool N8PxKeyEdit::ApplyMacroChoice(const MacroEntryPtr& macro, AssignmentBytes& 
 
 void N8PxKeyEdit::ReportRefusedMacroWrite() {
   if (page_ == nullptr) return;
-  page_->ReportRefusedWrite([family = traits_.family] { device::ReadBackDeviceMacros(family); }, {});
+  page_->ReportRefusedWrite([family = traits_.family] { device::ReadBackN8PxDeviceMacros(family); }, {});
 }
 
 }  // namespace editors

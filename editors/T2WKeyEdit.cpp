@@ -1,12 +1,9 @@
 #include "editors/T2WKeyEdit.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
-#include <vector>
 
-#include "device/DLLFunctionManager.h"
+#include "device/T2WMacroSync.h"
 #include "kit/Controls.h"
 #include "kit/List.h"
 #include "pages/DevicePage.h"
@@ -21,8 +18,6 @@ namespace {
 constexpr uint8_t kStandardType = 1;
 constexpr uint8_t kUserDefinedType = 2;
 constexpr uint8_t kConsumerType = 3;
-// A macro whose byte code starts with 1 is bound with the other macro type.
-constexpr uint8_t kMacroFormatMarker = 1;
 
 [[noreturn]] void NoKeyEditFor(DeviceFamily family) {
   std::fprintf(stderr, "T2WKeyEditTraitsOf: family %d has no T2W button assignment dialog\n",
@@ -30,21 +25,9 @@ constexpr uint8_t kMacroFormatMarker = 1;
   std::abort();
 }
 
-// The byte code without the zeros a device buffer pads it with.
-std::span<const uint8_t> Unpadded(const std::vector<uint8_t>& data) {
-  size_t size = data.size();
-  while (size > 0 && data[size - 1] == 0) --size;
-  return std::span<const uint8_t>(data.data(), size);
+ButtonBinding AsBinding(const AssignmentBytes& bytes, int32_t buttonIndex) {
+  return {bytes.type, bytes.b1, bytes.b2, 0, buttonIndex};
 }
-
-// The same macro: its name and its byte code (a device copy comes padded).
-bool SameMacro(const MacroEntry& a, const MacroEntry& b) {
-  const auto da = Unpadded(a.data);
-  const auto db = Unpadded(b.data);
-  return a.name == b.name && std::equal(da.begin(), da.end(), db.begin(), db.end());
-}
-
-ButtonBinding AsBinding(const AssignmentBytes& bytes) { return {bytes.type, bytes.b1, bytes.b2, 0, 0}; }
 
 }  // namespace
 
@@ -115,8 +98,8 @@ bool T2WKeyEdit::ApplyAssignment() {
     Warn(u"*183");
     return false;
   }
-  const AssignmentBytes old = BytesOf(*binding_);
-  AssignmentBytes next = old;
+  const ButtonBinding old = *binding_;
+  AssignmentBytes next = BytesOf(old);
   if (TabSelected(kStandardTab)) next = ApplyListChoice(ListKind::Standard, kStandardTab, next);
   if (TabSelected(kSpecialTab)) next = ApplyListChoice(ListKind::Typed, kSpecialTab, next);
   if (TabSelected(kMultimediaTab)) next = ApplyListChoice(ListKind::Consumer, kMultimediaTab, next);
@@ -129,93 +112,30 @@ bool T2WKeyEdit::ApplyAssignment() {
 
   // The new binding is known (a macro's once it is placed) before the old
   // macro may go; the device map and the tables change on the worker only.
-  MacroResult result = MacroResult::Placed;
-  if (chosen != nullptr || IsT2WMacroBinding(AsBinding(old))) {
+  device::ButtonMacroChange change{.binding = AsBinding(next, old.buttonIndex)};
+  if (chosen != nullptr || IsT2WMacroBinding(old)) {
+    // The dialog holds a copy: the button is the one at its position in the
+    // key mode's table.
+    const device::EditedButton edited{.keyMode = view_.profile != 0 ? 1 : 0, .button = old.buttonIndex};
     pages::RunDeviceWorkAndWait(OwnerManager(), FamilyOfDialog(), [&] {
-      const MacroEntryPtr oldMacro = MacroPlayedBy(old);
-      if (chosen != nullptr) result = PlaceMacro(chosen, next);
-      if (result == MacroResult::Placed && oldMacro != nullptr) ReleaseDeviceMacro(oldMacro, next);
+      change = device::ChangeButtonMacro(FamilyOfDialog(), edited, old, change.binding, chosen);
+      if (change.placed == device::MacroSyncResult::Refused || change.released == device::MacroSyncResult::Refused) {
+        ReportRefusedMacroWrite();
+      }
     });
   }
-  if (result == MacroResult::DoesNotFit) Warn(u"*080");
-  if (result != MacroResult::Placed) return false;
-  binding_->type = next.type;
-  binding_->b1 = next.b1;
-  binding_->b2 = next.b2;
+  if (change.placed == device::MacroSyncResult::DoesNotFit) Warn(u"*080");
+  if (change.placed != device::MacroSyncResult::Done) return false;
+  binding_->type = change.binding.type;
+  binding_->b1 = change.binding.b1;
+  binding_->b2 = change.binding.b2;
   binding_->b3 = 0;
   return true;
 }
 
-// ---------------------------------------------------------------------------
-// Macros
-
-MacroEntryPtr T2WKeyEdit::MacroPlayedBy(const AssignmentBytes& bytes) const {
-  const ButtonBinding binding = AsBinding(bytes);
-  if (!IsT2WMacroBinding(binding)) return nullptr;
-  const auto found = view_.deviceMacroSlots.find(BindingMacroAddress(binding));
-  return found != view_.deviceMacroSlots.end() ? found->second : nullptr;
-}
-
-T2WKeyEdit::MacroResult T2WKeyEdit::PlaceMacro(const MacroEntryPtr& chosen, AssignmentBytes& next) {
-  // What the device map holds now decides: the very entry, else the device's
-  // copy of the same macro. An address the entry kept from an earlier read
-  // may belong to another macro by now, so it is never trusted.
-  MacroEntryPtr macro = nullptr;
-  for (const auto& [address, held] : view_.deviceMacroSlots) {
-    if (held == chosen) macro = chosen;
-  }
-  for (const auto& [address, held] : view_.deviceMacroSlots) {
-    if (macro == nullptr && held != nullptr && SameMacro(*held, *chosen)) macro = held;
-  }
-  // Unless it is the map's own, the list's entry holds no place on the mouse.
-  if (macro != chosen) chosen->deviceIndex = -1;
-  if (macro == nullptr) macro = chosen;
-  int32_t address = -1;
-  if (!AllocateDeviceMacro(FamilyOfDialog(), macro, address)) return MacroResult::DoesNotFit;
-  if (!DLLFunctionManager::GetInstance().WriteMacroSlot(FamilyOfDialog(), address)) {
-    ReportRefusedMacroWrite();
-    return MacroResult::Refused;
-  }
-  const bool marked = !macro->data.empty() && macro->data[0] == kMacroFormatMarker;
-  next = {marked ? kT2WMacroBindingTypeAlt : kT2WMacroBindingType, static_cast<uint8_t>((address >> 8) & 0xFF),
-          static_cast<uint8_t>(address & 0xFF), 0};
-  return MacroResult::Placed;
-}
-
-void T2WKeyEdit::ReleaseDeviceMacro(const MacroEntryPtr& old, const AssignmentBytes& next) {
-  if (MacroPlayedBy(next) == old) return;
-  DeviceMacroMap& map = view_.deviceMacroSlots;
-  // Its address now: placing the new macro may have moved it.
-  int32_t address = -1;
-  for (const auto& [at, held] : map) {
-    if (held == old) address = at;
-  }
-  if (address < 0) return;
-  // Any other button of either profile that plays it keeps it.
-  const ButtonTable* edited = view_.Table(view_.profile != 0 ? 1 : 0);
-  for (const ButtonTable& table : view_.buttonTables) {
-    for (size_t i = 0; i < table.size(); ++i) {
-      if (&table == edited && static_cast<int32_t>(i) == binding_->buttonIndex) continue;
-      if (table[i] != nullptr && IsT2WMacroBinding(*table[i]) && BindingMacroAddress(*table[i]) == address) return;
-    }
-  }
-  map.erase(address);
-  old->deviceIndex = -1;
-  // The others keep their addresses, so no binding needs to follow them.
-  bool refused = false;
-  for (const auto& [at, held] : map) refused = !DLLFunctionManager::GetInstance().WriteMacroSlot(FamilyOfDialog(), at) || refused;
-  if (refused) ReportRefusedMacroWrite();
-}
-
 void T2WKeyEdit::ReportRefusedMacroWrite() const {
   if (page_ == nullptr) return;
-  // As a read does: the map holds what the device has at the bound addresses.
-  page_->ReportRefusedWrite(
-      [family = FamilyOfDialog()] {
-        device::T2WViewOf(family).deviceMacroSlots.clear();
-        (void)DLLFunctionManager::GetInstance().FetchBoundMacros(family);
-      },
-      {});
+  page_->ReportRefusedWrite([family = FamilyOfDialog()] { device::ReadBackT2WDeviceMacros(family); }, {});
 }
 
 }  // namespace editors

@@ -6,13 +6,13 @@
 // function, a single captured key with modifiers, or a macro, and OK writes
 // the three binding bytes (type, flags, value) into the copy.
 //
-// The dialog talks to the device only for macros: it places the chosen
-// macro in the device's macro buffer (device::AllocateDeviceMacro) and sends
-// it, and frees the place of the button's old macro when no other button of
-// either profile plays it any more, sending the remaining macros again at
-// their unchanged addresses. Those calls run on the owner's device worker
-// while the dialog waits; a macro write the device refuses is reported to
-// the page (pages::PanelHost), which reads back and warns.
+// The dialog talks to the device only for macros, through the sequence the
+// macro panels share (device/T2WMacroSync): the chosen macro is placed in
+// the device's macro buffer, and the button's old macro leaves it when no
+// other button of either profile plays it any more. That runs on the
+// owner's device worker while the dialog waits; a macro write the device
+// refuses is reported to the page (pages::PanelHost), which reads back and
+// warns.
 //
 // UI thread only.
 
@@ -80,17 +80,6 @@ class T2WKeyEdit : public MouseKeyEdit {
   // 2, the ticked modifiers, the low byte of the captured key (0 without one).
   AssignmentBytes ApplyUserDefinedChoice() const;
 
-  enum class MacroResult { Placed, DoesNotFit, Refused };
-  // Places the chosen macro (the device map's own entry when the device
-  // already holds it), sends it and writes its binding into `next`; then
-  // releases the old macro when `next` leaves it. Runs on the device worker.
-  MacroResult PlaceMacro(const MacroEntryPtr& chosen, AssignmentBytes& next);
-  // Frees the place of the binding's old macro unless `next` still plays it
-  // or another button of either profile does; the remaining macros are sent
-  // again at their addresses. Runs on the device worker.
-  void ReleaseDeviceMacro(const MacroEntryPtr& old, const AssignmentBytes& next);
-  // The device map's macro a binding plays; none for other bindings.
-  MacroEntryPtr MacroPlayedBy(const AssignmentBytes& bytes) const;
   // Tells the page that the device refused a macro write (device worker).
   void ReportRefusedMacroWrite() const;
 

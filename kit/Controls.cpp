@@ -383,6 +383,11 @@ bool CEditUI::OnKeyDown(const TEventUI& event) {
     case vk::kDelete:
       UserDeleteForward();
       return true;
+    case vk::kReturn:
+      // A field that takes a value on Return (a count typed digit by digit)
+      // hears it here; in a dialog the default button took it before.
+      Notify(notify::kReturn);
+      return true;
     default:
       break;
   }

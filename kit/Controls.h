@@ -121,7 +121,8 @@ class CCheckBoxUI : public COptionUI {
 // A one-line text field. The user moves a caret (arrows, Home, End, a
 // click), selects with Shift or by dragging, and edits at the caret; copy,
 // cut and paste go through the kit's clipboard. Every way text comes in
-// (typing, paste, replace) passes the number-only and length rules.
+// (typing, paste, replace) passes the number-only and length rules. Return
+// that the window does not take as its default button raises "return".
 class CEditUI : public CLabelUI {
  public:
   CWideString GetClassName() const override { return u"EditUI"; }

@@ -9,6 +9,7 @@
 #include "kit/Combo.h"
 #include "kit/Container.h"
 #include "kit/Controls.h"
+#include "kit/TextResources.h"
 #include "platform/Path.h"
 
 namespace kit {
@@ -22,7 +23,7 @@ constexpr char16_t kDialogLayout[] =
     u"<VerticalLayout inset=\"12,12,12,12\" childpadding=\"8\">"
     u"<Label name=\"title\" height=\"24\"/>"
     u"<HorizontalLayout height=\"26\" childpadding=\"8\">"
-    u"<Button name=\"up_btn\" text=\"Up\" width=\"60\"/>"
+    u"<Button name=\"up_btn\" text=\"Up\" width=\"90\"/>"
     u"<Label name=\"folder_path\"/>"
     u"</HorizontalLayout>"
     u"<VerticalLayout name=\"entries\" bordersize=\"1\"/>"
@@ -58,7 +59,24 @@ constexpr uintptr_t kFileRow = 2;
 constexpr char16_t kEntryGroup[] = u"file_entries";
 constexpr char16_t kEntryPrefix[] = u"entry:";
 
-CWideString Text(const fs::path& p) { return CWideString::FromUtf8(p.string()); }
+// The program's text for a path of this system, every byte kept.
+CWideString Text(const fs::path& p) { return platform::PathText(p.native()); }
+// The same as a user reads it.
+CWideString Shown(const fs::path& p) { return platform::PathForDisplay(Text(p)); }
+
+// The dialog's words in the program's language; the English ones while no
+// language is loaded.
+CWideString Say(std::u16string_view id, std::u16string_view english) {
+  const CWideString text = CTextResources::LookupText(CWideString(id));
+  return text.Str() == id ? CWideString(english) : text;
+}
+
+// The folder of the last file chosen in this run; the next dialog without a
+// folder of its own starts there. UI thread only, as the dialogs are.
+fs::path& LastFolder() {
+  static fs::path folder;
+  return folder;
+}
 
 bool NameBefore(const CWideString& a, const CWideString& b) {
   const int c = a.CompareNoCase(b);
@@ -78,6 +96,7 @@ fs::path StartFolder(const CWideString& initial) {
     const fs::path p = fs::absolute(platform::NativePath(initial), ec);
     if (!ec && fs::is_directory(p, ec)) return Tidy(p);
   }
+  if (!LastFolder().empty() && fs::is_directory(LastFolder(), ec)) return LastFolder();
   if (const char* home = std::getenv("HOME"); home != nullptr && fs::is_directory(home, ec)) return Tidy(home);
   const fs::path here = fs::current_path(ec);
   return ec ? fs::path("/") : Tidy(here);
@@ -100,6 +119,8 @@ class CConfirmWnd : public WindowImplBase {
   CWideString GetDefaultButtonName() const override { return u"yesbtn"; }
   void OnWindowReady() override {
     if (CControlUI* label = paintManager_.FindControlByName(u"confirm_text")) label->SetText(text_);
+    if (CControlUI* yes = paintManager_.FindControlByName(u"yesbtn")) yes->SetText(Say(u"*613", u"Yes"));
+    if (CControlUI* no = paintManager_.FindControlByName(u"nobtn")) no->SetText(Say(u"*614", u"No"));
   }
   LRESULT OnWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) override {
     // Only "yes" replaces the file; any other way out is a "no".
@@ -135,11 +156,15 @@ CWideString CFileDialogWnd::GetSkinFileName() const {
 void CFileDialogWnd::OnWindowReady() {
   entries_ = paintManager_.FindControlAs<CContainerUI>(u"entries");
   if (CControlUI* title = paintManager_.FindControlByName(u"title")) title->SetText(request_.title);
-  if (CControlUI* ok = paintManager_.FindControlByName(u"okbtn")) ok->SetText(request_.save ? u"Save" : u"Open");
+  if (CControlUI* ok = paintManager_.FindControlByName(u"okbtn")) {
+    ok->SetText(request_.save ? Say(u"*612", u"Save") : Say(u"*611", u"Open"));
+  }
+  if (CControlUI* cancel = paintManager_.FindControlByName(u"cancelbtn")) cancel->SetText(Say(u"*214", u"Cancel"));
+  if (CControlUI* up = paintManager_.FindControlByName(u"up_btn")) up->SetText(Say(u"*610", u"Up"));
   if (auto* combo = paintManager_.FindControlAs<CComboUI>(u"filter_combo")) {
     for (const auto& filter : request_.filters) {
       auto* row = new CListLabelElementUI;
-      row->SetText(filter.description + u" (" + filter.pattern + u")");
+      row->SetText(platform::ShownFilterName(filter) + u" (" + filter.pattern + u")");
       combo->Add(row);
     }
     if (combo->GetCount() > 0) combo->SelectItemAt(0);
@@ -154,7 +179,7 @@ void CFileDialogWnd::OnWindowReady() {
 
 void CFileDialogWnd::EnterFolder(const fs::path& folder) {
   folder_ = Tidy(folder);
-  if (CControlUI* label = paintManager_.FindControlByName(u"folder_path")) label->SetText(Text(folder_));
+  if (CControlUI* label = paintManager_.FindControlByName(u"folder_path")) label->SetText(Shown(folder_));
   ListEntries();
   // A folder row entered from the keyboard went with the old list: the
   // keys go on to the name.
@@ -195,7 +220,8 @@ void CFileDialogWnd::ListEntries() {
   auto addRow = [this, &rowStyle](const CWideString& name, uintptr_t kind) {
     auto* row = new COptionUI;
     if (!rowStyle.IsEmpty()) row->ApplyAttributeList(rowStyle);
-    const CWideString shown = kind == kFolderRow ? name + u"/" : name;
+    const CWideString display = platform::PathForDisplay(name);
+    const CWideString shown = kind == kFolderRow ? display + u"/" : display;
     row->SetName(CWideString(kEntryPrefix) + shown);
     row->SetText(shown);
     row->SetUserData(name);
@@ -224,9 +250,12 @@ void CFileDialogWnd::OnNotify(TNotifyUI& msg) {
     EnterFolder(folder_.parent_path());
   } else if (entries_ != nullptr && msg.sender->GetParent() == entries_) {
     if (msg.sender->GetTag() == kFolderRow) {
-      EnterFolder(folder_ / platform::NativePath(msg.sender->GetUserData()));
+      EnterFolder(folder_ / fs::path(platform::PathBytes(msg.sender->GetUserData())));
     } else if (CControlUI* edit = paintManager_.FindControlByName(u"name_edit")) {
-      edit->SetText(msg.sender->GetUserData());
+      // The name shows as a user reads it; while it stands unchanged, OK
+      // takes the file's own bytes.
+      picked_ = {platform::PathForDisplay(msg.sender->GetUserData()), msg.sender->GetUserData()};
+      edit->SetText(picked_.shown);
     }
   }
 }
@@ -236,8 +265,11 @@ void CFileDialogWnd::Accept() {
   const CWideString typed = edit != nullptr ? edit->GetText().Trimmed() : CWideString();
   if (typed.IsEmpty()) return;
 
+  // What the user types is a name of this system: a backslash in it is a
+  // character of the name, never the program's separator.
+  const CWideString exact = !picked_.shown.IsEmpty() && typed == picked_.shown ? picked_.exact : typed;
   std::error_code ec;
-  const fs::path target = Tidy(folder_ / platform::NativePath(typed));  // an absolute name replaces the folder
+  const fs::path target = Tidy(folder_ / fs::path(platform::PathBytes(exact)));  // an absolute name replaces the folder
   if (fs::is_directory(target, ec)) {
     // A folder typed by name is entered, as a click on it would.
     edit->SetText(u"");
@@ -249,17 +281,20 @@ void CFileDialogWnd::Accept() {
     const CWideString full = platform::ApplyDefaultExtension(Text(target), request_.defaultExtension);
     const fs::path native = platform::NativePath(full);
     if (!fs::is_directory(native.parent_path(), ec) || fs::is_directory(native, ec)) return;
-    if (fs::exists(native, ec) && !ConfirmReplace(Text(native.filename()))) return;
+    if (fs::exists(native, ec) && !ConfirmReplace(Shown(native.filename()))) return;
     chosen_ = full;
   } else {
     if (!fs::is_regular_file(target, ec)) return;
     chosen_ = Text(target);
   }
+  LastFolder() = Tidy(fs::path(platform::NativePath(chosen_)).parent_path());
   Close(1);
 }
 
 bool CFileDialogWnd::ConfirmReplace(const CWideString& name) {
-  auto confirm = std::make_unique<CConfirmWnd>(name + u" already exists.\nDo you want to replace it?");
+  CWideString question = Say(u"*615", u"%s already exists.\nDo you want to replace it?");
+  question.Replace(u"%s", name.Str());
+  auto confirm = std::make_unique<CConfirmWnd>(question);
   if (confirm->Create(GetWindowHandle(), request_.title, WS_POPUP, WS_EX_TOOLWINDOW) == 0) return false;
   confirm->CenterWindow();
   return confirm->RunModal() == 1;
@@ -281,6 +316,8 @@ CWideString CFileDialogWnd::Run(const platform::FileDialogRequest& request, HWND
   const int result = dialog->RunModal();
   return result == 1 ? dialog->chosen_ : CWideString();
 }
+
+void CFileDialogWnd::ForgetLastFolder() { LastFolder().clear(); }
 
 void InstallKitFileDialogs() {
   platform::SetFileDialogBackend([](const platform::FileDialogRequest& request) {

@@ -136,6 +136,8 @@ inline constexpr char16_t kValueChanging[] = u"valuechanging";
 inline constexpr char16_t kTextChanged[] = u"textchanged";
 inline constexpr char16_t kSetFocus[] = u"setfocus";
 inline constexpr char16_t kKillFocus[] = u"killfocus";
+// Return reached a focused edit (no default button of the window took it).
+inline constexpr char16_t kReturn[] = u"return";
 inline constexpr char16_t kMenu[] = u"menu";
 inline constexpr char16_t kMouseEnter[] = u"mouseenter";
 inline constexpr char16_t kMouseLeave[] = u"mouseleave";

@@ -11,7 +11,9 @@
 // warning boxes are queued for the UI thread and the worker does not wait. While a worker runs the main window takes no input for the pages, and
 // device changes and library reports (device/DeviceCallbacks) wait for its end
 // message, and for any dialog of the program to close, so the UI thread never
-// edits a buffer the worker uses nor one a dialog shows. Library callbacks
+// edits a buffer the worker uses nor one a dialog shows. While a macro
+// recording runs (SendMacroRecording), device changes, library reports and
+// queued device jobs wait for its stop. Library callbacks
 // never touch a buffer or a control on the library's thread.
 
 #include <cstdint>
@@ -134,5 +136,20 @@ void SendDeviceWork(kit::CPaintManagerUI* manager, DeviceFamily family, DeviceWo
 // loop) until it ended. For a dialog that needs the device's answer before
 // it can go on. UI thread.
 void RunDeviceWorkAndWait(kit::CPaintManagerUI* manager, DeviceFamily family, std::function<void()> run);
+
+// The program notification that tells the main window a macro recording
+// started (wParam 1) or stopped (wParam 0).
+inline constexpr std::u16string_view kMacroRecordingNotification = u"MacroRecording";
+
+// Tells the main window, at once, that a recording started (once its hooks
+// are installed) or stopped (once they are removed, before the recording's
+// own device job is queued; also when a panel goes while it records). While
+// any recording runs, device changes and library reports wait and no queued
+// device job starts (one waited for with RunDeviceWorkAndWait waits too):
+// nothing reads or writes a device under the user's recorded clicks. After
+// the last stop each waiting change is handled once and the jobs run in the
+// order they were asked for. A stop of no running recording counts nothing.
+// UI thread.
+void SendMacroRecording(kit::CPaintManagerUI* manager, bool recording);
 
 }  // namespace pages

@@ -299,7 +299,7 @@ void N8PxPage::ReadBackRefusedWrite(const WriteRequest& request) {
     (void)dll.ReadLedSettings();
     (void)dll.ReadLedSwitches();
   } else {
-    (void)dll.ReadLedBreath(family);
+    (void)dll.ReadLedBreath(family, ledEffectName_.Str());
   }
   if (view_.LedStripVariant() && traits_.readPlan.stripBindingTables != 0) (void)dll.ReadVoiceControl();
   RunOnUiThread([this] {
@@ -438,12 +438,12 @@ N8PxPage::ImageWrite N8PxPage::ImportDeviceImage(const base::CWideString& path, 
     ShowWarning(u"*081");
     return ImageWrite::NotConnected;
   }
-  // The pointer settings go back with a preset only when the preset reaches the mouse.
-  if (presetFlag == 1) ResetPointerSettings();
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   if (!dll.OpenDevice(GetFamily()) || !dll.WriteDeviceImage(GetFamily(), image, presetFlag)) {
     return ImageWrite::Refused;
   }
+  // The pointer settings go back with a preset only when the mouse took it.
+  if (presetFlag == 1) ResetPointerSettings();
   return ImageWrite::Written;
 }
 

@@ -1,6 +1,7 @@
 #include "pages/PageBase.h"
 
 #include "base/TextResources.h"
+#include "device/ImageLayouts.h"
 #include "device/SettingsBuffers.h"
 #include "kit/Container.h"
 #include "kit/Controls.h"
@@ -238,6 +239,16 @@ void RunDeviceWorkAndWait(kit::CPaintManagerUI* manager, DeviceFamily family, st
   kit::UiLoop::Instance().RunUntil([finished] { return *finished; });
 }
 
+void SendMacroRecording(kit::CPaintManagerUI* manager, bool recording) {
+  if (manager == nullptr) return;
+  kit::TNotifyUI msg;
+  msg.type = base::CWideString(kMacroRecordingNotification);
+  msg.wParam = recording ? 1 : 0;
+  // At once: a stop is counted before the job the recording queues next,
+  // and a start before any device change the hooks' events could follow.
+  manager->SendNotification(msg);
+}
+
 void PageBase::SendWrite(int32_t op, int32_t arg, const base::CWideString& path) {
   SendWriteRequest(GetManager(), WriteRequest{.family = family_, .op = op, .arg = arg, .path = path});
 }
@@ -313,7 +324,9 @@ ImageFile PageBase::ReadImageFile(const base::CWideString& path, std::vector<uin
   // One byte past an image is enough to tell a longer file, however long.
   auto bytes = path.IsEmpty() ? std::nullopt : platform::ReadFilePrefix(path, Info().imageSize + 1);
   if (!bytes) return ImageFile::Unreadable;
-  if (bytes->size() != Info().imageSize) {
+  // Five families share one length: the fields the page reads tell them
+  // apart, and keep a damaged file from reaching the device.
+  if (bytes->size() != Info().imageSize || !device::ImageFitsFamily(Info().family, *bytes)) {
     if (!notAnImageText.empty()) ShowWarning(notAnImageText);
     return ImageFile::NotAnImage;
   }
@@ -324,7 +337,7 @@ ImageFile PageBase::ReadImageFile(const base::CWideString& path, std::vector<uin
 bool PageBase::WriteImageFile(const base::CWideString& path, std::span<const uint8_t> image) {
   if (WriteWholeFile(path, image.data(), image.size())) return true;
   // A full disk, a file-size limit, a folder the user may not write to.
-  ShowWarning(kFileNotSavedText, path);
+  ShowWarning(kFileNotSavedText, platform::PathForDisplay(path));
   return false;
 }
 

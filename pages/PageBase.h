@@ -123,6 +123,8 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // page changes.
   void ReportRefusedWrite(const WriteRequest& request) override;
   void ReportRefusedWrite(const std::function<void()>& readBack, const std::function<void()>& show) override;
+  // `connected`, as the last read, removal check or connection error left it.
+  bool DeviceConnected() const override { return connected == 1; }
   // The sub-panel for a tag of the page's layout (compared without case); an
   // empty container in its place while nobody registered its class; none for
   // a tag the page does not know.
@@ -174,10 +176,11 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // queued for the UI thread and the worker goes on: a box nobody answers
   // never holds a read, and so never the window's close.
   void ShowWarning(const base::CWideString& textId, const base::CWideString& detail = {});
-  // The device image in the file at `path`: exactly Info().imageSize bytes.
-  // A file of another length is no image of this device (writing it would
-  // overwrite the device's settings with whatever it holds): the user is
-  // warned with `notAnImageText` unless it is empty. Nothing is said of an
+  // The device image in the file at `path`: exactly Info().imageSize bytes,
+  // every field the page reads within its range (device::ImageFitsFamily).
+  // Any other file is no image of this device (writing it would overwrite
+  // the device's settings with whatever it holds): the user is warned with
+  // `notAnImageText` unless it is empty. Nothing is said of an
   // empty path or a file that cannot be read. Any thread.
   ImageFile ReadImageFile(const base::CWideString& path, std::vector<uint8_t>& image,
                           std::u16string_view notAnImageText = kNotAnImageText);

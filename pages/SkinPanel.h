@@ -5,7 +5,7 @@
 // window, builds its layout when the control tree initialises it, binds its
 // controls once, and stops listening when it goes.
 //
-// UI thread only, but for PanelHost.
+// UI thread only, but for PanelHost's reports.
 
 #include <functional>
 #include <string_view>
@@ -33,10 +33,15 @@ class SubPanel {
   virtual void OnTabShown() {}
 };
 
-// What a panel, or a dialog the page opens, reports to the page that holds
-// it, from the device worker only.
+// What a panel, or a dialog the page opens, asks of the page that holds it
+// (UI thread) and reports to it (device worker).
 class PanelHost {
  public:
+  // Whether the page's device was read and is taken to be present (the
+  // page's `connected`). While it is not, a panel changes its files only and
+  // queues no device job: the read at the next arrival rebuilds what the
+  // device holds. UI thread. A host that follows no device takes it as present.
+  virtual bool DeviceConnected() const { return true; }
   // The device refused a write that a panel's or dialog's own job made. The
   // page reads back the setting its own request `changed` stands for (the
   // operation that writes the same setting), shows what the device holds

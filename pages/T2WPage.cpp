@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
@@ -192,6 +193,16 @@ void T2WPage::RouteLedControls() {
       if (slider == nullptr) return;
       *view_.mcuLedStep = slider->GetValue();
       WriteAtOnce(T2WWrite::LedState);
+    });
+  }
+  // The light and speed sliders only show their value while dragged: the
+  // mouse keeps neither.
+  for (const auto& [slider, label] : {std::pair{u"led_light", u"led_light_display"},
+                                      std::pair{u"led_Speed", u"led_Speed_dispaly"}}) {
+    Route(kValueChanging, Name(slider), [this, label = Name(label)](kit::TNotifyUI& msg) {
+      const auto* moved = dynamic_cast<const kit::CProgressUI*>(msg.sender);
+      kit::CControlUI* shown = FindOwnControl(label);
+      if (moved != nullptr && shown != nullptr) shown->SetText(base::CWideString::Format(u"%d", moved->GetValue()));
     });
   }
   if (traits_.ledSpecialKeys) {

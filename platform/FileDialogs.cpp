@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/TextResources.h"
 #include "platform/Path.h"
 
 namespace platform {
@@ -72,6 +73,12 @@ base::CWideString ApplyDefaultExtension(const base::CWideString& path, const bas
   const std::u16string_view name = std::u16string_view(path).substr(FileNameStart(path));
   if (name.empty() || name.find(u'.') != std::u16string_view::npos) return path;
   return path + u"." + ext;
+}
+
+base::CWideString ShownFilterName(const FileFilter& filter) {
+  if (filter.textId.IsEmpty()) return filter.description;
+  const base::CWideString text = base::CTextResources::LookupText(filter.textId);
+  return text == filter.textId ? filter.description : text;
 }
 
 bool MatchesFilterPattern(const base::CWideString& fileName, const base::CWideString& pattern) {

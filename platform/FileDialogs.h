@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "base/WideString.h"
@@ -16,14 +17,24 @@
 namespace platform {
 
 struct FileFilter {
+  FileFilter() = default;
+  FileFilter(base::CWideString description, base::CWideString pattern, base::CWideString textId = {})
+      : description(std::move(description)), pattern(std::move(pattern)), textId(std::move(textId)) {}
+
   base::CWideString description;  // "Bin File"
   base::CWideString pattern;      // "*.bin"; several as "*.bin;*.hex"
+  // The language files' text for the description; empty: shown as written.
+  base::CWideString textId;
 };
+
+// The program's two filters: the default one and the macro windows' one.
+inline constexpr char16_t kBinFilterTextId[] = u"*616";
+inline constexpr char16_t kHexFilterTextId[] = u"*617";
 
 struct FileDialogRequest {
   bool save = false;
   base::CWideString title = u"Please Seleted File";
-  std::vector<FileFilter> filters{{u"Bin File", u"*.bin"}};
+  std::vector<FileFilter> filters{{u"Bin File", u"*.bin", kBinFilterTextId}};
   base::CWideString defaultExtension;  // save: "bin"
   base::CWideString initialFolder;     // empty: the user's home
   base::CWideString initialName;       // save: the name offered at first
@@ -45,6 +56,10 @@ base::CWideString ShowFileDialog(const FileDialogRequest& request);
 // `path` with ".<extension>" appended when its file name has no extension
 // (a leading dot of `extension` is ignored; an empty extension adds nothing).
 base::CWideString ApplyDefaultExtension(const base::CWideString& path, const base::CWideString& extension);
+
+// The filter's name in the program's language: its text id's text when the
+// loaded language has one, else the description as written.
+base::CWideString ShownFilterName(const FileFilter& filter);
 
 // Whether a file name matches a filter pattern such as "*.bin" or
 // "*.bin;*.hex", without regard to case ("*.*" matches every name).

@@ -35,6 +35,8 @@ class Fd {
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over to the caller.
+  void Release() { fd_ = -1; }
   // Close errors can report a lost write, so callers that wrote check them.
   bool Close() {
     const int fd = fd_;
@@ -112,6 +114,23 @@ std::string TemporaryNameFor(const std::string& native) {
   return folder + "." + name + "." + std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
+// Opens a regular file for reading; -1 for anything else. A pipe, a device
+// or a socket is refused before it could block the caller (a pipe without a
+// writer would wait for one for good): the name is checked first, and the
+// open itself does not wait, so a file swapped for a pipe in between is
+// refused by what the descriptor turns out to be.
+int OpenRegularFile(const std::string& native) {
+  struct stat st {};
+  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  Fd fd(open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int flags = fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
+  const int raw = fd.get();
+  fd.Release();
+  return raw;
+}
+
 void SyncFolder(const std::string& folder) {
   Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) fsync(dir.get());
@@ -120,12 +139,13 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadFilePrefix(const base::CWideString& path, size_t capacity) {
-  Fd fd(open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(OpenRegularFile(Native(path)));
   if (!fd.valid()) return std::nullopt;
   struct stat st {};
-  if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (fstat(fd.get(), &st) != 0) return std::nullopt;
   // The reported size only sizes the buffer; reading goes on to the end, so
-  // files whose size the kernel does not know still come back whole.
+  // files whose size the kernel does not know (those of /proc) still come
+  // back whole.
   std::vector<uint8_t> bytes(std::min(capacity, st.st_size > 0 ? static_cast<size_t>(st.st_size) : size_t{4096}));
   size_t filled = 0;
   while (filled < capacity) {
@@ -212,10 +232,10 @@ bool CreateDirectoryPath(const base::CWideString& path) {
 }
 
 bool CopyFileNoReplace(const base::CWideString& from, const base::CWideString& to) {
-  Fd source(open(Native(from).c_str(), O_RDONLY | O_CLOEXEC));
+  Fd source(OpenRegularFile(Native(from)));
   if (!source.valid()) return false;
   struct stat st {};
-  if (fstat(source.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fstat(source.get(), &st) != 0) return false;
   const std::string target = Native(to);
   Fd copy(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
   if (!copy.valid()) return false;

@@ -13,7 +13,8 @@
 namespace platform {
 
 // The first min(file length, capacity) bytes; none when the file cannot be
-// opened or is a folder.
+// opened or is no regular file (a folder; a pipe, device or socket is refused
+// at once, never waited on).
 std::optional<std::vector<uint8_t>> ReadFilePrefix(const base::CWideString& path, size_t capacity);
 
 // Replaces the file in one step: the bytes go to a fresh file in the same
@@ -37,7 +38,7 @@ bool IsDirectory(const base::CWideString& path);
 bool CreateDirectoryPath(const base::CWideString& path);
 
 // Neither ever replaces an existing target: false when it exists or when the
-// source is missing.
+// source is missing (or, for the copy, no regular file).
 bool CopyFileNoReplace(const base::CWideString& from, const base::CWideString& to);
 bool RenameNoReplace(const base::CWideString& from, const base::CWideString& to);
 

@@ -44,7 +44,7 @@ std::string BaseFolder(const char* variable, const char* underHome) {
 }
 
 base::CWideString CreatedFolder(const std::string& folder) {
-  const base::CWideString path = base::CWideString::FromUtf8(folder);
+  const base::CWideString path = PathText(folder);
   CreateDirectoryPath(path);
   return path;
 }
@@ -63,7 +63,7 @@ base::CWideString ModuleFolder() {
   if (n <= 0) return u"./";
   std::string path(buffer, static_cast<size_t>(n));
   path.erase(path.find_last_of('/') + 1);
-  return base::CWideString::FromUtf8(path);
+  return PathText(path);
 }
 
 base::CWideString ResolveBareName(const base::CWideString& name) {

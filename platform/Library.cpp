@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "platform/Folders.h"
+#include "platform/Path.h"
 
 namespace platform {
 namespace {
@@ -18,15 +19,19 @@ bool IsBareName(const base::CWideString& name) {
 
 }  // namespace
 
+base::CWideString LibraryFileName(const base::CWideString& bareName) {
+  if (!bareName.EndsWithNoCase(u".dll")) return bareName;
+  return bareName.Left(bareName.GetLength() - 4) + u".so";
+}
+
 LibraryHandle LoadLibrary(const base::CWideString& bareName) {
   if (!IsBareName(bareName)) return nullptr;
-  base::CWideString fileName = bareName;
-  if (fileName.EndsWithNoCase(u".dll")) fileName = fileName.Left(fileName.GetLength() - 4) + u".so";
+  const base::CWideString fileName = LibraryFileName(bareName);
   // An absolute path keeps dlopen away from the current folder and its
   // search path; without a known program folder nothing is loaded.
   const base::CWideString folder = ModuleFolder();
   if (folder.IsEmpty() || folder[0] != u'/') return nullptr;
-  const std::string path = (folder + fileName).ToUtf8();
+  const std::string path = NativePath((folder + fileName).Str()).string();
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

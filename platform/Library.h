@@ -9,8 +9,12 @@ namespace platform {
 
 using LibraryHandle = void*;
 
-// "Name.dll" loads "<module folder>Name.so"; any other name is taken as it is.
-// Names with a separator or ".." are refused. Null on failure.
+// The file a bare name stands for beside the program: "Name.dll" is
+// "Name.so"; any other name is taken as it is.
+base::CWideString LibraryFileName(const base::CWideString& bareName);
+
+// Loads "<module folder>" + LibraryFileName(bareName). Names with a separator
+// or ".." are refused. Null on failure.
 LibraryHandle LoadLibrary(const base::CWideString& bareName);
 
 // Null when the library does not export that name.

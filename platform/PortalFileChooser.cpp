@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Path.h"
+
 namespace platform {
 
 namespace {
@@ -101,7 +103,7 @@ class Options {
       DBusMessageIter one;
       DBusMessageIter patterns;
       dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &one);
-      const std::string name = filter.description.ToUtf8();
+      const std::string name = ShownFilterName(filter).ToUtf8();
       const char* nameText = name.c_str();
       dbus_message_iter_append_basic(&one, DBUS_TYPE_STRING, &nameText);
       dbus_message_iter_open_container(&one, DBUS_TYPE_ARRAY, "(us)", &patterns);
@@ -335,7 +337,7 @@ PortalFileChooser::Answer PortalFileChooser::Show(const FileDialogRequest& reque
     options.Bool("modal", true);
     if (!request.filters.empty()) options.Filters(request.filters);
     if (request.save) options.String("current_name", request.initialName.ToUtf8());
-    if (!request.initialFolder.IsEmpty()) options.Bytes("current_folder", request.initialFolder.ToUtf8());
+    if (!request.initialFolder.IsEmpty()) options.Bytes("current_folder", NativePath(request.initialFolder).string());
     options.Close();
   }
   {
@@ -401,7 +403,7 @@ PortalFileChooser::Answer PortalFileChooser::Show(const FileDialogRequest& reque
         return answer;
       }
       answer.outcome = Outcome::Chosen;
-      answer.path = base::CWideString::FromUtf8(*file);
+      answer.path = PathText(*file);
       return answer;
     }
     if (!dbus_connection_read_write(connection, kWaitSliceMs)) {

@@ -61,7 +61,7 @@ bool AcquireSingleInstance(const base::CWideString& windowClass) {
     if (attempt == 0) {
       const char* runtime = std::getenv("XDG_RUNTIME_DIR");
       if (runtime == nullptr || runtime[0] != '/') continue;
-      folder = base::CWideString::FromUtf8(std::string(runtime) + "/");
+      folder = PathText(std::string(runtime) + "/");
     } else {
       folder = TempPath();
     }

@@ -129,7 +129,7 @@ bool RenameMacroFile(const base::CWideString& oldName, const base::CWideString& 
 bool DeleteMacroFile(const base::CWideString& name, const base::CWideString& subFolder);
 
 // The filter the macro windows pass.
-inline const platform::FileFilter kHexFileFilter{u"Hex File", u"*.hex"};
+inline const platform::FileFilter kHexFileFilter{u"Hex File", u"*.hex", platform::kHexFilterTextId};
 
 // The program's save and open dialogs. No filters: "Bin File" / "*.bin"; no
 // title: "Please Seleted File"; no folder: the user's home. The save dialog's

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the skin builder, the text table, the row markup parser and the
-# macro byte code as libFuzzer targets (clang, address and undefined-behaviour
+# Builds the skin builder, the text table, the row markup parser, the macro
+# byte code and the path mapping as libFuzzer targets (clang, address and undefined-behaviour
 # sanitizers) and runs each for a few seconds from a small seed corpus: a few
 # files of res/ and every input kept in tests/fixtures/fuzz. Without clang it says so and
 # does nothing. A crash leaves its input in the build folder's fuzz-artifacts/
@@ -10,7 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-8}"
-targets=(skin_layout text_table row_markup macro_code)
+targets=(skin_layout text_table row_markup macro_code path)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ is not installed; the fuzz targets are not built"

@@ -12,6 +12,10 @@
 # an installed one (the archive no longer has a -dev package at the installed
 # library's version), that source alone is let go, and the installed packages
 # this upgrades are named before the install.
+#
+# While another package manager (an unattended upgrade, say) holds apt's
+# lock, it says so and waits for it, up to SETUP_LOCK_WAIT seconds (300),
+# trying again every SETUP_LOCK_POLL seconds (5).
 set -euo pipefail
 
 packages=(
@@ -50,8 +54,36 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+
+lock_wait="${SETUP_LOCK_WAIT:-300}"
+lock_poll="${SETUP_LOCK_POLL:-5}"
+waited=""
+# Runs an apt command; while another package manager holds the lock it needs,
+# says so once and tries again until the lock is free or the wait is over.
+apt_waiting() {
+  local deadline=$((SECONDS + lock_wait)) errors status
+  errors="$(mktemp)"
+  while :; do
+    status=0
+    "$@" 2>"$errors" || status=$?
+    if [ "$status" -eq 0 ] || ! grep -qiE 'could not get lock|unable to lock|unable to acquire' "$errors" ||
+      [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      [ "$status" -eq 0 ] || [ -z "$waited" ] || echo "setup: the package manager's lock stayed taken" >&2
+      return "$status"
+    fi
+    if [ -z "$waited" ]; then
+      echo "setup: another package manager holds the lock; waiting for it (up to $lock_wait s)" >&2
+      sed -n 's/^E: /  /p' "$errors" | head -n 1 >&2
+      waited=1
+    fi
+    sleep "$lock_poll"
+  done
+}
+
 echo "setup: installing ${missing[*]}"
-$sudo apt-get update
+apt_waiting $sudo apt-get update
 
 # One line an installed package: name, version, source, source version.
 installed="$(dpkg-query -W -f='${db:Status-Abbrev}\t${binary:Package}\t${Version}\t${source:Package}\t${source:Version}\n' |
@@ -68,6 +100,8 @@ hold() {
   chmod 644 "$prefs"
 }
 install=(apt-get install -y --no-install-recommends --no-upgrade -o "Dir::Etc::Preferences=$prefs")
+# A plan only reads: it needs no lock, so another package manager cannot spoil it.
+simulate=(-s -o Debug::NoLocking=true)
 # Installed packages that a run would upgrade, one "name old -> new" a line.
 upgrades() { sed -n 's/^Inst \([^ ]*\) \[\([^]]*\)\] (\([^ ]*\).*/\1 \2 -> \3/p' | awk '$2 != $4'; }
 
@@ -76,7 +110,7 @@ upgrades() { sed -n 's/^Inst \([^ ]*\) \[\([^]]*\)\] (\([^ ]*\).*/\1 \2 -> \3/p'
 planned=""
 for _ in $(seq 20); do
   hold
-  if plan="$("${install[@]}" -s "${missing[@]}" 2>&1)"; then
+  if plan="$("${install[@]}" "${simulate[@]}" "${missing[@]}" 2>&1)"; then
     planned=1
     break
   fi
@@ -94,7 +128,7 @@ if [ -z "$planned" ]; then
   # Nothing more to let go of one by one: apt's own choice, holding nothing.
   released=" $(awk -F'\t' '{print $3}' <<<"$installed" | sort -u | tr '\n' ' ')"
   hold
-  plan="$("${install[@]}" -s "${missing[@]}" 2>&1)" || { echo "$plan" >&2; exit 1; }
+  plan="$("${install[@]}" "${simulate[@]}" "${missing[@]}" 2>&1)" || { echo "$plan" >&2; exit 1; }
 fi
 
 changed="$(upgrades <<<"$plan")"
@@ -102,4 +136,4 @@ if [ -n "$changed" ]; then
   echo "setup: the missing packages need newer versions of these installed ones:" >&2
   sed 's/^/  /' <<<"$changed" >&2
 fi
-$sudo "${install[@]}" "${missing[@]}"
+apt_waiting $sudo "${install[@]}" "${missing[@]}"

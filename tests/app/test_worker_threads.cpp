@@ -1,16 +1,23 @@
 // The threading rule around the device worker: no input for the pages while
 // it runs, the deferred close, a worker that cannot start, the N8PA reset
-// hold, and the device libraries' callbacks reaching the UI thread.
+// hold, the device libraries' callbacks reaching the UI thread, and what
+// waits while a macro recording runs.
 #include "tests/app/AppTestSupport.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "app/WarrningMessage.h"
 #include "device/DeviceCallbacks.h"
+#include "pages/DevicePage.h"
 #include "platform/DeviceEvents.h"
+#include "tests/support/NamedCases.h"
 
 namespace apptest {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 class WorkerThreadTest : public AppTest {
  protected:
@@ -267,6 +274,142 @@ TEST_F(DeviceCallbackTest, TheN8PAResetReportReachesItsHandlerOnTheUiThread) {
   EXPECT_THAT(statuses, ElementsAre(0));
   EXPECT_TRUE(onUiThread);
 }
+
+// ---- Macro recordings ----
+
+// A panel's recording, as the panels tell the main window of it.
+class RecordingHoldTest : public DeviceCallbackTest {
+ protected:
+  void Record(bool recording) { pages::SendMacroRecording(&frame_->GetPaintManager(), recording); }
+  // Gives the window, and the threads it would start, time to do what they would.
+  static void Settle() {
+    kit::UiLoop::Instance().PumpUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kit::UiLoop::Instance().PumpUntilIdle();
+  }
+  // What the worker ran and what it told the window, in order.
+  std::vector<std::string> WorkerLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : log_.Lines()) {
+      if (line.starts_with("msg:") || line.starts_with("read:") || line.starts_with("apply:") ||
+          line.starts_with("work:") || line.starts_with("done:")) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  }
+  static std::string OnThread(const std::string& what) {
+    return what + (kit::UiLoop::Instance().IsUiThread() ? ":ui" : ":worker");
+  }
+};
+
+TEST_F(RecordingHoldTest, ArrivalsAndChangeReportsDuringARecordingAreHandledOnceAfterItsStop) {
+  EMU(DeviceFamily::N8PC, emu_unplug)();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  OpenFrame(kEveryPage);
+  ASSERT_EQ(frame_->Page(DeviceFamily::N8PC)->connected, 0);
+  ListenForChanges(DeviceFamily::N8PA);
+  log_.Clear();
+
+  Record(true);
+  EMU(DeviceFamily::N8PC, emu_plug)();
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("dev:arrival"); }));
+  platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Lines("dev:arrival").size() >= 2; }));
+  EMU(DeviceFamily::N8PA, emu_device_change_profile)(1);
+  EMU(DeviceFamily::N8PA, emu_device_change_profile)(2);
+  Settle();
+  EXPECT_THAT(WorkerLines(), IsEmpty()) << "nothing reads a device while the user records";
+  EXPECT_THAT(log_.Lines("change:"), IsEmpty());
+  EXPECT_EQ(frame_->Page(DeviceFamily::N8PC)->connected, 0);
+
+  Record(false);
+  ASSERT_TRUE(PumpUntil([&] {
+    return frame_->Page(DeviceFamily::N8PC)->connected == 1 && frame_->DeviceWorkerIdle() &&
+           !log_.Lines("change:").empty();
+  }));
+  Settle();
+  EXPECT_THAT(log_.Lines("read:"), ElementsAre("read:N8PC:worker")) << "the arrivals are read once";
+  EXPECT_THAT(log_.Lines("msg:1002"), ElementsAre("msg:1002:worker")) << "by one worker";
+  EXPECT_THAT(log_.Lines("change:"), ElementsAre("change:N8PA:2:ui")) << "the last report stands for both";
+}
+
+TEST_F(RecordingHoldTest, WritesAndPanelWorkAskedForDuringARecordingRunAfterItsStopInTheirOrder) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  Record(true);
+  RequestWrite(DeviceFamily::N8PA, 7);
+  pages::SendDeviceWork(&frame_->GetPaintManager(), DeviceFamily::N8PC,
+                        pages::DeviceWork{.run = [this] { log_.Add(OnThread("work:N8PC")); },
+                                          .done = [this] { log_.Add(OnThread("done:N8PC")); }});
+  RequestWrite(DeviceFamily::N8PA, 8);
+  Settle();
+  EXPECT_THAT(WorkerLines(), IsEmpty());
+  EXPECT_FALSE(frame_->DeviceWorkerIdle()) << "the jobs wait";
+  EXPECT_EQ(frame_->GetProgressPopup(), nullptr);
+
+  Record(false);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->DeviceWorkerIdle() && log_.Lines("apply:").size() == 2; }));
+  const std::vector<std::string> ran = WorkerLines();
+  std::vector<std::string> jobs;
+  std::copy_if(ran.begin(), ran.end(), std::back_inserter(jobs), [](const std::string& l) { return !l.starts_with("msg:"); });
+  EXPECT_THAT(jobs, ElementsAre("apply:N8PA:7", "work:N8PC:worker", "done:N8PC:ui", "apply:N8PA:8"));
+}
+
+// A job already running when the recording starts runs to its end (the
+// library is inside it); the next one waits for the stop.
+TEST_F(RecordingHoldTest, AJobRunningWhenARecordingStartsEndsAndTheNextWaitsForTheStop) {
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  gate_.Close();
+  RequestWrite(DeviceFamily::N8PA, 1);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("apply:N8PA:1"); }));
+  Record(true);
+  RequestWrite(DeviceFamily::N8PA, 2);
+  gate_.Open();
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("msg:1002:worker"); }));
+  Settle();
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:1"));
+  Record(false);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->DeviceWorkerIdle() && log_.Lines("apply:").size() == 2; }));
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:1", "apply:N8PA:2"));
+}
+
+struct RecordingCountCase : testsupport::NamedCase {
+  std::vector<bool> signals;  // started (true) and stopped (false), in order
+  int running;                // recordings that run afterwards
+};
+
+class RecordingCountTest : public RecordingHoldTest, public ::testing::WithParamInterface<RecordingCountCase> {};
+
+// A write waits while any recording runs and follows the last stop; a stop
+// of no recording (a panel that goes after its stop) counts for nothing.
+TEST_P(RecordingCountTest, AWriteWaitsForTheLastRecordingToStop) {
+  const RecordingCountCase& c = GetParam();
+  OpenFrame(kEveryPage);
+  log_.Clear();
+  for (bool recording : c.signals) Record(recording);
+  EXPECT_EQ(frame_->MacroRecordings(), c.running);
+  RequestWrite(DeviceFamily::N8PA, 5);
+  for (int i = 0; i < c.running; ++i) {
+    Settle();
+    EXPECT_THAT(log_.Lines("apply:"), IsEmpty()) << "with " << c.running - i << " recording(s) running";
+    Record(false);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return frame_->DeviceWorkerIdle() && !log_.Lines("apply:").empty(); }));
+  EXPECT_THAT(log_.Lines("apply:"), ElementsAre("apply:N8PA:5"));
+  EXPECT_EQ(frame_->MacroRecordings(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, RecordingCountTest,
+    ::testing::Values(RecordingCountCase{{"NoRecording"}, {}, 0},
+                      RecordingCountCase{{"StartedAndStopped"}, {true, false}, 0},
+                      RecordingCountCase{{"TwoStartedOneStopped"}, {true, true, false}, 1},
+                      RecordingCountCase{{"TwoStartedTwoStopped"}, {true, true, false, false}, 0},
+                      RecordingCountCase{{"AStopWithoutStartThenAStart"}, {false, true}, 1},
+                      RecordingCountCase{{"MoreStopsThanStartsThenAStart"}, {true, false, false, false, true}, 1}),
+    testsupport::CaseName());
 
 }  // namespace
 }  // namespace apptest

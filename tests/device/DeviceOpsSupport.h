@@ -1,11 +1,13 @@
 #pragma once
 // What the device operation tests share: the emulated devices beside the
-// test program, reset before every test, their call logs and controls, and
-// a way to stand in for one entry point for a while.
+// test program, reset before every test, their call logs and controls (the
+// caller's thread in them: tests/support/CallLogThreads.h), and a way to
+// stand in for one entry point for a while.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "device/DLLFunctionManager.h"
 #include "device/SettingsBuffers.h"
 #include "platform/Library.h"
+#include "tests/support/CallLogThreads.h"
 #include "tests/support/ScopedUserFolders.h"
 #include "vendor/EmuControl.h"
 
@@ -103,6 +106,27 @@ class DeviceOpsTest : public ::testing::Test {
   }
   void TearDown() override { ResetAllSettingsBuffers(); }
 };
+
+// A T2W family's mouse read through its library: the binding of a button
+// (type, b1, b2) and the name of the macro at an address ("-" for none).
+inline std::array<int, 3> T2WMouseBinding(DeviceFamily family, int32_t profile, int32_t button) {
+  uint8_t t = 0, b1 = 0, b2 = 0;
+  EXPECT_EQ(family == DeviceFamily::T2W ? Dll().Call_Device_Get_Pro_File_Data_T2W(profile, button, &t, &b1, &b2)
+                                        : Dll().Call_Device_Get_Pro_File_Data_T2W_Driver(profile, button, &t, &b1, &b2),
+            0);
+  return {t, b1, b2};
+}
+inline std::string T2WMouseMacroName(DeviceFamily family, int32_t address) {
+  std::array<uint8_t, T2W_MACRO_NAME_BUFFER_SIZE> name{};
+  std::vector<uint8_t> data(T2W_DRIVER_MACRO_DATA_SIZE);
+  const int32_t result = family == DeviceFamily::T2W
+                             ? Dll().Call_Device_Get_Macro_Buffer_T2W(address, name.data(), data.data())
+                             : Dll().Call_Device_Get_Macro_Buffer_T2W_Driver(address, name.data(), data.data());
+  if (result != 0) return "-";
+  std::string text;
+  for (size_t i = 0; i + 1 < name.size() && name[i + 1] != 0; i += 2) text += static_cast<char>(name[i + 1]);
+  return text;
+}
 
 // A 16-unit name field with the units' bytes swapped (high byte first).
 inline std::vector<uint8_t> BigEndianName(std::u16string_view name, size_t bytes) {

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace deviceopstest;
+using device::MacroSyncResult;
 
 struct Form : testsupport::NamedCase {
   DeviceFamily family;
@@ -53,12 +54,7 @@ MacroEntryPtr MakeMacro(const Form& form, size_t size, std::u16string_view name)
 
 // The device's binding of a button: type, b1, b2.
 std::array<int, 3> DeviceBinding(const Form& form, int32_t profile, int32_t button) {
-  uint8_t t = 0, b1 = 0, b2 = 0;
-  const int32_t result = form.family == DeviceFamily::T2W
-                             ? Dll().Call_Device_Get_Pro_File_Data_T2W(profile, button, &t, &b1, &b2)
-                             : Dll().Call_Device_Get_Pro_File_Data_T2W_Driver(profile, button, &t, &b1, &b2);
-  EXPECT_EQ(result, 0);
-  return {t, b1, b2};
+  return T2WMouseBinding(form.family, profile, button);
 }
 std::array<int, 3> Memory(const ButtonBindingPtr& b) { return {b->type, b->b1, b->b2}; }
 
@@ -85,10 +81,10 @@ TEST_P(T2WOps, MacrosArePlacedBackToBack) {
   auto first = MakeMacro(form, 100, u"First");
   auto second = MakeMacro(form, 50, u"Second");
   int32_t address = 0;
-  ASSERT_TRUE(AllocateDeviceMacro(form.family, first, address));
+  ASSERT_EQ(AllocateDeviceMacro(form.family, first, address), MacroSyncResult::Done);
   EXPECT_EQ(address, form.first);
   EXPECT_EQ(first->deviceIndex, form.first);
-  ASSERT_TRUE(AllocateDeviceMacro(form.family, second, address));
+  ASSERT_EQ(AllocateDeviceMacro(form.family, second, address), MacroSyncResult::Done);
   EXPECT_EQ(address, form.first + 132);
   EXPECT_EQ(second->deviceIndex, form.first + 132);
   EXPECT_EQ(Map(form).size(), 2u);
@@ -105,19 +101,19 @@ TEST_P(T2WOps, AMacroThatDoesNotFitIsRefusedAndLeavesTheLayout) {
   ReadTables(4);
   auto placed = MakeMacro(form, 100, u"Placed");
   int32_t address = 0;
-  ASSERT_TRUE(AllocateDeviceMacro(form.family, placed, address));
+  ASSERT_EQ(AllocateDeviceMacro(form.family, placed, address), MacroSyncResult::Done);
   // next = 256 + 132; the largest that fits is capacity + 224 - next.
   const size_t largest = static_cast<size_t>(form.capacity + 224 - 388);
   auto tooBig = MakeMacro(form, largest + 1, u"Big");
   address = 7;
-  EXPECT_FALSE(AllocateDeviceMacro(form.family, tooBig, address));
+  EXPECT_EQ(AllocateDeviceMacro(form.family, tooBig, address), MacroSyncResult::DoesNotFit);
   EXPECT_EQ(address, 7);
   EXPECT_EQ(tooBig->deviceIndex, -1);
   ASSERT_EQ(Map(form).size(), 1u);
   EXPECT_EQ(Map(form).begin()->first, form.first);
 
   auto justFits = MakeMacro(form, largest, u"Fits");
-  EXPECT_TRUE(AllocateDeviceMacro(form.family, justFits, address));
+  EXPECT_EQ(AllocateDeviceMacro(form.family, justFits, address), MacroSyncResult::Done);
   EXPECT_EQ(address, form.first + 132);
 }
 
@@ -130,7 +126,7 @@ TEST_P(T2WOps, ARefusedMacroLosesItsButtonsAndItsAddress) {
   Bind(0, 2, 6, 700);
   Bind(1, 3, 14, 700);
   int32_t address = 0;
-  EXPECT_FALSE(AllocateDeviceMacro(form.family, changed, address));
+  EXPECT_EQ(AllocateDeviceMacro(form.family, changed, address), MacroSyncResult::DoesNotFit);
   EXPECT_EQ(changed->deviceIndex, -1);
   EXPECT_EQ(Memory(Tables(form)[0][2]), (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(DeviceBinding(form, 0, 2), (std::array<int, 3>{0, 0, 0}));
@@ -144,7 +140,7 @@ TEST_P(T2WOps, RemovingTheFirstOfThreeMovesRepointsAndResends) {
   auto b = MakeMacro(form, 50, u"B");
   auto c = MakeMacro(form, 30, u"C");
   int32_t address = 0;
-  for (const auto& m : {a, b, c}) ASSERT_TRUE(AllocateDeviceMacro(form.family, m, address));
+  for (const auto& m : {a, b, c}) ASSERT_EQ(AllocateDeviceMacro(form.family, m, address), MacroSyncResult::Done);
   ASSERT_EQ(b->deviceIndex, form.first + 132);
   ASSERT_EQ(c->deviceIndex, form.first + 132 + 82);
   Bind(0, 0, 6, a->deviceIndex);
@@ -154,7 +150,7 @@ TEST_P(T2WOps, RemovingTheFirstOfThreeMovesRepointsAndResends) {
   ClearLogs();
 
   Map(form).erase(a->deviceIndex);
-  CompactDeviceMacros(form.family, a->deviceIndex);
+  EXPECT_EQ(CompactDeviceMacros(form.family, a->deviceIndex), MacroSyncResult::Done);
 
   EXPECT_EQ(b->deviceIndex, form.first);
   EXPECT_EQ(c->deviceIndex, form.first + 82);
@@ -179,16 +175,16 @@ TEST_P(T2WOps, ShortTablesAreWalkedOnlyToTheirEnds) {
   ReadTables(4);
   auto a = MakeMacro(form, 40, u"A");
   int32_t address = 0;
-  ASSERT_TRUE(AllocateDeviceMacro(form.family, a, address));
+  ASSERT_EQ(AllocateDeviceMacro(form.family, a, address), MacroSyncResult::Done);
   Tables(form)[1].resize(1);
   SetButtonCount(form, 4);
   ClearLogs();
   EXPECT_FALSE(Dll().WriteButtonBindings(form.family, 4));
   EXPECT_EQ(CountCalls(form.family, EntryName(form, "Device_Set_Pro_File_Data")), 5u);
   auto b = MakeMacro(form, 40, u"B");
-  EXPECT_TRUE(AllocateDeviceMacro(form.family, b, address));
+  EXPECT_EQ(AllocateDeviceMacro(form.family, b, address), MacroSyncResult::Done);
   Map(form).erase(a->deviceIndex);
-  CompactDeviceMacros(form.family, a->deviceIndex);
+  EXPECT_EQ(CompactDeviceMacros(form.family, a->deviceIndex), MacroSyncResult::Done);
   EXPECT_EQ(b->deviceIndex, form.first);
 }
 
@@ -200,8 +196,8 @@ TEST_P(T2WOps, PlacingAMacroSendsEveryRepointedBinding) {
   auto a = MakeMacro(form, 40, u"A");
   auto b = MakeMacro(form, 30, u"B");
   int32_t address = 0;
-  ASSERT_TRUE(AllocateDeviceMacro(form.family, a, address));
-  ASSERT_TRUE(AllocateDeviceMacro(form.family, b, address));
+  ASSERT_EQ(AllocateDeviceMacro(form.family, a, address), MacroSyncResult::Done);
+  ASSERT_EQ(AllocateDeviceMacro(form.family, b, address), MacroSyncResult::Done);
   Bind(0, 1, 6, b->deviceIndex);
   Bind(1, 3, 14, b->deviceIndex);
   ASSERT_TRUE(Dll().WriteButtonBindings(form.family, 4));
@@ -209,7 +205,7 @@ TEST_P(T2WOps, PlacingAMacroSendsEveryRepointedBinding) {
 
   Map(form).erase(a->deviceIndex);  // taken out to be placed again, changed
   auto grown = MakeMacro(form, 60, u"A2");
-  ASSERT_TRUE(AllocateDeviceMacro(form.family, grown, address));
+  ASSERT_EQ(AllocateDeviceMacro(form.family, grown, address), MacroSyncResult::Done);
   ASSERT_EQ(b->deviceIndex, form.first);
   const std::array<int, 3> onB = {6, form.first >> 8, form.first & 0xFF};
   EXPECT_EQ(DeviceBinding(form, 0, 1), onB);

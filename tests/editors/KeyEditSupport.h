@@ -23,6 +23,7 @@
 #include "platform/Hooks.h"
 #include "tests/device/DeviceOpsSupport.h"
 #include "tests/support/KitState.h"
+#include "tests/support/NamedCases.h"
 
 namespace keyedittest {
 
@@ -68,12 +69,7 @@ inline void PressAsTheKeyboard(UiDriver& d, char16_t key) {
 }
 
 // The name of a case of (family case, behaviour case): "<family>_<case>".
-struct PairedCaseName {
-  template <typename Info>
-  std::string operator()(const Info& info) const {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-  }
-};
+using testsupport::PairedCaseName;
 
 inline constexpr AssignmentBytes kLeftClick{1, 1, 0, 0};
 inline constexpr AssignmentBytes kRightClick{1, 2, 0, 0};

@@ -16,6 +16,8 @@
 namespace keyedittest {
 namespace {
 
+using device::MacroSyncResult;
+
 AssignmentBytes MacroBytes(int32_t address, uint8_t type = kT2WMacroBindingType) {
   return {type, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF), 0};
 }
@@ -35,8 +37,8 @@ class T2WMacroBase : public T2WDialogTest {
     SetTable(View().buttonTables, 0, {kLeftClick, kRightClick, kRightClick, kRightClick});
     SetTable(View().buttonTables, 1, {kLeftClick, kRightClick, kRightClick, kRightClick});
     int32_t address = 0;
-    ASSERT_TRUE(AllocateDeviceMacro(F(), first, address));
-    ASSERT_TRUE(AllocateDeviceMacro(F(), second, address));
+    ASSERT_EQ(AllocateDeviceMacro(F(), first, address), MacroSyncResult::Done);
+    ASSERT_EQ(AllocateDeviceMacro(F(), second, address), MacroSyncResult::Done);
     Bind(0, 2, first->deviceIndex);
     Bind(0, 3, second->deviceIndex);
     View().macroList = {first, second, fresh};
@@ -64,17 +66,7 @@ class T2WMacroBase : public T2WDialogTest {
   }
 
   // The name of the macro the mouse holds at the address; "-" for none.
-  std::string DeviceMacroName(int32_t address) const {
-    std::array<uint8_t, 34> name{};
-    std::vector<uint8_t> data(4096);
-    const int32_t result = F() == DeviceFamily::T2W
-                               ? Dll().Call_Device_Get_Macro_Buffer_T2W(address, name.data(), data.data())
-                               : Dll().Call_Device_Get_Macro_Buffer_T2W_Driver(address, name.data(), data.data());
-    if (result != 0) return "-";
-    std::string text;
-    for (size_t i = 0; i + 1 < name.size() && name[i + 1] != 0; i += 2) text += static_cast<char>(name[i + 1]);
-    return text;
-  }
+  std::string DeviceMacroName(int32_t address) const { return deviceopstest::T2WMouseMacroName(F(), address); }
   size_t MacroWrites() const {
     return CountCalls(F(), "Device_Set_Macro_Buffer_" + code_.ToUtf8());
   }
@@ -187,7 +179,7 @@ TEST_P(T2WMacroAssign, AMacroThatDoesNotFitWarnsAndKeepsTheOldMacro) {
   const size_t size = F() == DeviceFamily::T2W ? 200 : 2000;
   int32_t address = 0;
   for (int i = 0; i < 64; ++i) {
-    if (!AllocateDeviceMacro(F(), MakeMacro(size, u"filler"), address)) break;
+    if (AllocateDeviceMacro(F(), MakeMacro(size, u"filler"), address) != MacroSyncResult::Done) break;
   }
   View().macroList.push_back(MakeMacro(size, u"big"));
   deviceopstest::ClearLogs();
@@ -246,7 +238,7 @@ TEST_P(T2WMacroAfterReRead, AMacroChosenAfterTheMacrosMovedBindsThatMacro) {
   View().deviceMacroSlots.clear();
   auto moved = std::make_shared<MacroEntry>(*second);
   int32_t address = 0;
-  ASSERT_TRUE(AllocateDeviceMacro(F(), moved, address));
+  ASSERT_EQ(AllocateDeviceMacro(F(), moved, address), MacroSyncResult::Done);
   ASSERT_EQ(address, start);
   SetTable(View().buttonTables, 0, {kLeftClick, kRightClick, kRightClick, MacroBytes(start)});
   View().deviceMacroSlots.clear();

@@ -1,6 +1,7 @@
 // Text editing in edits (caret, insertion and deletion at the caret,
 // selection by keyboard and mouse, clipboard) and keyboard use of a window
-// (Tab order and its focus mark, buttons and combo lists by key).
+// (Tab order and its focus mark, buttons and combo lists by key, Return in
+// an edit).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/UiLoop.h"
+#include "kit/Window.h"
 #include "kit/render/Painter.h"
 #include "tests/support/KitScreen.h"
 #include "tests/support/KitState.h"
@@ -378,6 +380,80 @@ TEST_F(Editing, ComboHighlightIsDrawnAsTheHotRow) {
   s.d.PressKey(vk::kDown);
   EXPECT_EQ(combo->GetHighlight(), 2);
   EXPECT_NE(kit::render::Snapshot(s.pm).At(row.right - 3, row.top + 2), idle);
+}
+
+// ---- Return in an edit ----
+
+// A window with a count field and a button, which it may name as its
+// default (the button Return stands for).
+class FieldWindow : public kit::WindowImplBase {
+ public:
+  FieldWindow(CWideString defaultButton, bool buttonShown)
+      : defaultButton_(std::move(defaultButton)), buttonShown_(buttonShown) {}
+  ~FieldWindow() override {
+    if (IsWindow()) DestroyWindow();
+  }
+  CWideString GetWindowClassName() const override { return u"FieldWindow"; }
+
+ protected:
+  CWideString GetSkinFileName() const override {
+    return CWideString(u"<Window size=\"200,100\"><VerticalLayout><Edit name=\"count\" height=\"24\"/>"
+                       u"<Button name=\"ok\" height=\"24\" visible=\"") +
+           (buttonShown_ ? u"true" : u"false") + u"\"/></VerticalLayout></Window>";
+  }
+  CWideString GetDefaultButtonName() const override { return defaultButton_; }
+
+ private:
+  CWideString defaultButton_;
+  bool buttonShown_;
+};
+
+struct ReturnCase : testsupport::NamedCase {
+  const char16_t* defaultButton;  // empty: the window has none
+  bool buttonShown;
+  std::vector<std::string> heard;  // "return" and "click" notifications
+};
+
+class EditReturn : public Editing, public ::testing::WithParamInterface<ReturnCase> {};
+
+// The main window has no default button: Return in a field is the field's
+// own ("return", as a loop count takes its value). A dialog's Return still
+// presses its default button and the field hears nothing of it, unless the
+// user cannot reach that button.
+TEST_P(EditReturn, ReturnInAFieldIsTheDialogsUnlessItHasNoDefaultButton) {
+  const ReturnCase& c = GetParam();
+  FieldWindow window(c.defaultButton, c.buttonShown);
+  ASSERT_NE(window.Create(0, u"fields", kit::WS_POPUP, 0), 0);
+  window.Show(true, false);
+  UiDriver d(window.GetPaintManager());
+  kit::testing::NotificationRecorder rec(window.GetPaintManager());
+  ASSERT_TRUE(d.Type(u"count", u"12", false));
+  ASSERT_EQ(d.FocusName(), u"count");
+  rec.Clear();
+  d.PressKey(vk::kReturn);
+  std::vector<std::string> heard;
+  for (const auto& line : rec.Lines()) {
+    if (line.starts_with("return:") || line.starts_with("click:")) heard.push_back(line);
+  }
+  EXPECT_EQ(heard, c.heard);
+  EXPECT_EQ(d.Text(u"count"), u"12") << "Return types nothing";
+  EXPECT_EQ(d.FocusName(), u"count");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, EditReturn,
+    ::testing::Values(ReturnCase{{"NoDefaultButton"}, u"", true, {"return:count"}},
+                      ReturnCase{{"DefaultButton"}, u"ok", true, {"click:ok"}},
+                      ReturnCase{{"DefaultButtonOutOfReach"}, u"ok", false, {"return:count"}}),
+    testsupport::CaseName());
+
+TEST_F(Editing, ReturnInAnEditOfNoWindowIsTheEditsOwn) {
+  Screen s(u"<VerticalLayout><Edit name=\"count\"/><Edit name=\"other\"/></VerticalLayout>");
+  ASSERT_TRUE(s.d.Type(u"count", u"7", false));
+  s.rec.Clear();
+  s.d.PressKey(vk::kReturn);
+  s.d.PressKey(vk::kReturn, kKeyShift);
+  EXPECT_EQ(s.rec.Lines(), (std::vector<std::string>{"return:count", "return:count"}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "kit/FileDialogWindow.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/FileDialogs.h"
+#include "platform/Path.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -46,6 +47,7 @@ class FileDialogWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     UiLoop::Instance().Rebind();
+    CFileDialogWnd::ForgetLastFolder();
     ASSERT_FALSE(root_.empty());
     home_ = root_ / "home";
     fs::create_directories(home_);
@@ -60,6 +62,7 @@ class FileDialogWindow : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetFileDialogBackend(nullptr);
+    CFileDialogWnd::ForgetLastFolder();
     UiLoop::Instance().Rebind();
   }
 
@@ -241,6 +244,70 @@ TEST_F(FileDialogWindow, StartsAtHomeWithoutAFolder) {
   CFileDialogWnd::Run(request);
   EXPECT_EQ(shownFolder.ToUtf8(), home_.string());
   EXPECT_EQ(shown, (std::vector<std::string>{"home.bin"}));
+}
+
+// Without a folder of its own, a dialog starts where the last file of this
+// run was chosen; a folder the request names still comes first.
+TEST_F(FileDialogWindow, StartsWhereTheLastFileWasChosen) {
+  ModalAnswers answers;
+  std::vector<std::string> startedIn;
+  const auto chooseInner = [&](UiDriver& d, CWindowWnd&) {
+    startedIn.push_back(d.Text(u"folder_path").ToUtf8());
+    EXPECT_TRUE(d.Click(u"entry:sub/"));
+    EXPECT_TRUE(d.Click(u"entry:inner.bin"));
+    EXPECT_TRUE(d.Click(u"okbtn"));
+  };
+  const auto look = [&](UiDriver& d, CWindowWnd&) {
+    startedIn.push_back(d.Text(u"folder_path").ToUtf8());
+    d.Click(u"cancelbtn");
+  };
+  answers.Add(u"FileDialog", look);
+  CFileDialogWnd::Run(FileDialogRequest{});
+  answers.Add(u"FileDialog", chooseInner);
+  EXPECT_EQ(CFileDialogWnd::Run(Request(false)).ToUtf8(), (folder_ / "sub" / "inner.bin").string());
+  answers.Add(u"FileDialog", look);
+  CFileDialogWnd::Run(FileDialogRequest{});
+  answers.Add(u"FileDialog", look);
+  FileDialogRequest elsewhere;
+  elsewhere.initialFolder = Path(home_);
+  CFileDialogWnd::Run(elsewhere);
+  // A cancel moves nothing.
+  answers.Add(u"FileDialog", look);
+  CFileDialogWnd::Run(FileDialogRequest{});
+  EXPECT_EQ(startedIn, (std::vector<std::string>{home_.string(), folder_.string(), (folder_ / "sub").string(),
+                                                 home_.string(), (folder_ / "sub").string()}));
+}
+
+// Names are names of this system: a backslash typed or listed is part of the
+// name, and a name that is no UTF-8 is chosen byte for byte.
+TEST_F(FileDialogWindow, NamesKeepEveryByte) {
+  for (const char* name : {"a\\slash.bin", "caf\xE9.bin"}) std::ofstream(folder_ / name) << "x";
+  struct Pick {
+    std::u16string row;  // "" to type `typed` instead
+    const char16_t* typed;
+    bool save;
+    const char* file;
+  };
+  const Pick picks[] = {
+      {u"entry:a\\slash.bin", u"", false, "a\\slash.bin"},
+      {u"entry:caf\xFFFD.bin", u"", false, "caf\xE9.bin"},
+      {u"", u"b\\slash", true, "b\\slash.bin"},
+  };
+  for (const Pick& pick : picks) {
+    SCOPED_TRACE(pick.file);
+    ModalAnswers answers;
+    answers.Add(u"FileDialog", [&](UiDriver& d, CWindowWnd&) {
+      if (!pick.row.empty()) {
+        EXPECT_TRUE(d.Click(CWideString(pick.row)));
+      } else {
+        EXPECT_TRUE(d.Replace(u"name_edit", pick.typed));
+      }
+      EXPECT_TRUE(d.Click(u"okbtn"));
+    });
+    const CWideString chosen = CFileDialogWnd::Run(Request(pick.save));
+    EXPECT_EQ(platform::NativePath(chosen).string(), (folder_ / pick.file).string());
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "b")) << "a typed backslash named a folder";
 }
 
 struct SaveCase : testsupport::NamedCase {

@@ -21,6 +21,7 @@
 #include "kit/testing/UiDriver.h"
 #include "pages/KeyboardPage.h"
 #include "tests/pages/PageTestSupport.h"
+#include "tests/support/CallLogThreads.h"
 #include "vendor/EmuControl.h"
 
 namespace pagetest {
@@ -148,21 +149,6 @@ class KeyboardPageTest : public PageTest {
     return writes;
   }
   void ClearCalls() { EMU(kR4K, emu_clear_call_log)(); }
-  // How the emulator's call log names this (the UI) thread: "thread=N".
-  std::string ThisThreadInCallLog() {
-    ClearCalls();
-    EXPECT_TRUE(DLLFunctionManager::GetInstance().OpenDevice(kR4K));
-    const std::vector<std::string> log = CallLines();
-    ClearCalls();
-    return log.empty() ? std::string() : ThreadOf(log.back());
-  }
-  // The "thread=N" of a call log line.
-  static std::string ThreadOf(const std::string& line) {
-    const size_t at = line.find("thread=");
-    if (at == std::string::npos) return {};
-    return line.substr(at, line.find(' ', at) - at);
-  }
-
   std::filesystem::path folder_;
   std::vector<base::CWideString> warnings_;
 };

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/TextResources.h"
 #include "device/DLLFunctionManager.h"
 #include "kit/Combo.h"
+#include "kit/Container.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
@@ -27,6 +29,10 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // ---- The key pictures ----
+
+// The factory codes of the keys "KB_06" and "KB_09": their caps say F6 and F9.
+constexpr int32_t kF6 = 0x3F;
+constexpr int32_t kF9 = 0x42;
 
 struct KeyImageCase : testsupport::NamedCase {
   int32_t defaultCode;
@@ -59,15 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyImageCase{{"AfterEditKeyGivenTheSpaceBar"}, 0x04, 0x2C, KeyImageMoment::AfterEdit, u"key_change.png"}),
     testsupport::CaseName());
 
-// The keyboard's factory key i has code i, so "KB_2C" is the space bar's usage.
+// Each factory key does what its cap says: "KB_4F" is the space bar (0x2C).
 TEST_F(KeyboardPageTest, AReadShowsTheSpaceBarPicturesBothWays) {
   PatchKeyboard([](std::vector<uint8_t>& image) {
     image[ProfileOffset(0) + 0x04] = 0x2C;
-    image[ProfileOffset(0) + 0x2C] = 0x04;
+    image[ProfileOffset(0) + 0x4F] = 0x04;
   });
   Open();
   EXPECT_EQ(driver_->Image(u"KB_04"), u"Image\\key_change_Spacebar.png");
-  EXPECT_EQ(driver_->Image(u"KB_2C"), u"Image\\key_change.png");
+  EXPECT_EQ(driver_->Image(u"KB_4F"), u"Image\\key_change.png");
   EXPECT_EQ(driver_->Image(u"KB_05"), u"Image\\key_normal.png");
 }
 
@@ -298,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, KeyboardKeyDialogTest,
     ::testing::Values(
         // KB_09 of profile 1 starts reassigned (0x22).
-        KeyDialogCase{{"OkBackToItsDefault"}, false, u"", 0x09, true, u"KB_09", u"key_normal.png"},
+        KeyDialogCase{{"OkBackToItsDefault"}, false, u"", kF9, true, u"KB_09", u"key_normal.png"},
         KeyDialogCase{{"OkReassigned"}, false, u"", 0x05, true, u"KB_09", u"key_change.png"},
         KeyDialogCase{{"Cancelled"}, false, u"", 0x05, false, u"", u"Image\\key_change.png"},
         KeyDialogCase{{"NoDialog"}, false, u"", std::nullopt, false, u"", u"Image\\key_change.png"},
@@ -407,7 +413,7 @@ TEST_F(KeyboardPageTest, ARefusedProfileWriteIsReadBackAndWarned) {
   EXPECT_EQ(Calls("Device_WriteLedData"), 2);
   EXPECT_EQ(Calls("Device_ReloadDevice"), 1);
   EXPECT_GE(Calls("Device_GetProFileData"), 2) << "read again";
-  EXPECT_EQ(KeyMaps_R4K[0].at(u"KB_09")->assignedCode, 0x09);
+  EXPECT_EQ(KeyMaps_R4K[0].at(u"KB_09")->assignedCode, kF9);
   EXPECT_EQ(driver_->Image(u"KB_09"), u"Image\\key_normal.png");
   EXPECT_THAT(warnings_, ElementsAre(base::CWideString(pages::kWriteRefusedText)));
   EXPECT_TRUE(driver_->Enabled(u"device_keyboard_page"));
@@ -473,7 +479,7 @@ TEST_F(KeyboardPageTest, AnExportThenAnImportRoundTripThroughTheProgramsFileDial
   });
   const std::vector<uint8_t> exported = KeyboardImage();
   Open();
-  const std::string uiThread = ThisThreadInCallLog();
+  const std::string uiThread = testsupport::ThisThreadInCallLog(kR4K);
   ASSERT_FALSE(uiThread.empty());
   ClearCalls();
   platform::ScriptedFileDialogs dialogs;
@@ -507,20 +513,20 @@ TEST_F(KeyboardPageTest, AnExportThenAnImportRoundTripThroughTheProgramsFileDial
   // Every call of both ran on the worker.
   const std::vector<std::string> calls = CallLines();
   EXPECT_GE(calls.size(), 4u);
-  for (const std::string& line : calls) EXPECT_NE(ThreadOf(line), uiThread) << line;
+  for (const std::string& line : calls) EXPECT_NE(testsupport::ThreadOfCallLine(line), uiThread) << line;
 }
 
 TEST_F(KeyboardPageTest, AResetGivesTheKeyboardTheDefaultImageFromTheWorker) {
   PatchKeyboard([](std::vector<uint8_t>& image) { image[ProfileOffset(0) + 0x09] = 0x22; });
   Open();
-  const std::string uiThread = ThisThreadInCallLog();
+  const std::string uiThread = testsupport::ThisThreadInCallLog(kR4K);
   ASSERT_FALSE(uiThread.empty());
   ClearCalls();
   ClickAndSettle(u"reset_data_R4K");
   EXPECT_EQ(Calls("Device_WriteEEpromData"), 1);
-  EXPECT_EQ(KeyboardImage()[ProfileOffset(0) + 0x09], 0x09);
+  EXPECT_EQ(KeyboardImage()[ProfileOffset(0) + 0x09], kF9);
   EXPECT_EQ(driver_->Image(u"KB_09"), u"Image\\key_normal.png") << "read again";
-  for (const std::string& line : CallLines()) EXPECT_NE(ThreadOf(line), uiThread) << line;
+  for (const std::string& line : CallLines()) EXPECT_NE(testsupport::ThreadOfCallLine(line), uiThread) << line;
   EXPECT_THAT(warnings_, IsEmpty());
 }
 
@@ -730,7 +736,7 @@ TEST_P(KeyboardWriteAllAfterTheDialogTest, TheKeyboardsRecordHoldsTheCapturedKey
   const std::vector<uint8_t> image = KeyboardImage();
   EXPECT_EQ(image[ProfileOffset(1) + 0x06], c.code);
   EXPECT_EQ(KeyboardCombinations(1), c.combinations);
-  EXPECT_EQ(image[ProfileOffset(0) + 0x06], 0x06);
+  EXPECT_EQ(image[ProfileOffset(0) + 0x06], kF6);
   EXPECT_EQ(image[kActiveProfileOffset], 1);
 }
 
@@ -740,6 +746,59 @@ INSTANTIATE_TEST_SUITE_P(
                       CapturedKeyCase{{"TwoKeys"}, nullptr, {'A', 'B'}, 0xE0, {0x0405}},
                       CapturedKeyCase{{"CtrlWithAKey"}, u"ctrl_check", {'A'}, 0xE0, {0x8104}}),
     testsupport::CaseName());
+
+// A factory keyboard: each key does what its cap says, and its dialog names
+// it so, after the label once; the dialog opens on the key tab and captures
+// a key pressed at once, without a click on that tab.
+struct FactoryKeyCase : testsupport::NamedCase {
+  const char16_t* key;
+  const char* keyName;
+};
+
+class KeyboardFactoryKeyTest : public KeyboardRealDialogTest, public ::testing::WithParamInterface<FactoryKeyCase> {
+ protected:
+  // The texts shown anywhere in the dialog that hold `part`.
+  static int Shown(const kit::CControlUI* control, std::u16string_view part) {
+    if (control == nullptr || !control->IsVisible()) return 0;
+    int found = control->GetDisplayText().Contains(part) ? 1 : 0;
+    if (const auto* container = dynamic_cast<const kit::CContainerUI*>(control)) {
+      for (int i = 0; i < container->GetCount(); ++i) found += Shown(container->GetItemAt(i), part);
+    }
+    return found;
+  }
+};
+
+TEST_P(KeyboardFactoryKeyTest, TheDialogNamesTheKeyOnceAndCapturesFromTheStart) {
+  const FactoryKeyCase& c = GetParam();
+  OpenWithTheProgramsDialog();
+  const base::CWideString label = base::CTextResources::LookupText(u"*009");
+  ASSERT_NE(label, u"*009") << "a language is loaded";
+  EXPECT_TRUE(driver_->Image(c.key).Contains(u"key_normal")) << "the factory key does its own job";
+  std::string current;
+  int labels = 0;
+  std::string captured;
+  EditKey(c.key, [&](kit::testing::UiDriver& d, kit::CWindowWnd&) {
+    current = d.Text(u"current_value").ToUtf8();
+    labels = Shown(d.Manager().GetRootControl(), label.Str());
+    Press('B', 100);
+    captured = d.Text(u"result_key_value").ToUtf8();
+    d.Click(u"btn_ok");
+  });
+  EXPECT_EQ(current, (label + u" " + base::CWideString::FromUtf8(c.keyName)).ToUtf8());
+  EXPECT_EQ(labels, 1);
+  EXPECT_EQ(captured, "B");
+  EXPECT_TRUE(answered_);
+  EXPECT_EQ(appliedCode_, 0x05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyboardFactoryKeyTest,
+                         ::testing::Values(FactoryKeyCase{{"Escape"}, u"KB_00", "Esc"},
+                                           FactoryKeyCase{{"FunctionKey"}, u"KB_0C", "F12"},
+                                           FactoryKeyCase{{"Letter"}, u"KB_33", "A"},
+                                           FactoryKeyCase{{"SpaceBar"}, u"KB_4F", "Space bar"},
+                                           FactoryKeyCase{{"Modifier"}, u"KB_4C", "Left Ctrl"},
+                                           FactoryKeyCase{{"LastKey"}, u"KB_56", "Right Arrow"}),
+                         testsupport::CaseName());
 
 // The keyboard unplugged and plugged in again while the dialog is up: the
 // main window handles both only after the dialog closed (nothing reads the

@@ -47,13 +47,13 @@ double FilledShare(const kit::render::Canvas& canvas, kit::Rect rc) {
   return static_cast<double>(filled) / (rc.right - rc.left);
 }
 
-// Profile 1 holds these keys reassigned (among them the key of the space
-// bar's usage, and a key given that usage); profile 0 the same keys unchanged.
+// Profile 1 holds these keys reassigned (among them the space bar, "KB_4F",
+// and a key given its usage); profile 0 the same keys unchanged.
 struct Reassigned {
   int key;
   uint8_t code;
 };
-constexpr Reassigned kReassigned[] = {{0x04, 0x05}, {0x2C, 0x04}, {0x10, 0x2C}, {0x22, 0x14}, {0x4F, 0x29}};
+constexpr Reassigned kReassigned[] = {{0x04, 0x05}, {0x2C, 0x04}, {0x10, 0x2C}, {0x22, 0x1A}, {0x4F, 0x29}};
 constexpr uint8_t kEffect = 6;
 constexpr uint8_t kSpeed = 1;
 constexpr uint8_t kBrightness = 3;

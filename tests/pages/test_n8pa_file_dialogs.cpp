@@ -8,6 +8,7 @@
 // answers and the refused files for the N8PA.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -31,6 +32,7 @@
 
 #include "app/FileDialogs.h"
 #include "app/PanelRegistration.h"
+#include "kit/FileDialogWindow.h"
 #include "kit/TextResources.h"
 #include "kit/desktop/Desktop.h"
 #include "platform/FileDialogs.h"
@@ -38,6 +40,7 @@
 #include "storage/MacroFiles.h"
 #include "tests/pages/PageTestSupport.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/Screenshots.h"
 #include "vendor/EmuControl.h"
@@ -193,6 +196,8 @@ class FileDialogsTest : public PageTest {
     // As the program's entry and start-up do.
     app::SetWindowExportHandler([](kit::HWND window) { return kit::desktop::NativeWindowExportHandle(window); });
     app::InstallFileDialogs(app::SessionBusAddress());
+    // Each test is a run of its own: its first dialog starts at home.
+    kit::CFileDialogWnd::ForgetLastFolder();
     OpenFrame(false);
     ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(family_)));
     driver_->Pump();
@@ -474,6 +479,150 @@ TEST_F(N8PAFileDialogs, WithoutAnAnsweringPortalTheKitDialogShows) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"first.bin", "second.bin"}));
 }
+
+// A pipe chosen for an import is refused at once, as an unreadable file is:
+// the worker never waits on it, the mouse keeps its image.
+TEST_F(N8PAFileDialogs, APipeChosenForAnImportIsRefusedAtOnce) {
+  const std::vector<uint8_t> image = MouseImage();
+  const fs::path pipe = Out("pipe.bin");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  FakePortal portal(folder_ / "portal.log", 0, FileUri(pipe));
+  ASSERT_TRUE(portal.Ready());
+  ModalAnswers answers;
+  answers.LetRun(u"PortalFileDialog");
+  testsupport::PipeWatchdog watchdog(pipe);
+  ASSERT_TRUE(driver_->Click(Name(u"import_data")));
+  Settle();
+  EXPECT_FALSE(watchdog.Stop()) << "the import waited on the pipe";
+  EXPECT_EQ(MouseImage(), image);
+  EXPECT_EQ(answers.Seen(), (std::vector<base::CWideString>{u"PortalFileDialog"}));
+}
+
+// A file name as the user picked it, whichever dialog picked it: a backslash
+// is part of the name, and a name that is no UTF-8 is kept byte for byte.
+struct PickedNameCase : testsupport::NamedCase {
+  bool portal;       // the desktop's dialog; else the kit's
+  const char* file;  // below the test's output folder
+};
+
+class PickedNames : public N8PAFileDialogs, public ::testing::WithParamInterface<PickedNameCase> {};
+
+TEST_P(PickedNames, ExportAndImportTheFileOfThatVeryName) {
+  const PickedNameCase& c = GetParam();
+  const fs::path file = Out(c.file);
+  // Were the backslash a separator, this folder would take the image.
+  fs::create_directories(Out("a"));
+  std::unique_ptr<FakePortal> portal;
+  ModalAnswers answers;
+  if (c.portal) {
+    portal = std::make_unique<FakePortal>(folder_ / "portal.log", 0, FileUri(file));
+    ASSERT_TRUE(portal->Ready());
+    answers.LetRun(u"PortalFileDialog");
+  } else {
+    answers.Add(u"FileDialog", Choose(file));
+    answers.Add(u"FileDialog", Choose(file));
+  }
+  const std::vector<uint8_t> image = MouseImage();
+  ASSERT_TRUE(driver_->Click(Name(u"save_data")));
+  Settle();
+  EXPECT_EQ(ReadBytes(file), image);
+  EXPECT_FALSE(fs::exists(Out("a/slash.bin")));
+
+  ChangeTheMouse();
+  ASSERT_NE(MouseImage(), image);
+  ASSERT_TRUE(driver_->Click(Name(u"import_data")));
+  Settle();
+  EXPECT_EQ(MouseImage(), image);
+  EXPECT_EQ(answers.Seen().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(N8PAFileDialogs, PickedNames,
+                         ::testing::Values(PickedNameCase{{"BackslashThroughTheKitDialog"}, false, "a\\slash.bin"},
+                                           PickedNameCase{{"BackslashThroughThePortal"}, true, "a\\slash.bin"},
+                                           PickedNameCase{{"NoUtf8ThroughThePortal"}, true, "caf\xE9 \xFF.bin"}),
+                         testsupport::CaseName());
+
+// The kit's dialog in the program's language: its buttons, the filter's name
+// and the question before a file is replaced; the title stays as it is. The
+// second dialog starts in the folder where the first chose its file.
+struct DialogLanguageCase : testsupport::NamedCase {
+  const char16_t* languageLabel;  // clicked on the main window first; empty: the start language
+  const char* save;
+  const char* open;
+  const char* cancel;
+  const char* up;
+  const char* filter;
+  const char* yes;
+  const char* no;
+  const char* question;  // the replace question, for the file "taken.bin"
+};
+
+class KitDialogLanguage : public N8PAFileDialogs, public ::testing::WithParamInterface<DialogLanguageCase> {};
+
+TEST_P(KitDialogLanguage, SpeaksTheProgramsLanguageAndStartsInTheLastFolder) {
+  const DialogLanguageCase& c = GetParam();
+  if (*c.languageLabel != u'\0') {
+    ASSERT_TRUE(driver_->Click(c.languageLabel));
+    driver_->Pump();
+  }
+  std::ofstream(Out("taken.bin"), std::ios::binary) << "x";
+  struct Seen {
+    std::string title, ok, cancel, up, filter, folder;
+  };
+  const auto look = [](UiDriver& d, Seen& seen) {
+    seen = {d.Text(u"title").ToUtf8(),        d.Text(u"okbtn").ToUtf8(),
+            d.Text(u"cancelbtn").ToUtf8(),    d.Text(u"up_btn").ToUtf8(),
+            d.Get<kit::CComboUI>(u"filter_combo")->GetText().ToUtf8(), d.Text(u"folder_path").ToUtf8()};
+  };
+  Seen saving;
+  Seen opening;
+  std::string question;
+  std::string yes;
+  std::string no;
+  ModalAnswers answers;
+  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd& w) {
+    look(d, saving);
+    Choose(Out("taken.bin"))(d, w);
+  });
+  answers.Add(u"FileDialogConfirm", [&](UiDriver& d, kit::CWindowWnd&) {
+    question = d.Text(u"confirm_text").ToUtf8();
+    yes = d.Text(u"yesbtn").ToUtf8();
+    no = d.Text(u"nobtn").ToUtf8();
+    d.Click(u"yesbtn");
+  });
+  ASSERT_TRUE(driver_->Click(Name(u"save_data")));
+  Settle();
+  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd&) {
+    look(d, opening);
+    d.Click(u"cancelbtn");
+  });
+  ASSERT_TRUE(driver_->Click(Name(u"import_data")));
+  Settle();
+
+  EXPECT_EQ(saving.title, "Please Seleted File");
+  EXPECT_EQ(saving.ok, c.save);
+  EXPECT_EQ(saving.cancel, c.cancel);
+  EXPECT_EQ(saving.up, c.up);
+  EXPECT_EQ(saving.filter, c.filter);
+  EXPECT_EQ(question, c.question);
+  EXPECT_EQ(yes, c.yes);
+  EXPECT_EQ(no, c.no);
+  EXPECT_EQ(opening.title, "Please Seleted File");
+  EXPECT_EQ(opening.ok, c.open);
+  EXPECT_EQ(opening.filter, c.filter);
+  EXPECT_EQ(ReadBytes(Out("taken.bin")), MouseImage()) << "the export replaced the file";
+  EXPECT_NE(saving.folder, (folder_ / "out").string()) << "the first dialog of the run starts at home";
+  EXPECT_EQ(opening.folder, (folder_ / "out").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    N8PAFileDialogs, KitDialogLanguage,
+    ::testing::Values(DialogLanguageCase{{"English"}, u"", "Save", "Open", "Cancel", "Up", "Bin File (*.bin)", "Yes",
+                                         "No", "taken.bin already exists.\nDo you want to replace it?"},
+                      DialogLanguageCase{{"French"}, u"language_2", "Enregistrer", "Ouvrir", "Annuler", "Remonter",
+                                         "Fichier bin (*.bin)", "Oui", "Non",
+                                         "« taken.bin » existe déjà.\nVoulez-vous le remplacer ?"}),
+    testsupport::CaseName());
 
 }  // namespace
 }  // namespace pagetest

@@ -181,6 +181,29 @@ TEST_P(FamilyOneWriteTest, OneChangeOfTheUserMakesOneDeviceWrite) {
   }
 }
 
+// A preset the mouse refuses leaves the pointer settings as the user set
+// them; one the mouse takes sets them back, as on the T2W pages.
+TEST_P(N8PxFamilyTest, APresetResetsThePointerSettingsOnlyWhenTheMouseTookIt) {
+  Open();
+  const std::string write = Entry("EEPROM_Write_Configuration_");
+  for (const bool refused : {true, false}) {
+    PointerSettings.pointerSpeedLevel = 9;
+    PointerSettings.doubleClickLevel = 2;
+    const PointerSettingsRecord before = PointerSettings;
+    EMU(F(), emu_fail_call)(write.c_str(), refused ? 1 : 0);
+    ClearCalls();
+    Send(static_cast<int32_t>(pages::N8PxOp::Preset1), 0);
+    EMU(F(), emu_fail_call)(write.c_str(), 0);
+    EXPECT_EQ(Calls(write), 1) << refused;
+    if (refused) {
+      EXPECT_TRUE(PointerSettings == before);
+    } else {
+      EXPECT_EQ(PointerSettings.pointerSpeedLevel, kDefaultPointerLevel);
+      EXPECT_EQ(PointerSettings.doubleClickLevel, kDefaultPointerLevel);
+    }
+  }
+}
+
 // --- Image files ---------------------------------------------------------------------
 
 // A file that is not one device image is refused, not padded into the mouse.

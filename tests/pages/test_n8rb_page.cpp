@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -227,6 +228,37 @@ TEST_F(N8RBPageTest, ARefusedRandomTimeIsReadBackAndWarned) {
   EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(pages::kWriteRefusedText)));
   EXPECT_EQ(DeviceState_N8RB.randomTime, 30);
   EXPECT_TRUE(Panel()->IsEnabled());
+}
+
+// The mouse keeps a speed and brightness for each effect set; the page's
+// LED slider names the RGB set. After a refused LED write the read-back takes
+// that set, as every other LED read does, so the page shows what the set
+// holds and the user's next click writes it back where it came from.
+TEST_F(N8RBPageTest, ARefusedLedWriteReadsBackThePagesOwnEffectSet) {
+  DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
+  ASSERT_TRUE(dll.OpenDevice(kN8RB));
+  auto& state = DeviceState_N8RB;
+  for (const auto& [set, speed, brightness] : {std::tuple{u"RGB", 1, 0}, std::tuple{u"", 4, 1}}) {
+    state.ledSpeed = speed;
+    state.ledBrightness = brightness;
+    ASSERT_TRUE(dll.WriteLedBreath(kN8RB, set));
+  }
+  OpenPage();
+  ASSERT_EQ(state.ledSpeed, 1) << "the start read takes the RGB set";
+  ASSERT_TRUE(driver_->Click(Name(u"led_Settings")));
+  driver_->Pump();
+  const int32_t mode = state.ledMode == 2 ? 4 : 2;
+  EMU(kN8RB, emu_fail_call)("Device_Set_LED_Breath_Mode_N8RB", 1);
+  ASSERT_TRUE(driver_->Click(Name(u"result_LED_mode_%d", mode)));
+  driver_->Pump();
+  ASSERT_TRUE(WaitForWorkers());
+  driver_->Pump();
+
+  EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(pages::kWriteRefusedText)));
+  EXPECT_EQ(state.ledSpeed, 1);
+  EXPECT_EQ(state.ledBrightness, 0);
+  EXPECT_EQ(driver_->Value(Name(u"result_mode_speed")), 1);
+  EXPECT_TRUE(driver_->Checked(Name(u"result_LED_light_half")));
 }
 
 struct IdleCodeCase : testsupport::NamedCase {

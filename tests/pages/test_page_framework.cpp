@@ -375,6 +375,31 @@ TEST_P(ConnectErrorTest, LostDeviceDisconnectsOnlyItsPageAndDisablesItsPanel) {
 
 INSTANTIATE_TEST_SUITE_P(Families, ConnectErrorTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());
 
+// What a panel asks of its page before it queues a device job: whether the
+// page's device is connected, as its reads and removal checks found it.
+class DeviceConnectedTest : public FamilyPageTest {
+ protected:
+  bool HostSaysConnected() const { return static_cast<const pages::PanelHost&>(*Page(F())).DeviceConnected(); }
+};
+
+TEST_P(DeviceConnectedTest, ThePanelsHostFollowsItsDeviceUnpluggedAndPluggedIn) {
+  OpenFrame(false);
+  ASSERT_EQ(Page(F())->connected, 1);
+  EXPECT_TRUE(HostSaysConnected());
+  ASSERT_EQ(EMU(F(), emu_unplug)(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Page(F())->connected == 0; }));
+  EXPECT_FALSE(HostSaysConnected());
+  ASSERT_EQ(EMU(F(), emu_plug)(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Page(F())->connected == 1; }));
+  EXPECT_TRUE(HostSaysConnected());
+  // A device the library reports lost.
+  frame_->PostMessage(Info().connectErrorMessage, 0, static_cast<kit::LPARAM>(Info().connectErrorParam));
+  ASSERT_TRUE(PumpUntil([&] { return Page(F())->connected == 0; }));
+  EXPECT_FALSE(HostSaysConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DeviceConnectedTest, ::testing::ValuesIn(kFamilyCases), testsupport::CaseName());
+
 // --- Write requests ----------------------------------------------------------
 
 class WriteRequestTest : public FamilyPageTest {

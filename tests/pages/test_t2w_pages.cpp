@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "device/LibraryGuard.h"
+#include "input/PointerSettings.h"
 #include "kit/Combo.h"
 #include "kit/UiLoop.h"
 #include "tests/pages/T2WPageSupport.h"
@@ -366,6 +369,72 @@ TEST_P(T2WPagesTest, AnOperationCodeAboveTheImportsDoesNothing) {
   EXPECT_TRUE(driver_->Enabled(DevicePanel()));
   EXPECT_THAT(warnings_, IsEmpty());
 }
+
+// --- LED labels and presets ---------------------------------------------------------------
+
+// The light and speed sliders only show their value while dragged: the
+// label follows the slider, and the mouse hears nothing of it.
+TEST_P(T2WPagesTest, TheLedLightAndSpeedLabelsFollowTheirSlidersWhileDragged) {
+  OpenPage();
+  ShowTab(u"led_Settings");
+  ClearCalls();
+  for (const auto& [slider, label] : {std::pair{u"led_light", u"led_light_display"},
+                                      std::pair{u"led_Speed", u"led_Speed_dispaly"}}) {
+    const int from = driver_->Value(Name(slider));
+    const int to = from == 1 ? 3 : 1;
+    std::vector<std::string> shown;
+    kit::testing::ScopedListener watch(*Page(F())->GetManager(), [&](kit::TNotifyUI& msg) {
+      if (msg.type.EqualsNoCase(kit::notify::kValueChanging) && msg.sender->GetName().EqualsNoCase(Name(slider).Str())) {
+        shown.push_back(driver_->Text(Name(label)).ToUtf8());
+      }
+    });
+    ASSERT_TRUE(driver_->DragSlider(Name(slider), to));
+    driver_->Pump();
+    EXPECT_EQ(driver_->Text(Name(label)).ToUtf8(), std::to_string(to)) << base::CWideString(slider).ToUtf8();
+    EXPECT_THAT(shown, Contains(std::to_string(to))) << "the label follows the drag";
+  }
+  Settle();
+  EXPECT_THAT(SetCalls(), IsEmpty());
+}
+
+struct PresetPointerCase : testsupport::NamedCase {
+  bool refused;
+};
+
+class T2WPresetPointerTest : public T2WPageTest,
+                             public ::testing::WithParamInterface<std::tuple<T2WCase, PresetPointerCase>> {
+ protected:
+  T2WPresetPointerTest() : T2WPageTest(std::get<0>(GetParam()).family) {}
+};
+
+// A preset resets the pointer settings only when the mouse took the image;
+// a refused one leaves them as the user set them.
+TEST_P(T2WPresetPointerTest, APresetResetsThePointerSettingsOnlyWhenTheMouseTookIt) {
+  const bool refused = std::get<1>(GetParam()).refused;
+  OpenPage();
+  PointerSettings.pointerSpeedLevel = 9;
+  PointerSettings.doubleClickLevel = 2;
+  const PointerSettingsRecord before = PointerSettings;
+  if (refused) Refuse("Device_Set_Device_Data");
+  ClearCalls();
+  Send(pages::T2WOp::Preset2);
+  EXPECT_EQ(Calls("Device_Set_Device_Data"), 1);
+  if (refused) {
+    EXPECT_THAT(warnings_, ElementsAre(kRefused));
+    EXPECT_TRUE(PointerSettings == before);
+  } else {
+    EXPECT_THAT(warnings_, IsEmpty());
+    EXPECT_EQ(PointerSettings.pointerSpeedLevel, kDefaultPointerLevel);
+    EXPECT_EQ(PointerSettings.doubleClickLevel, kDefaultPointerLevel);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, T2WPresetPointerTest,
+                         ::testing::Combine(kT2WFamilies, ::testing::Values(PresetPointerCase{{"Taken"}, false},
+                                                                            PresetPointerCase{{"Refused"}, true})),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Families, T2WPagesTest, kT2WFamilies, testsupport::CaseName());
 

@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/NamedCases.h"
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/ScopedUserFolders.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -136,30 +141,102 @@ TEST_F(FilesTest, ReadFilePrefixHoldsNoMoreMemoryThanTheFileNeeds) {
   }
 }
 
-TEST_F(FilesTest, ReadFilePrefixReadsAPipeToItsEnd) {
-  // A pipe reports no size; what it carries comes back whole all the same.
-  for (const size_t size : {size_t{0}, size_t{10}, size_t{4096}, size_t{3 * 4096 + 5}}) {
-    const fs::path fifo = root_ / "pipe";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << size;
-    std::string content(size, '\0');
-    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>('A' + i % 26);
-    std::thread writer([&fifo, &content] {
-      const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) return;
-      size_t written = 0;
-      while (written < content.size()) {
-        const ssize_t n = write(fd, content.data() + written, content.size() - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-      }
-      close(fd);
-    });
-    const auto bytes = platform::ReadFilePrefix(P("pipe"), size_t{1} << 20);
-    writer.join();
-    fs::remove(fifo);
-    ASSERT_TRUE(bytes) << size;
-    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), content) << size;
+// Only regular files are read: anything else where a file is expected (a
+// pipe with or without a writer, a device, a socket) is refused at once, as
+// an unreadable file is, and never waited on.
+struct NotAFileCase : testsupport::NamedCase {
+  // Puts the thing at `path` (or names one); returns the path to read.
+  fs::path (*make)(const fs::path& path);
+};
+
+class NotARegularFile : public Sandbox, public ::testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotARegularFile, IsRefusedAtOnce) {
+  const fs::path thing = GetParam().make(root_ / "thing");
+  ASSERT_FALSE(thing.empty());
+  const CWideString path = W(thing.string());
+  testsupport::PipeWatchdog watchdog(thing);
+  EXPECT_FALSE(platform::ReadFilePrefix(path, 4096));
+  EXPECT_FALSE(platform::ReadWholeFile(path.Str(), 4096));
+  EXPECT_FALSE(platform::CopyFileNoReplace(path, P("copy")));
+  EXPECT_FALSE(watchdog.Stop()) << "the read waited on the pipe";
+  EXPECT_FALSE(fs::exists(root_ / "copy"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NotARegularFile,
+    ::testing::Values(NotAFileCase{"PipeWithoutAWriter",
+                                   [](const fs::path& path) {
+                                     return mkfifo(path.c_str(), 0600) == 0 ? path : fs::path();
+                                   }},
+                      NotAFileCase{"CharacterDevice", [](const fs::path&) { return fs::path("/dev/null"); }},
+                      NotAFileCase{"Socket",
+                                   [](const fs::path& path) {
+                                     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                                     sockaddr_un address{};
+                                     address.sun_family = AF_UNIX;
+                                     if (fd < 0 || path.string().size() >= sizeof address.sun_path) return fs::path();
+                                     std::memcpy(address.sun_path, path.c_str(), path.string().size() + 1);
+                                     const bool bound =
+                                         bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+                                     close(fd);
+                                     return bound ? path : fs::path();
+                                   }}),
+    testsupport::CaseName());
+
+// A path of this system in the program's text and back: every byte kept.
+struct PathBytesCase : testsupport::NamedCase {
+  const char* native;
+  const char16_t* text;  // the program's text for it
+};
+
+class PathTextRoundTrip : public ::testing::TestWithParam<PathBytesCase> {};
+
+TEST_P(PathTextRoundTrip, KeepsEveryByte) {
+  const PathBytesCase& c = GetParam();
+  const CWideString text = platform::PathText(c.native);
+  EXPECT_EQ(text.Str(), std::u16string(c.text));
+  EXPECT_EQ(platform::PathBytes(text.Str()), c.native);
+  EXPECT_EQ(platform::NativePath(text.Str()).string(), c.native);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathTextRoundTrip,
+    ::testing::Values(PathBytesCase{"Plain", "/home/u/image.bin", u"/home/u/image.bin"},
+                      PathBytesCase{"Accents", "/home/u/Mäuse/été.bin", u"/home/u/Mäuse/été.bin"},
+                      PathBytesCase{"BeyondTheBasicPlane", "/tmp/\xF0\x9F\x90\xAD.bin", u"/tmp/\U0001F42D.bin"},
+                      // A backslash in a name is a byte of the name, not the program's separator.
+                      PathBytesCase{"BackslashInAName", "/tmp/a\\slash.bin", u"/tmp/a\xDC5Cslash.bin"},
+                      PathBytesCase{"Latin1Byte", "/tmp/caf\xE9.bin", u"/tmp/caf\xDCE9.bin"},
+                      PathBytesCase{"CutSequence", "/tmp/\xE2\x82", u"/tmp/\xDCE2\xDC82"},
+                      PathBytesCase{"OverlongSlash", "/tmp/\xC0\xAF", u"/tmp/\xDCC0\xDCAF"},
+                      PathBytesCase{"EncodedSurrogate", "/tmp/\xED\xB3\x9C", u"/tmp/\xDCED\xDCB3\xDC9C"},
+                      PathBytesCase{"BeyondUnicode", "/tmp/\xF4\x90\x80\x80", u"/tmp/\xDCF4\xDC90\xDC80\xDC80"}),
+    testsupport::CaseName());
+
+TEST(PathText, TheProgramsOwnSpellingStillMapsItsSeparators) {
+  // The program's backslash is a separator; an escaped one is a name's byte.
+  EXPECT_EQ(platform::NativePath(u"Macro\\a\xDC5C" u"b.hex").string(), "Macro/a\\b.hex");
+  // Text typed as a name: a backslash is that byte.
+  EXPECT_EQ(platform::PathBytes(u"a\\b"), "a\\b");
+  // Lone surrogates that carry no byte never become one (no '/', no NUL).
+  EXPECT_EQ(platform::PathBytes(u"\xDC2F\xDC00\xD800"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(platform::PathForDisplay(u"a\xDC5C" u"b\xDCE9.bin").Str(), u"a\\b\xFFFD.bin");
+}
+
+// Files with such names are read and written as themselves.
+TEST_F(FilesTest, NamesThatAreNoProgramTextReachTheirOwnFiles) {
+  for (const char* name : {"a\\slash.bin", "caf\xE9.bin", "\xFF\xFE.bin"}) {
+    SCOPED_TRACE(name);
+    const CWideString path = platform::PathText((root_ / name).string());
+    ASSERT_TRUE(platform::WriteFileReplacing(path, Bytes("content")));
+    EXPECT_EQ(Read(name), "content");
+    const auto back = platform::ReadFilePrefix(path, 64);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back->begin(), back->end()), "content");
+    EXPECT_EQ(platform::FileNamePart(path).Str(), platform::PathText(name).Str());
   }
+  EXPECT_FALSE(fs::exists(root_ / "a")) << "the backslash made a folder";
 }
 
 TEST_F(FilesTest, ReadFilePrefixTakesTheProgramsSpelling) {

@@ -1,5 +1,7 @@
 // Loading the family lists and folders, the trims, and first-use seeding.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,7 @@
 #include "storage/MacroFiles.h"
 #include "tests/storage/StorageTestSupport.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/PipeWatchdog.h"
 
 namespace {
 
@@ -243,7 +246,9 @@ TEST_P(UnreadableListTest, TheListIsMarkedItsSavesAreRefusedAndTheReportComesOnc
   WriteBytes(appFolder_ / P(ListFile(DeviceFamily::T2W)), Record(u"Shipped", {0x01, 0x00}, 32, 224));
   MacroList_T2W = {Macro(u"Held", {0x01, 0x00})};
 
+  testsupport::PipeWatchdog watchdog(userList);
   manager_.LoadMacroList(DeviceFamily::T2W, ListFile(DeviceFamily::T2W), false);
+  EXPECT_FALSE(watchdog.Stop()) << "the start waited on the list";
   EXPECT_EQ(Names(MacroList_T2W), (std::vector<std::u16string>{u"Held"}));
   EXPECT_TRUE(IsMacroListUnreadable(DeviceFamily::T2W));
   EXPECT_FALSE(IsMacroListUnreadable(DeviceFamily::N8PA));
@@ -272,7 +277,13 @@ INSTANTIATE_TEST_SUITE_P(
                                        fs::resize_file(path, kMaxStorageFileSize + 1);  // sparse
                                      }},
                       UnreadableCase{"AFolderInItsPlace",
-                                     [](const fs::path& path) { fs::create_directories(path); }}),
+                                     [](const fs::path& path) { fs::create_directories(path); }},
+                      // A pipe would hold the start for good were it opened as a file.
+                      UnreadableCase{"APipeInItsPlace",
+                                     [](const fs::path& path) {
+                                       fs::create_directories(path.parent_path());
+                                       ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                                     }}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DataFileManagerTest, AReadableUserListIsNotMarkedAndSavesAgain) {

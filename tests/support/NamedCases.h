@@ -20,6 +20,7 @@
 #include <concepts>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 namespace testsupport {
 
@@ -36,6 +37,15 @@ struct CaseName {
   template <typename Info>
   std::string operator()(const Info& info) const {
     return info.param.name;
+  }
+};
+
+// The name generator for a ::testing::Combine of two tables of named cases:
+// "<first>_<second>".
+struct PairedCaseName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
   }
 };
 

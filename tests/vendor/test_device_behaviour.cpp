@@ -518,6 +518,24 @@ TEST_F(EmuDevice, GetsNeverWritePastTheSmallestCallerBuffer) {
   EXPECT_EQ(image[100], 0xEE) << "size argument respected";
 }
 
+// The driver's macro fields as the program hands them over: a set reads no
+// byte past the 32-byte name or the 2,016-byte data, whatever length the
+// macro claims, and a get writes none past them.
+TEST_F(EmuDevice, DriverMacroSetsAndGetsStayInsideTheirFields) {
+  const int f = VENDOR_FAMILY_T2W_DRIVER;
+  std::vector<uint8_t> data(T2W_DRIVER_MACRO_DATA_SIZE, 0x66);
+  data[1] = 0xFF;
+  data[2] = 0xFF;
+  const std::vector<uint8_t> field = SwappedName(u"Long", T2W_MACRO_NAME_FIELD_SIZE);
+  ASSERT_EQ(FN(f, Device_Set_Macro_Buffer_T2W_Driver)(T2W_DRIVER_MACRO_FIRST_ADDRESS, field.data(), data.data()), 0);
+  std::vector<uint8_t> name(T2W_MACRO_NAME_BUFFER_SIZE + 2, 0xEE), out(T2W_DRIVER_MACRO_DATA_SIZE + 16, 0xEE);
+  ASSERT_EQ(FN(f, Device_Get_Macro_Buffer_T2W_Driver)(T2W_DRIVER_MACRO_FIRST_ADDRESS, name.data(), out.data()), 0);
+  EXPECT_EQ(out[T2W_DRIVER_MACRO_DATA_SIZE - 1], 0x66);
+  EXPECT_EQ(out[T2W_DRIVER_MACRO_DATA_SIZE], 0xEE);
+  EXPECT_EQ(std::vector<uint8_t>(name.begin(), name.begin() + T2W_MACRO_NAME_FIELD_SIZE), field);
+  EXPECT_EQ(name[T2W_MACRO_NAME_FIELD_SIZE], 0xEE);
+}
+
 // ---- Controls ----
 
 TEST_F(EmuDevice, InjectedFailuresLatencyAndCallLog) {

@@ -99,6 +99,9 @@ TEST(EmuImages, ThreeDistinctPresetsPerFamilyBesideTheLibraries) {
   }
 }
 
+// The keys the keyboard page lays out.
+constexpr size_t kKeyboardKeys = 87;
+
 TEST(EmuImages, KeyboardDefaultImageHoldsTheDefaultKeyBytes) {
   const std::vector<uint8_t> image = ReadBin("DefaultData_1.bin");
   ASSERT_EQ(image.size(), size_t{VENDOR_IMAGE_SIZE});
@@ -107,7 +110,17 @@ TEST(EmuImages, KeyboardDefaultImageHoldsTheDefaultKeyBytes) {
     const size_t fn = p == 0 ? 264 : 488;
     EXPECT_EQ(base, static_cast<size_t>(R4K_IMAGE_PROFILE_OFFSET(p)));
     EXPECT_EQ(fn, base + R4K_PROFILE_FN_OFFSET);
-    for (int i = 0; i < R4K_PROFILE_KEY_COUNT; ++i) EXPECT_EQ(image[base + i], i) << p << " key " << i;
+    // Each key does what its cap says: 87 keys, each its own code, then none.
+    const std::set<uint8_t> codes(image.begin() + base, image.begin() + base + kKeyboardKeys);
+    EXPECT_EQ(codes.size(), kKeyboardKeys) << p;
+    EXPECT_EQ(codes.count(0), 0u) << p;
+    for (size_t i = kKeyboardKeys; i < size_t{R4K_PROFILE_KEY_COUNT}; ++i) {
+      EXPECT_EQ(image[base + i], 0) << p << " key " << i;
+    }
+    for (const auto& [key, code] : {std::pair<size_t, int>{0x00, 0x29}, {0x01, 0x3A}, {0x33, 0x04}, {0x4C, 0x81},
+                                    {0x4F, 0x2C}, {0x56, 0x4F}}) {
+      EXPECT_EQ(image[base + key], code) << p << " key " << key;
+    }
     for (int k = 0; k < R4K_FN_KEY_COUNT; ++k) EXPECT_EQ(image[fn + k], 0x3A + k) << p << " FN" << k;
   }
 }

@@ -16,12 +16,28 @@ constexpr size_t kMacroData = kMacroName + R4K_MACRO_NAME_SIZE;
 
 size_t MacroAt(int32_t slot) { return kMacro + kMacroStride * static_cast<size_t>(slot); }
 
+// The keyboard's factory key codes by key position, row by row as the keys
+// lie: each key does what its cap says. Positions past the last key hold 0
+// (no key).
+constexpr uint8_t kFactoryKeys[] = {
+    0x29, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45,  // Esc, F1..F12
+    0x46, 0x47, 0x48,                                                              // PrtSc, ScrLk, Pause
+    0x35, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x2D, 0x2E,  // ` 1..9 0 - =
+    0x2A, 0x49, 0x4A, 0x4B,                                                        // Back, Ins, Home, PgUp
+    0x2B, 0x14, 0x1A, 0x08, 0x15, 0x17, 0x1C, 0x18, 0x0C, 0x12, 0x13, 0x2F, 0x30,  // Tab Q..P [ ]
+    0x31, 0x4C, 0x4D, 0x4E,                                                        // \, Del, End, PgDn
+    0x39, 0x04, 0x16, 0x07, 0x09, 0x0A, 0x0B, 0x0D, 0x0E, 0x0F, 0x33, 0x34, 0x28,  // Caps A..L ; ' Enter
+    0x82, 0x1D, 0x1B, 0x06, 0x19, 0x05, 0x11, 0x10, 0x36, 0x37, 0x38, 0x92, 0x52,  // Shift Z../ Shift Up
+    0x81, 0x88, 0x84, 0x2C, 0x94, 0x98, 0x65, 0x91,                                // Ctrl Win Alt Space Alt Win Menu Ctrl
+    0x50, 0x51, 0x4F,                                                              // Left, Down, Right
+};
+static_assert(sizeof kFactoryKeys <= R4K_PROFILE_KEY_COUNT);
+
 void Preset(int index, uint8_t* image) {
   std::memset(image, 0, VENDOR_IMAGE_SIZE);
   for (int p = 0; p < R4K_PROFILE_COUNT; ++p) {
     uint8_t* rec = image + R4K_IMAGE_PROFILE_OFFSET(p);
-    // Key i's factory code is i: all below the media, macro and combination codes.
-    for (int i = 0; i < R4K_PROFILE_KEY_COUNT; ++i) rec[i] = static_cast<uint8_t>(i);
+    std::memcpy(rec, kFactoryKeys, sizeof kFactoryKeys);
     for (int k = 0; k < R4K_FN_KEY_COUNT; ++k) {
       rec[R4K_PROFILE_FN_OFFSET + k] = static_cast<uint8_t>(0x3A + k);  // F1..F12
     }
