@@ -13,6 +13,7 @@
 #include "macros/MacroListUI.h"
 #include "macros/MacroPanel.h"
 #include "macros/MacroRows.h"
+#include "pages/DevicePage.h"
 
 namespace macros {
 
@@ -67,6 +68,8 @@ void MacroPanel::StartRecording() {
   start.delayField = controls_.delayEdit != nullptr ? std::max(0L, controls_.delayEdit->GetText().ToLong()) : 0;
   recording_ = std::move(recording);
   recorder_.Start(std::move(start));
+  // The main window holds device changes and jobs back until the stop.
+  pages::SendMacroRecording(GetManager(), true);
 }
 
 void MacroPanel::StopRecording() {
@@ -97,7 +100,9 @@ std::optional<input::RecordingStop> MacroPanel::EndRecording() {
   if (!recording_) return std::nullopt;
   recording_.reset();
   // The hooks go first: nothing is recorded once the main window hears of the stop.
-  return recorder_.Stop();
+  std::optional<input::RecordingStop> stop = recorder_.Stop();
+  pages::SendMacroRecording(GetManager(), false);
+  return stop;
 }
 
 void MacroPanel::SendRecordingToDevice(const MacroLocator&, const MacroEntryPtr&) {}

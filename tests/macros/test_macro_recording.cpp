@@ -3,7 +3,7 @@
 // on the virtual clock, a second click to stop. The recording goes into the
 // family's list file; while it runs the panel holds its edit controls and
 // its name list's choice back, and a panel that goes meanwhile leaves no
-// hook and stores nothing.
+// hook, tells the main window the recording stopped and stores nothing.
 
 #include <gmock/gmock.h>
 
@@ -122,6 +122,7 @@ TEST_P(MacroRecording, KeysAndClicksAreShownAsTheyComeAndStoredInTheFamilysListF
   ASSERT_TRUE(panel.Recording());
   EXPECT_THAT(ContentRows(), IsEmpty()) << "a recording replaces the macro's rows";
   EXPECT_EQ(platform::InstalledHookCount(), hooks + 2) << "the keyboard and mouse hooks, for the recording only";
+  EXPECT_EQ(frame_->MacroRecordings(), 1) << "the main window holds device work back";
 
   Down(kVkLeftCtrl);
   EXPECT_THAT(ShownIcons(), ElementsAre(macros::kPressIcon)) << "the first event has no delay";
@@ -150,6 +151,7 @@ TEST_P(MacroRecording, KeysAndClicksAreShownAsTheyComeAndStoredInTheFamilysListF
   ASSERT_TRUE(ClickOption(u"recordButton"));
   EXPECT_FALSE(panel.Recording());
   EXPECT_EQ(platform::InstalledHookCount(), hooks);
+  EXPECT_EQ(frame_->MacroRecordings(), 0);
   EXPECT_EQ(panel.Editor().Rows(), expected) << "the click on the record button is not recorded";
   EXPECT_EQ(ContentRows().size(), expected.size());
   const Bytes encoded = macros::EncodeMacroBytes(Traits(), expected, panel.Editor().Loop());
@@ -261,6 +263,7 @@ TEST_P(MacroRecording, NoMacroSelectedStartsNothing) {
   ASSERT_TRUE(ClickRecord());
   EXPECT_FALSE(panel.Recording());
   EXPECT_EQ(platform::InstalledHookCount(), hooks);
+  EXPECT_EQ(frame_->MacroRecordings(), 0);
   EXPECT_EQ(driver_->Text(Name(u"recordButton")), u"*042");
   Down(kVkB);
   Up(kVkB);
@@ -287,6 +290,7 @@ TEST_P(MacroRecording, APanelThatGoesWhileRecordingLeavesNoHookAndStoresNothing)
   const Bytes first = Stored(0).data;
   ASSERT_TRUE(StartOn(0));
   Down(kVkB);
+  ASSERT_EQ(frame_->MacroRecordings(), 1);
   const auto before = UserFiles();
   auto* parent = dynamic_cast<kit::CContainerUI*>(panel.GetParent());
   ASSERT_NE(parent, nullptr);
@@ -294,6 +298,7 @@ TEST_P(MacroRecording, APanelThatGoesWhileRecordingLeavesNoHookAndStoresNothing)
   driver_->Pump();
 
   EXPECT_EQ(platform::InstalledHookCount(), hooks);
+  EXPECT_EQ(frame_->MacroRecordings(), 0) << "the main window heard the recording stop";
   Up(kVkB);
   EXPECT_EQ(Stored(0).data, first) << "the macro keeps the bytes it had";
   EXPECT_THAT(Changed(before, UserFiles()), IsEmpty());
