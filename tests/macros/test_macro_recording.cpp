@@ -304,6 +304,20 @@ TEST_P(MacroRecording, APanelThatGoesWhileRecordingLeavesNoHookAndStoresNothing)
   EXPECT_THAT(Changed(before, UserFiles()), IsEmpty());
 }
 
+TEST_P(MacroRecording, TheProgramClosedWhileRecordingLeavesNoHookAndStoresNothing) {
+  Open();
+  const size_t hooks = platform::InstalledHookCount();
+  ASSERT_TRUE(StartOn(0));
+  Down(kVkB);
+  const auto before = UserFiles();
+  CloseFrame();
+  ASSERT_EQ(kit::CWindowWnd::FromHandle(handle_), nullptr) << "the window closed";
+  frame_ = nullptr;
+  EXPECT_EQ(platform::InstalledHookCount(), hooks);
+  Up(kVkB);
+  EXPECT_THAT(Changed(before, UserFiles()), IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Panels, MacroRecording,
                          ::testing::Values(RecordCase{{"T2W"}, DeviceFamily::T2W, 96, 80},
                                            RecordCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver, 96, 80},
