@@ -1,9 +1,14 @@
 // Costs of the kit work a page refresh repeats many times: lookups by name,
-// broadcast of notifications to every listener, and a full layout.
+// broadcast of notifications to every listener, and a full layout; and rows
+// appended to a list on a window, whose time per row should not grow with the
+// list (compare the time per row at 1,000 and 10,000 rows).
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "kit/Controls.h"
+#include "kit/List.h"
 #include "kit/PaintManager.h"
 #include "kit/SkinBuilder.h"
 
@@ -73,5 +78,26 @@ void BM_BuildSkin(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildSkin)->Arg(400);
+
+void BM_AppendListRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::unique_ptr<Window> w;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w = std::make_unique<Window>(40);  // the last one goes here, untimed
+    auto* list = new kit::CListUI;
+    dynamic_cast<kit::CContainerUI*>(w->manager.GetRootControl())->Add(list);
+    state.ResumeTiming();
+    for (int i = 0; i < rows; ++i) {
+      auto* row = new kit::CListLabelElementUI;
+      row->SetText(u"Macro");
+      list->Add(row);
+    }
+  }
+  state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows),
+                                                 benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AppendListRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

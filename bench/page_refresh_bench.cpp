@@ -15,13 +15,22 @@
 // window the frame after a refresh redraws, when the key mode changed (the
 // captions and key mode controls change) and when nothing changed: the aim
 // is only the controls whose look changed.
+//
+// Window creation: the main window made and its start read ended, with the
+// N8PA macro list the program ships (the samples) and with a list of
+// 10,000 macros the user keeps. Aim: the long list within 10 ms of the
+// samples (appending a row costs the same at any length); printed after the
+// runs.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <thread>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -34,6 +43,7 @@
 #include "kit/render/Painter.h"
 #include "pages/PageBase.h"
 #include "platform/Clock.h"
+#include "storage/MacroFiles.h"
 #include "platform/Library.h"
 #include "tests/support/KitState.h"
 #include "tests/support/ScopedUserFolders.h"
@@ -247,6 +257,86 @@ void BM_N8PARefreshRedrawArea(benchmark::State& state) {
 }
 BENCHMARK(BM_N8PARefreshRedrawArea)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- window creation with a long macro list ----------------------------------
+
+constexpr int kLongList = 10000;
+constexpr double kLongListAimMs = 10;
+
+// The user's own N8PA macro list: `macros` macros of a few steps each, or
+// none (the program then reads the samples beside it). False when unwritten.
+bool KeepUserMacroList(int macros) {
+  app::StartUp();  // the user's macro folder
+  const MacroFileRecord record = MacroFileRecord::Of(kN8PA);
+  const base::CWideString file(Family(kN8PA).macroListFile);
+  const auto path = UserFolderPath(u"", file);
+  if (!path) return false;
+  if (macros == 0) {
+    std::filesystem::remove(std::filesystem::path(path->ToUtf8()));
+    return true;
+  }
+  MacroList list;
+  for (int i = 0; i < macros; ++i) {
+    auto macro = std::make_shared<MacroEntry>();
+    macro->name = base::CWideString::Format(u"Macro %d", i + 1);
+    // Key A down, 20 ms, key A up, 20 ms, end.
+    macro->data = {0x01, 0x04, 0x14, 0x02, 0x04, 0x14, 0x00};
+    list.push_back(std::move(macro));
+  }
+  return WriteMacroListFile(&list, file, true, u"\\", record.dataSize, record.nameSize);
+}
+
+// Milliseconds of the median creation, by list length, for the summary.
+std::map<int, double> gCreationMs;
+
+// The main window made, the start read of every family ended, the window
+// drawn once, and closed again (the close is not timed).
+void BM_N8PAWindowCreation(benchmark::State& state) {
+  const int macros = static_cast<int>(state.range(0));
+  kit::UiLoop::Instance().Rebind();
+  platform::UseVirtualClock(true);
+  if (!SetUpMouse(gUserFolders->Root()) || !KeepUserMacroList(macros)) {
+    state.SkipWithError("the emulated N8PA mouse or the user's macro list was not set up");
+    platform::UseVirtualClock(false);
+    return;
+  }
+  kit::CPaintManagerUI::SetResourcePath(kit::CPaintManagerUI::GetModuleFolder() + u"res\\Skin\\");
+  std::vector<double> times;
+  bool allRead = true;
+  for (auto _ : state) {
+    app::StartUp();
+    const auto t0 = std::chrono::steady_clock::now();
+    auto* frame = new app::MainFrame;  // deletes itself when its window is destroyed
+    const kit::HWND handle = frame->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
+                                           kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
+    // Polled without sleeping: a closed window has asked the loop to quit, so it cannot wait.
+    const auto readEnded = [frame] {
+      auto* page = dynamic_cast<pages::PageBase*>(frame->Page(kN8PA));
+      return page != nullptr && page->connected == 1 && frame->GetProgressPopup() == nullptr;
+    };
+    const auto limit = t0 + std::chrono::seconds(30);
+    bool read = false;
+    while (!(read = readEnded()) && std::chrono::steady_clock::now() < limit) {
+      kit::UiLoop::Instance().PumpUntilIdle();
+      std::this_thread::yield();
+    }
+    kit::render::RenderWindow(frame->GetPaintManager());
+    const auto t1 = std::chrono::steady_clock::now();
+    times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    state.PauseTiming();
+    allRead = allRead && read;
+    frame->Close(1);
+    testsupport::PumpUntil([handle] { return kit::CWindowWnd::FromHandle(handle) == nullptr; });
+    ResetAllSettingsBuffers();
+    state.ResumeTiming();
+  }
+  KeepUserMacroList(0);
+  platform::UseVirtualClock(false);
+  if (!allRead) state.SkipWithError("the start read did not end");
+  std::sort(times.begin(), times.end());
+  if (!times.empty()) gCreationMs[macros] = times[times.size() / 2];
+  state.counters["macros"] = macros;
+}
+BENCHMARK(BM_N8PAWindowCreation)->ArgName("user_macros")->Arg(0)->Arg(kLongList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -264,6 +354,15 @@ int main(int argc, char** argv) {
     std::printf("N8PA refresh redraw area, key mode changed: %5.1f %% of a frame (aim: only the changed controls)\n",
                 gChangedShare);
     std::printf("N8PA refresh redraw area, nothing changed:  %5.1f %% of a frame (aim: 0 %%)\n", gUnchangedShare);
+  }
+  const auto samples = gCreationMs.find(0);
+  const auto longList = gCreationMs.find(kLongList);
+  if (samples != gCreationMs.end() && longList != gCreationMs.end()) {
+    const double extra = longList->second - samples->second;
+    std::printf("N8PA window creation with the start read, median: samples %.1f ms, %d macros %.1f ms\n",
+                samples->second, kLongList, longList->second);
+    std::printf("  the long list costs %.1f ms more (aim: within %.0f ms) %s\n", extra, kLongListAimMs,
+                extra <= kLongListAimMs ? "met" : "MISSED");
   }
   return 0;
 }

@@ -369,6 +369,12 @@ MacroSnapshot SnapshotMacros(const MacroList& list);
                                       const MacroSnapshot& before, const MacroList& newList,
                                       ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
                                       ButtonTable* third);
+// The same for several deleted slots at once (a folder file's macros), each
+// binding written once.
+[[nodiscard]] bool UnbindDeletedMacros(DeviceFamily family, const ButtonBinding* edited,
+                                       std::span<const int32_t> slots, const MacroSnapshot& before,
+                                       const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first,
+                                       ButtonTable* second, ButtonTable* third);
 // The same with an old list of names and addresses only (CopyMacroNames):
 // every binding follows its macro's name.
 [[nodiscard]] bool RebindMacroButton(DeviceFamily family, const MacroList& oldList, const MacroList& newList,

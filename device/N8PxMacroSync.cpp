@@ -146,6 +146,31 @@ MacroSyncResult RemoveDeviceMacro(DeviceFamily family, const MacroEntryPtr& macr
   return DeleteAndFollow(view, nullptr, *position);
 }
 
+MacroSyncResult RemoveDeviceMacros(DeviceFamily family, std::span<const MacroEntryPtr> macros) {
+  const N8PxView view = N8PxViewOf(family);
+  const MacroSnapshot before = SnapshotMacros(view.deviceMacroSlots);
+  // Each delete shifts the positions behind it; the addresses the bindings
+  // hold are those of the read before, which each entry keeps until the
+  // read-back below.
+  std::vector<int32_t> deletedSlots;
+  bool refused = false;
+  for (const MacroEntryPtr& macro : macros) {
+    const std::optional<size_t> position = macro != nullptr ? PositionOf(view, *macro) : std::nullopt;
+    if (!position) continue;
+    if (const std::optional<int32_t> slot = DeleteFromDevice(view, *position)) {
+      deletedSlots.push_back(*slot);
+    } else {
+      refused = true;
+    }
+  }
+  if (deletedSlots.empty()) return refused ? MacroSyncResult::Refused : MacroSyncResult::NotOnDevice;
+  const bool read = ReadBackAddresses(view);
+  const bool written = UnbindDeletedMacros(family, nullptr, deletedSlots, before, view.deviceMacroSlots,
+                                           PushButtonBindingWriter(family), view.Table(0), view.Table(1),
+                                           view.Table(2));
+  return read && written && !refused ? MacroSyncResult::Done : MacroSyncResult::Refused;
+}
+
 MacroSyncResult RenameDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro) {
   const N8PxView view = N8PxViewOf(family);
   if (macro == nullptr || !IsOnDevice(view, *macro)) return MacroSyncResult::NotOnDevice;

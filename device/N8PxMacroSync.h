@@ -16,6 +16,7 @@
 // another aborts (N8PxViewOf).
 
 #include <cstdint>
+#include <span>
 
 #include "device/MacroSyncResult.h"
 #include "device/N8PxView.h"
@@ -42,6 +43,13 @@ bool IsOnDevice(const N8PxView& view, const MacroEntry& macro);
 // true: the caller keeps it in its list); after a taken delete the macro has
 // no address, and Refused then means a binding write or read-back was refused.
 [[nodiscard]] MacroSyncResult RemoveDeviceMacro(DeviceFamily family, const MacroEntryPtr& macro);
+// Before a folder file is deleted: deletes each of its macros that is on
+// the device, in file order, then reads the addresses back once, resets and
+// writes the bindings that played any of them and re-points the others, each
+// binding written once. Done; NotOnDevice (none was on it: nothing sent);
+// Refused when a delete (that macro stays on the device), the read-back or
+// a binding write was refused; the other deletes go ahead.
+[[nodiscard]] MacroSyncResult RemoveDeviceMacros(DeviceFamily family, std::span<const MacroEntryPtr> macros);
 // After a rename: renames the macro at its address on the device (the name
 // cut to the device's eight units) and the mirror's entries at that address.
 // Done; NotOnDevice (nothing sent); Refused (the mirror keeps its names).
@@ -55,14 +63,6 @@ void TerminateMacroData(DeviceFamily family, const MacroEntryPtr& macro);
 // What a refused macro step is read back with: the device's macros into the
 // mirror and every binding table of the family (each as long as it is).
 void ReadBackN8PxDeviceMacros(DeviceFamily family);
-
-// The button whose binding the assignment dialog edits: the dialog works on
-// a copy, so the button is known by its key mode (binding table) and its
-// index there, never by the binding object.
-struct EditedButton {
-  int32_t keyMode = -1;
-  int32_t buttonIndex = -1;
-};
 
 // The assignment dialog's steps, which leave the edited button's binding to
 // the dialog: the passes over the bindings skip it.

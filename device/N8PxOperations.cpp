@@ -622,10 +622,17 @@ bool RebindMacroButtons(DeviceFamily family, const ButtonBinding* edited, const 
 bool UnbindDeletedMacro(DeviceFamily family, const ButtonBinding* edited, int32_t slot, const MacroSnapshot& before,
                         const MacroList& newList, ButtonBindingWriter writer, ButtonTable* first, ButtonTable* second,
                         ButtonTable* third) {
+  return UnbindDeletedMacros(family, edited, std::span<const int32_t>(&slot, 1), before, newList, writer, first, second,
+                             third);
+}
+
+bool UnbindDeletedMacros(DeviceFamily family, const ButtonBinding* edited, std::span<const int32_t> slots,
+                         const MacroSnapshot& before, const MacroList& newList, ButtonBindingWriter writer,
+                         ButtonTable* first, ButtonTable* second, ButtonTable* third) {
   bool allTaken = true;
   ForEachMacroBinding(family, first, second, third, [&](ButtonBinding& binding, int32_t mode) {
     if (&binding == edited) return;
-    if (BindingMacroAddress(binding) != slot) {
+    if (std::find(slots.begin(), slots.end(), BindingMacroAddress(binding)) == slots.end()) {
       allTaken = RebindMacroButton(family, before, newList, binding, writer, mode) && allTaken;
       return;
     }

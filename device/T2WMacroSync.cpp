@@ -39,7 +39,7 @@ std::optional<int32_t> AddressIn(const DeviceMacroMap& map, const MacroEntryPtr&
 
 bool IsEdited(const EditedButton* edited, size_t profile, size_t button) {
   return edited != nullptr && static_cast<size_t>(edited->keyMode) == profile &&
-         static_cast<size_t>(edited->button) == button;
+         static_cast<size_t>(edited->buttonIndex) == button;
 }
 
 // Whether a button of either profile other than the edited one plays the address.
@@ -65,29 +65,43 @@ bool WriteEveryMacro(const T2WView& view) {
   return taken;
 }
 
-// The one release: the macro leaves the map; the buttons that play it, but
-// the edited one, are cleared and written; the other macros keep their
-// addresses and are written there unless the job just wrote them.
-MacroSyncResult Release(const T2WView& view, const MacroEntryPtr& macro, const EditedButton* edited,
-                        bool writeOthers) {
-  const std::optional<int32_t> address = AddressIn(view.deviceMacroSlots, macro);
-  if (!address) return MacroSyncResult::NotOnDevice;
-  if (edited != nullptr && PlayedElsewhere(view, *address, edited)) return MacroSyncResult::StillUsed;
-  view.deviceMacroSlots.erase(*address);
-  macro->deviceIndex = -1;
+// The macros at the addresses leave the map; the buttons that play one of
+// them, but the edited one, are cleared and written; the other macros keep
+// their addresses and are written there unless the job just wrote them.
+bool ReleaseAddresses(const T2WView& view, const std::vector<int32_t>& addresses, const EditedButton* edited,
+                      bool writeOthers) {
+  for (const int32_t address : addresses) {
+    const auto held = view.deviceMacroSlots.find(address);
+    if (held == view.deviceMacroSlots.end()) continue;
+    if (held->second != nullptr) held->second->deviceIndex = -1;
+    view.deviceMacroSlots.erase(held);
+  }
+  const auto released = [&addresses](int32_t address) {
+    return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+  };
   bool taken = true;
   for (size_t p = 0; p < view.buttonTables.size(); ++p) {
     ButtonTable& table = view.buttonTables[p];
     for (size_t i = 0; i < table.size(); ++i) {
       if (IsEdited(edited, p, i) || table[i] == nullptr) continue;
       ButtonBinding& binding = *table[i];
-      if (!IsT2WMacroBinding(binding) || BindingMacroAddress(binding) != *address) continue;
+      if (!IsT2WMacroBinding(binding) || !released(BindingMacroAddress(binding))) continue;
       binding = ButtonBinding{0, 0, 0, 0, binding.buttonIndex};
       taken = WriteT2WBinding(view.family, static_cast<int32_t>(p), static_cast<int32_t>(i)) && taken;
     }
   }
   if (writeOthers) taken = WriteEveryMacro(view) && taken;
-  return taken ? MacroSyncResult::Done : MacroSyncResult::Refused;
+  return taken;
+}
+
+// The one release of a macro; a macro another button still plays stays
+// when a button is being edited.
+MacroSyncResult Release(const T2WView& view, const MacroEntryPtr& macro, const EditedButton* edited,
+                        bool writeOthers) {
+  const std::optional<int32_t> address = AddressIn(view.deviceMacroSlots, macro);
+  if (!address) return MacroSyncResult::NotOnDevice;
+  if (edited != nullptr && PlayedElsewhere(view, *address, edited)) return MacroSyncResult::StillUsed;
+  return ReleaseAddresses(view, {*address}, edited, writeOthers) ? MacroSyncResult::Done : MacroSyncResult::Refused;
 }
 
 // The entry to place for a chosen macro: the map's own, else the mouse's copy
@@ -131,6 +145,16 @@ MacroSyncResult SendMacroToDevice(DeviceFamily family, const MacroEntryPtr& macr
 
 MacroSyncResult ReleaseDeviceSlot(DeviceFamily family, const MacroEntryPtr& macro) {
   return Release(T2WViewOf(family), macro, nullptr, true);
+}
+
+MacroSyncResult ReleaseDeviceSlots(DeviceFamily family, std::span<const MacroEntryPtr> macros) {
+  const T2WView view = T2WViewOf(family);
+  std::vector<int32_t> addresses;
+  for (const MacroEntryPtr& macro : macros) {
+    if (const std::optional<int32_t> address = AddressIn(view.deviceMacroSlots, macro)) addresses.push_back(*address);
+  }
+  if (addresses.empty()) return MacroSyncResult::NotOnDevice;
+  return ReleaseAddresses(view, addresses, nullptr, true) ? MacroSyncResult::Done : MacroSyncResult::Refused;
 }
 
 MacroSyncResult ResendDeviceMacros(DeviceFamily family, const MacroEntryPtr& macro) {

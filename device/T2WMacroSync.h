@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "device/Families.h"
 #include "device/MacroSyncResult.h"
@@ -37,6 +38,12 @@ MacroSyncResult SendMacroToDevice(DeviceFamily family, const MacroEntryPtr& macr
 // map does not hold it.
 MacroSyncResult ReleaseDeviceSlot(DeviceFamily family, const MacroEntryPtr& macro);
 
+// Before a folder file is deleted: every one of its macros the map holds
+// leaves it in one pass, the buttons of either profile that play any of
+// them are cleared and written, and the macros left are written once where
+// they are. NotOnDevice without a call when the map holds none of them.
+MacroSyncResult ReleaseDeviceSlots(DeviceFamily family, std::span<const MacroEntryPtr> macros);
+
 // After the macro's bytes changed: it leaves the map and is placed again
 // behind the others (AllocateDeviceMacro), which lays the map out, points
 // its buttons and the moved macros' buttons at the new addresses and writes
@@ -44,13 +51,6 @@ MacroSyncResult ReleaseDeviceSlot(DeviceFamily family, const MacroEntryPtr& macr
 // its buttons are cleared. NotOnDevice without a call when the map does not
 // hold it.
 MacroSyncResult ResendDeviceMacros(DeviceFamily family, const MacroEntryPtr& macro);
-
-// The button an assignment dialog edits, by where it sits: the dialog
-// edits a copy of its binding, never the table's own.
-struct EditedButton {
-  int32_t keyMode = 0;  // the profile's table (0 or 1)
-  int32_t button = 0;   // position in that table
-};
 
 struct ButtonMacroChange {
   // Of the chosen macro: Done (also when none was chosen), DoesNotFit or

@@ -1,37 +1,21 @@
 #include "editors/MacroSourceTree.h"
 
 #include <algorithm>
-#include <string>
-#include <string_view>
 
 #include "kit/Combo.h"
 #include "kit/List.h"
 #include "kit/TreeView.h"
+#include "storage/MacroFiles.h"
 
 namespace editors {
 
 using base::CWideString;
 
-CWideString WithoutFinalHex(const CWideString& fileName) {
-  constexpr std::u16string_view kHex = u".hex";
-  const std::u16string& s = fileName.Str();
-  if (s.size() >= kHex.size() && std::u16string_view(s).substr(s.size() - kHex.size()) == kHex) {
-    return CWideString(std::u16string(s.substr(0, s.size() - kHex.size())));
-  }
-  return fileName;
-}
-
 void MacroSourceTree::FillFolders(kit::CTreeViewUI& tree, const MacroNodeLook& look) {
   tree.RemoveAll();
   fileNodes_.clear();
   auto makeNode = [&look](const CWideString& style, const CWideString& text) {
-    auto* node = new kit::CTreeNodeUI();
-    node->SetAttribute(u"folderattr", style);
-    node->SetItemTextColor(look.text);
-    node->SetSelectedItemTextColor(look.selectedText);
-    node->SetItemHotTextColor(look.hotText);
-    node->SetItemText(text);
-    return node;
+    return kit::MakeTreeNode(text, style, look.text, look.hotText, look.selectedText);
   };
   for (const auto& [fileName, macros] : folders_) {
     kit::CTreeNodeUI* fileNode = makeNode(look.fileStyle, WithoutFinalHex(fileName));

@@ -13,28 +13,13 @@
 
 #include "base/WideString.h"
 #include "device/SettingsBuffers.h"
-#include "kit/Types.h"
-
-namespace kit {
-class CListUI;
-class CTreeNodeUI;
-class CTreeViewUI;
-}  // namespace kit
+#include "kit/TreeView.h"
 
 namespace editors {
 
-// The name a file node shows: the file name without one final ".hex".
-base::CWideString WithoutFinalHex(const base::CWideString& fileName);
-
 // How the tree's nodes look: the skin's folder styles of file and macro
 // nodes, and the text colours of the dialog's sample node.
-struct MacroNodeLook {
-  base::CWideString fileStyle;
-  base::CWideString macroStyle;
-  kit::Color text = 0;
-  kit::Color selectedText = 0;
-  kit::Color hotText = 0;
-};
+using MacroNodeLook = kit::MacroTreeLook;
 
 class MacroSourceTree {
  public:

@@ -116,7 +116,7 @@ bool T2WKeyEdit::ApplyAssignment() {
   if (chosen != nullptr || IsT2WMacroBinding(old)) {
     // The dialog holds a copy: the button is the one at its position in the
     // key mode's table.
-    const device::EditedButton edited{.keyMode = view_.profile != 0 ? 1 : 0, .button = old.buttonIndex};
+    const device::EditedButton edited{.keyMode = view_.profile != 0 ? 1 : 0, .buttonIndex = old.buttonIndex};
     pages::RunDeviceWorkAndWait(OwnerManager(), FamilyOfDialog(), [&] {
       change = device::ChangeButtonMacro(FamilyOfDialog(), edited, old, change.binding, chosen);
       if (change.placed == device::MacroSyncResult::Refused || change.released == device::MacroSyncResult::Refused) {

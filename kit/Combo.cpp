@@ -1,6 +1,7 @@
 #include "kit/Combo.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kit/AttributeList.h"
 #include "kit/PaintManager.h"
@@ -111,12 +112,61 @@ void CComboUI::SetDropDownOpen(bool open) {
   if (open_ == open) return;
   Invalidate();  // the list's area, while the rows still show
   open_ = open;
+  draggingThumb_ = false;
   if (manager_ != nullptr) manager_->DropDownOpened(this, open);
   highlight_ = open ? current_ : -1;
+  dropScroll_ = 0;
   ShowRows();
-  // The rows learn where they drop now (below, or above near the screen's bottom).
-  if (open_) LayoutChildren(GetPos());
+  // The rows learn where they drop now (below, or above near the screen's
+  // bottom), scrolled to the chosen one.
+  if (open_) {
+    LayoutChildren(GetPos());
+    ScrollRowIntoView(current_);
+  }
   Invalidate();
+}
+
+void CComboUI::SetDropScroll(int pixels) {
+  const int clamped = std::clamp(pixels, 0, GetDropScrollRange());
+  if (clamped == dropScroll_) return;
+  dropScroll_ = clamped;
+  if (!open_) return;
+  LayoutChildren(GetPos());
+  Invalidate();
+}
+
+void CComboUI::ScrollRowIntoView(int index) {
+  const CControlUI* row = GetItemAt(index);
+  if (!open_ || row == nullptr || !row->IsOwnVisible()) return;
+  const Rect& rc = row->GetPos();
+  if (rc.top < dropBox_.top) {
+    SetDropScroll(dropScroll_ - (dropBox_.top - rc.top));
+  } else if (rc.bottom > dropBox_.bottom) {
+    SetDropScroll(dropScroll_ + (rc.bottom - dropBox_.bottom));
+  }
+}
+
+Rect CComboUI::GetDropScrollBar() const {
+  if (!open_ || GetDropScrollRange() <= 0) return {};
+  return {dropBox_.right - Scale(kDropScrollBarWidth), dropBox_.top, dropBox_.right, dropBox_.bottom};
+}
+
+Rect CComboUI::GetDropScrollThumb() const {
+  const Rect bar = GetDropScrollBar();
+  if (bar.IsEmpty()) return {};
+  const int view = bar.Height();
+  const int thumb = std::min(view, std::max(Scale(16), view * view / std::max(1, dropContent_)));
+  const int top = bar.top + (view - thumb) * dropScroll_ / GetDropScrollRange();
+  return {bar.left, top, bar.right, top + thumb};
+}
+
+void CComboUI::ScrollThumbTo(int y) {
+  const Rect bar = GetDropScrollBar();
+  const Rect thumb = GetDropScrollThumb();
+  const int travel = bar.Height() - thumb.Height();
+  if (travel <= 0) return;
+  const int offset = std::clamp(y - bar.top - thumb.Height() / 2, 0, travel);
+  SetDropScroll(static_cast<int>(static_cast<long long>(offset) * GetDropScrollRange() / travel));
 }
 
 void CComboUI::SetHighlight(int index) {
@@ -140,18 +190,23 @@ bool CComboUI::OnKeyDown(char16_t key) {
     }
     return highlight_;
   };
+  // A row the keyboard marks scrolls into view.
+  auto mark = [this](int index) {
+    SetHighlight(index);
+    ScrollRowIntoView(highlight_);
+  };
   switch (key) {
     case vk::kUp:
-      SetHighlight(highlight_ < 0 ? step(GetCount(), -1) : step(highlight_, -1));
+      mark(highlight_ < 0 ? step(GetCount(), -1) : step(highlight_, -1));
       return true;
     case vk::kDown:
-      SetHighlight(step(highlight_, 1));
+      mark(step(highlight_, 1));
       return true;
     case vk::kHome:
-      SetHighlight(step(-1, 1));
+      mark(step(-1, 1));
       return true;
     case vk::kEnd:
-      SetHighlight(step(GetCount(), -1));
+      mark(step(GetCount(), -1));
       return true;
     case vk::kReturn:
       if (highlight_ >= 0) {
@@ -187,9 +242,22 @@ void CComboUI::CloseUnseen() {
 }
 
 void CComboUI::OnControlEvent(TEventUI& event) {
-  if (event.type == UiEvent::ButtonDown) return;
+  // The open list's own area (its scroll bar) is no click on the combo.
+  const bool inList = open_ && GetDropBox().Contains(event.mouse);
+  if (event.type == UiEvent::ButtonDown || event.type == UiEvent::DoubleClick) {
+    if (inList && GetDropScrollBar().Contains(event.mouse)) {
+      draggingThumb_ = true;
+      if (!GetDropScrollThumb().Contains(event.mouse)) ScrollThumbTo(event.mouse.y);
+    }
+    return;
+  }
+  if (event.type == UiEvent::MouseMove && draggingThumb_) {
+    ScrollThumbTo(event.mouse.y);
+    return;
+  }
   if (event.type == UiEvent::ButtonUp) {
-    SetDropDownOpen(!open_);
+    const bool dragged = std::exchange(draggingThumb_, false);
+    if (!dragged && !inList) SetDropDownOpen(!open_);
     return;
   }
   if (event.type == UiEvent::KillFocus) {
@@ -199,7 +267,15 @@ void CComboUI::OnControlEvent(TEventUI& event) {
   }
   if (event.type == UiEvent::KeyDown && OnKeyDown(event.key)) return;
   if (event.type == UiEvent::ScrollWheel) {
-    const int next = current_ + ((event.wParam & 0xFFFF) == 0 ? -1 : 1);
+    const bool down = (event.wParam & 0xFFFF) != 0;
+    if (open_) {
+      // An open list scrolls by three rows a notch; the choice stays as it is.
+      const CControlUI* first = GetItemAt(0);
+      const int row = first != nullptr ? first->GetHeight() : Scale(22);
+      SetDropScroll(dropScroll_ + (down ? 3 : -3) * std::max(1, row));
+      return;
+    }
+    const int next = current_ + (down ? 1 : -1);
     if (next >= 0 && next < GetCount()) SelectItem(next);
     return;
   }
@@ -208,25 +284,39 @@ void CComboUI::OnControlEvent(TEventUI& event) {
 
 void CComboUI::LayoutChildren(const Rect& inner) {
   // The rows drop down below the combo's own box, or above it when the list
-  // would pass the bottom of the work area and there is more room above.
-  int top = GetPos().bottom;
+  // would pass the bottom of the work area and there is more room above;
+  // either way never over the combo and never past the work area: the rest
+  // scrolls.
+  const Rect& pos = GetPos();
+  dropContent_ = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    if (GetItemAt(i)->IsOwnVisible()) dropContent_ += GetItemAt(i)->EstimateSize({inner.Width(), 0}).cy;
+  }
+  int top = pos.bottom;
+  int view = dropContent_;
   const CWindowWnd* window = GetManager() != nullptr ? GetManager()->GetWindow() : nullptr;
   if (open_ && window != nullptr) {
-    int height = 0;
-    for (int i = 0; i < GetCount(); ++i) {
-      if (GetItemAt(i)->IsOwnVisible()) height += GetItemAt(i)->EstimateSize({inner.Width(), 0}).cy;
-    }
     const Rect work = MonitorFromWindow(window->GetWindowHandle()).workArea;
     const int origin = window->GetWindowRect().top;
-    const int below = work.bottom - (origin + GetPos().bottom);
-    const int above = origin + GetPos().top - work.top;
-    if (height > below && above > below) top = std::max(GetPos().top - height, work.top - origin);
+    const int below = std::max(0, work.bottom - (origin + pos.bottom));
+    const int above = std::max(0, origin + pos.top - work.top);
+    if (dropContent_ > below && above > below) {
+      view = std::min(dropContent_, above);
+      top = pos.top - view;
+    } else {
+      view = std::min(dropContent_, below);
+    }
   }
+  dropBox_ = {pos.left, top, pos.right, top + view};
+  dropScroll_ = std::clamp(dropScroll_, 0, GetDropScrollRange());
+  // Rows leave the scroll bar its strip.
+  const int right = GetDropScrollRange() > 0 ? pos.right - Scale(kDropScrollBarWidth) : pos.right;
+  int y = top - dropScroll_;
   for (int i = 0; i < GetCount(); ++i) {
     CControlUI* row = GetItemAt(i);
     const int h = row->EstimateSize({inner.Width(), 0}).cy;
-    row->SetPos({GetPos().left, top, GetPos().right, top + h});
-    if (row->IsOwnVisible()) top += h;
+    row->SetPos({pos.left, y, right, y + h});
+    if (row->IsOwnVisible()) y += h;
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Rows of lists and combos, and the combo box.
 
+#include <algorithm>
+
 #include "kit/Container.h"
 #include "kit/Controls.h"
 
@@ -61,6 +63,8 @@ class CListLabelElementUI : public CLabelUI, public IListItemUI {
 // is closed. Its text is the selected row's text.
 class CComboUI : public CContainerUI, public IListOwnerUI {
  public:
+  // The open list's scroll bar, unscaled.
+  static constexpr int kDropScrollBarWidth = 10;
   ~CComboUI() override;
   CWideString GetClassName() const override { return u"ComboUI"; }
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
@@ -77,6 +81,18 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void RemoveAll() override;
 
   bool IsDropDownOpen() const { return open_; }
+  // Where the open list lies, in its window's client coordinates (empty
+  // while closed): below the combo, or above it when there is more room
+  // there, never over it, and no taller than the room of the monitor's work
+  // area on that side; what does not fit scrolls.
+  Rect GetDropBox() const { return open_ ? dropBox_ : Rect{}; }
+  // How far the open list is scrolled, in pixels, and how far it can be.
+  int GetDropScroll() const { return dropScroll_; }
+  int GetDropScrollRange() const { return std::max(0, dropContent_ - dropBox_.Height()); }
+  void SetDropScroll(int pixels);
+  // The scroll bar of an open list that scrolls (empty otherwise), and its thumb.
+  Rect GetDropScrollBar() const;
+  Rect GetDropScrollThumb() const;
   // Return opens the drop-down; while it is open both keys work its rows.
   bool KeepsDialogKey(char16_t key) const override { return open_ || key == vk::kReturn; }
   void SetDropDownOpen(bool open);
@@ -115,11 +131,19 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   // A combo that went out of sight closes its drop-down, without a redraw of its own.
   void CloseUnseen();
   bool OnKeyDown(char16_t key);
+  // Scrolls the open list so that the row shows whole.
+  void ScrollRowIntoView(int index);
+  // The scroll position that puts the thumb's middle at `y` (client coordinates).
+  void ScrollThumbTo(int y);
 
   int current_ = -1;
   int initialSelection_ = -1;
   int highlight_ = -1;
   bool open_ = false;
+  bool draggingThumb_ = false;
+  Rect dropBox_;
+  int dropContent_ = 0;  // the height of every shown row together
+  int dropScroll_ = 0;
 };
 
 }  // namespace kit

@@ -33,7 +33,6 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
   items_.insert(items_.begin() + index, std::unique_ptr<CControlUI>(control));
   control->SetInternalVisible(IsVisible());
   control->SetManager(manager_, this, manager_ != nullptr && initialized_);
-  if (manager_) manager_->NameChanged();
   RequestLayout();
   return true;
 }
@@ -42,7 +41,6 @@ void CContainerUI::Release(std::unique_ptr<CControlUI> child) {
   child->parent_ = nullptr;
   if (manager_) {
     manager_->ReapObjects(child.get());
-    manager_->NameChanged();
     manager_->ReleaseLater(std::move(child));
   }
   RequestLayout();

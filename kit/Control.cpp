@@ -1,6 +1,7 @@
 #include "kit/Control.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kit/AttributeList.h"
 #include "kit/PaintManager.h"
@@ -18,8 +19,8 @@ CControlUI::~CControlUI() {
 void CControlUI::SetName(const CWideString& name) {
   KIT_ASSERT_UI_THREAD();
   if (name_ == name) return;
-  name_ = name;
-  if (manager_) manager_->NameChanged();
+  const CWideString old = std::exchange(name_, name);
+  if (manager_) manager_->ControlRenamed(this, old);
 }
 
 void CControlUI::SetText(const CWideString& text) {
@@ -128,9 +129,10 @@ Size CControlUI::EstimateSize(Size) { return {GetFixedWidth(), GetFixedHeight()}
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   KIT_ASSERT_UI_THREAD();
+  if (manager_ != nullptr && manager_ != manager) manager_->ControlDetached(this);
   manager_ = manager;
   parent_ = parent;
-  if (manager_) manager_->NameChanged();
+  if (manager_) manager_->ControlAttached(this);
   if (init && manager_ && !initialized_) {
     initialized_ = true;
     OnControlInit();

@@ -107,15 +107,44 @@ void CButtonUI::SetAttribute(const CWideString& name, const CWideString& value) 
 
 // ---- COptionUI ----
 
+COptionUI::~COptionUI() {
+  if (manager_ != nullptr) manager_->LeaveOptionGroup(this);
+}
+
+void COptionUI::SetGroup(const CWideString& group) {
+  if (group == group_) return;
+  if (manager_ != nullptr) manager_->LeaveOptionGroup(this);
+  group_ = group;
+  if (manager_ != nullptr) manager_->JoinOptionGroup(this);
+}
+
+void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  CButtonUI::SetManager(manager, parent, init);
+  if (manager_ != nullptr) manager_->JoinOptionGroup(this);
+}
+
+namespace {
+
+// The selected members of `option`'s group other than itself (that pass
+// `also`): a copy, as deselecting them may run handlers that change the group.
+template <typename Pred>
+std::vector<COptionUI*> SelectedOthers(const COptionUI& option, CPaintManagerUI& manager, Pred also) {
+  std::vector<COptionUI*> found;
+  for (COptionUI* o : manager.GetOptionGroup(option.GetGroup())) {
+    if (o != &option && o->IsSelected() && also(*o)) found.push_back(o);
+  }
+  return found;
+}
+
+}  // namespace
+
 void COptionUI::SetSelected(bool selected, bool notify) {
   if (selected_ == selected) return;
   if (selected && !group_.IsEmpty() && manager_ != nullptr) {
     // The one losing the selection hears of it first.
-    const auto others = manager_->FindControls([this](CControlUI* c) {
-      auto* o = dynamic_cast<COptionUI*>(c);
-      return o != nullptr && o != this && o->selected_ && o->group_ == group_;
-    });
-    for (CControlUI* c : others) static_cast<COptionUI*>(c)->SetSelected(false, notify);
+    for (COptionUI* o : SelectedOthers(*this, *manager_, [](const COptionUI&) { return true; })) {
+      o->SetSelected(false, notify);
+    }
   }
   selected_ = selected;
   Invalidate();
@@ -126,11 +155,9 @@ void COptionUI::OnControlInit() {
   CButtonUI::OnControlInit();
   if (!selected_ || group_.IsEmpty() || manager_ == nullptr) return;
   // Controls are initialised in tree order: the ones before this one give way.
-  const auto earlier = manager_->FindControls([this](CControlUI* c) {
-    auto* o = dynamic_cast<COptionUI*>(c);
-    return o != nullptr && o != this && o->initialized_ && o->selected_ && o->group_ == group_;
-  });
-  for (CControlUI* c : earlier) static_cast<COptionUI*>(c)->SetSelected(false, false);
+  for (COptionUI* o : SelectedOthers(*this, *manager_, [](const COptionUI& c) { return c.initialized_; })) {
+    o->SetSelected(false, false);
+  }
 }
 
 void COptionUI::SetSelectedImage(const CWideString& image) { SetLook(selectedImage_, image); }

@@ -82,9 +82,10 @@ class CButtonUI : public CLabelUI {
 // exclusive: selecting one deselects the other, which is told first.
 class COptionUI : public CButtonUI {
  public:
+  ~COptionUI() override;
   CWideString GetClassName() const override { return u"OptionUI"; }
   const CWideString& GetGroup() const { return group_; }
-  void SetGroup(const CWideString& group) { group_ = group; }
+  void SetGroup(const CWideString& group);
   bool IsSelected() const { return selected_; }
   // Changes the state; "selectchanged" is sent only with `notify` and only
   // when the state really changes.
@@ -95,6 +96,8 @@ class COptionUI : public CButtonUI {
   bool Activate() override;
   void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
+  // Joins its group in the window it comes to.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
 
  protected:
   // A skin that selects several options of one group keeps the last one.

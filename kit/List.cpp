@@ -37,9 +37,19 @@ bool CListUI::AddAt(CControlUI* control, int index) {
   if (!CContainerUI::AddAt(control, index)) return false;
   if (hiddenRow) control->SetInternalVisible(false);
   if (current_ >= index) ++current_;
-  AdoptRow(control);
+  // Numbered first: the row's own index answers GetItemIndex in AdoptRow.
   Renumber(index);
+  AdoptRow(control);
   return true;
+}
+
+int CListUI::GetItemIndex(CControlUI* control) const {
+  // A row knows its place; a long list is not searched row by row.
+  if (const auto* item = dynamic_cast<const IListItemUI*>(control)) {
+    const int index = item->GetIndex();
+    if (GetItemAt(index) == control) return index;
+  }
+  return CContainerUI::GetItemIndex(control);
 }
 
 void CListUI::AdoptRow(CControlUI* row) {

@@ -32,6 +32,8 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
   // a collapsed node stays hidden).
   bool Add(CControlUI* control) override;
   bool AddAt(CControlUI* control, int index) override;
+  // Constant time for a row of this list (rows keep their index).
+  int GetItemIndex(CControlUI* control) const override;
   // Removing the selected row moves the selection to the row now at that
   // index, else to the new last row, else to none, and reports "itemselect".
   bool RemoveAt(int index) override;

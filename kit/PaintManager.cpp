@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kit/Combo.h"
+#include "kit/Container.h"
 #include "kit/Controls.h"
 #include "kit/TextResources.h"
 #include "kit/ThreadCheck.h"
@@ -74,28 +75,93 @@ void CPaintManagerUI::Init(CWindowWnd* window) { window_ = window; }
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   if (root == nullptr) return false;
   root_.reset(root);
+  names_.clear();
+  optionGroups_.clear();
   focus_ = hot_ = capture_ = nullptr;
   root_->SetManager(this, nullptr, true);
-  nameCacheValid_ = false;
   NeedUpdate();
   return true;
 }
 
-void CPaintManagerUI::RebuildNameCache() const {
-  nameCache_.clear();
-  if (root_) {
-    root_->FindControl([this](CControlUI* c) {
-      if (!c->GetName().IsEmpty()) nameCache_.emplace(c->GetName(), c);  // first in tree order wins
-      return false;
-    });
-  }
-  nameCacheValid_ = true;
+bool CPaintManagerUI::InTree(const CControlUI* control) const {
+  if (control == nullptr || !root_) return false;
+  const CControlUI* top = control;
+  while (top->GetParent() != nullptr) top = top->GetParent();
+  return top == root_.get();
 }
 
+void CPaintManagerUI::ControlAttached(CControlUI* control) {
+  if (control->GetName().IsEmpty() || !InTree(control)) return;
+  std::vector<CControlUI*>& named = names_[control->GetName()];
+  if (std::find(named.begin(), named.end(), control) == named.end()) named.push_back(control);
+}
+
+void CPaintManagerUI::ControlRenamed(CControlUI* control, const CWideString& oldName) {
+  if (const auto it = names_.find(oldName); it != names_.end()) {
+    std::erase(it->second, control);
+    if (it->second.empty()) names_.erase(it);
+  }
+  ControlAttached(control);
+}
+
+void CPaintManagerUI::ControlDetached(CControlUI* control) {
+  if (!control->GetName().IsEmpty()) {
+    if (const auto it = names_.find(control->GetName()); it != names_.end()) {
+      std::erase(it->second, control);
+      if (it->second.empty()) names_.erase(it);
+    }
+  }
+  if (auto* option = dynamic_cast<COptionUI*>(control)) LeaveOptionGroup(option);
+}
+
+void CPaintManagerUI::JoinOptionGroup(COptionUI* option) {
+  if (option->GetGroup().IsEmpty() || !InTree(option)) return;
+  std::vector<COptionUI*>& members = optionGroups_[option->GetGroup()];
+  if (std::find(members.begin(), members.end(), option) == members.end()) members.push_back(option);
+}
+
+void CPaintManagerUI::LeaveOptionGroup(COptionUI* option) {
+  const auto it = optionGroups_.find(option->GetGroup());
+  if (it == optionGroups_.end()) return;
+  std::erase(it->second, option);
+  if (it->second.empty()) optionGroups_.erase(it);
+}
+
+const std::vector<COptionUI*>& CPaintManagerUI::GetOptionGroup(const CWideString& group) const {
+  static const std::vector<COptionUI*> kNone;
+  const auto it = optionGroups_.find(group);
+  return it == optionGroups_.end() ? kNone : it->second;
+}
+
+namespace {
+
+// Whether `a` comes before `b` in tree order (both in one tree).
+bool BeforeInTree(CControlUI* a, CControlUI* b) {
+  std::vector<CControlUI*> pathA;
+  std::vector<CControlUI*> pathB;
+  for (CControlUI* c = a; c != nullptr; c = c->GetParent()) pathA.push_back(c);
+  for (CControlUI* c = b; c != nullptr; c = c->GetParent()) pathB.push_back(c);
+  auto ia = pathA.rbegin();
+  auto ib = pathB.rbegin();
+  while (ia + 1 != pathA.rend() && ib + 1 != pathB.rend() && *(ia + 1) == *(ib + 1)) {
+    ++ia;
+    ++ib;
+  }
+  // *ia == *ib is the deepest common ancestor; an ancestor comes before what it holds.
+  if (ia + 1 == pathA.rend()) return true;
+  if (ib + 1 == pathB.rend()) return false;
+  const auto* box = dynamic_cast<const IContainerUI*>(*ia);
+  return box != nullptr && box->GetItemIndex(*(ia + 1)) < box->GetItemIndex(*(ib + 1));
+}
+
+}  // namespace
+
 CControlUI* CPaintManagerUI::FindControlByName(const CWideString& name) const {
-  if (!nameCacheValid_) RebuildNameCache();
-  const auto it = nameCache_.find(name);
-  return it == nameCache_.end() ? nullptr : it->second;
+  const auto it = names_.find(name);
+  if (it == names_.end() || it->second.empty()) return nullptr;
+  const std::vector<CControlUI*>& named = it->second;
+  if (named.size() == 1) return named.front();
+  return *std::min_element(named.begin(), named.end(), BeforeInTree);
 }
 
 std::vector<CControlUI*> CPaintManagerUI::FindControls(const std::function<bool(CControlUI*)>& match) const {
@@ -485,12 +551,16 @@ render::WindowSurface& CPaintManagerUI::GetSurface() {
 
 CControlUI* CPaintManagerUI::FindControlAt(Point pt) const {
   if (!root_) return nullptr;
-  // Rows of an open drop-down lie over everything else.
+  // An open drop-down lies over everything else: its rows, and between and
+  // beside them (its scroll bar) the combo itself. Rows scrolled out of its
+  // box are not there.
   for (CComboUI* combo : GetOpenDropDowns()) {
+    if (!combo->GetDropBox().Contains(pt)) continue;
     for (int i = 0; i < combo->GetCount(); ++i) {
       CControlUI* row = combo->GetItemAt(i);
       if (row->IsVisible() && row->IsMouseEnabled() && row->GetPos().Contains(pt)) return row;
     }
+    return combo;
   }
   std::function<CControlUI*(CControlUI*)> hit = [&](CControlUI* c) -> CControlUI* {
     if (!c->IsVisible()) return nullptr;
@@ -633,9 +703,9 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
   // A removed page or panel that still listens would be called after it is gone.
   control->FindControl([this](CControlUI* c) {
     if (auto* listener = dynamic_cast<INotifyUI*>(c)) RemoveNotifyListener(listener);
+    ControlDetached(c);
     return false;
   });
-  nameCacheValid_ = false;
 }
 
 void CPaintManagerUI::ControlHidden(CControlUI* control) {

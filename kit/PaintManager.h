@@ -19,6 +19,7 @@ namespace kit {
 
 class CWindowWnd;
 class CComboUI;
+class COptionUI;
 namespace render {
 class WindowSurface;
 }
@@ -63,7 +64,19 @@ class CPaintManagerUI {
   }
   // Every control matching the predicate, in tree order.
   std::vector<CControlUI*> FindControls(const std::function<bool(CControlUI*)>& match) const;
-  void NameChanged() { nameCacheValid_ = false; }
+
+  // What the window keeps of the controls in its tree, told by the controls
+  // as they join it, change or leave (ReapObjects): names for
+  // FindControlByName, and the members of each option group, so that neither
+  // a lookup nor a grouped selection walks the whole window.
+  void ControlAttached(CControlUI* control);
+  void ControlDetached(CControlUI* control);
+  void ControlRenamed(CControlUI* control, const CWideString& oldName);
+  // The options of `option`'s group in this window's tree, in the order they
+  // joined; one outside the tree joins nothing.
+  void JoinOptionGroup(COptionUI* option);
+  void LeaveOptionGroup(COptionUI* option);
+  const std::vector<COptionUI*>& GetOptionGroup(const CWideString& group) const;
 
   // Notifications, in the order the listeners were added. A listener added
   // with a subtree (a page or panel passes itself) hears what the controls of
@@ -214,7 +227,8 @@ class CPaintManagerUI {
   static void Term();
 
  private:
-  void RebuildNameCache() const;
+  // Whether the control hangs under this window's root.
+  bool InTree(const CControlUI* control) const;
   void DeliverQueued();
   void FlushReleased();
   // Leaves a dispatch; the outermost one frees what was released meanwhile.
@@ -240,8 +254,10 @@ class CPaintManagerUI {
   UiLoop::TimerId toolTipTimer_ = 0;
   CWideString toolTip_;
   Rect toolTipRect_;
-  mutable std::unordered_map<CWideString, CControlUI*> nameCache_;
-  mutable bool nameCacheValid_ = false;
+  // Controls of the tree by name; a name used more than once lists each of
+  // its controls (the lookup takes the first in tree order).
+  std::unordered_map<CWideString, std::vector<CControlUI*>> names_;
+  std::unordered_map<CWideString, std::vector<COptionUI*>> optionGroups_;
 
   std::mutex queueMutex_;
   std::deque<TNotifyUI> queued_;

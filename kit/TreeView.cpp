@@ -317,4 +317,15 @@ void CTreeViewUI::SetAttribute(const CWideString& name, const CWideString& value
   }
 }
 
+CTreeNodeUI* MakeTreeNode(const CWideString& text, const CWideString& folderAttr, Color textColor,
+                          Color hotTextColor, Color selectedTextColor) {
+  auto* node = new CTreeNodeUI;
+  node->SetAttribute(u"folderattr", folderAttr);
+  node->SetItemTextColor(textColor);
+  node->SetItemHotTextColor(hotTextColor);
+  node->SetSelectedItemTextColor(selectedTextColor);
+  node->SetItemText(text);
+  return node;
+}
+
 }  // namespace kit

@@ -165,4 +165,21 @@ class CTreeViewUI : public CListUI {
   bool folderButtonsVisible_ = true;
 };
 
+// How the nodes of a macro tree look: the folder-button attribute lists of
+// its file nodes and of the macro nodes below them, and the text colours
+// both take (a sample node's).
+struct MacroTreeLook {
+  CWideString fileStyle;
+  CWideString macroStyle;
+  Color text = 0;
+  Color selectedText = 0;
+  Color hotText = 0;
+};
+
+// A new node without parent, as both macro trees make them: its text, the
+// folder button's attribute list ("folderattr") and its three text colours.
+// The caller owns it until a tree or a parent node takes it.
+CTreeNodeUI* MakeTreeNode(const CWideString& text, const CWideString& folderAttr, Color textColor,
+                          Color hotTextColor, Color selectedTextColor);
+
 }  // namespace kit

@@ -194,7 +194,8 @@ DecodedMacro DecodeT2W(const MacroTraits& traits, std::span<const uint8_t> data)
   return decoded;
 }
 
-DecodedMacro DecodeN8Px(const MacroTraits& traits, std::span<const uint8_t> data) {
+// `headers`, when given, counts the loop headers met among the events.
+DecodedMacro DecodeN8Px(const MacroTraits& traits, std::span<const uint8_t> data, size_t* headers = nullptr) {
   DecodedMacro decoded = Reserved(data);
   const size_t size = data.size();
   if (size < 2) return decoded;
@@ -214,6 +215,7 @@ DecodedMacro DecodeN8Px(const MacroTraits& traits, std::span<const uint8_t> data
         break;
       case kLoopHeader: {
         if (i + 1 >= size) return decoded;
+        if (headers != nullptr) ++*headers;
         const int byte = data[i + 1];
         const auto& bytes = traits.loopModeBytes;
         const auto mode = std::find(bytes.begin() + 1, bytes.end(), byte);
@@ -345,9 +347,13 @@ std::optional<std::vector<uint8_t>> PatchT2W(const MacroTraits& traits, std::spa
 
 std::optional<std::vector<uint8_t>> PatchN8Px(const MacroTraits& traits, std::span<const uint8_t> data,
                                               const LoopSettings& loop) {
-  if (data.size() < 4) return std::nullopt;
+  if (data.size() < 4 || data[0] != kLoopHeader) return std::nullopt;
+  // Bytes without the header would lose their first step to it; with a
+  // second one the patched first header would not be the one that counts.
+  size_t headers = 0;
+  DecodeN8Px(traits, data, &headers);
+  if (headers != 1) return std::nullopt;
   std::vector<uint8_t> out(data.begin(), data.end());
-  out[0] = kLoopHeader;
   out[1] = N8PxCountByte(traits, loop);
   return out;
 }

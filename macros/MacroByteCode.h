@@ -87,8 +87,10 @@ size_t EncodedSize(const MacroTraits& traits, std::span<const MacroRow> rows, co
 // The stored bytes with the loop settings patched in place (the steps and
 // any padding as they were, the T2W check byte made anew); none when the
 // bytes are left alone: too short, a T2W length field that does not end on
-// the FC end inside the data, or keyboard data without a leading loop
-// setting. Bytes the patch does not change are given back as they are.
+// the FC end inside the data, N8Px data that does not start with its one
+// loop header (none, or a second one among the events), or keyboard data
+// without a leading loop setting. Bytes the patch does not change are
+// given back as they are.
 std::optional<std::vector<uint8_t>> PatchMacroLoop(const MacroTraits& traits, std::span<const uint8_t> data,
                                                    const LoopSettings& loop);
 

@@ -37,4 +37,26 @@ std::vector<RowLook> MacroEditor::Describe(ModifierCaptions modifiers) const {
   return DescribeDecodedRows(traits_, rows_, modifiers);
 }
 
+bool MacroEditor::HasRoomToInsert(InsertItem item) const {
+  return macros::HasRoomToInsert(traits_, rows_, loop_, item);
+}
+
+std::optional<RowChange> MacroEditor::Insert(int selectedRow, InsertItem item,
+                                             const std::optional<StepValues>& answer) {
+  return Applied(InsertMacroRow(traits_, rows_, loop_, selectedRow, item, answer));
+}
+
+std::optional<RowEditRequest> MacroEditor::EditorFor(int row) const { return RowEditorFor(traits_, rows_, row); }
+
+std::optional<RowChange> MacroEditor::EditRow(int row, const StepValues& answer) {
+  return Applied(macros::EditRow(traits_, rows_, row, answer));
+}
+
+std::optional<RowChange> MacroEditor::DeleteRow(int row) { return Applied(macros::DeleteRow(traits_, rows_, row)); }
+
+std::optional<RowChange> MacroEditor::Applied(std::optional<RowChange> change) {
+  if (change) rows_ = change->rows;
+  return change;
+}
+
 }  // namespace macros

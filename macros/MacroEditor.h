@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "macros/MacroByteCode.h"
+#include "macros/MacroRowEdits.h"
 #include "macros/MacroRows.h"
 #include "macros/MacroTraits.h"
 
@@ -44,7 +45,22 @@ class MacroEditor {
   // Icon and caption of each row, in order, for the content list.
   std::vector<RowLook> Describe(ModifierCaptions modifiers = ModifierCaptions::Fixed) const;
 
+  // The row operations of MacroRowEdits on these rows and loop settings.
+  // Each changes the rows only when the operation answers a change, and
+  // answers it (the rows after it and the content row to select); none
+  // changes nothing: nothing to encode, save or send.
+  bool HasRoomToInsert(InsertItem item) const;
+  // `answer`: the step dialog's confirmed answer; none for a click item,
+  // or for a cancelled dialog, which inserts nothing.
+  std::optional<RowChange> Insert(int selectedRow, InsertItem item, const std::optional<StepValues>& answer);
+  // The editor the row gets; none: the row gets no edit.
+  std::optional<RowEditRequest> EditorFor(int row) const;
+  std::optional<RowChange> EditRow(int row, const StepValues& answer);
+  std::optional<RowChange> DeleteRow(int row);
+
  private:
+  std::optional<RowChange> Applied(std::optional<RowChange> change);
+
   const MacroTraits& traits_;
   std::vector<MacroRow> rows_;
   LoopSettings loop_;

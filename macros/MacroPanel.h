@@ -2,8 +2,10 @@
 // The macro list panel of a mouse page: the family's macros in a name list,
 // the steps of the selected one in a content list, and the delay and loop
 // controls. Selecting a macro decodes its bytes into content rows and loop
-// settings; a loop option or count the user changes is patched into the
-// stored bytes and the family's list file is saved when they changed.
+// settings. The user inserts, edits and deletes steps, changes the loop
+// settings, and makes, renames, deletes, imports and exports macros; each
+// change is saved into the family's file at once and then carried to the
+// device in one device job (SendDeviceStep).
 //
 // The panel is the shell of three parts: the stored macros and their list
 // operations (MacroStore), the shown macro's rows and loop settings
@@ -20,12 +22,14 @@
 // it had until the stop stores the recording.
 //
 // A right click on either list opens their context menu, except while
-// recording; entries and buttons the panel does not serve are shown
-// disabled. The panels whose traits give a trace line hear the whole window
+// recording. Dialogs edit copies: once one closes, the operation finds its
+// macro and row again and applies the answer only when both are still
+// there. The panels whose traits give a trace line hear the whole window
 // and write each notification to the debugger output; every panel acts
 // only on its own controls.
 //
-// UI thread only. No device call is made here.
+// UI thread only. The device steps run in the panel's device jobs, on the
+// device worker.
 
 #include <array>
 #include <cstddef>
@@ -42,6 +46,7 @@
 #include "device/SettingsBuffers.h"
 #include "input/MacroRecorder.h"
 #include "kit/Controls.h"
+#include "macros/MacroDeviceSteps.h"
 #include "macros/MacroEditor.h"
 #include "macros/MacroSource.h"
 #include "macros/MacroStore.h"
@@ -49,6 +54,10 @@
 #include "pages/SkinPanel.h"
 
 class MacroListUI;
+
+namespace kit {
+class CComboUI;
+}
 
 namespace macros {
 
@@ -76,10 +85,29 @@ class MacroPanel : public pages::SkinPanel {
   // and controls the bytes carry (the others stay). Writes nothing. A macro
   // that is not there changes nothing.
   void LoadMacroRows(const MacroLocator& at);
-  // Patches the window's loop settings into the macro's stored bytes and
-  // saves the family's file when the bytes changed; a refused save is
-  // shown as a warning and the change stays in memory.
-  void OnLoopChanged(const MacroLocator& at);
+  // Patches the window's loop settings into the macro's stored bytes and,
+  // when the bytes changed, saves the family's file and carries them to the
+  // device; a refused save is shown as a warning and the change stays in
+  // memory. `deviceLater`: a count typed digit by digit, whose device step
+  // waits until the count field is left (FlushLoopStep).
+  void OnLoopChanged(const MacroLocator& at, bool deviceLater = false);
+  // Sends the device step a typed count left waiting, if any.
+  void FlushLoopStep();
+
+  // The one way a stored macro's change reaches the family's device, for
+  // every operation of the panel and a recording's stop: one job on the
+  // device worker (pages::SendDeviceWork) running the sync steps the traits'
+  // device step picks. From its queueing to its end the panel's edit area,
+  // lists and add and delete buttons are disabled; at its end they are
+  // enabled again. A write the device refuses is reported from the worker
+  // (PanelHost::ReportRefusedWrite: the page reads the device's macros and
+  // bindings again and warns once); a removal the device refused while it
+  // still holds the macro puts the macro back at `at`. While the page's
+  // device is not connected, or the traits have no device step, nothing is
+  // queued: the change stays in the files.
+  void SendDeviceStep(MacroDeviceChange change, const MacroLocator& at, const MacroEntryPtr& macro);
+  // Device jobs of the panel queued and not yet ended.
+  int DeviceJobsRunning() const { return deviceJobs_; }
 
   // The macro selected in the name list, as the source tells (index -1: none).
   MacroLocator SelectedMacro() const;
@@ -93,6 +121,22 @@ class MacroPanel : public pages::SkinPanel {
   // Saves the locator's list; a refused save is shown as a warning and the
   // change stays in memory. True when saved.
   bool SaveOrWarn(const MacroLocator& at);
+
+  // The row operations (insert combo, content menu) and the list
+  // operations (name menu, add and delete buttons), as the user starts
+  // them: each asks its dialog, applies the answer to the store or the
+  // editor, saves and sends the device step. A cancelled dialog, a refused
+  // name or an answer that changes nothing changes, saves and sends nothing.
+  void InsertMacroRow(kit::CComboUI& combo);
+  void EditSelectedRow();
+  void DeleteSelectedRow();
+  void NewMacro();
+  void RenameMacro();
+  void DeleteMacro();
+  void ExportMacroList();
+  void ImportMacroList();
+  void ExportSingleMacro();
+  void ImportSingleMacro();
 
   // A click on the record button: starts a recording when none runs, else
   // stops it.
@@ -143,6 +187,9 @@ class MacroPanel : public pages::SkinPanel {
   struct Controls {
     MacroListUI* names = nullptr;
     MacroListUI* content = nullptr;
+    kit::CControlUI* editArea = nullptr;
+    kit::CControlUI* addButton = nullptr;
+    kit::CControlUI* deleteButton = nullptr;
     kit::CEditUI* delayEdit = nullptr;
     kit::CEditUI* countEdit = nullptr;
     std::array<kit::COptionUI*, 3> delayOptions{};
@@ -150,7 +197,8 @@ class MacroPanel : public pages::SkinPanel {
   };
 
   // What one of the panel's own controls is to the panel.
-  enum class Role { NameList, ContentList, DelayEdit, CountEdit, InsertCombo, RecordButton, DelayOption, LoopOption };
+  enum class Role { NameList, ContentList, DelayEdit, CountEdit, InsertCombo, RecordButton, DelayOption, LoopOption,
+                    AddButton, DeleteButton };
   struct OwnControl {
     Role role;
     size_t index;  // of the delay or loop option
@@ -166,13 +214,28 @@ class MacroPanel : public pages::SkinPanel {
   void OpenMenu(const kit::TNotifyUI& msg);
   // The options and the count field as the loop settings say.
   void ShowLoopSettings();
+  // The menu entry's operation; false for an entry the panel does not serve.
+  bool RunMenuEntry(const base::CWideString& entry);
+
+  // The content list's selected row (-1: none).
+  int SelectedRow() const;
+  // Whether the macro is still at `at` and the editor still shows the rows
+  // a dialog was opened on.
+  bool StillShown(const MacroLocator& at, const MacroEntryPtr& macro, const std::vector<MacroRow>& rows) const;
+  // Encodes, shows, saves and sends a row operation's change of the macro;
+  // none: nothing happens.
+  void CommitRows(const MacroLocator& at, const MacroEntryPtr& macro, const std::optional<RowChange>& change);
+  // The file dialog for one macro or a list file ("*.hex", extension "hex").
+  base::CWideString AskHexFile(bool save) const;
+  // The end of a device job, on the UI thread.
+  void OnDeviceStepDone(const MacroLocator& at, const MacroEntryPtr& macro, MacroDeviceChange change,
+                        const MacroDeviceOutcome& outcome);
+  void SetEditingEnabled(bool enabled);
 
   // The controls a recording changes, found once.
   struct RecordControls {
     kit::CButtonUI* button = nullptr;
     kit::CControlUI* editLayout = nullptr;
-    kit::CControlUI* addButton = nullptr;
-    kit::CControlUI* deleteButton = nullptr;
   };
   // A running recording: the macro it goes into, the name list's row kept
   // selected meanwhile, and the controls it disabled with the state each had.
@@ -193,10 +256,6 @@ class MacroPanel : public pages::SkinPanel {
   // Removes the hooks of a running recording and tells the main window it
   // stopped; what it answers is the recording.
   std::optional<input::RecordingStop> EndRecording();
-  // Whether the panel's own device job runs (the record button waits for it).
-  bool DeviceJobRunning() const;
-  // The device step of the stored recording.
-  void SendRecordingToDevice(const MacroLocator& at, const MacroEntryPtr& macro);
 
   const MacroTraits& traits_;
   MacroStore store_;
@@ -211,6 +270,15 @@ class MacroPanel : public pages::SkinPanel {
   // Set while a macro is decoded into the controls: the texts and options
   // set then are the macro's own and write nothing.
   bool loading_ = false;
+  // A count typed into the field: saved, its device step still to come.
+  struct WaitingStep {
+    MacroLocator at;
+    MacroEntryPtr macro;
+  };
+  std::optional<WaitingStep> waitingLoopStep_;
+  int deviceJobs_ = 0;
+  // Lives as long as the panel: a job ending after the panel went finds it gone.
+  std::shared_ptr<MacroPanel*> self_;
   std::optional<RunningRecording> recording_;
   input::MacroRecorder recorder_;
 };

@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::u16string_view kRecordButton = u"recordButton";
 constexpr std::u16string_view kEditLayout = u"macro_edit_layout";
-constexpr std::u16string_view kAddButton = u"AddMacroButton";
-constexpr std::u16string_view kDeleteButton = u"DeleteMacroButton";
 // The record button's text while recording and while not.
 constexpr std::u16string_view kRecordingText = u"*043";
 constexpr std::u16string_view kIdleText = u"*042";
@@ -34,14 +32,14 @@ void MacroPanel::BindRecordControls() {
   if (manager == nullptr) return;
   recordControls_.button = dynamic_cast<kit::CButtonUI*>(manager->FindControlByName(Name(kRecordButton)));
   recordControls_.editLayout = manager->FindControlByName(Name(kEditLayout));
-  recordControls_.addButton = manager->FindControlByName(Name(kAddButton));
-  recordControls_.deleteButton = manager->FindControlByName(Name(kDeleteButton));
 }
 
-bool MacroPanel::DeviceJobRunning() const { return false; }
-
 void MacroPanel::StartRecording() {
-  if (Recording() || DeviceJobRunning()) return;
+  if (Recording()) return;
+  // A count typed for the macro shown goes first; a recording waits for the
+  // panel's device jobs, as its record button does.
+  FlushLoopStep();
+  if (DeviceJobsRunning() > 0) return;
   const MacroLocator at = SelectedMacro();
   const MacroEntryPtr macro = store_.EntryOf(at);
   if (macro == nullptr) return;
@@ -93,7 +91,7 @@ void MacroPanel::StopRecording() {
   SaveOrWarn(recording.at);
   // Presses taken out: the list shows exactly what was stored.
   if (!stop->balanced) LoadMacroRows(recording.at);
-  SendRecordingToDevice(recording.at, macro);
+  SendDeviceStep(MacroDeviceChange::Content, recording.at, macro);
 }
 
 std::optional<input::RecordingStop> MacroPanel::EndRecording() {
@@ -104,8 +102,6 @@ std::optional<input::RecordingStop> MacroPanel::EndRecording() {
   pages::SendMacroRecording(GetManager(), false);
   return stop;
 }
-
-void MacroPanel::SendRecordingToDevice(const MacroLocator&, const MacroEntryPtr&) {}
 
 void MacroPanel::OnRecordedRows(std::span<const MacroRow> rows) {
   std::vector<MacroRow>& shown = editor_.Rows();
@@ -147,8 +143,8 @@ void MacroPanel::DisableEditLayout(RunningRecording& recording) {
     for (int i = 0; i < container->GetCount(); ++i) holdTree(container->GetItemAt(i));
   };
   if (recordControls_.editLayout != nullptr) holdTree(recordControls_.editLayout);
-  hold(recordControls_.addButton);
-  hold(recordControls_.deleteButton);
+  hold(controls_.addButton);
+  hold(controls_.deleteButton);
 }
 
 void MacroPanel::EnableEditLayout(const RunningRecording& recording) {

@@ -48,4 +48,22 @@ void MacroListSource::Show(MacroListUI& names, const MacroChange& change) const 
   }
 }
 
+// ---------------------------------------------------------------------------
+// The forms on any kit list
+
+void MacroSource::FillNames(kit::CListUI& names) const {
+  if (auto* list = dynamic_cast<MacroListUI*>(&names)) Fill(*list);
+}
+
+MacroLocator MacroSource::SelectedName(const kit::CListUI& names) const {
+  const auto* list = dynamic_cast<const MacroListUI*>(&names);
+  return list != nullptr ? Selected(*list) : MacroLocator{};
+}
+
+void MacroSource::ShowName(kit::CListUI& names, const MacroChange& change) const {
+  if (auto* list = dynamic_cast<MacroListUI*>(&names)) Show(*list, change);
+}
+
+void MacroSource::ShowFile(kit::CListUI& /*names*/, const MacroFileChange& /*change*/) const {}
+
 }  // namespace macros

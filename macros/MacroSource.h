@@ -8,6 +8,10 @@
 
 class MacroListUI;
 
+namespace kit {
+class CListUI;
+}  // namespace kit
+
 namespace macros {
 
 class MacroSource {
@@ -21,6 +25,17 @@ class MacroSource {
   // Brings the name list up to a change the store made (the store's lists
   // already hold it).
   virtual void Show(MacroListUI& names, const MacroChange& change) const = 0;
+
+  // The same on whatever kit list a host binds for the names: a MacroListUI
+  // (the list panels) or a kit::CTreeViewUI (the folder panels). By default
+  // a MacroListUI goes to the forms above and any other list is left alone
+  // (no selection); a tree source overrides them.
+  virtual void FillNames(kit::CListUI& names) const;
+  virtual MacroLocator SelectedName(const kit::CListUI& names) const;
+  virtual void ShowName(kit::CListUI& names, const MacroChange& change) const;
+  // Brings the names up to a change of a whole folder file; only a source
+  // that shows files has anything to do.
+  virtual void ShowFile(kit::CListUI& names, const MacroFileChange& change) const;
 };
 
 // The family's macro list, row i for entry i; names shown as typed.

@@ -1,7 +1,8 @@
 #pragma once
 // A family's stored macros: where a macro locator points (the family's list
-// or one file of its folder map), the save of that list's file, and the
-// operations on the lists (new, rename, delete, import, export). Each
+// or one file of its folder map), the save of that list's file, the
+// operations on the lists (new, rename, delete, import, export) and on the
+// folder's files as wholes. Each
 // operation saves what it changed at once and answers what changed, so the
 // window shows it and carries it to the device. No kit: UI thread only, as
 // the family containers are unlocked.
@@ -44,6 +45,24 @@ struct MacroChange {
   bool Changed() const { return kind != MacroChangeKind::None; }
 };
 
+// What an operation on a whole folder file did.
+struct MacroFileChange {
+  // None: refused, nothing changed. Added: a new file (also a whole import
+  // under a new key). Renamed: `file` is the new key, `previousFile` the old.
+  // Removed: the file and its macros left the map and the disk. Replaced: a
+  // whole import appended its macros to the existing file.
+  MacroChangeKind kind = MacroChangeKind::None;
+  base::CWideString file;
+  base::CWideString previousFile;
+  // A removed file's macros, in file order: the device containers may still
+  // hold them.
+  MacroList macros;
+  // A change whose save the storage layer refused: it stays in memory.
+  bool notSaved = false;
+
+  bool Changed() const { return kind != MacroChangeKind::None; }
+};
+
 class MacroStore {
  public:
   explicit MacroStore(const MacroTraits& traits) : traits_(traits) {}
@@ -76,6 +95,11 @@ class MacroStore {
   MacroChange RenameMacro(const MacroLocator& at, const base::CWideString& name);
   // Takes the macro out of its list.
   MacroChange DeleteMacro(const MacroLocator& at);
+  // Puts a macro DeleteMacro took out back at its place (at the end of the
+  // list when that has grown shorter since): a removal the device refused
+  // keeps the macro. Answers the whole list as replaced; a macro already
+  // in the list, or a list that is gone, changes nothing.
+  MacroChange RestoreMacro(const MacroLocator& at, const MacroEntryPtr& macro);
 
   // Every macro of the list as records to the full path; false when
   // nothing was written.
@@ -99,6 +123,38 @@ class MacroStore {
   MacroChange Saved(MacroChange change) const;
 
   const MacroTraits& traits_;
+
+ public:
+  // ---- The family's folder files. Keys are found exactly and never made by
+  // a lookup; names the user types or picks pass IsAcceptableNewName.
+
+  // The family's folder map; none for a family without folders.
+  const MacroFolderMap* Folders() const;
+  // Whether `key` would name a file the map holds: the same key, or one
+  // differing only in case (the same file where the file system ignores case).
+  bool FileKeyTaken(const base::CWideString& key) const;
+
+  // A new, empty file `name` + ".hex", written at once. A refused or taken
+  // name changes nothing.
+  MacroFileChange NewMacroFile(const base::CWideString& name);
+  // The file `file` becomes `name` + ".hex" on disk and in the map, its
+  // macros kept. Refused, changing nothing: an unacceptable name, one a macro
+  // of the family carries, a taken file name (its own included), or a disk
+  // rename that failed.
+  MacroFileChange RenameFile(const base::CWideString& file, const base::CWideString& name);
+  // The file leaves the disk, then the map; its macros are handed back for
+  // the device. A disk delete that failed changes nothing.
+  MacroFileChange DeleteFile(const base::CWideString& file);
+
+  // The file's macros as records to the full path; no such file: nothing.
+  bool ExportMacroFile(const base::CWideString& file, const base::CWideString& path) const;
+  // Appends the picked file's macros (none in the device) to `into`, or,
+  // when `into` is empty, to the file the picked one is named after: its
+  // final name component, ".hex" put in place of another extension, merged
+  // into a file of that name in any case. A file of no whole, positive
+  // number of the family's records, an unacceptable new name or an `into`
+  // the map does not hold change nothing and make no file.
+  MacroFileChange ImportMacroFile(const base::CWideString& path, const base::CWideString& into = {});
 };
 
 }  // namespace macros

@@ -19,13 +19,8 @@ void SetMacroNodeText(MacroNode* node, const base::CWideString& text, int32_t va
 void AddTreeNode(kit::CTreeNodeUI* parent, const base::CWideString& text, const base::CWideString& folderAttr,
                  kit::Color textColor, kit::Color hotTextColor, kit::Color selectedTextColor) {
   if (parent == nullptr) return;
-  auto* node = new kit::CTreeNodeUI;
-  node->SetItemTextColor(textColor);
-  node->SetItemHotTextColor(hotTextColor);
-  node->SetSelectedItemTextColor(selectedTextColor);
-  node->SetAttribute(u"folderattr", folderAttr);
+  kit::CTreeNodeUI* node = kit::MakeTreeNode(text, folderAttr, textColor, hotTextColor, selectedTextColor);
   node->SetAttribute(u"itemattr", u"align=&quot;left&quot;");
-  node->SetItemText(text);
   // A node the tree refused belongs to nobody: it goes here.
   if (!parent->AddChildNode(node)) delete node;
 }

@@ -102,6 +102,9 @@ bool CDialogMouseN8RBSetting::ApplyFamilyOperation(const WriteRequest& request) 
     case N8PxOp::N8RB_SwitchModeKeys:
       return ApplySwitchModeKeys(SwitchModeBoxes::FromBits(request.arg));
     case N8PxOp::N8RB_RandomTime:
+      // The request carries the value: the worker's buffer takes it here,
+      // so no other thread writes what the write sends.
+      DeviceState_N8RB.randomTime = request.arg;
       return DLLFunctionManager::GetInstance().WriteRandomTime();
     default:
       // Nothing to write.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/Files.h"
@@ -197,6 +198,15 @@ bool WriteWholeFile(const base::CWideString& path, const uint8_t* bytes, size_t 
 void EnumerateHexFiles(const base::CWideString& folder, std::vector<base::CWideString>& names) {
   if (folder.IsEmpty()) return;
   for (auto& name : platform::EnumerateFiles(folder, u".hex")) names.push_back(std::move(name));
+}
+
+base::CWideString WithoutFinalHex(const base::CWideString& fileName) {
+  constexpr std::u16string_view kHex = u".hex";
+  const std::u16string& s = fileName.Str();
+  if (s.size() >= kHex.size() && std::u16string_view(s).substr(s.size() - kHex.size()) == kHex) {
+    return base::CWideString(s.substr(0, s.size() - kHex.size()));
+  }
+  return fileName;
 }
 
 bool MacroFileExists(const base::CWideString& name, const MacroFolderMap& map) {

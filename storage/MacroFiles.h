@@ -94,6 +94,11 @@ bool WriteWholeFile(const base::CWideString& path, const uint8_t* bytes, size_t 
 // extension compared without case; an empty folder path appends nothing.
 void EnumerateHexFiles(const base::CWideString& folder, std::vector<base::CWideString>& names);
 
+// The name a folder file shows in the macro trees: the file name without one
+// final ".hex" ("a.hex.hex" shows "a.hex", "Old.HEX" stays). Several files
+// may show alike, so a tree keeps each file's own key beside its node.
+base::CWideString WithoutFinalHex(const base::CWideString& fileName);
+
 // Whether name + ".hex" is a key of the map (exact comparison). Both
 // argument orders are offered, as callers name them either way.
 bool MacroFileExists(const base::CWideString& name, const MacroFolderMap& map);

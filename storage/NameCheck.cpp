@@ -8,6 +8,12 @@ bool IsSafeStorageName(std::u16string_view name) {
   return true;
 }
 
+bool IsAcceptableNewName(std::u16string_view name) {
+  if (!IsSafeStorageName(name) || name.front() == u'.') return false;
+  // Control characters are refused above; these are the blanks left.
+  return name.find_first_not_of(u" \u00a0\u3000") != std::u16string_view::npos;
+}
+
 bool IsSafeSubFolder(std::u16string_view subFolder) {
   size_t start = 0;
   while (start <= subFolder.size()) {

@@ -666,12 +666,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     for (auto& [handle, n] : natives_) {
       CPaintManagerUI* pm = PaintManagerOf(handle);
       if (pm == nullptr) continue;
-      for (CControlUI* c : pm->FindControls([](CControlUI* c) {
-             auto* combo = dynamic_cast<CComboUI*>(c);
-             return combo != nullptr && combo->IsDropDownOpen();
-           })) {
-        static_cast<CComboUI*>(c)->SetDropDownOpen(false);
-      }
+      for (CComboUI* combo : pm->GetOpenDropDowns()) combo->SetDropDownOpen(false);
     }
   }
 
@@ -739,7 +734,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
         const auto f = frame.lock();
         return f ? f->Memory(width, height) : render::PixelMemory{};
       });
-      canvas.Resize(canvas.Width(), canvas.Height());
+      // Painted whole before it is shown: no fill of the fresh image first.
+      canvas.Resize(canvas.Width(), canvas.Height(), render::Canvas::Fresh::Unset);
       pm->GetSurface().InvalidateAll();
     }
     if (!x11_) {

@@ -136,7 +136,7 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
 
 size_t Canvas::Count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
 
-void Canvas::Resize(int width, int height) {
+void Canvas::Resize(int width, int height, Fresh fresh) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   PixelMemory memory;
@@ -145,10 +145,14 @@ void Canvas::Resize(int width, int height) {
     pixels_ = {};
     keep_ = std::move(memory.keep);
     data_ = memory.pixels;
-    std::fill_n(data_, Count(), 0xFF000000u);
+    if (fresh == Fresh::Black) std::fill_n(data_, Count(), 0xFF000000u);
   } else {
     keep_.reset();
-    pixels_.assign(Count(), 0xFF000000u);
+    if (fresh == Fresh::Black) {
+      pixels_.assign(Count(), 0xFF000000u);
+    } else {
+      pixels_.resize(Count());
+    }
     data_ = pixels_.data();
   }
   clip_ = {0, 0, width_, height_};

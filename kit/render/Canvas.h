@@ -35,8 +35,11 @@ class Canvas {
   Canvas& operator=(Canvas&& other) noexcept;
   ~Canvas() = default;
 
-  // Opaque black pixels of that size.
-  void Resize(int width, int height);
+  // What the pixels hold after a resize: opaque black, or left as the memory
+  // had them, for a caller that paints every pixel before any is shown (a
+  // window's whole frame) and need not pay for a fill no one sees.
+  enum class Fresh { Black, Unset };
+  void Resize(int width, int height, Fresh fresh = Fresh::Black);
   // Where the pixels of the next Resize come from (none: the canvas's own).
   void SetPixelSource(PixelSource source) { source_ = std::move(source); }
   int Width() const { return width_; }

@@ -99,6 +99,7 @@ void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip, Color 
 
 bool gDropDownsApart = false;
 
+// `box` is the combo's drop box wherever the list is drawn (its window or a canvas of its own).
 void PaintDropDown(RenderContext& ctx, CComboUI& combo, const Rect& box, const Rect& clip) {
   Canvas& canvas = ctx.GetCanvas();
   canvas.SetClip(Intersect(box, clip));
@@ -106,16 +107,22 @@ void PaintDropDown(RenderContext& ctx, CComboUI& combo, const Rect& box, const R
   canvas.FillRect(box, looks.back);
   for (int i = 0; i < combo.GetCount(); ++i) PaintTree(ctx, combo.GetItemAt(i), Intersect(box, clip));
   canvas.SetClip(Intersect(box, clip));
+  const Rect from = combo.GetDropBox();
+  const auto moved = [&](Rect rc) {
+    return Rect{rc.left - from.left + box.left, rc.top - from.top + box.top, rc.right - from.left + box.left,
+                rc.bottom - from.top + box.top};
+  };
+  if (const Rect bar = combo.GetDropScrollBar(); !bar.IsEmpty()) {
+    canvas.FillRect(moved(bar), 0x20000000);
+    const Rect thumb = moved(combo.GetDropScrollThumb());
+    const int inset = ctx.Scale(2);
+    const Rect inner{thumb.left + inset, thumb.top + inset, thumb.right - inset, thumb.bottom - inset};
+    canvas.FillRoundRect(inner, {inner.Width() / 2, inner.Width() / 2}, looks.border);
+  }
   canvas.DrawBorder(box, 1, looks.border);
 }
 
-Rect DropDownBox(const CComboUI& combo) {
-  Rect box;
-  for (int i = 0; i < combo.GetCount(); ++i) {
-    if (combo.GetItemAt(i)->IsVisible()) box = Union(box, combo.GetItemAt(i)->GetPos());
-  }
-  return box;
-}
+Rect DropDownBox(const CComboUI& combo) { return combo.GetDropBox(); }
 
 void PaintDropDowns(RenderContext& ctx, CPaintManagerUI& manager, const Rect& clip) {
   if (gDropDownsApart) return;
@@ -191,7 +198,8 @@ void WindowSurface::Invalidate(const Rect& rc) {
 
 std::vector<Rect> WindowSurface::Take(Size client) {
   if (canvas_.Width() != client.cx || canvas_.Height() != client.cy) {
-    canvas_.Resize(client.cx, client.cy);
+    // The whole frame that follows paints every pixel (RenderArea).
+    canvas_.Resize(client.cx, client.cy, Canvas::Fresh::Unset);
     all_ = true;
   }
   const Rect whole{0, 0, client.cx, client.cy};
@@ -324,9 +332,7 @@ void RenderContext::DrawMarkup(const CWideString& text, const Rect& rc, int font
 
 Rect PaintBounds(const CControlUI& control) {
   Rect rc = control.GetPos();
-  if (const auto* combo = dynamic_cast<const CComboUI*>(&control)) {
-    for (int i = 0; i < combo->GetCount(); ++i) rc = Union(rc, combo->GetItemAt(i)->GetPos());
-  }
+  if (const auto* combo = dynamic_cast<const CComboUI*>(&control)) rc = Union(rc, combo->GetDropBox());
   return rc;
 }
 

@@ -125,6 +125,33 @@ bool UiDriver::Drag(const CWideString& name, Point from, Point to, uint32_t keyS
   return true;
 }
 
+bool UiDriver::DragPoint(Point from, Point to) {
+  manager_->LayoutIfNeeded();
+  CControlUI* control = manager_->FindControlAt(from);
+  if (control == nullptr) return false;
+  if (CWindowWnd* w = manager_->GetWindow(); w != nullptr && w->IsWindow()) SetFocusWindow(w->GetWindowHandle());
+  if (!manager_->DeliverUserEvent(control, MakeEvent(UiEvent::MouseMove, from))) return false;
+  if (!manager_->DeliverUserEvent(control, MakeEvent(UiEvent::ButtonDown, from))) return false;
+  // The pointer is captured: the move and the release go to the control.
+  for (UiEvent type : {UiEvent::MouseMove, UiEvent::ButtonUp}) {
+    if (control->GetManager() != manager_) break;
+    TEventUI ev = MakeEvent(type, to);
+    ev.sender = control;
+    control->Event(ev);
+  }
+  if (manager_->GetCapture() == control) manager_->SetCapture(nullptr);
+  return true;
+}
+
+bool UiDriver::WheelPoint(Point at, bool down) {
+  manager_->LayoutIfNeeded();
+  CControlUI* control = manager_->FindControlAt(at);
+  if (control == nullptr) return false;
+  TEventUI ev = MakeEvent(UiEvent::ScrollWheel, at);
+  ev.wParam = down ? 1 : 0;
+  return manager_->DeliverUserEvent(control, ev);
+}
+
 CWideString UiDriver::FocusName() const {
   CControlUI* focus = manager_->GetFocus();
   return focus != nullptr ? focus->GetName() : CWideString();

@@ -67,6 +67,13 @@ class UiDriver {
   bool ClickAt(const CWideString& name, Point at, uint32_t keyState = 0);
   // Press at `from`, move to `to` with the button held, release there.
   bool Drag(const CWideString& name, Point from, Point to);
+  // The pointer at a point of the window (client coordinates), whatever lies
+  // there taking it as the window would find it (an open drop-down first):
+  // a left click, a drag from one point to another, a wheel notch. False
+  // when nothing there takes it.
+  bool ClickPoint(Point at) { return DragPoint(at, at); }
+  bool DragPoint(Point from, Point to);
+  bool WheelPoint(Point at, bool down);
   // The name of the control holding the focus (empty for none).
   CWideString FocusName() const;
   bool Focus(const CWideString& name);

@@ -373,6 +373,72 @@ TEST_P(N8PxMacroSync, RemovingResetsTwoProfileOneButtonsWrittenWithProfileNumber
   EXPECT_EQ(std::count(calls.begin(), calls.end(), Entry("Devcie_Set_Macro_Key_") + "(5)"), 1);
 }
 
+// A deleted folder file's macros leave one after another; the addresses are
+// read back once and every binding is written once at the end, those of the
+// removed macros reset, the others following their macros.
+TEST_P(N8PxMacroSync, AFilesMacrosAreDeletedInTurnAndTheButtonsRewrittenOnce) {
+  const auto m = PutMacros({{u"a", kA}, {u"b", kB}, {u"c", kC}, {u"d", kD}});
+  Bind(0, 0, m[0]);
+  Bind(0, 1, m[1]);
+  Bind(0, 4, m[1]);
+  Bind(1, 2, m[3]);
+  Bind(1, 3, m[2]);
+  const auto off = std::make_shared<MacroEntry>();
+  off->name = u"off";
+  const std::vector<MacroEntryPtr> file = {m[1], off, m[3]};
+
+  EXPECT_EQ(device::RemoveDeviceMacros(family_, file), MacroSyncResult::Done);
+
+  const std::vector<std::string> calls = Calls();
+  ASSERT_GE(calls.size(), 4u);
+  // b at position 1, then d, moved up to position 2.
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+            (std::vector<std::string>{Entry("Device_Set_Macro_Data_") + "(1)", Entry("Device_Set_Macro_Data_") + "(2)",
+                                      Entry("Device_Get_Macro_Data_") + "(0)",
+                                      Entry("Device_Get_Macro_Data_") + "(1)"}));
+  EXPECT_EQ(Count("Devcie_Set_Macro_Key_"), 5u) << "each macro binding once";
+  EXPECT_EQ(calls.size(), 9u);
+  EXPECT_EQ(View().deviceMacroSlots, (MacroList{m[0], m[2]}));
+  EXPECT_EQ(m[1]->deviceIndex, -1);
+  EXPECT_EQ(m[3]->deviceIndex, -1);
+  const auto mouse = MouseMacros();
+  ASSERT_EQ(mouse.size(), 2u);
+  EXPECT_EQ(m[2]->deviceIndex, mouse[1].address);
+  EXPECT_EQ(TableBinding(0, 1), (Bytes4{0, 0, 0, 0}));
+  EXPECT_EQ(TableBinding(0, 4), (Bytes4{0, 0, 0, 0}));
+  EXPECT_EQ(TableBinding(1, 2), (Bytes4{0, 1, 1, 0}));
+  EXPECT_EQ(MouseBinding(1, 2), TableBinding(0, 1));
+  EXPECT_EQ(MouseBinding(2, 3), TableBinding(1, 2));
+  EXPECT_EQ(PlayedBy(TableBinding(0, 0)).name, "a");
+  EXPECT_EQ(PlayedBy(TableBinding(1, 3)).name, "c");
+  EXPECT_EQ(MouseBinding(2, 4), TableBinding(1, 3));
+
+  // Nothing of the file on the mouse any more: no call.
+  ClearLogs();
+  EXPECT_EQ(device::RemoveDeviceMacros(family_, file), MacroSyncResult::NotOnDevice);
+  EXPECT_TRUE(Calls().empty());
+}
+
+// The mouse refuses one delete: that macro and its buttons stay, the other
+// macro of the file goes all the same, and the refusal is reported.
+TEST_P(N8PxMacroSync, ARefusedDeleteOfAFilesMacroKeepsItAndTheOthersGo) {
+  const auto m = PutMacros({{u"a", kA}, {u"b", kB}, {u"c", kC}});
+  Bind(0, 1, m[1]);
+  Bind(0, 2, m[2]);
+  const int32_t bAddress = m[1]->deviceIndex;
+  FailCall("Device_Set_Macro_Data_", 1);
+  const std::vector<MacroEntryPtr> file = {m[1], m[2]};
+
+  EXPECT_EQ(device::RemoveDeviceMacros(family_, file), MacroSyncResult::Refused);
+
+  EXPECT_TRUE(device::IsOnDevice(View(), *m[1]));
+  EXPECT_FALSE(device::IsOnDevice(View(), *m[2]));
+  EXPECT_EQ(View().deviceMacroSlots, (MacroList{m[0], m[1]}));
+  EXPECT_EQ(TableBinding(0, 2), (Bytes4{0, 0, 0, 0}));
+  EXPECT_EQ(TableBinding(0, 1), (Bytes4{16, bAddress >> 8, bAddress & 0xFF, 0}));
+  EXPECT_EQ(PlayedBy(TableBinding(0, 1)).name, "b");
+}
+
 // The N8RB has two binding tables: what follows a change touches key modes 0
 // and 1 only, and every write it makes is one the mouse takes.
 TEST_P(N8PxMacroSync, RebindingTouchesTheFamilysTablesOnly) {

@@ -248,6 +248,43 @@ TEST_P(T2WMacroSync, ADeletedMacroLeavesTheOthersWhereTheyAreAndItsButtonsCleare
   EXPECT_TRUE(EachOnce(MacroWrites()));
 }
 
+// A deleted folder file takes all its macros off the mouse in one job: each
+// button that played one of them is cleared once, and the macro left is
+// written once where it was.
+TEST_P(T2WMacroSync, AFilesMacrosLeaveTogetherAndTheRestIsWrittenOnce) {
+  const auto off = Make(10, u"Off");
+  const std::vector<MacroEntryPtr> file = {b, off, a};
+  ASSERT_EQ(device::ReleaseDeviceSlots(F(), file), MacroSyncResult::Done);
+  EXPECT_EQ(Offsets(), (Layout{{"C", 214}}));
+  EXPECT_EQ(a->deviceIndex, -1);
+  EXPECT_EQ(b->deviceIndex, -1);
+  EXPECT_EQ(c->deviceIndex, form_.first + 214);
+  EXPECT_EQ(MacroWrites(), (std::vector<int32_t>{form_.first + 214}));
+  EXPECT_EQ(BindingWrites(), 3u) << "A's button and B's two";
+  for (const auto& [profile, button] : {std::pair{0, 2}, std::pair{0, 3}, std::pair{1, 3}}) {
+    EXPECT_EQ(Memory(profile, button), kCleared);
+    EXPECT_EQ(Mouse(profile, button), kCleared);
+  }
+  EXPECT_EQ(Mouse(1, 2), OnMacro(form_.first + 214));
+  EXPECT_EQ(MouseMacro(form_.first + 214), "C");
+
+  // A file none of whose macros is on the mouse makes no call.
+  ClearLogs();
+  EXPECT_EQ(device::ReleaseDeviceSlots(F(), file), MacroSyncResult::NotOnDevice);
+  EXPECT_EQ(device::ReleaseDeviceSlots(F(), {}), MacroSyncResult::NotOnDevice);
+  EXPECT_TRUE(CallLog(F()).empty());
+}
+
+// The mouse refuses a binding write: reported, and the rest is done all the same.
+TEST_P(T2WMacroSync, ARefusedWriteOfAFilesReleaseIsReported) {
+  Refuse("Device_Set_Pro_File_Data", 1);
+  const std::vector<MacroEntryPtr> file = {a, b};
+  EXPECT_EQ(device::ReleaseDeviceSlots(F(), file), MacroSyncResult::Refused);
+  EXPECT_EQ(Offsets(), (Layout{{"C", 214}}));
+  EXPECT_EQ(BindingWrites(), 3u);
+  EXPECT_EQ(MacroWrites(), (std::vector<int32_t>{form_.first + 214}));
+}
+
 // --- Identity ---------------------------------------------------------------------------
 
 // An entry with the address, name and bytes of a macro on the mouse (the
@@ -401,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(T2WMacroSync, AMacroOnlyTheEditedButtonPlayedLeavesWhenItGetsAnother) {
   const ButtonBinding copy = *View().buttonTables[0][2];
   auto d = Make(20, u"D");
-  const ButtonMacroChange change = device::ChangeButtonMacro(F(), {.keyMode = 0, .button = 2}, copy, copy, d);
+  const ButtonMacroChange change = device::ChangeButtonMacro(F(), {.keyMode = 0, .buttonIndex = 2}, copy, copy, d);
   EXPECT_EQ(change.placed, MacroSyncResult::Done);
   EXPECT_EQ(change.released, MacroSyncResult::Done);
   EXPECT_EQ(Bytes(change.binding), OnMacro(d->deviceIndex));

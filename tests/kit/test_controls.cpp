@@ -141,6 +141,87 @@ TEST_F(OptionGroups, GroupsBelongToOneWindow) {
   EXPECT_TRUE(second.rec.Entries().empty());
 }
 
+// Options and names of a window follow its tree as the program changes it.
+class LiveTree : public KitControls {
+ protected:
+  // Builds `body` (a skin's controls) on the window, ready to be added.
+  static kit::CControlUI* Build(Screen& s, std::u16string_view body) {
+    kit::CSkinBuilder builder;
+    return builder.Create(CWideString(u"<Window>" + std::u16string(body) + u"</Window>"), u"", nullptr, &s.pm);
+  }
+  static kit::CContainerUI* Root(Screen& s) { return dynamic_cast<kit::CContainerUI*>(s.pm.GetRootControl()); }
+};
+
+TEST_F(LiveTree, AnOptionAddedInAnotherContainerJoinsItsGroupAndARemovedOneLeavesIt) {
+  Screen s(kThreeOptions);
+  kit::CControlUI* added = Build(s, u"<HorizontalLayout><VerticalLayout>"
+                                    u"<Option name=\"d\" group=\"dpi\" selected=\"true\"/>"
+                                    u"</VerticalLayout></HorizontalLayout>");
+  ASSERT_NE(added, nullptr);
+  ASSERT_TRUE(Root(s)->Add(added));
+  EXPECT_TRUE(s.d.Checked(u"d")) << "a selected option coming later wins, as in a skin";
+  EXPECT_FALSE(s.d.Checked(u"a"));
+  EXPECT_TRUE(s.d.Checked(u"other"));
+  EXPECT_TRUE(s.rec.Lines().empty());
+
+  ASSERT_TRUE(s.d.Click(u"b"));
+  EXPECT_EQ(Only(s.rec, {u"selectchanged"}), (Lines{"selectchanged:d", "selectchanged:b"}));
+
+  auto* b = s.Get<kit::COptionUI>(u"b");
+  ASSERT_TRUE(Root(s)->Remove(b));
+  s.rec.Clear();
+  ASSERT_TRUE(s.d.Click(u"c"));
+  EXPECT_EQ(Only(s.rec, {u"selectchanged"}), (Lines{"selectchanged:c"})) << "the removed option is no member";
+  EXPECT_TRUE(b->IsSelected());
+  s.d.Pump();  // the removed option is freed
+  ASSERT_TRUE(s.d.Click(u"a"));
+  EXPECT_EQ(Only(s.rec, {u"selectchanged"}), (Lines{"selectchanged:c", "selectchanged:c", "selectchanged:a"}));
+}
+
+TEST_F(LiveTree, AnOptionGivenAnotherGroupLeavesTheOldOne) {
+  Screen s(kThreeOptions);
+  auto* c = s.Get<kit::COptionUI>(u"c");
+  c->SetGroup(u"rate");
+  c->SetSelected(true, true);
+  EXPECT_EQ(s.rec.Lines(), (Lines{"selectchanged:other", "selectchanged:c"}));
+  EXPECT_TRUE(s.d.Checked(u"a")) << "its old group keeps its selection";
+  s.rec.Clear();
+  ASSERT_TRUE(s.d.Click(u"b"));
+  EXPECT_EQ(Only(s.rec, {u"selectchanged"}), (Lines{"selectchanged:a", "selectchanged:b"}));
+  EXPECT_TRUE(c->IsSelected());
+}
+
+TEST_F(LiveTree, NamesFollowControlsAddedRenamedAndRemoved) {
+  Screen s(u"<VerticalLayout><Label name=\"top\"/><HorizontalLayout name=\"row\">"
+           u"<Label name=\"dup\" text=\"later\"/></HorizontalLayout></VerticalLayout>");
+  kit::CControlUI* later = s.pm.FindControlByName(u"dup");
+  ASSERT_NE(later, nullptr);
+
+  kit::CControlUI* added = Build(s, u"<VerticalLayout><Label name=\"dup\" text=\"earlier\"/>"
+                                    u"<Label name=\"deep\"/></VerticalLayout>");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(s.pm.FindControlByName(u"deep"), nullptr) << "not on the window yet";
+  ASSERT_TRUE(Root(s)->AddAt(added, 1));
+  kit::CControlUI* earlier = s.pm.FindControlByName(u"dup");
+  ASSERT_NE(earlier, nullptr);
+  EXPECT_EQ(earlier->GetText(), u"earlier") << "the first in tree order wins";
+  ASSERT_NE(s.pm.FindControlByName(u"deep"), nullptr);
+
+  earlier->SetName(u"renamed");
+  EXPECT_EQ(s.pm.FindControlByName(u"dup"), later);
+  EXPECT_EQ(s.pm.FindControlByName(u"renamed"), earlier);
+  later->SetName(u"");
+  EXPECT_EQ(s.pm.FindControlByName(u"dup"), nullptr);
+
+  ASSERT_TRUE(Root(s)->Remove(added));
+  EXPECT_EQ(s.pm.FindControlByName(u"renamed"), nullptr) << "gone with its container, before it is freed";
+  EXPECT_EQ(s.pm.FindControlByName(u"deep"), nullptr);
+  s.d.Pump();
+  EXPECT_EQ(s.pm.FindControlByName(u"renamed"), nullptr);
+  EXPECT_NE(s.pm.FindControlByName(u"top"), nullptr);
+  EXPECT_NE(s.pm.FindControlByName(u"row"), nullptr);
+}
+
 // ---- Check boxes ----
 
 TEST_F(CheckBoxes, ClickComesBeforeTheToggle) {

@@ -176,6 +176,38 @@ TEST_F(Lists, ARowHiddenBeforeItIsAddedStaysHidden) {
   EXPECT_EQ(row->GetIndex(), 2);
 }
 
+TEST_F(Lists, RowsAddedAnywhereKnowTheirPlaceAndTheSelectionStaysOnItsRow) {
+  ListScreen s(3);
+  ASSERT_TRUE(s.list->SelectItemAt(1));
+  kit::CControlUI* selected = s.list->GetItemAt(1);
+  for (int i = 3; i < 2000; ++i) {
+    auto* row = new CListLabelElementUI;
+    row->SetText(CWideString::Format(u"row %d", i));
+    ASSERT_TRUE(s.list->Add(row));
+  }
+  auto* first = new CListLabelElementUI;
+  ASSERT_TRUE(s.list->AddAt(first, 0));
+  auto* middle = new CListLabelElementUI;
+  ASSERT_TRUE(s.list->AddAt(middle, 1000));
+  ASSERT_TRUE(s.list->RemoveAt(500));
+
+  ASSERT_EQ(s.list->GetCount(), 2001);
+  EXPECT_EQ(s.list->GetCurrentSelection(), 2) << "the selection moved with its row";
+  EXPECT_EQ(s.list->GetItemAt(2), selected);
+  EXPECT_EQ(s.list->GetItemAt(0), first);
+  EXPECT_EQ(s.list->GetItemIndex(middle), 999);
+  EXPECT_EQ(s.list->GetItemPlainText(2000), u"row 1999") << "appended rows keep their order";
+  for (int i = 0; i < s.list->GetCount(); ++i) {
+    auto* row = s.list->GetItemAt(i)->As<CListLabelElementUI>();
+    ASSERT_EQ(row->GetIndex(), i);
+    ASSERT_EQ(s.list->GetItemIndex(row), i);
+    ASSERT_EQ(row->IsSelected(), i == 2) << "row " << i;
+  }
+  CListLabelElementUI stranger;
+  stranger.SetIndex(3);
+  EXPECT_EQ(s.list->GetItemIndex(&stranger), -1) << "a row of no list is in none";
+}
+
 // ---- markup ----
 
 MarkupRun Text(const char* t) {

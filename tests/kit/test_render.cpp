@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,29 @@ INSTANTIATE_TEST_SUITE_P(Areas, PartialRedrawTest,
                                            AreaCase{"OnePixel", {321, 241, 322, 242}},
                                            AreaCase{"LowerHalf", {0, 240, 640, 480}}),
                          testsupport::CaseName());
+
+TEST_F(RenderTest, AWindowsFreshImageIsPaintedWholeWithoutAFillFirst) {
+  // Memory the window's canvas is given when it grows holds whatever it held before: a marker here.
+  static constexpr Color kStale = 0xFFFF00FF;
+  auto memory = std::make_shared<std::vector<uint32_t>>();
+  Canvas& canvas = Pm().GetSurface().GetCanvas();
+  canvas.SetPixelSource([memory](int width, int height) {
+    memory->assign(static_cast<size_t>(width) * static_cast<size_t>(height), kStale);
+    return kit::render::PixelMemory{memory->data(), memory};
+  });
+  window_.ResizeClient({700, 520});
+  Pm().NeedUpdate();
+  kit::render::RenderWindow(Pm());
+  ASSERT_EQ(canvas.Width(), 700);
+  ASSERT_EQ(canvas.Pixels(), memory->data()) << "the canvas draws into the memory it was given";
+  int stale = 0;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) stale += canvas.At(x, y) == kStale ? 1 : 0;
+  }
+  EXPECT_EQ(stale, 0) << "the first frame after a resize paints every pixel";
+  EXPECT_EQ(canvas.At(PosOf(u"swatch").Center().x, PosOf(u"swatch").Center().y), 0xFF10A040u);
+  canvas.SetPixelSource({});
+}
 
 TEST_F(RenderTest, OptionCheckSliderAndTabsFollowTheirState) {
   const Rect check = PosOf(u"check");

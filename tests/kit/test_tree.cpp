@@ -328,4 +328,22 @@ TEST_F(Trees, AttributeListsReachFolderAndItemAndColoursFollowTheState) {
   EXPECT_EQ(n->GetCurrentItemTextColor(), 0xFF333333u);
 }
 
+// Both macro trees make their nodes through MakeTreeNode: the node it gives
+// shows its text, folder style and colours once a tree takes it.
+TEST_F(Trees, MakeTreeNodeGivesANodeWithItsTextFolderStyleAndColours) {
+  CTreeNodeUI* n = kit::MakeTreeNode(u"Work", u"name=\"folderWork\" width=\"18\"", 0xFF444444, 0xFF555555, 0xFF666666);
+  EXPECT_EQ(n->GetParentNode(), nullptr);
+  EXPECT_EQ(n->GetIndexInTree(), -1);
+  ASSERT_TRUE(tree->AddNode(n));
+  ASSERT_TRUE(n->AddChildNode(kit::MakeTreeNode(u"Jump", u"", 0xFF777777, 0xFF888888, 0xFF999999)));
+  EXPECT_EQ(Items(), "Work Jump");
+  EXPECT_EQ(n->GetFolderButton()->GetName(), CWideString(u"folderWork"));
+  EXPECT_EQ(n->GetFolderButton()->GetFixedWidth(), 18);
+  EXPECT_EQ(n->GetItemTextColor(), 0xFF444444u);
+  EXPECT_EQ(n->GetItemHotTextColor(), 0xFF555555u);
+  EXPECT_EQ(n->GetSelectedItemTextColor(), 0xFF666666u);
+  EXPECT_EQ(n->GetChildNode(0)->GetTreeLevel(), 1);
+  EXPECT_EQ(n->GetChildNode(0)->GetItemHotTextColor(), 0xFF888888u);
+}
+
 }  // namespace

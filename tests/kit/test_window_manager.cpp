@@ -69,6 +69,19 @@ const char16_t* const kChoiceSkin =
     u"<ListLabelElement text=\"Cycle\" height=\"28\"/><ListLabelElement text=\"Reactive\" height=\"28\"/>"
     u"</Combo><Control height=\"10\"/></VerticalLayout></Window>";
 
+// A dialog with a choice of 32 (as the LED lists), 22 pixels a row: taller than the room on either side of it.
+CWideString LongChoiceSkin() {
+  std::u16string skin =
+      u"<Window size=\"420,220\" caption=\"0,0,0,36\"><Default name=\"List\" value=\"bkcolor=&quot;#FF23272F&quot; "
+      u"bordercolor=&quot;#FF3A404C&quot; itemtextcolor=&quot;#FFE6E9EF&quot;\"/>"
+      u"<VerticalLayout bkcolor=\"#FF2E333D\"><Label height=\"36\" text=\"LED switch\"/><Control/>"
+      u"<Combo name=\"choice\" height=\"30\" selectedid=\"0\" normalimage=\"combo.png\">";
+  for (int i = 1; i <= 32; ++i) {
+    skin += CWideString::Format(u"<ListLabelElement text=\"Effect %d\" height=\"22\"/>", i).Str();
+  }
+  return CWideString(skin + u"</Combo><Control height=\"10\"/></VerticalLayout></Window>");
+}
+
 using presentertest::PushMouse;
 
 void PushClick(uint32_t windowId, kit::Point at) {
@@ -232,6 +245,66 @@ TEST_F(WindowManager, AComboListInADialogAtTheScreenBottomShowsWholeOnScreenAndE
   EXPECT_LE(y + h, comboOnScreen.top) << "dropped above the combo, for want of room below";
   EXPECT_EQ(listColour, 0x23272Fu) << std::hex << "the dialog's dark list look, on the screen: " << listColour;
   EXPECT_EQ(combo->GetCurrentSelection(), 5) << "the last row was reachable";
+}
+
+TEST_F(WindowManager, ALongComboListFitsTheScreenBesideItsComboAndItsLastRowIsChosenWithTheMouse) {
+  SkinWindow dialog(u"KeyEdit_N8PA", LongChoiceSkin());
+  dialog.Create(main_->GetWindowHandle(), u"KeyEdit_N8PA", kit::WS_POPUP, kit::WS_EX_TOOLWINDOW);
+  dialog.MoveWindow(400, 250);  // the combo about the screen's middle
+  auto* combo = dialog.GetPaintManager().FindControlAs<kit::CComboUI>(u"choice");
+  ASSERT_NE(combo, nullptr);
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  uint32_t dropId = 0;
+  kit::Rect comboOnScreen;
+  bool scrolledToTheEnd = false;
+  int chosenWhileOpen = -1;
+  UiLoop::Instance().Post([&] {
+    if (PumpUntil([&] { return kit::desktop::HasNativeWindow(dialog.GetWindowHandle()); })) {
+      const uint32_t id = IdOf(dialog);
+      const kit::Rect rc = dialog.GetWindowRect();
+      const kit::Rect box = combo->GetPos();
+      comboOnScreen = {rc.left + box.left, rc.top + box.top, rc.left + box.right, rc.top + box.bottom};
+      PushClick(id, box.Center());
+      if (PumpUntil([&] { return (dropId = kit::desktop::DropDownWindowId(*combo)) != 0; })) {
+        SDL_GetWindowSize(SDL_GetWindowFromID(dropId), &w, &h);
+        PumpUntil([&] {
+          std::tie(x, y) = xtest::ScreenPosition(dropId);
+          return xtest::ScreenPixel(x + 3, y + h - 6) == 0x23272Fu;
+        });
+        // The scroll bar's thumb, where the list's window shows it, dragged to its end.
+        const kit::Rect list = combo->GetDropBox();
+        const kit::Point thumb = combo->GetDropScrollThumb().Center();
+        const kit::Point grab{thumb.x - list.left, thumb.y - list.top};
+        PushMouse(dropId, SDL_MOUSEMOTION, grab);
+        PushMouse(dropId, SDL_MOUSEBUTTONDOWN, grab);
+        PushMouse(dropId, SDL_MOUSEMOTION, {grab.x, h + 60});
+        PushMouse(dropId, SDL_MOUSEBUTTONUP, {grab.x, h + 60});
+        scrolledToTheEnd = PumpUntil([&] {
+          return combo->GetDropScrollRange() > 0 && combo->GetDropScroll() == combo->GetDropScrollRange();
+        });
+        chosenWhileOpen = combo->GetCurrentSelection();
+        // The last row, clicked where the list shows it.
+        PushClick(dropId, {w / 3, h - 11});
+        PumpUntil([&] { return !combo->IsDropDownOpen(); });
+      }
+    }
+    dialog.Close(1);
+  });
+  dialog.RunModal();
+  ASSERT_NE(dropId, 0u) << "the list shows on a window of its own";
+  EXPECT_LT(h, 32 * 22) << "taller than the room: it scrolls";
+  EXPECT_GE(h, 10 * 22) << "it takes the room there is";
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + w, 1280);
+  EXPECT_LE(y + h, 800) << "not past the screen's bottom";
+  EXPECT_TRUE(y + h <= comboOnScreen.top || y >= comboOnScreen.bottom) << "never over its combo";
+  EXPECT_TRUE(scrolledToTheEnd) << "the scroll bar's thumb follows the pointer";
+  EXPECT_EQ(chosenWhileOpen, 0) << "scrolling chooses nothing";
+  EXPECT_EQ(combo->GetCurrentSelection(), 31) << "the last row was reachable";
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ struct ShownRow {
   CWideString caption;
 };
 
+// The five list panels, one named case each.
+struct ListPanelCase : testsupport::NamedCase {
+  DeviceFamily family;
+};
+inline const std::vector<ListPanelCase> kListPanelCases = {
+    {{"T2W"}, DeviceFamily::T2W},   {{"T2W_Driver"}, DeviceFamily::T2W_Driver}, {{"N8PA"}, DeviceFamily::N8PA},
+    {{"N8PC"}, DeviceFamily::N8PC}, {{"N8RB"}, DeviceFamily::N8RB},
+};
+
 class MacroPanelTest : public pagetest::PageTest {
  protected:
   explicit MacroPanelTest(DeviceFamily family) : family_(family) {}
@@ -171,13 +180,19 @@ class MacroPanelTest : public pagetest::PageTest {
   }
   MacroEntry& Stored(size_t index) const { return *MacroListOf(family_).at(index); }
 
+  // Each waits for the device job the change made: the panel takes no
+  // other change until it ended.
   bool SelectMacro(int index) {
     const bool selected = driver_->SelectItem(Name(u"Macro_Info_list"), index);
+    driver_->Pump();
+    EXPECT_TRUE(WaitForWorkers());
     driver_->Pump();
     return selected;
   }
   bool ClickOption(std::u16string_view stem) {
     const bool clicked = driver_->Click(Name(stem));
+    driver_->Pump();
+    EXPECT_TRUE(WaitForWorkers());
     driver_->Pump();
     return clicked;
   }

@@ -329,6 +329,23 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"N8RBStop", DeviceFamily::N8RB, kN8PxWorked, {2, 1, 1}, WithByte(kN8PxWorked, 1, 0x80)},
         PatchCase{"N8RBContinue", DeviceFamily::N8RB, kN8PxWorked, {3, 1, 1}, WithByte(kN8PxWorked, 1, 0x00)},
         PatchCase{"N8PxShorterThanFourLeftAlone", DeviceFamily::N8RB, {0xFD, 0x01, 0xFC}, {1, 1, 1}, std::nullopt},
+        // Without its header the first step would become one: 82 04 02 04 must not become FD 01 02 04.
+        PatchCase{"N8PAHeaderlessLeftAlone", DeviceFamily::N8PA, {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}, {0, 1, 1},
+                  std::nullopt},
+        PatchCase{"N8PCHeaderlessLeftAlone", DeviceFamily::N8PC, Padded({0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}, 224),
+                  {1, 1, 1}, std::nullopt},
+        PatchCase{"N8RBHeaderlessLeftAlone", DeviceFamily::N8RB, {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}, {2, 1, 1},
+                  std::nullopt},
+        // A second header is the one that counts when decoded: patching the first would show the old setting.
+        PatchCase{"N8PADoubledHeaderLeftAlone", DeviceFamily::N8PA,
+                  {0xFD, 0x01, 0xFD, 0x05, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}, {1, 1, 1}, std::nullopt},
+        PatchCase{"N8PCDoubledHeaderLeftAlone", DeviceFamily::N8PC,
+                  {0xFD, 0x01, 0x82, 0x04, 0xFD, 0x00, 0x02, 0x04, 0xFC, 0x00}, {0, 1, 3}, std::nullopt},
+        PatchCase{"N8RBDoubledHeaderLeftAlone", DeviceFamily::N8RB,
+                  {0xFD, 0x80, 0xFE, 0x00, 0x30, 0xFD, 0x7F, 0xFC, 0x00}, {3, 1, 1}, std::nullopt},
+        // An FD inside a step's value is no header.
+        PatchCase{"N8PAHeaderByteInADelayIsNoHeader", DeviceFamily::N8PA,
+                  {0xFD, 0x01, 0xFE, 0x00, 0xFD, 0xFC, 0x00}, {0, 1, 2}, Bytes{0xFD, 0x02, 0xFE, 0x00, 0xFD, 0xFC, 0x00}},
         PatchCase{"KeyboardCountToStop", DeviceFamily::R4K, {0x05, 0x00, 0x81, 0x04, 0x06}, {1, 1, 1},
                   Bytes{0x07, 0x05, 0xFF, 0x81, 0x04, 0x06}},
         PatchCase{"KeyboardContinueToCount", DeviceFamily::R4K, {0x08, 0x05, 0xFF, 0x81, 0x04, 0x06}, {0, 1, 4},

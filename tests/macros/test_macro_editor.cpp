@@ -115,6 +115,35 @@ TEST_P(MacroEditorTest, EachRowHasItsLook) {
   EXPECT_EQ(looks[0].caption, looks[2].caption);
 }
 
+// The row operations change the editor's rows only when they answer a change.
+TEST_P(MacroEditorTest, ARowOperationChangesTheRowsOnlyWhenItAnswersAChange) {
+  editor_.Load(Stored(1));
+  const Rows before = editor_.Rows();
+  EXPECT_FALSE(editor_.Insert(0, macros::InsertItem::KeyPress, std::nullopt)) << "a cancelled dialog";
+  EXPECT_FALSE(editor_.DeleteRow(7)) << "a row that is not there";
+  macros::StepValues sameDelay;
+  sameDelay.first = 48 / Traits().delayUnit;
+  EXPECT_FALSE(editor_.EditRow(1, sameDelay)) << "a delay edited to its own value";
+  EXPECT_EQ(editor_.Rows(), before);
+
+  const auto inserted = editor_.Insert(0, macros::InsertItem::LeftClick, std::nullopt);
+  ASSERT_TRUE(inserted.has_value());
+  EXPECT_EQ(editor_.Rows(), inserted->rows);
+  EXPECT_EQ(editor_.Rows().size(), before.size() + 3);
+  ASSERT_TRUE(editor_.EditorFor(2).has_value());
+  EXPECT_EQ(editor_.EditorFor(2)->kind, macros::RowEditKind::Delay);
+  macros::StepValues longer;
+  longer.first = 20;
+  const auto edited = editor_.EditRow(2, longer);
+  ASSERT_TRUE(edited.has_value());
+  EXPECT_EQ(editor_.Rows().at(2).value, 20 * Traits().delayUnit);
+  const auto deleted = editor_.DeleteRow(0);
+  ASSERT_TRUE(deleted.has_value());
+  EXPECT_EQ(editor_.Rows(), deleted->rows);
+  EXPECT_EQ(editor_.Rows().size(), before.size() + 2);
+  EXPECT_TRUE(editor_.HasRoomToInsert(macros::InsertItem::Delay));
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, MacroEditorTest,
                          ::testing::Values(FamilyCase{{"R4K"}, DeviceFamily::R4K}, FamilyCase{{"T2W"}, DeviceFamily::T2W},
                                            FamilyCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver},

@@ -1,7 +1,7 @@
 // The macro list panels as the user meets them on the macros tab: the
 // family's macros, the steps of the selected one, the loop options saved
 // into the family's list file once per change, the clamps of the delay and
-// count fields, the controls of operations still to come, and what another
+// count fields, every operation's control usable, and what another
 // family's controls or a running recording leave alone.
 
 #include <gmock/gmock.h>
@@ -202,13 +202,10 @@ TEST_P(MacroPanelFamilies, TheDelayOptionsSetTheModeAndOnlyTheFixedDelayOpensIts
   EXPECT_THAT(Changed(before, UserFiles()), IsEmpty()) << "the delay mode is the recorder's, not the macro's";
 }
 
-TEST_P(MacroPanelFamilies, OperationsStillToComeAreShownDisabled) {
+TEST_P(MacroPanelFamilies, EveryOperationsControlIsUsable) {
   Open();
-  for (std::u16string_view stem : {u"AddMacroButton", u"DeleteMacroButton", u"macro_insert_combo"}) {
-    EXPECT_FALSE(driver_->Enabled(Name(stem))) << CWideString(stem).ToUtf8();
-  }
-  for (std::u16string_view stem :
-       {u"recordButton", u"Macro_Info_list", u"Macro_Content_list", u"delay_record", u"circle_setting"}) {
+  for (std::u16string_view stem : {u"recordButton", u"AddMacroButton", u"DeleteMacroButton", u"macro_insert_combo",
+                                   u"Macro_Info_list", u"Macro_Content_list", u"delay_record", u"circle_setting"}) {
     EXPECT_TRUE(driver_->Reachable(Name(stem))) << CWideString(stem).ToUtf8();
   }
 }
@@ -258,14 +255,14 @@ TEST_P(MacroPanelFamilies, NoMenuOpensWhileRecording) {
   ASSERT_TRUE(driver_->RightClickItem(Name(u"Macro_Info_list"), 0));
   driver_->Pump();
   ASSERT_EQ(OpenMenus(), 1) << "once the recording stopped the menu opens";
-  // Its entries' operations are still to come: shown, not usable.
+  // Every entry works but the new folder file, which a list has none of.
   macros::CMenuWndEx* menu = OpenMenu();
   ASSERT_NE(menu, nullptr);
   int entries = 0;
   for (std::u16string_view item : macros::kMacroMenuItems) {
     if (kit::CControlUI* entry = menu->GetPaintManager().FindControlByName(CWideString(item))) {
       ++entries;
-      EXPECT_FALSE(entry->IsEnabled()) << CWideString(item).ToUtf8();
+      EXPECT_EQ(entry->IsEnabled(), item != u"menu_Name_New_File") << CWideString(item).ToUtf8();
     }
   }
   EXPECT_GT(entries, 0);
@@ -301,7 +298,7 @@ TEST_P(MacroPanelFamilies, AFolderMacroIsLoadedAndItsFileAloneRewritten) {
 
 INSTANTIATE_TEST_SUITE_P(Panels, MacroPanelFamilies, kPanelCases, testsupport::CaseName());
 
-// --- The N8Px pointer move ----------------------------------------------------
+// --- The N8Px pointer move and loop header --------------------------------------
 
 class MacroPanelN8PxMove : public MacroPanelFamilies {};
 
@@ -312,6 +309,28 @@ TEST_P(MacroPanelN8PxMove, AMoveShowsBothStepsSigned) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].icon, 3);
   EXPECT_EQ(rows[0].caption, u"X: -1  Y: 2");
+}
+
+// A loop option on bytes without their one loop header: patched, the first
+// step would become the header (82 04 02 04 as FD 01 02 04), or a second
+// header would still say the old setting. Such a macro is left as it is.
+TEST_P(MacroPanelN8PxMove, ALoopOptionLeavesAMacroWithoutItsOneHeaderAlone) {
+  const Bytes headerless = {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  const Bytes doubled = {0xFD, 0x01, 0xFD, 0x05, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  Open({Macro(u"Bare", headerless), Macro(u"Twice", doubled)});
+  const auto before = UserFiles();
+  EMU(F(), emu_clear_call_log)();
+  for (int macro : {0, 1}) {
+    ASSERT_TRUE(SelectMacro(macro));
+    ASSERT_TRUE(ClickOption(u"circle_setting"));
+    ASSERT_TRUE(ClickOption(C().otherOption));
+    ASSERT_TRUE(ClickOption(u"circle_setting"));
+  }
+  EXPECT_EQ(Stored(0).data, headerless);
+  EXPECT_EQ(Stored(1).data, doubled);
+  EXPECT_THAT(Changed(before, UserFiles()), IsEmpty());
+  EXPECT_THAT(pagetest::EmuCallNames(F()), IsEmpty());
+  EXPECT_THAT(warnings_, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,11 +14,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct ShellCase : testsupport::NamedCase {
-  DeviceFamily family;
-};
-
-class MacroPanelShell : public MacroPanelTest, public ::testing::WithParamInterface<ShellCase> {
+class MacroPanelShell : public MacroPanelTest, public ::testing::WithParamInterface<ListPanelCase> {
  protected:
   MacroPanelShell() : MacroPanelTest(GetParam().family) {}
 
@@ -78,13 +74,7 @@ TEST_P(MacroPanelShell, AChangeWhoseSaveIsRefusedWarnsOnce) {
   EXPECT_FALSE(fs::exists(ListFilePath()));
 }
 
-INSTANTIATE_TEST_SUITE_P(ListPanels, MacroPanelShell,
-                         ::testing::Values(ShellCase{{"T2W"}, DeviceFamily::T2W},
-                                           ShellCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver},
-                                           ShellCase{{"N8PA"}, DeviceFamily::N8PA},
-                                           ShellCase{{"N8PC"}, DeviceFamily::N8PC},
-                                           ShellCase{{"N8RB"}, DeviceFamily::N8RB}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(ListPanels, MacroPanelShell, ::testing::ValuesIn(kListPanelCases), testsupport::CaseName());
 
 }  // namespace
 }  // namespace macropaneltest

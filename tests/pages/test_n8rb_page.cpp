@@ -9,13 +9,13 @@
 #include <array>
 #include <string>
 #include <tuple>
-#include <type_traits>
 #include <vector>
 
 #include "app/PanelRegistration.h"
 #include "kit/render/Painter.h"
 #include "pages/N8RBPage.h"
 #include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/N8RBMouseSupport.h"
 #include "tests/support/Screenshots.h"
 
 namespace pagetest {
@@ -56,26 +56,9 @@ class N8RBPageTest : public N8PxPageTest {
     driver_->Pump();
   }
 
-  // Runs a library call of the N8RB with `field` holding `value` for that
-  // call only, so the program's buffers stay as the page left them; what
-  // the field held after the call.
-  template <typename T>
-  static T ThroughLibrary(T& field, const std::type_identity_t<T>& value, bool (DLLFunctionManager::*call)()) {
-    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    const T saved = field;
-    EXPECT_TRUE(dll.OpenDevice(kN8RB));
-    field = value;
-    EXPECT_TRUE((dll.*call)());
-    const T after = field;
-    field = saved;
-    return after;
-  }
-  // The mouse's switch records (A, B) and random time.
+  // The mouse's switch records (A, B).
   static std::array<Record, 2> MouseRecords() {
-    return ThroughLibrary(DeviceState_N8RB.comboKeys, {}, &DLLFunctionManager::ReadComboKeys);
-  }
-  static int32_t MouseRandomTime() {
-    return ThroughLibrary(DeviceState_N8RB.randomTime, 0, &DLLFunctionManager::ReadRandomTime);
+    return ThroughN8RBLibrary(DeviceState_N8RB.comboKeys, {}, &DLLFunctionManager::ReadComboKeys);
   }
   // b3 of the binding the mouse holds.
   int MouseB3(int32_t profile, size_t index) { return MouseBinding(profile, index).b3; }
@@ -83,12 +66,9 @@ class N8RBPageTest : public N8PxPageTest {
   // Gives the mouse records and a binding, before or after the page read it.
   static void SetUpMouse(const std::array<Record, 2>& records, int32_t profile, size_t index,
                          const ButtonBinding& binding) {
-    ThroughLibrary(DeviceState_N8RB.comboKeys, records, &DLLFunctionManager::WriteComboKeys);
+    ThroughN8RBLibrary(DeviceState_N8RB.comboKeys, records, &DLLFunctionManager::WriteComboKeys);
     ASSERT_TRUE(
         DLLFunctionManager::GetInstance().WriteButtonBinding(kN8RB, profile, static_cast<int32_t>(index), binding));
-  }
-  static void SetMouseRandomTime(int32_t value) {
-    ThroughLibrary(DeviceState_N8RB.randomTime, value, &DLLFunctionManager::WriteRandomTime);
   }
   // Every library call of the family since the last clear.
   int AllCalls() {
@@ -192,13 +172,17 @@ TEST_F(N8RBPageTest, AReadTicksAndUnticksTheBoxesAndWritesNothingBack) {
 
 // --- Operation 13 and the codes without a write --------------------------------
 
-TEST_F(N8RBPageTest, OperationThirteenWritesTheRandomTime) {
+// Each request writes the value it carries, whatever the buffer held.
+TEST_F(N8RBPageTest, OperationThirteenWritesTheRandomTimeItCarries) {
   OpenPage();
   ClearCalls();
-  DeviceState_N8RB.randomTime = 40;
-  Send(static_cast<int32_t>(pages::N8PxOp::N8RB_RandomTime));
+  DeviceState_N8RB.randomTime = 7;
+  Send(static_cast<int32_t>(pages::N8PxOp::N8RB_RandomTime), 40);
   EXPECT_EQ(Calls("Device_Set_Increased_Random_Time"), 1);
   EXPECT_EQ(MouseRandomTime(), 40);
+  Send(static_cast<int32_t>(pages::N8PxOp::N8RB_RandomTime), 0);
+  EXPECT_EQ(Calls("Device_Set_Increased_Random_Time"), 2);
+  EXPECT_EQ(MouseRandomTime(), 0);
   EXPECT_TRUE(Panel()->IsEnabled());
 }
 
@@ -223,8 +207,7 @@ TEST_F(N8RBPageTest, ARefusedRandomTimeIsReadBackAndWarned) {
   SetMouseRandomTime(30);
   OpenPage();
   EMU(kN8RB, emu_fail_call)("Device_Set_Increased_Random_Time", 1);
-  DeviceState_N8RB.randomTime = 40;
-  Send(static_cast<int32_t>(pages::N8PxOp::N8RB_RandomTime));
+  Send(static_cast<int32_t>(pages::N8PxOp::N8RB_RandomTime), 40);
   EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(pages::kWriteRefusedText)));
   EXPECT_EQ(DeviceState_N8RB.randomTime, 30);
   EXPECT_TRUE(Panel()->IsEnabled());

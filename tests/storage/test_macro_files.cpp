@@ -286,6 +286,75 @@ TEST_F(MacroNameCheckTest, RefusesNamesThatCouldLeaveTheFolder) {
   EXPECT_FALSE(IsSafeSubFolder(u"/" + base::CWideString(Folder(DeviceFamily::N8PA)) + u"/../../"));
 }
 
+struct NewNameCase : testsupport::NamedCase {
+  std::u16string_view text;
+  bool accepted;
+};
+
+class NewNameCheckTest : public ::testing::TestWithParam<NewNameCase> {};
+
+// A new or renamed file's name is held to more than a name found in the
+// folder: no blanks only and no leading dot, but such files already there
+// keep loading.
+TEST_P(NewNameCheckTest, NewNamesAreSafeNotBlankAndNotHidden) {
+  const NewNameCase& c = GetParam();
+  EXPECT_EQ(IsAcceptableNewName(c.text), c.accepted);
+  if (c.accepted) {
+    EXPECT_TRUE(IsSafeStorageName(c.text));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NewNameCheckTest,
+                         ::testing::Values(NewNameCase{{"Plain"}, u"Work", true},
+                                           NewNameCase{{"WithHex"}, u"Work.hex", true},
+                                           NewNameCase{{"InnerBlank"}, u"my macro", true},
+                                           NewNameCase{{"InnerDot"}, u"a.b", true},
+                                           NewNameCase{{"Empty"}, u"", false},
+                                           NewNameCase{{"Blanks"}, u"   ", false},
+                                           NewNameCase{{"WideBlank"}, u"\u3000", false},
+                                           NewNameCase{{"Dot"}, u".", false},
+                                           NewNameCase{{"DotDot"}, u"..", false},
+                                           NewNameCase{{"Parent"}, u"../x", false},
+                                           NewNameCase{{"BackslashParent"}, u"..\\x", false},
+                                           NewNameCase{{"LeadingDot"}, u".x", false},
+                                           NewNameCase{{"OnlyHex"}, u".hex", false},
+                                           NewNameCase{{"DotDotName"}, u"..x", false},
+                                           NewNameCase{{"Separator"}, u"a/b", false},
+                                           NewNameCase{{"Tab"}, u"a\tb", false}),
+                         testsupport::CaseName());
+
+TEST_F(MacroNameCheckTest, FilesAlreadyInTheFolderKeepLoadingWhateverTheirNames) {
+  const fs::path folder = userFolder_ / P(Folder(DeviceFamily::N8PA));
+  WriteBytes(folder / ".x.hex", Record(u"Hidden", {0}, 16, 224));
+  WriteBytes(folder / " .hex", Record(u"Blank", {0}, 16, 224));
+  DataFileManager::GetInstance().LoadMacroFolder(DeviceFamily::N8PA, base::CWideString(Folder(DeviceFamily::N8PA)));
+  const MacroFolderMap& map = *MacroFolderMapOf(DeviceFamily::N8PA);
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.at(u".x.hex").at(0)->name, base::CWideString(u"Hidden"));
+  EXPECT_EQ(map.at(u" .hex").at(0)->name, base::CWideString(u"Blank"));
+}
+
+struct HexCase : testsupport::NamedCase {
+  const char16_t* file;
+  const char16_t* shown;
+};
+
+class WithoutFinalHexTest : public ::testing::TestWithParam<HexCase> {};
+
+TEST_P(WithoutFinalHexTest, DropsOnlyOneFinalHex) {
+  EXPECT_EQ(WithoutFinalHex(GetParam().file), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WithoutFinalHexTest,
+                         ::testing::Values(HexCase{{"FinalHex"}, u"guns.hex", u"guns"},
+                                           HexCase{{"HexInsideStays"}, u"ab.hexcd.hex", u"ab.hexcd"},
+                                           HexCase{{"OnlyTheLastOfTwo"}, u"guns.hex.hex", u"guns.hex"},
+                                           HexCase{{"NoHex"}, u"guns.bin", u"guns.bin"},
+                                           HexCase{{"UpperCaseStays"}, u"Old.HEX", u"Old.HEX"},
+                                           HexCase{{"HexWithoutItsDot"}, u"hex", u"hex"},
+                                           HexCase{{"NothingButHex"}, u".hex", u""}),
+                         testsupport::CaseName());
+
 TEST_F(MacroNameCheckTest, RefusedNamesChangeNothingOnDisk) {
   const fs::path folder = userFolder_ / P(Folder(DeviceFamily::N8PA));
   WriteBytes(folder / "a.hex", {1});
