@@ -1,7 +1,8 @@
 // A recorded macro from the macros tab to a mouse button, as the user does
 // it in the main window against the emulated mice: "Ctrl+A, click" recorded
 // on the N8PA and T2W list panels, put on a button in the assignment
-// dialog, and found in the mouse, macro bytes and binding.
+// dialog, and found in the mouse, macro bytes and binding; recorded again,
+// the mouse follows; deleted, the button's binding is reset.
 
 #include <gmock/gmock.h>
 
@@ -14,7 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Hooks.h"
 #include "platform/Library.h"
-#include "tests/macros/MacroPanelSupport.h"
+#include "tests/macros/MacroOperationsSupport.h"
 
 namespace macropaneltest {
 namespace {
@@ -33,6 +34,7 @@ Fn Entry(DeviceFamily family, const std::string& stem) {
 // What the mouse holds on a button of its current key mode or profile: the
 // bytes of the macro it plays, none when it plays none.
 struct MouseButton {
+  uint8_t type = 0, b1 = 0, b2 = 0;
   bool macro = false;
   int32_t address = -1;
   Bytes data;
@@ -44,6 +46,9 @@ MouseButton N8PxButton(DeviceFamily family, int32_t button) {
   Entry<PFN_Devcie_Get_Key_Mode_N8PA>(family, "Devcie_Get_Key_Mode_")(&mode);
   uint8_t type = 0, b1 = 0, b2 = 0, b3 = 0;
   Entry<PFN_Devcie_Get_Macro_Key_N8PA>(family, "Devcie_Get_Macro_Key_")(mode + 1, button, &type, &b1, &b2, &b3);
+  held.type = type;
+  held.b1 = b1;
+  held.b2 = b2;
   held.macro = type == kN8PxMacroBindingType;
   held.address = b1 * 256 + b2;
   const auto get = Entry<PFN_Device_Get_Macro_Data_N8PA>(family, "Device_Get_Macro_Data_");
@@ -63,6 +68,9 @@ MouseButton T2WButton(DeviceFamily family, int32_t button) {
   MouseButton held;
   uint8_t type = 0, b1 = 0, b2 = 0;
   Entry<PFN_Device_Get_Pro_File_Data_T2W>(family, "Device_Get_Pro_File_Data_")(0, button - 1, &type, &b1, &b2);
+  held.type = type;
+  held.b1 = b1;
+  held.b2 = b2;
   held.macro = type == kT2WMacroBindingType || type == kT2WMacroBindingTypeAlt;
   held.address = b1 * 256 + b2;
   if (held.macro) {
@@ -79,37 +87,35 @@ struct EndToEndCase : testsupport::NamedCase {
   MouseButton (*mouseButton)(DeviceFamily family, int32_t button);
 };
 
-class RecordedMacroOnAButton : public MacroPanelTest, public ::testing::WithParamInterface<EndToEndCase> {
+class RecordedMacroOnAButton : public MacroOperationsTest, public ::testing::WithParamInterface<EndToEndCase> {
  protected:
-  RecordedMacroOnAButton() : MacroPanelTest(GetParam().family) {}
+  RecordedMacroOnAButton() : MacroOperationsTest(GetParam().family) {}
   void SetUp() override {
-    MacroPanelTest::SetUp();
+    MacroOperationsTest::SetUp();
     platform::UseVirtualClock(true);
   }
   void TearDown() override {
-    MacroPanelTest::TearDown();
+    MacroOperationsTest::TearDown();
     platform::UseVirtualClock(false);
   }
 
   MouseButton OnTheMouse() const { return GetParam().mouseButton(F(), kButton); }
-  void Settle() {
-    driver_->Pump();
-    ASSERT_TRUE(WaitForWorkers());
-    driver_->Pump();
-  }
 
-  // Records "Ctrl+A, click" into the macro at `index` of the list.
-  void RecordCtrlAClick(int index) {
+  // Records "Ctrl+A, click" into the macro at `index` of the list; with
+  // `twice`, the A is pressed and released twice.
+  void RecordCtrlAClick(int index, bool twice = false) {
     ASSERT_TRUE(SelectMacro(index));
     ASSERT_TRUE(ClickOption(u"recordButton"));
     driver_->Leave(Name(u"recordButton"));
     const auto pause = [] { platform::AdvanceVirtualClock(50); };
     platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, kVkLeftCtrl);
     pause();
-    platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, kVkA);
-    pause();
-    platform::DispatchKeyboardEvent(platform::WM_KEYUP, kVkA);
-    pause();
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+      platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, kVkA);
+      pause();
+      platform::DispatchKeyboardEvent(platform::WM_KEYUP, kVkA);
+      pause();
+    }
     platform::DispatchKeyboardEvent(platform::WM_KEYUP, kVkLeftCtrl);
     pause();
     platform::DispatchMouseEvent(platform::WM_LBUTTONDOWN);
@@ -140,7 +146,7 @@ class RecordedMacroOnAButton : public MacroPanelTest, public ::testing::WithPara
   }
 };
 
-TEST_P(RecordedMacroOnAButton, TheRecordingReachesTheMouseThroughTheAssignmentDialog) {
+TEST_P(RecordedMacroOnAButton, TheRecordingReachesTheMouseFollowsItAndLeavesWithItsDeletion) {
   Open();
   RecordCtrlAClick(0);
   const Bytes recorded = Stored(0).data;
@@ -152,6 +158,28 @@ TEST_P(RecordedMacroOnAButton, TheRecordingReachesTheMouseThroughTheAssignmentDi
   const MouseButton held = OnTheMouse();
   EXPECT_TRUE(held.macro);
   EXPECT_TRUE(StartsWith(held.data, recorded)) << "the recorded bytes are in the mouse";
+  EXPECT_THAT(warnings_, ::testing::IsEmpty());
+
+  // Recorded again on the macros tab: the button plays the new recording.
+  ASSERT_TRUE(ClickOption(u"macro_manager"));
+  RecordCtrlAClick(0, true);
+  const Bytes again = Stored(0).data;
+  ASSERT_NE(again, recorded);
+  const MouseButton follows = OnTheMouse();
+  EXPECT_TRUE(follows.macro);
+  EXPECT_TRUE(StartsWith(follows.data, again)) << "the mouse follows the recording";
+
+  // Deleted: the button plays nothing any more.
+  ASSERT_TRUE(SelectMacro(0));
+  ModalAnswers answers;
+  answers.Add(DialogClass(), Confirm(u""));
+  ClickButton(u"DeleteMacroButton");
+  EXPECT_EQ(answers.Pending(), 0u);
+  const MouseButton reset = OnTheMouse();
+  EXPECT_FALSE(reset.macro);
+  EXPECT_EQ(reset.type, 0);
+  EXPECT_EQ(reset.b1, 0);
+  EXPECT_EQ(reset.b2, 0);
   EXPECT_THAT(warnings_, ::testing::IsEmpty());
 }
 
