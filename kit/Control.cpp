@@ -51,7 +51,17 @@ void CControlUI::SetEnabled(bool enabled) {
   KIT_ASSERT_UI_THREAD();
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  // The pointer and the focus leave whatever can no longer be reached, so
+  // nothing inside keeps a hover look.
+  if (manager_ && !enabled) manager_->ControlHidden(this);
   Invalidate();
+}
+
+bool CControlUI::IsEnabledInTree() const {
+  for (const CControlUI* c = this; c != nullptr; c = c->parent_) {
+    if (!c->enabled_) return false;
+  }
+  return true;
 }
 
 bool CControlUI::IsUserReachable() const {
