@@ -51,9 +51,15 @@ void CControlUI::SetEnabled(bool enabled) {
   KIT_ASSERT_UI_THREAD();
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  // The pointer and the focus leave whatever can no longer be reached, so
-  // nothing inside keeps a hover look.
-  if (manager_ && !enabled) manager_->ControlHidden(this);
+  // Nothing inside keeps a hover look. The focus stays: keys no longer reach
+  // it, and a field that lost it would commit its text as the user left it.
+  if (manager_ != nullptr && !enabled) {
+    for (const CControlUI* c = manager_->GetHot(); c != nullptr; c = c->parent_) {
+      if (c != this) continue;
+      manager_->SetHot(nullptr);
+      break;
+    }
+  }
   Invalidate();
 }
 
