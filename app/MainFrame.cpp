@@ -115,7 +115,7 @@ int MainFrame::LanguageCount() const {
 }
 
 void MainFrame::OnWindowReady() {
-  kit::CPaintManagerUI::ScaleForWideScreen();
+  kit::CPaintManagerUI::ScaleToScreen(paintManager_.GetDesignedSize());
 
   const int languages = LanguageCount();
   kit::CControlUI* first = paintManager_.FindControlByName(u"language_1");
