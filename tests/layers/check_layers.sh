@@ -96,6 +96,7 @@ allowed_family_tests=(
 family_tests() {
   local allowed
   allowed=$(printf '%s\n' "${allowed_family_tests[@]}")
+  # shellcheck disable=SC2016 # the awk program is in single quotes
   find "$1" -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | LC_ALL=C sort |
     xargs -r awk -v allowed="$allowed" '
       BEGIN { n = split(allowed, list, "\n"); for (i = 1; i <= n; ++i) ok[list[i]] = 1 }
