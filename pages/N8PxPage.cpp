@@ -612,6 +612,7 @@ void N8PxPage::ShowFireSettings() {
       count->SetText(base::CWideString::Format(u"%d", key.count + 1));
     if (auto* time = Get(Name(u"result_fire_time%d", number)))
       time->SetText(base::CWideString::Format(u"%d", key.time));
+    fireKeyShown_[k] = FireKeyArg(key.count + 1, key.time, key.continueFlag != 0);
   }
 }
 
@@ -683,10 +684,16 @@ void N8PxPage::SendFireKey(int32_t key) {
     view_.fireContinue[static_cast<size_t>(key)] = box->IsChecked() ? 1 : 0;
   }
   const bool continuous = view_.fireContinue[static_cast<size_t>(key)] != 0;
-  SendWrite(static_cast<N8PxOp>(static_cast<int32_t>(N8PxOp::FireKey1) + key),
-            FireKeyArg(static_cast<int32_t>(std::clamp(count->GetText().ToLong(), 0L, kMostShots)),
-                       static_cast<int32_t>(std::clamp(time->GetText().ToLong(), kShortestFireTime, kLongestFireTime)),
-                       continuous));
+  const int32_t arg =
+      FireKeyArg(static_cast<int32_t>(std::clamp(count->GetText().ToLong(), 0L, kMostShots)),
+                 static_cast<int32_t>(std::clamp(time->GetText().ToLong(), kShortestFireTime, kLongestFireTime)),
+                 continuous);
+  // Leaving an edit of the key unchanged, or a second edit of it unchanged
+  // after the first, is no change of the user's.
+  std::optional<int32_t>& shown = fireKeyShown_[static_cast<size_t>(key)];
+  if (shown == arg) return;
+  shown = arg;
+  SendWrite(static_cast<N8PxOp>(static_cast<int32_t>(N8PxOp::FireKey1) + key), arg);
 }
 
 void N8PxPage::SelectDpiLevel(int32_t level) {

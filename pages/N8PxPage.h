@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -366,6 +367,9 @@ class N8PxPage : public MousePage {
   };
   std::vector<LedOption> ledOptions_;
   base::CWideString ledEffectName_;
+  // Each fire key's values as last shown or sent (FireKeyArg): leaving an
+  // edit that still holds them (tabbing through it) writes nothing.
+  std::array<std::optional<int32_t>, 3> fireKeyShown_{};
   mutable std::mutex lastFileMutex_;
   base::CWideString lastFile_;
 };

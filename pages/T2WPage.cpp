@@ -8,6 +8,7 @@
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "device/LibraryGuard.h"
+#include "device/T2WDevice.h"
 #include "input/AssignmentText.h"
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
@@ -85,14 +86,14 @@ void T2WPage::BindControls() {
 
 // --- Immediate writes -----------------------------------------------------------
 
-bool T2WPage::Perform(T2WWrite what) {
+bool T2WPage::Perform(T2WWrite what, T2WButton button) {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   const DeviceFamily family = GetFamily();
   switch (what) {
     case T2WWrite::KeyMode:
       return dll.WriteKeyMode(family);
-    case T2WWrite::ButtonBindings:
-      return dll.WriteButtonBindings(family, view_.buttonCount);
+    case T2WWrite::ButtonBinding:
+      return device::WriteT2WBinding(family, button.keyMode, button.index);
     case T2WWrite::PressTypes:
       return !traits_.pressTypesOnMouse || dll.WritePressTypes(family);
     case T2WWrite::LedState:
@@ -105,20 +106,26 @@ bool T2WPage::Perform(T2WWrite what) {
   return false;
 }
 
-void T2WPage::WriteAtOnce(T2WWrite what) {
+bool T2WPage::PerformAndSettle(T2WWrite what, T2WButton button) {
+  const bool taken = Perform(what, button);
+  AfterWrite(what, taken);
+  return taken;
+}
+
+void T2WPage::WriteAtOnce(T2WWrite what, T2WButton button) {
   if (InWorkerControlWork()) return;
   device::TryLibraryGuard guard(GetFamily());
   if (!guard.Owns()) {
     // A panel's own work is inside the library: the write follows it.
     SendDeviceWork(GetManager(), GetFamily(),
                    DeviceWork{.run =
-                                  [this, what] {
-                                    if (!Perform(what)) ReportRefused();
+                                  [this, what, button] {
+                                    if (!PerformAndSettle(what, button)) ReportRefused();
                                   },
                               .done = {}});
     return;
   }
-  if (Perform(what)) return;
+  if (PerformAndSettle(what, button)) return;
   ShowWarning(base::CWideString(kWriteRefusedText));
   // What the mouse holds now is read on the worker.
   PageBase::SendWrite(kReadDeviceOp);
@@ -363,9 +370,8 @@ void T2WPage::SelectDpiLevel(int32_t level) {
   WriteAtOnce(T2WWrite::CpiSettings);
 }
 
-void T2WPage::WriteBinding(int32_t, int32_t) {
-  // The library sends both profiles' tables whole.
-  WriteAtOnce(T2WWrite::ButtonBindings);
+void T2WPage::WriteBinding(int32_t keyMode, int32_t index) {
+  WriteAtOnce(T2WWrite::ButtonBinding, T2WButton{.keyMode = keyMode, .index = index});
 }
 
 void T2WPage::WriteDpi(DpiChange change, int32_t level) {
@@ -447,6 +453,26 @@ void CDialogMouseT2WDriverSetting::AfterMouseOpened() {
   // The state bytes the mouse was opened with (an image's own, after an
   // import) are the ones the program starts with next time.
   DataFileManager::GetInstance().SaveDriverTempData(base::CWideString(kDriverTempDataFile));
+  KeepHeldLevel();
+}
+
+void CDialogMouseT2WDriverSetting::AfterMouseRead() { KeepHeldLevel(); }
+
+void CDialogMouseT2WDriverSetting::AfterWrite(T2WWrite what, bool taken) {
+  if (what != T2WWrite::CpiSettings) return;
+  if (taken) {
+    KeepHeldLevel();
+    return;
+  }
+  // Every open hands the mouse the state bytes: the read after the refusal
+  // would otherwise set the refused level after all.
+  State().activeDpiLevel = heldActiveLevel_;
+  State().ledByte3 = heldLevelValue_;
+}
+
+void CDialogMouseT2WDriverSetting::KeepHeldLevel() {
+  heldActiveLevel_ = State().activeDpiLevel;
+  heldLevelValue_ = State().ledByte3;
 }
 
 }  // namespace pages
