@@ -121,13 +121,23 @@ std::vector<ChangeCase> Cases() {
       {{"T2W_Driver_LedMode"}, kDriver, u"led_Settings", Act::Click, u"result_LED_mode_random_sport", 0, u"", {}},
   };
   // What the three N8Px pages share.
-  for (const auto& [family, code] : {std::pair{kN8PA, "N8PA"}, std::pair{kN8PC, "N8PC"}, std::pair{kN8RB, "N8RB"}}) {
+  // Each N8Px family with an LED effect option of its own: the effect goes with the breath rate.
+  struct N8PxFamily {
+    DeviceFamily family;
+    const char* code;
+    const char16_t* ledOption;
+    const char16_t* otherLedOption;
+  };
+  for (const auto& [family, code, ledOption, otherLedOption] :
+       {N8PxFamily{kN8PA, "N8PA", u"result_LED_mode_rainbow", u"result_LED_mode_waltz"},
+        N8PxFamily{kN8PC, "N8PC", u"result_LED_mode_Random", u"result_LED_mode_Fixed_Color"},
+        N8PxFamily{kN8RB, "N8RB", u"result_LED_mode_1", u"result_LED_mode_3"}}) {
     const auto add = [&](const char* name, const char16_t* tab, Act act, const char16_t* control, int value,
-                         const char16_t* text, Calls calls) {
+                         const char16_t* text, Calls calls, const char16_t* before = u"") {
       // The cases live for the whole run, and so do their names.
       static std::deque<std::string> names;
       names.push_back(std::string(code) + "_" + name);
-      cases.push_back({{names.back().c_str()}, family, tab, act, control, value, text, std::move(calls)});
+      cases.push_back({{names.back().c_str()}, family, tab, act, control, value, text, std::move(calls), before});
     };
     add("ProfileTab", u"", Act::Click, u"profile2", 0, u"", {{"Devcie_Set_Key_Mode_", 1}});
     add("ButtonAssignment", u"", Act::KeyDialog, u"", 4, u"", {{"Devcie_Set_Macro_Key_", 1}});
@@ -146,6 +156,9 @@ std::vector<ChangeCase> Cases() {
           kN8PxFireRecord);
     }
     add("PointerSpeed", u"advanced_Settings", Act::Drag, u"mouse_system_speed", 3, u"", {});
+    const Calls led = {{"Device_Set_LED_Breath_Rate_", 1}, {"Device_Set_LED_Breath_Mode_", 1}};
+    add("LedEffect", u"led_Settings", Act::Click, ledOption, 0, u"", led, otherLedOption);
+    add("LedSpeed", u"led_Settings", Act::Drag, u"result_mode_speed", 2, u"", led, u"");
   }
   return cases;
 }
