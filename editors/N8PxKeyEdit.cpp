@@ -9,7 +9,8 @@
 #include "kit/Controls.h"
 #include "kit/List.h"
 #include "pages/DevicePage.h"
-#include "pages/N8PxPage.h"
+#include "pages/N8PxOps.h"
+#include "pages/SkinPanel.h"
 
 namespace editors {
 

@@ -150,7 +150,7 @@ class MousePageTest : public PageTest, public ::testing::WithParamInterface<Mous
     ExpectOneWrite(2, level, GetParam().dpiWriteStem, 1, what);
   }
   void ExpectOneBindingWrite(int32_t keyMode, int32_t index, const std::string& what) {
-    ExpectOneWrite(3, pages::N8PxPage::ButtonArg(keyMode, index), GetParam().bindingWriteStem, 1, what);
+    ExpectOneWrite(3, pages::ButtonArg(keyMode, index), GetParam().bindingWriteStem, 1, what);
   }
   // Nothing asked of the worker, nothing sent to the mouse.
   void ExpectNothingWritten(const std::string& what = {}) {
