@@ -46,12 +46,6 @@ int32_t DecimalOrZero(const base::CWideString& text) {
 
 }  // namespace
 
-template <typename T>
-T* N8PxPage::Get(const base::CWideString& name) const {
-  const kit::CPaintManagerUI* manager = GetManager();
-  return manager != nullptr ? dynamic_cast<T*>(manager->FindControlByName(name)) : nullptr;
-}
-
 N8PxPage::N8PxPage(const N8PxTraits& traits, kit::CWindowWnd* owner, PageServices services)
     : MousePage(traits.family, owner, PageShape::Mouse(true, traits.ledStrip, traits.traceSeparator), std::move(services)),
       traits_(traits),
@@ -66,7 +60,7 @@ void N8PxPage::BindControls() {
   MousePage::BindControls();
   // The library opens the mouse with or without its rapid-fire keys as the
   // layout shows the rapid-fire tab.
-  if (const auto* fire = Get(Name(u"fire_macro_Settings")); fire != nullptr && fire->IsOwnVisible()) {
+  if (const auto* fire = FindOwn(Name(u"fire_macro_Settings")); fire != nullptr && fire->IsOwnVisible()) {
     view_.fireTabVisible = 1;
     if (view_.sevenFireSlots != nullptr) *view_.sevenFireSlots = fire->GetUserData() == u"7" ? 1 : 0;
   } else {
@@ -103,13 +97,13 @@ void N8PxPage::BindLedOptions() {
   ledOptions_.clear();
   for (const N8PxLedOption& option : traits_.ledOptions) {
     const base::CWideString name = Name(option.name);
-    auto* control = Get<kit::COptionUI>(name);
+    auto* control = FindOwn<kit::COptionUI>(name);
     int32_t mode = option.mode;
     if (mode == kLedModeFromUserData) mode = control != nullptr ? DecimalOrZero(control->GetUserData()) : 0;
     ledOptions_.push_back({name, mode, control});
   }
   if (!traits_.ledEffectNameControl.empty()) {
-    if (const kit::CControlUI* control = Get(Name(traits_.ledEffectNameControl))) {
+    if (const kit::CControlUI* control = FindOwn(Name(traits_.ledEffectNameControl))) {
       ledEffectName_ = control->GetUserData();
     }
   }
@@ -217,13 +211,13 @@ void N8PxPage::ShowProfileKeys() {
   const int32_t keyModes = KeyModeCount();
   const bool single = mouse->SingleProfileMode();
   for (int32_t p = 0; p < static_cast<int32_t>(kProfileLabels.size()); ++p) {
-    if (kit::CControlUI* tab = Get(Name(u"profile%d", p + 1))) tab->SetVisible(!single && p < keyModes);
-    if (kit::CControlUI* option = Get(Name(u"option_profile%d", p + 1))) option->SetVisible(single && p < keyModes);
+    if (kit::CControlUI* tab = FindOwn(Name(u"profile%d", p + 1))) tab->SetVisible(!single && p < keyModes);
+    if (kit::CControlUI* option = FindOwn(Name(u"option_profile%d", p + 1))) option->SetVisible(single && p < keyModes);
   }
   const int32_t profile = view_.profile;
   if (mouse->SingleProfileMode()) {
     mouse->ShowOnlySelected(TabLabel::SingleProfile);
-    if (auto* option = Get<kit::COptionUI>(Name(u"option_profile%d", profile + 1))) option->SetSelected(true, false);
+    if (auto* option = FindOwn<kit::COptionUI>(Name(u"option_profile%d", profile + 1))) option->SetSelected(true, false);
   } else if (profile >= 0 && profile < static_cast<int32_t>(kProfileLabels.size())) {
     mouse->ShowOnlySelected(kProfileLabels[static_cast<size_t>(profile)]);
   } else {
@@ -236,13 +230,13 @@ void N8PxPage::ShowFireSettings() {
   for (size_t k = 0; k < view_.fireKeys.size(); ++k) {
     const FireKeySetting& key = view_.fireKeys[k];
     const auto number = static_cast<int32_t>(k + 1);
-    if (auto* box = Get<kit::CCheckBoxUI>(Name(u"result_fire_continue%d", number))) {
+    if (auto* box = FindOwn<kit::CCheckBoxUI>(Name(u"result_fire_continue%d", number))) {
       box->SetChecked(key.continueFlag != 0, false);
     }
     view_.fireContinue[k] = key.continueFlag;
-    if (auto* count = Get(Name(u"result_fire_count%d", number)))
+    if (auto* count = FindOwn(Name(u"result_fire_count%d", number)))
       count->SetText(base::CWideString::Format(u"%d", key.count + 1));
-    if (auto* time = Get(Name(u"result_fire_time%d", number)))
+    if (auto* time = FindOwn(Name(u"result_fire_time%d", number)))
       time->SetText(base::CWideString::Format(u"%d", key.time));
     fireKeyShown_[k] = FireKeyArg(key.count + 1, key.time, key.continueFlag != 0);
   }
@@ -254,7 +248,7 @@ void N8PxPage::ShowDpiLevels() {
 }
 
 void N8PxPage::ShowReportRate() {
-  if (auto* option = Get<kit::COptionUI>(Name(u"result_report_rate%d", view_.reportRate + 1));
+  if (auto* option = FindOwn<kit::COptionUI>(Name(u"result_report_rate%d", view_.reportRate + 1));
       option != nullptr && option->IsEnabled()) {
     option->SetSelected(true, false);
   }
@@ -272,7 +266,7 @@ void N8PxPage::ShowPointerSettings() {
 }
 
 void N8PxPage::ShowLedSettings() {
-  if (auto* option = Get<kit::COptionUI>(
+  if (auto* option = FindOwn<kit::COptionUI>(
           Name(view_.ledBrightness != 0 ? u"result_LED_light_all" : u"result_LED_light_half"))) {
     option->SetSelected(true, false);
   }
@@ -281,7 +275,7 @@ void N8PxPage::ShowLedSettings() {
     if (option.control != nullptr) option.control->SetSelected(true, false);
     break;
   }
-  if (auto* slider = Get<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(view_.ledSpeed);
+  if (auto* slider = FindOwn<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(view_.ledSpeed);
 }
 
 void N8PxPage::ClickReportRateIcon(int32_t rate) {
@@ -308,11 +302,11 @@ base::CWideString N8PxPage::PresetButtonName(int index) const {
 }
 
 void N8PxPage::SendFireKey(int32_t key) {
-  const auto* count = Get(Name(u"result_fire_count%d", key + 1));
-  const auto* time = Get(Name(u"result_fire_time%d", key + 1));
+  const auto* count = FindOwn(Name(u"result_fire_count%d", key + 1));
+  const auto* time = FindOwn(Name(u"result_fire_time%d", key + 1));
   if (count == nullptr || time == nullptr) return;
   // What the user set, read now: the worker reads no control.
-  if (const auto* box = Get<kit::CCheckBoxUI>(Name(u"result_fire_continue%d", key + 1))) {
+  if (const auto* box = FindOwn<kit::CCheckBoxUI>(Name(u"result_fire_continue%d", key + 1))) {
     view_.fireContinue[static_cast<size_t>(key)] = box->IsChecked() ? 1 : 0;
   }
   const bool continuous = view_.fireContinue[static_cast<size_t>(key)] != 0;
@@ -329,7 +323,7 @@ void N8PxPage::SendFireKey(int32_t key) {
 }
 
 void N8PxPage::SelectDpiLevel(int32_t level) {
-  if (Get(Name(u"result_DPI%d_check", level)) == nullptr || MouseControls() == nullptr) return;
+  if (FindOwn(Name(u"result_DPI%d_check", level)) == nullptr || MouseControls() == nullptr) return;
   view_.currentDpi = MouseControls()->CurrentDpiOfLevel(level);
   SendDpiColourNotice();
   SendWrite(N8PxOp::DpiLevel, -1);

@@ -164,8 +164,6 @@ class N8PxPage : public MousePage {
   void ChooseFile(const base::CWideString& path);
   // The device has no valid settings: what the traits offer the import.
   void OfferImageForInvalidMouse();
-  template <typename T = kit::CControlUI>
-  T* Get(const base::CWideString& name) const;
 
   const N8PxTraits& traits_;
   device::N8PxView view_;

@@ -54,12 +54,6 @@ const T2WTraits& T2WTraitsOf(DeviceFamily family) {
   std::abort();
 }
 
-template <typename T>
-T* T2WPage::Get(const base::CWideString& name) const {
-  const kit::CPaintManagerUI* manager = GetManager();
-  return manager != nullptr ? dynamic_cast<T*>(manager->FindControlByName(name)) : nullptr;
-}
-
 T2WPage::T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner, PageServices services)
     : MousePage(traits.family, owner,
                PageShape::Mouse(traits.firePanel, false, traits.traceSeparator,
@@ -75,7 +69,7 @@ T2WPage::~T2WPage() {
 void T2WPage::BindControls() {
   MousePage::BindControls();
   if (MouseControls() != nullptr) view_.buttonCount = MouseControls()->ButtonCount();
-  if (const kit::CControlUI* gun = Get(Name(kGunSwitch))) gunSwitchVisible_ = gun->IsOwnVisible();
+  if (const kit::CControlUI* gun = FindOwn(Name(kGunSwitch))) gunSwitchVisible_ = gun->IsOwnVisible();
   RouteControls();
   if (traits_.changeCallback) {
     device_callbacks::SetChangeHandler(GetFamily(), [this](const device_callbacks::ChangeReport& report) {
@@ -271,7 +265,7 @@ void T2WPage::TypeFireTime(kit::TNotifyUI& msg) {
 
 void T2WPage::ToggleContinuousFire(kit::TNotifyUI& msg) {
   const bool continuous = IsChecked(msg);
-  auto* count = Get(Name(u"result_fire_count"));
+  auto* count = FindOwn(Name(u"result_fire_count"));
   if (count != nullptr) count->SetEnabled(!continuous);
   if (continuous) {
     view_.fireCount = kContinuousFireCount;
@@ -298,7 +292,7 @@ void T2WPage::ShowSettings() {
 }
 
 void T2WPage::ShowSwitch(std::u16string_view name, bool checked) {
-  if (auto* box = Get<kit::CCheckBoxUI>(Name(name))) box->SetChecked(checked, false);
+  if (auto* box = FindOwn<kit::CCheckBoxUI>(Name(name))) box->SetChecked(checked, false);
 }
 
 void T2WPage::ShowPressTypes() {
@@ -324,7 +318,7 @@ void T2WPage::ShowProfileKeys() {
   const int32_t profile = view_.profile;
   if (mouse->SingleProfileMode()) {
     mouse->ShowOnlySelected(TabLabel::SingleProfile);
-    if (auto* option = Get<kit::COptionUI>(Name(u"option_profile%d", profile == 0 ? 1 : 2))) {
+    if (auto* option = FindOwn<kit::COptionUI>(Name(u"option_profile%d", profile == 0 ? 1 : 2))) {
       option->SetSelected(true, false);
     }
   } else {
@@ -332,7 +326,7 @@ void T2WPage::ShowProfileKeys() {
   }
   ShowPressTypes();
   if (gunSwitchVisible_) {
-    if (kit::CControlUI* gun = Get(Name(kGunSwitch))) gun->SetVisible(profile == 1);
+    if (kit::CControlUI* gun = FindOwn(Name(kGunSwitch))) gun->SetVisible(profile == 1);
     if (GetManager() != nullptr && GetManager()->GetRootControl() != nullptr) {
       GetManager()->GetRootControl()->RequestLayout();
     }
@@ -341,31 +335,31 @@ void T2WPage::ShowProfileKeys() {
 
 void T2WPage::ShowFireSettings() {
   const bool continuous = view_.fireCount == kContinuousFireCount;
-  if (auto* count = Get(Name(u"result_fire_count"))) {
+  if (auto* count = FindOwn(Name(u"result_fire_count"))) {
     count->SetText(continuous ? base::CWideString(kContinuousCountText)
                               : base::CWideString::Format(u"%d", view_.fireCount + 1));
     count->SetEnabled(!continuous);
   }
   ShowSwitch(u"result_fire_continue", continuous);
-  if (auto* time = Get(Name(u"result_fire_time"))) time->SetText(base::CWideString::Format(u"%d", view_.fireTime));
+  if (auto* time = FindOwn(Name(u"result_fire_time"))) time->SetText(base::CWideString::Format(u"%d", view_.fireTime));
 }
 
 void T2WPage::ShowLedSettings() {
   auto select = [this](std::u16string_view name) {
-    if (auto* option = Get<kit::COptionUI>(Name(name))) option->SetSelected(true, false);
+    if (auto* option = FindOwn<kit::COptionUI>(Name(name))) option->SetSelected(true, false);
   };
   select(*view_.ledOnOff == 0 ? u"result_LED_status_on" : u"result_LED_status_off");
   if (traits_.ledLight) select(*view_.mcuLedControl == 0 ? u"result_LED_light_half" : u"result_LED_light_all");
   if (*view_.mcuLedMode >= 1 && *view_.mcuLedMode <= 7) select(kLedModeOptions[static_cast<size_t>(*view_.mcuLedMode - 1)]);
   if (traits_.ledSpeed) {
-    if (auto* slider = Get<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(*view_.mcuLedStep);
+    if (auto* slider = FindOwn<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(*view_.mcuLedStep);
   }
 }
 
 // --- DPI, key dialog --------------------------------------------------------------
 
 void T2WPage::SelectDpiLevel(int32_t level) {
-  if (Get(Name(u"result_DPI%d_check", level)) == nullptr) return;
+  if (FindOwn(Name(u"result_DPI%d_check", level)) == nullptr) return;
   StoreActiveDpiLevel(level);
   WriteAtOnce(T2WWrite::CpiSettings);
 }
@@ -386,7 +380,7 @@ void T2WPage::WriteDpi(DpiChange change, int32_t level) {
 void CDialogMouseT2WDriverSetting::ShowLedSettings() {
   const uint8_t led = State().ledModeBits;
   auto select = [this](std::u16string_view name) {
-    if (auto* option = Get<kit::COptionUI>(Name(name))) option->SetSelected(true, false);
+    if (auto* option = FindOwn<kit::COptionUI>(Name(name))) option->SetSelected(true, false);
   };
   select((led & kLedOffBit) != 0 ? u"result_LED_status_off" : u"result_LED_status_on");
   const int mode = led & kLedModeBits;
@@ -404,7 +398,7 @@ void CDialogMouseT2WDriverSetting::ChooseLedOn(bool on) {
 
 void CDialogMouseT2WDriverSetting::StoreActiveDpiLevel(int32_t level) {
   State().activeDpiLevel = static_cast<uint8_t>(level - 1);
-  if (const auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level))) {
+  if (const auto* slider = FindOwn<kit::CProgressUI>(Name(u"result_DPI%d_slider", level))) {
     State().ledByte3 = static_cast<uint8_t>(slider->GetValue());
   }
 }

@@ -187,8 +187,6 @@ class T2WPage : public MousePage {
 
   // Sets the switch "<name>_<code>" without notification, when the layout has it.
   void ShowSwitch(std::u16string_view name, bool checked);
-  template <typename T = kit::CControlUI>
-  T* Get(const base::CWideString& name) const;
 
  private:
   // One read of the mouse; true when it was read. `fromImage`: the read
