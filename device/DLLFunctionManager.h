@@ -189,6 +189,9 @@ class DLLFunctionManager {
   [[nodiscard]] bool ReadPressTypes(DeviceFamily family);   // driver: nothing to read, true
   [[nodiscard]] bool WritePressTypes(DeviceFamily family);  // driver: nothing to send, true
   [[nodiscard]] bool WriteButtonBindings(DeviceFamily family, int32_t count);
+  // The binding at that position of the profile's table (0 or 1) as it
+  // stands; false, and nothing sent, when the table has none there.
+  [[nodiscard]] bool WriteProfileBinding(DeviceFamily family, int32_t profile, int32_t button);
   [[nodiscard]] bool WriteCpiSettings(DeviceFamily family);
   // Brings the macro at the address into the family's map; true when it is there.
   [[nodiscard]] bool FetchMacroSlot(DeviceFamily family, int32_t address);

@@ -34,6 +34,13 @@ bool MouseKeyEdit::TabSelected(std::u16string_view stem) const {
   return tab != nullptr && tab->IsSelected();
 }
 
+const TabChoiceRow* MouseKeyEdit::ChosenTab() const {
+  for (const TabChoiceRow& row : kTabChoices) {
+    if (TabSelected(row.stem)) return &row;
+  }
+  return nullptr;
+}
+
 const kit::CControlUI* MouseKeyEdit::ChosenItem(std::u16string_view stem) const {
   const auto* list = dynamic_cast<kit::CListUI*>(Find(ListName(stem)));
   if (list == nullptr || list->GetCurrentSelection() < 0) return nullptr;

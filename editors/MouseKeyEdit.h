@@ -49,8 +49,37 @@ inline constexpr const char16_t* kPcTab = u"pc";
 inline constexpr const char16_t* kFireMacroTab = u"fire_macro";
 inline constexpr const char16_t* kUserDefinedTab = u"user_defined";
 inline constexpr const char16_t* kMacroTab = u"base_macro";
+inline constexpr const char16_t* kLedSwitchTab = u"led_switch";
 inline constexpr std::array<const char16_t*, 6> kListTabs = {kStandardTab, kSpecialTab, kMultimediaTab,
                                                              kWebTab,      kPcTab,      kFireMacroTab};
+
+// What the choice on a tab stands for, in both mouse groups' dialogs; each
+// group makes its own binding bytes of it.
+enum class TabChoice {
+  StandardKey,   // an item of the standard key list
+  SpecialKey,    // an item of the special key list
+  ConsumerKey,   // an item of the multimedia or web list
+  PcKey,         // an item of the pc list
+  UserDefined,   // the captured key with its modifiers
+  FireMacro,     // an item of the fire macro list
+  Macro,         // a macro of the macro source
+  LedSwitch,     // the LED switch boxes (N8PA's LED-strip variant)
+};
+struct TabChoiceRow {
+  const char16_t* stem;  // the tab, "<stem>_setting_<code>"
+  TabChoice choice;
+};
+inline constexpr std::array<TabChoiceRow, 9> kTabChoices = {{
+    {kStandardTab, TabChoice::StandardKey},
+    {kSpecialTab, TabChoice::SpecialKey},
+    {kMultimediaTab, TabChoice::ConsumerKey},
+    {kWebTab, TabChoice::ConsumerKey},
+    {kPcTab, TabChoice::PcKey},
+    {kUserDefinedTab, TabChoice::UserDefined},
+    {kFireMacroTab, TabChoice::FireMacro},
+    {kMacroTab, TabChoice::Macro},
+    {kLedSwitchTab, TabChoice::LedSwitch},
+}};
 
 // What the group's dialog hands the common part.
 struct MouseKeyEditSetup {
@@ -85,6 +114,8 @@ class MouseKeyEdit : public KeyEditBase {
   // "result_<stem>_value_<code>".
   base::CWideString ListName(std::u16string_view stem) const;
   bool TabSelected(std::u16string_view stem) const;
+  // The row of kTabChoices whose tab is selected; none when none is.
+  const TabChoiceRow* ChosenTab() const;
   // The chosen item of a tab's list; none without a choice.
   const kit::CControlUI* ChosenItem(std::u16string_view stem) const;
   // An item's user data read as a signed 32-bit decimal number.

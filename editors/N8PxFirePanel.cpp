@@ -8,7 +8,7 @@
 
 #include "device/DLLFunctionManager.h"
 #include "pages/DevicePage.h"
-#include "pages/N8PxPage.h"
+#include "pages/N8PxOps.h"
 #include "platform/DebugOutput.h"
 
 namespace editors {
@@ -183,7 +183,7 @@ void N8PxFirePanel::ApplyKeepLeft() {
     if (refused && host != nullptr) {
       host->ReportRefusedWrite(pages::WriteRequest{.family = family,
                                                    .op = static_cast<int32_t>(pages::N8PxOp::ButtonBinding),
-                                                   .arg = pages::N8PxPage::ButtonArg(1, *refused)});
+                                                   .arg = pages::ButtonArg(1, *refused)});
     }
   };
   pages::SendDeviceWork(GetManager(), traits_.family, std::move(work));

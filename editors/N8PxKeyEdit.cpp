@@ -9,7 +9,8 @@
 #include "kit/Controls.h"
 #include "kit/List.h"
 #include "pages/DevicePage.h"
-#include "pages/N8PxPage.h"
+#include "pages/N8PxOps.h"
+#include "pages/SkinPanel.h"
 
 namespace editors {
 
@@ -24,9 +25,6 @@ constexpr uint8_t kFireMacroType = 11;
 
 constexpr const char16_t* kStandard = kStandardTab;
 constexpr const char16_t* kSpecial = kSpecialTab;
-constexpr const char16_t* kMultimedia = kMultimediaTab;
-constexpr const char16_t* kWeb = kWebTab;
-constexpr const char16_t* kPc = kPcTab;
 constexpr const char16_t* kFireMacro = kFireMacroTab;
 
 // The N8Px device key modes are 0..2; a binding table per mode.
@@ -217,18 +215,33 @@ bool N8PxKeyEdit::ApplyAssignment() {
   }
   const AssignmentBytes old = BytesOf(*binding_);
   AssignmentBytes next = old;
-  if (TabSelected(kStandard)) next = ApplyListChoice(ListKind::Standard, kStandard, next);
-  if (TabSelected(kSpecial)) next = ApplyListChoice(ListKind::Special, kSpecial, next);
-  if (TabSelected(kMultimedia)) next = ApplyListChoice(ListKind::Plain, kMultimedia, next);
-  if (TabSelected(kWeb)) next = ApplyListChoice(ListKind::Plain, kWeb, next);
-  if (TabSelected(kPc)) next = ApplyListChoice(ListKind::Plain, kPc, next);
-  if (TabSelected(kUserDefinedTab)) next = ApplyUserDefinedChoice();
   MacroEntryPtr placed;
-  if (TabSelected(kMacroTab)) {
-    if (MacroEntryPtr macro = ChosenMacro(); macro != nullptr && ApplyMacroChoice(macro, next)) placed = macro;
+  if (const TabChoiceRow* tab = ChosenTab()) {
+    switch (tab->choice) {
+      case TabChoice::StandardKey:
+        next = ApplyListChoice(ListKind::Standard, tab->stem, next);
+        break;
+      case TabChoice::SpecialKey:
+        next = ApplyListChoice(ListKind::Special, tab->stem, next);
+        break;
+      case TabChoice::ConsumerKey:
+      case TabChoice::PcKey:
+        next = ApplyListChoice(ListKind::Plain, tab->stem, next);
+        break;
+      case TabChoice::UserDefined:
+        next = ApplyUserDefinedChoice();
+        break;
+      case TabChoice::Macro:
+        if (MacroEntryPtr macro = ChosenMacro(); macro != nullptr && ApplyMacroChoice(macro, next)) placed = macro;
+        break;
+      case TabChoice::FireMacro:
+        next = ApplyFireMacroChoice(next);
+        break;
+      case TabChoice::LedSwitch:
+        if (traits_.ledSwitchTab) next = ApplyLedSwitchChoice(next);
+        break;
+    }
   }
-  if (TabSelected(kFireMacro)) next = ApplyFireMacroChoice(next);
-  if (traits_.ledSwitchTab && TabSelected(u"led_switch")) next = ApplyLedSwitchChoice(next);
 
   // The old macro goes only once the new choice is known and placed, and
   // only when the binding really leaves it. The key-mode-1 special binding

@@ -100,15 +100,32 @@ bool T2WKeyEdit::ApplyAssignment() {
   }
   const ButtonBinding old = *binding_;
   AssignmentBytes next = BytesOf(old);
-  if (TabSelected(kStandardTab)) next = ApplyListChoice(ListKind::Standard, kStandardTab, next);
-  if (TabSelected(kSpecialTab)) next = ApplyListChoice(ListKind::Typed, kSpecialTab, next);
-  if (TabSelected(kMultimediaTab)) next = ApplyListChoice(ListKind::Consumer, kMultimediaTab, next);
-  if (TabSelected(kWebTab)) next = ApplyListChoice(ListKind::Consumer, kWebTab, next);
-  if (TabSelected(kPcTab)) next = ApplyListChoice(ListKind::Typed, kPcTab, next);
-  if (TabSelected(kUserDefinedTab)) next = ApplyUserDefinedChoice();
-  if (TabSelected(kFireMacroTab)) next = ApplyListChoice(ListKind::Typed, kFireMacroTab, next);
   // A file node or no choice: the binding stays as it is.
-  const MacroEntryPtr chosen = TabSelected(kMacroTab) ? ChosenMacro() : nullptr;
+  MacroEntryPtr chosen;
+  if (const TabChoiceRow* tab = ChosenTab()) {
+    switch (tab->choice) {
+      case TabChoice::StandardKey:
+        next = ApplyListChoice(ListKind::Standard, tab->stem, next);
+        break;
+      case TabChoice::ConsumerKey:
+        next = ApplyListChoice(ListKind::Consumer, tab->stem, next);
+        break;
+      case TabChoice::SpecialKey:
+      case TabChoice::PcKey:
+      case TabChoice::FireMacro:
+        next = ApplyListChoice(ListKind::Typed, tab->stem, next);
+        break;
+      case TabChoice::UserDefined:
+        next = ApplyUserDefinedChoice();
+        break;
+      case TabChoice::Macro:
+        chosen = ChosenMacro();
+        break;
+      case TabChoice::LedSwitch:
+        // The T2W dialogs have no LED switch tab.
+        break;
+    }
+  }
 
   // The new binding is known (a macro's once it is placed) before the old
   // macro may go; the device map and the tables change on the worker only.

@@ -16,7 +16,7 @@
 #include "kit/SkinBuilder.h"
 #include "pages/ColorPicker.h"
 #include "pages/DevicePage.h"
-#include "pages/N8PxPage.h"
+#include "pages/N8PxOps.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 

@@ -31,12 +31,6 @@ MousePage::~MousePage() {
   if (settleTimer_ != 0) kit::UiLoop::Instance().RemoveTimer(settleTimer_);
 }
 
-template <typename T>
-T* MousePage::Get(const base::CWideString& name) const {
-  const kit::CPaintManagerUI* manager = GetManager();
-  return manager != nullptr ? dynamic_cast<T*>(manager->FindControlByName(name)) : nullptr;
-}
-
 void MousePage::BindControls() {
   PageBase::BindControls();
   using namespace kit::notify;
@@ -71,11 +65,15 @@ void MousePage::BindControls() {
     });
   }
   for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
+    dpiRows_[static_cast<size_t>(level - 1)] = {FindOwn<kit::COptionUI>(Name(u"result_DPI%d_check", level)),
+                                                FindOwn<kit::CProgressUI>(Name(u"result_DPI%d_slider", level)),
+                                                FindOwn(Name(u"result_DPI%d_color", level))};
     Route(kSelectChanged, Name(u"result_DPI%d_check", level), [this, level](kit::TNotifyUI& msg) {
       if (GainedSelection(msg)) SelectDpiLevel(level);
     });
-    Route(kValueChanged, Name(u"result_DPI%d_slider", level),
-          [this, level](kit::TNotifyUI&) { ApplyDpiSlider(level); });
+    Route(kValueChanged, Name(u"result_DPI%d_slider", level), [this, level](kit::TNotifyUI& msg) {
+      if (const auto* slider = dynamic_cast<const kit::CProgressUI*>(msg.sender)) ApplyDpiSlider(level, *slider);
+    });
     Route(kClick, Name(u"result_DPI%d_color", level), [this, level](kit::TNotifyUI&) { PickDpiColour(level); });
   }
   Route(kItemSelect, Name(u"result_DPI_count_setting"), [this](kit::TNotifyUI& msg) {
@@ -94,7 +92,7 @@ void MousePage::ShowKeyCaptions() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
   for (int32_t n = 1; n <= mouse->ButtonCount(); ++n) {
-    kit::CControlUI* caption = Get(mouse->KeyCaptionName(n));
+    kit::CControlUI* caption = FindOwn(mouse->KeyCaptionName(n));
     if (caption == nullptr) continue;
     const ButtonBinding* binding = BindingAt(static_cast<size_t>(n - 1));
     caption->SetText(binding != nullptr ? AssignmentText(*binding) : base::CWideString());
@@ -119,7 +117,7 @@ void MousePage::OpenKeyAssignDialog(size_t index, const base::CWideString& capti
   ButtonBinding* binding = mouse_.profile == keyMode ? BindingAt(index) : nullptr;
   if (binding == nullptr) return;
   *binding = edited;
-  if (kit::CControlUI* caption = Get(captionName)) caption->SetText(AssignmentText(*binding));
+  if (kit::CControlUI* caption = FindOwn(captionName)) caption->SetText(AssignmentText(*binding));
   WriteBinding(keyMode, binding->buttonIndex);
 }
 
@@ -130,11 +128,12 @@ void MousePage::ShowDpiLevelsInUse() {
   const int32_t active = mouse_.ActiveLevel();
   for (int32_t level = 1; level <= levels; ++level) {
     const bool inUse = level <= mouse_.dpiCount;
-    for (std::u16string_view pattern : {u"result_DPI%d_check", u"result_DPI%d_slider", u"result_DPI%d_color"}) {
-      if (kit::CControlUI* control = Get(Name(pattern, level))) control->SetEnabled(inUse);
+    const DpiRow& row = dpiRows_[static_cast<size_t>(level - 1)];
+    for (kit::CControlUI* control : {static_cast<kit::CControlUI*>(row.check), static_cast<kit::CControlUI*>(row.slider),
+                                     row.colour}) {
+      if (control != nullptr) control->SetEnabled(inUse);
     }
-    auto* check = Get<kit::COptionUI>(Name(u"result_DPI%d_check", level));
-    if (check != nullptr && mouse->IsActiveDpiLevel(level, active)) check->SetSelected(true, false);
+    if (row.check != nullptr && mouse->IsActiveDpiLevel(level, active)) row.check->SetSelected(true, false);
   }
 }
 
@@ -148,12 +147,11 @@ void MousePage::ChangeDpiCount(int32_t item) {
   WriteDpi(DpiChange::Count, -1);
 }
 
-void MousePage::ApplyDpiSlider(int32_t level) {
-  const auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level));
-  if (slider == nullptr || level < 1) return;
+void MousePage::ApplyDpiSlider(int32_t level, const kit::CProgressUI& slider) {
+  if (level < 1) return;
   const std::optional<device::DpiLevelFields> entry = mouse_.DpiLevel(static_cast<size_t>(level - 1));
   if (!entry) return;
-  entry->value = slider->GetValue();
+  entry->value = slider.GetValue();
   MouseControls()->ShowDpiValueText(level, entry->value);
   WriteDpi(DpiChange::Value, level);
 }
@@ -180,12 +178,12 @@ void MousePage::ShowDpiLevels() {
   for (int32_t level = 1; level <= levels; ++level) {
     const std::optional<device::DpiLevelFields> entry = mouse_.DpiLevel(static_cast<size_t>(level - 1));
     if (!entry) continue;
-    if (auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level))) slider->SetValue(entry->value);
+    if (kit::CProgressUI* slider = dpiRows_[static_cast<size_t>(level - 1)].slider) slider->SetValue(entry->value);
     mouse->ShowDpiValueText(level, entry->value);
     mouse->ShowDpiColour(level, PackColourWord(static_cast<uint8_t>(entry->red), static_cast<uint8_t>(entry->green),
                                                static_cast<uint8_t>(entry->blue)));
   }
-  if (auto* combo = Get<kit::CComboUI>(Name(u"result_DPI_count_setting"))) {
+  if (auto* combo = FindOwn<kit::CComboUI>(Name(u"result_DPI_count_setting"))) {
     combo->SetInternalVisible(true);
     combo->SelectItemAt(mouse->ItemOfDpiCount(mouse_.dpiCount));
   }

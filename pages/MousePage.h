@@ -8,6 +8,7 @@
 //
 // Threads: the UI thread only.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,12 @@
 #include "device/MouseView.h"
 #include "device/Records.h"
 #include "pages/PageBase.h"
+
+namespace kit {
+class CControlUI;
+class COptionUI;
+class CProgressUI;
+}  // namespace kit
 
 namespace pages {
 
@@ -40,8 +47,8 @@ class MousePage : public PageBase {
   void OpenKeyAssignDialog(size_t index, const base::CWideString& captionName);
   // The user chose DPI level n (1..7) as the active one.
   virtual void SelectDpiLevel(int32_t level) = 0;
-  // Level n's slider was let go: its position becomes the level's value.
-  void ApplyDpiSlider(int32_t level);
+  // Level n's slider (the sender) was let go: its position becomes the level's value.
+  void ApplyDpiSlider(int32_t level, const kit::CProgressUI& slider);
   // Level n's colour through the colour picker.
   void PickDpiColour(int32_t level);
   // Item `item` of the DPI count combo: that many levels in use, the last
@@ -92,15 +99,22 @@ class MousePage : public PageBase {
   static void LimitFireEdit(kit::TNotifyUI& msg, long limit);
 
  private:
-  template <typename T = kit::CControlUI>
-  T* Get(const base::CWideString& name) const;
 
   // A click on profile tab `keyMode` + 1: the buttons' tab, that key mode's
   // captions, the tab selected, the write.
   void ShowProfileTab(int32_t keyMode);
 
+  // The controls of one DPI level, found once when the page binds its
+  // controls; none where the layout lacks one.
+  struct DpiRow {
+    kit::COptionUI* check = nullptr;
+    kit::CProgressUI* slider = nullptr;
+    kit::CControlUI* colour = nullptr;
+  };
+
   device::MouseView mouse_;
   std::optional<int32_t> keyModeShown_;
+  std::array<DpiRow, kDpiLevelCount> dpiRows_{};
   // The change report's DPI level waits for the mouse to settle.
   uint32_t settleTimer_ = 0;
 };

@@ -117,8 +117,18 @@ void PageBase::ResetTabImages() {
   if (mouseControls_ != nullptr) mouseControls_->ResetTabImages();
 }
 
-kit::CControlUI* PageBase::FindOwnControl(const base::CWideString& name) {
-  return FindControl([&name](kit::CControlUI* control) { return control->GetName() == name; });
+kit::CControlUI* PageBase::FindOwnControl(const base::CWideString& name) const {
+  // The window's name table answers at once; a control of that name
+  // elsewhere in the window leaves the walk through the page's own.
+  if (const kit::CPaintManagerUI* manager = GetManager()) {
+    if (kit::CControlUI* found = manager->FindControlByName(name)) {
+      for (const kit::CControlUI* up = found; up != nullptr; up = up->GetParent()) {
+        if (up == this) return found;
+      }
+    }
+  }
+  return const_cast<PageBase*>(this)->FindControl(
+      [&name](kit::CControlUI* control) { return control->GetName() == name; });
 }
 
 bool PageBase::GainedSelection(const kit::TNotifyUI& msg) {

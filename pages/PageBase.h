@@ -166,9 +166,9 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
     return FamilyControlName(Info().family, pattern, args...);
   }
   // The control of that name inside this page, as T; none when missing or of another kind.
-  kit::CControlUI* FindOwnControl(const base::CWideString& name);
-  template <typename T>
-  T* FindOwn(const base::CWideString& name) {
+  kit::CControlUI* FindOwnControl(const base::CWideString& name) const;
+  template <typename T = kit::CControlUI>
+  T* FindOwn(const base::CWideString& name) const {
     return dynamic_cast<T*>(FindOwnControl(name));
   }
 

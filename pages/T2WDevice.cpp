@@ -19,6 +19,7 @@ bool T2WPage::ReadDevice(bool fromImage) {
   switch (device::ReadT2WSettings(family, view_.buttonCount)) {
     case device::T2WRead::Read:
       connected = 1;
+      AfterMouseRead();
       if (traits_.changeCallback) (void)device_callbacks::RegisterChangeCallback(family);
       RunOnUiThread([this] {
         // The panels show what was just read when their tabs open next.

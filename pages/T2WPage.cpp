@@ -8,6 +8,7 @@
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "device/LibraryGuard.h"
+#include "device/T2WDevice.h"
 #include "input/AssignmentText.h"
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
@@ -53,12 +54,6 @@ const T2WTraits& T2WTraitsOf(DeviceFamily family) {
   std::abort();
 }
 
-template <typename T>
-T* T2WPage::Get(const base::CWideString& name) const {
-  const kit::CPaintManagerUI* manager = GetManager();
-  return manager != nullptr ? dynamic_cast<T*>(manager->FindControlByName(name)) : nullptr;
-}
-
 T2WPage::T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner, PageServices services)
     : MousePage(traits.family, owner,
                PageShape::Mouse(traits.firePanel, false, traits.traceSeparator,
@@ -74,7 +69,7 @@ T2WPage::~T2WPage() {
 void T2WPage::BindControls() {
   MousePage::BindControls();
   if (MouseControls() != nullptr) view_.buttonCount = MouseControls()->ButtonCount();
-  if (const kit::CControlUI* gun = Get(Name(kGunSwitch))) gunSwitchVisible_ = gun->IsOwnVisible();
+  if (const kit::CControlUI* gun = FindOwn(Name(kGunSwitch))) gunSwitchVisible_ = gun->IsOwnVisible();
   RouteControls();
   if (traits_.changeCallback) {
     device_callbacks::SetChangeHandler(GetFamily(), [this](const device_callbacks::ChangeReport& report) {
@@ -85,14 +80,14 @@ void T2WPage::BindControls() {
 
 // --- Immediate writes -----------------------------------------------------------
 
-bool T2WPage::Perform(T2WWrite what) {
+bool T2WPage::Perform(T2WWrite what, T2WButton button) {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   const DeviceFamily family = GetFamily();
   switch (what) {
     case T2WWrite::KeyMode:
       return dll.WriteKeyMode(family);
-    case T2WWrite::ButtonBindings:
-      return dll.WriteButtonBindings(family, view_.buttonCount);
+    case T2WWrite::ButtonBinding:
+      return device::WriteT2WBinding(family, button.keyMode, button.index);
     case T2WWrite::PressTypes:
       return !traits_.pressTypesOnMouse || dll.WritePressTypes(family);
     case T2WWrite::LedState:
@@ -105,20 +100,26 @@ bool T2WPage::Perform(T2WWrite what) {
   return false;
 }
 
-void T2WPage::WriteAtOnce(T2WWrite what) {
+bool T2WPage::PerformAndSettle(T2WWrite what, T2WButton button) {
+  const bool taken = Perform(what, button);
+  AfterWrite(what, taken);
+  return taken;
+}
+
+void T2WPage::WriteAtOnce(T2WWrite what, T2WButton button) {
   if (InWorkerControlWork()) return;
   device::TryLibraryGuard guard(GetFamily());
   if (!guard.Owns()) {
     // A panel's own work is inside the library: the write follows it.
     SendDeviceWork(GetManager(), GetFamily(),
                    DeviceWork{.run =
-                                  [this, what] {
-                                    if (!Perform(what)) ReportRefused();
+                                  [this, what, button] {
+                                    if (!PerformAndSettle(what, button)) ReportRefused();
                                   },
                               .done = {}});
     return;
   }
-  if (Perform(what)) return;
+  if (PerformAndSettle(what, button)) return;
   // What the mouse holds now is read on the worker and on screen before the
   // warning opens: the refused value never stands behind it.
   SendDeviceWork(GetManager(), GetFamily(), DeviceWork{.run = [this] { ReportRefused(); }, .done = {}});
@@ -264,7 +265,7 @@ void T2WPage::TypeFireTime(kit::TNotifyUI& msg) {
 
 void T2WPage::ToggleContinuousFire(kit::TNotifyUI& msg) {
   const bool continuous = IsChecked(msg);
-  auto* count = Get(Name(u"result_fire_count"));
+  auto* count = FindOwn(Name(u"result_fire_count"));
   if (count != nullptr) count->SetEnabled(!continuous);
   if (continuous) {
     view_.fireCount = kContinuousFireCount;
@@ -296,7 +297,7 @@ void T2WPage::ShowSettings() {
 }
 
 void T2WPage::ShowSwitch(std::u16string_view name, bool checked) {
-  if (auto* box = Get<kit::CCheckBoxUI>(Name(name))) box->SetChecked(checked, false);
+  if (auto* box = FindOwn<kit::CCheckBoxUI>(Name(name))) box->SetChecked(checked, false);
 }
 
 void T2WPage::ShowPressTypes() {
@@ -335,7 +336,7 @@ void T2WPage::ShowProfileKeys() {
   MarkKeyModeShown();
   if (mouse->SingleProfileMode()) {
     mouse->ShowOnlySelected(TabLabel::SingleProfile);
-    if (auto* option = Get<kit::COptionUI>(Name(u"option_profile%d", profile == 0 ? 1 : 2))) {
+    if (auto* option = FindOwn<kit::COptionUI>(Name(u"option_profile%d", profile == 0 ? 1 : 2))) {
       option->SetSelected(true, false);
     }
   } else {
@@ -345,38 +346,37 @@ void T2WPage::ShowProfileKeys() {
 
 void T2WPage::ShowFireSettings() {
   const bool continuous = view_.fireCount == kContinuousFireCount;
-  if (auto* count = Get(Name(u"result_fire_count"))) {
+  if (auto* count = FindOwn(Name(u"result_fire_count"))) {
     count->SetText(continuous ? base::CWideString(kContinuousCountText)
                               : base::CWideString::Format(u"%d", view_.fireCount + 1));
     count->SetEnabled(!continuous);
   }
   ShowSwitch(u"result_fire_continue", continuous);
-  if (auto* time = Get(Name(u"result_fire_time"))) time->SetText(base::CWideString::Format(u"%d", view_.fireTime));
+  if (auto* time = FindOwn(Name(u"result_fire_time"))) time->SetText(base::CWideString::Format(u"%d", view_.fireTime));
 }
 
 void T2WPage::ShowLedSettings() {
   auto select = [this](std::u16string_view name) {
-    if (auto* option = Get<kit::COptionUI>(Name(name))) option->SetSelected(true, false);
+    if (auto* option = FindOwn<kit::COptionUI>(Name(name))) option->SetSelected(true, false);
   };
   select(*view_.ledOnOff == 0 ? u"result_LED_status_on" : u"result_LED_status_off");
   if (traits_.ledLight) select(*view_.mcuLedControl == 0 ? u"result_LED_light_half" : u"result_LED_light_all");
   if (*view_.mcuLedMode >= 1 && *view_.mcuLedMode <= 7) select(kLedModeOptions[static_cast<size_t>(*view_.mcuLedMode - 1)]);
   if (traits_.ledSpeed) {
-    if (auto* slider = Get<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(*view_.mcuLedStep);
+    if (auto* slider = FindOwn<kit::CProgressUI>(Name(u"result_mode_speed"))) slider->SetValue(*view_.mcuLedStep);
   }
 }
 
 // --- DPI, key dialog --------------------------------------------------------------
 
 void T2WPage::SelectDpiLevel(int32_t level) {
-  if (Get(Name(u"result_DPI%d_check", level)) == nullptr) return;
+  if (FindOwn(Name(u"result_DPI%d_check", level)) == nullptr) return;
   StoreActiveDpiLevel(level);
   WriteAtOnce(T2WWrite::CpiSettings);
 }
 
-void T2WPage::WriteBinding(int32_t, int32_t) {
-  // The library sends both profiles' tables whole.
-  WriteAtOnce(T2WWrite::ButtonBindings);
+void T2WPage::WriteBinding(int32_t keyMode, int32_t index) {
+  WriteAtOnce(T2WWrite::ButtonBinding, T2WButton{.keyMode = keyMode, .index = index});
 }
 
 void T2WPage::WriteDpi(DpiChange change, int32_t level) {
@@ -391,7 +391,7 @@ void T2WPage::WriteDpi(DpiChange change, int32_t level) {
 void CDialogMouseT2WDriverSetting::ShowLedSettings() {
   const uint8_t led = State().ledModeBits;
   auto select = [this](std::u16string_view name) {
-    if (auto* option = Get<kit::COptionUI>(Name(name))) option->SetSelected(true, false);
+    if (auto* option = FindOwn<kit::COptionUI>(Name(name))) option->SetSelected(true, false);
   };
   select((led & kLedOffBit) != 0 ? u"result_LED_status_off" : u"result_LED_status_on");
   const int mode = led & kLedModeBits;
@@ -409,7 +409,7 @@ void CDialogMouseT2WDriverSetting::ChooseLedOn(bool on) {
 
 void CDialogMouseT2WDriverSetting::StoreActiveDpiLevel(int32_t level) {
   State().activeDpiLevel = static_cast<uint8_t>(level - 1);
-  if (const auto* slider = Get<kit::CProgressUI>(Name(u"result_DPI%d_slider", level))) {
+  if (const auto* slider = FindOwn<kit::CProgressUI>(Name(u"result_DPI%d_slider", level))) {
     State().ledByte3 = static_cast<uint8_t>(slider->GetValue());
   }
 }
@@ -458,6 +458,26 @@ void CDialogMouseT2WDriverSetting::AfterMouseOpened() {
   // The state bytes the mouse was opened with (an image's own, after an
   // import) are the ones the program starts with next time.
   DataFileManager::GetInstance().SaveDriverTempData(base::CWideString(kDriverTempDataFile));
+  KeepHeldLevel();
+}
+
+void CDialogMouseT2WDriverSetting::AfterMouseRead() { KeepHeldLevel(); }
+
+void CDialogMouseT2WDriverSetting::AfterWrite(T2WWrite what, bool taken) {
+  if (what != T2WWrite::CpiSettings) return;
+  if (taken) {
+    KeepHeldLevel();
+    return;
+  }
+  // Every open hands the mouse the state bytes: the read after the refusal
+  // would otherwise set the refused level after all.
+  State().activeDpiLevel = heldActiveLevel_;
+  State().ledByte3 = heldLevelValue_;
+}
+
+void CDialogMouseT2WDriverSetting::KeepHeldLevel() {
+  heldActiveLevel_ = State().activeDpiLevel;
+  heldLevelValue_ = State().ledByte3;
 }
 
 }  // namespace pages

@@ -19,6 +19,7 @@
 
 #include "base/WideString.h"
 #include "input/AssignmentText.h"
+#include "device/SharedValue.h"
 #include "device/T2WView.h"
 #include "pages/MousePage.h"
 
@@ -34,8 +35,14 @@ enum class T2WOp : int32_t {
   Preset3 = 5,
 };
 
-// The settings the page writes to the mouse at once, one library call each.
-enum class T2WWrite { KeyMode, ButtonBindings, PressTypes, LedState, CpiSettings, FireCountTime };
+// The settings the page writes to the mouse at once, each by its own write.
+enum class T2WWrite { KeyMode, ButtonBinding, PressTypes, LedState, CpiSettings, FireCountTime };
+
+// The button a T2WWrite::ButtonBinding sends: its key mode (0 or 1) and position.
+struct T2WButton {
+  int32_t keyMode = 0;
+  int32_t index = 0;
+};
 
 // What sets one T2W family's page apart from the other; every fact of the
 // family itself comes from its FamilyInfo.
@@ -158,7 +165,8 @@ class T2WPage : public MousePage {
   // Writes the setting to the mouse now (UI thread). Nothing while the UI
   // thread runs a worker's refresh: a refresh never writes back what it read.
   // A refusal is warned about, and the mouse is read again on the worker.
-  void WriteAtOnce(T2WWrite what);
+  // A binding write sends the one button changed.
+  void WriteAtOnce(T2WWrite what, T2WButton button = {});
 
   // The driver variant's own behaviour; the T2W page's by default.
   // LED mode n (1..7) and on/off chosen by the user.
@@ -173,11 +181,14 @@ class T2WPage : public MousePage {
   virtual void ShowPressTypes();
   // The mouse was opened for a commit or an image (worker).
   virtual void AfterMouseOpened() {}
+  // The mouse was read: it holds what the buffers now hold (worker).
+  virtual void AfterMouseRead() {}
+  // The write was taken or refused; a refused change is taken back before
+  // the mouse is read again (the thread of the write).
+  virtual void AfterWrite(T2WWrite /*what*/, bool /*taken*/) {}
 
   // Sets the switch "<name>_<code>" without notification, when the layout has it.
   void ShowSwitch(std::u16string_view name, bool checked);
-  template <typename T = kit::CControlUI>
-  T* Get(const base::CWideString& name) const;
 
  private:
   // One read of the mouse; true when it was read. `fromImage`: the read
@@ -185,7 +196,9 @@ class T2WPage : public MousePage {
   bool ReadDevice(bool fromImage);
   // A refused write of the page's own (worker): the mouse read again, the warning.
   void ReportRefused();
-  bool Perform(T2WWrite what);
+  bool Perform(T2WWrite what, T2WButton button);
+  // Perform, then AfterWrite.
+  bool PerformAndSettle(T2WWrite what, T2WButton button);
   bool ApplyOperation(const WriteRequest& request);
   void RouteControls();
   void RouteFireControls();
@@ -229,9 +242,19 @@ class CDialogMouseT2WDriverSetting : public T2WPage {
   void RoutePressTypes() override;
   void ShowPressTypes() override;
   void AfterMouseOpened() override;
+  void AfterMouseRead() override;
+  void AfterWrite(T2WWrite what, bool taken) override;
 
  private:
   DriverTempData& State() const { return *View().tempData; }
+  // Keeps the active level and its value (state bytes 0 and 3) as the mouse holds them.
+  void KeepHeldLevel();
+
+  // The active level and its value as the mouse last took them: a refused
+  // DPI change goes back to them, so the open of the read that follows
+  // hands the mouse nothing it refused.
+  SharedValue<uint8_t> heldActiveLevel_ = 0;
+  SharedValue<uint8_t> heldLevelValue_ = 0;
 };
 
 }  // namespace pages

@@ -49,21 +49,19 @@ struct MouseCase : testsupport::NamedCase {
   bool writesByRequest;
   // "<stem><code>" is called once by every write of the DPI settings.
   const char* dpiWriteStem;
-  // "<stem><code>" writes bindings: once per changed button, or once for
-  // every button of both tables when the library takes the tables whole.
+  // "<stem><code>" writes a binding, once per changed button.
   const char* bindingWriteStem;
-  bool bindingWriteSendsBothTables;
   // The fewest DPI levels the count combo offers (its first item).
   int32_t fewestDpiLevels;
   base::CWideString (*caption)(DeviceFamily family, const ButtonBinding& binding);
 };
 
 const std::vector<MouseCase> kMouseFamilyCases = {
-    {{"N8PA"}, DeviceFamily::N8PA, true, "Device_Set_Current_CPI_Gear_", "Devcie_Set_Macro_Key_", false, 1, &N8PxCaption},
-    {{"N8PC"}, DeviceFamily::N8PC, true, "Device_Set_Current_CPI_Gear_", "Devcie_Set_Macro_Key_", false, 1, &N8PxCaption},
-    {{"N8RB"}, DeviceFamily::N8RB, true, "Device_Set_Current_CPI_Gear_", "Devcie_Set_Macro_Key_", false, 1, &N8PxCaption},
-    {{"T2W"}, DeviceFamily::T2W, false, "Device_Set_CPI_Step_", "Device_Set_Pro_File_Data_", true, 2, &T2WCaption},
-    {{"T2W_Driver"}, DeviceFamily::T2W_Driver, false, "Device_Set_CPI_Step_", "Device_Set_Pro_File_Data_", true, 2,
+    {{"N8PA"}, DeviceFamily::N8PA, true, "Device_Set_Current_CPI_Gear_", "Devcie_Set_Macro_Key_", 1, &N8PxCaption},
+    {{"N8PC"}, DeviceFamily::N8PC, true, "Device_Set_Current_CPI_Gear_", "Devcie_Set_Macro_Key_", 1, &N8PxCaption},
+    {{"N8RB"}, DeviceFamily::N8RB, true, "Device_Set_Current_CPI_Gear_", "Devcie_Set_Macro_Key_", 1, &N8PxCaption},
+    {{"T2W"}, DeviceFamily::T2W, false, "Device_Set_CPI_Step_", "Device_Set_Pro_File_Data_", 2, &T2WCaption},
+    {{"T2W_Driver"}, DeviceFamily::T2W_Driver, false, "Device_Set_CPI_Step_", "Device_Set_Pro_File_Data_", 2,
      &T2WCaption},
 };
 
@@ -152,8 +150,7 @@ class MousePageTest : public PageTest, public ::testing::WithParamInterface<Mous
     ExpectOneWrite(2, level, GetParam().dpiWriteStem, 1, what);
   }
   void ExpectOneBindingWrite(int32_t keyMode, int32_t index, const std::string& what) {
-    ExpectOneWrite(3, pages::N8PxPage::ButtonArg(keyMode, index), GetParam().bindingWriteStem,
-                   GetParam().bindingWriteSendsBothTables ? 2 * ButtonCount() : 1, what);
+    ExpectOneWrite(3, pages::ButtonArg(keyMode, index), GetParam().bindingWriteStem, 1, what);
   }
   // Nothing asked of the worker, nothing sent to the mouse.
   void ExpectNothingWritten(const std::string& what = {}) {

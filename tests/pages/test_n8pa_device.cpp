@@ -327,7 +327,7 @@ TEST_F(N8PADeviceTest, ABindingWrittenInProfile3ComesFromTheThirdTable) {
   DeviceState_N8PA.profile = 2;
   const ButtonBinding second = MouseBinding(1, 1);
   *ButtonTables_N8PA[2][1] = ButtonBinding{1, 0x05, 0x02, 0x00, 1};
-  Send(3, pages::N8PxPage::ButtonArg(2, 1));
+  Send(3, pages::ButtonArg(2, 1));
   const ButtonBinding written = MouseBinding(2, 1);
   EXPECT_EQ(written.type, 1);
   EXPECT_EQ(written.b1, 0x05);

@@ -327,7 +327,7 @@ TEST_F(N8PAPageTest, AnAssignmentChosenInTheDialogIsShownAndWrittenToTheMouse) {
   EXPECT_EQ(answers.Pending(), 0u);
   const ButtonBinding& edited = *ButtonTables_N8PA[0][kButton - 1];
   EXPECT_EQ(Caption(kButton), TextOf(edited));
-  EXPECT_THAT(SentRequests(), ElementsAre(Pair(3, pages::N8PxPage::ButtonArg(0, kButton - 1))));
+  EXPECT_THAT(SentRequests(), ElementsAre(Pair(3, pages::ButtonArg(0, kButton - 1))));
   const ButtonBinding mouse = MouseBinding(0, kButton - 1);
   EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3),
             std::tuple(edited.type, edited.b1, edited.b2, edited.b3));

@@ -191,6 +191,31 @@ TEST_F(DriverPageTest, ChoosingLevelThreeKeepsItAndItsValueInTheStateBytes) {
   EXPECT_EQ(Calls("Device_Set_Current_CPI"), 1);
 }
 
+// Every open hands the mouse the state bytes: the read after a refused level
+// opens it with the level and value it holds, so the refused level never
+// reaches it.
+TEST_F(DriverPageTest, ARefusedLevelReachesTheMouseThroughNoCall) {
+  OpenPage();
+  ASSERT_TRUE(driver_->Select(Name(u"result_DPI_count_setting"), 5));
+  Settle();
+  const uint8_t heldLevel = State().activeDpiLevel;
+  const uint8_t heldValue = State().ledByte3;
+  ASSERT_NE(heldLevel & 0x0F, 2);
+  Refuse("Device_Set_Current_CPI");
+  ClearCalls();
+  ASSERT_TRUE(driver_->Click(Name(u"result_DPI3_check")));
+  Settle();
+  EXPECT_THAT(warnings_, ElementsAre(kRefused));
+  EXPECT_EQ(Calls("ReadMCUDevice"), 1);
+  EXPECT_EQ(State().activeDpiLevel, heldLevel);
+  EXPECT_EQ(State().ledByte3, heldValue);
+  // The open of the read handed the mouse the level it took last.
+  const std::vector<uint8_t> image = MouseImage();
+  EXPECT_EQ(image.at(DriverTempData::kImageOffset), heldLevel);
+  EXPECT_EQ(image.at(DriverTempData::kImageOffset + 3), heldValue);
+  EXPECT_FALSE(driver_->Checked(Name(u"result_DPI3_check")));
+}
+
 TEST_F(DriverPageTest, ChoosingTheLevelCountKeepsTheHighBitsOfStateByteZero) {
   OpenPage();
   State().activeDpiLevel = 0xA0;
