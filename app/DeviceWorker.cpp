@@ -68,16 +68,16 @@ void MainFrame::OnDeviceArrival() {
     any = any || families[static_cast<size_t>(info.family)];
   }
   if (any) {
-    QueueJob(Job{.mode = kWorkerModeReadAll,
-                 .procedure = &ReadAllDevicesThread,
-                 .families = families,
-                 .showsProgress = false});
+    queue_.Push(Job{.mode = kWorkerModeReadAll,
+                    .procedure = &ReadAllDevicesThread,
+                    .families = families,
+                    .showsProgress = false});
   }
 }
 
 void MainFrame::OnDeviceRemoval(bool underDialog) {
   if (!underDialog) {
-    QueueJob(Job{.mode = kWorkerModeReadAll, .procedure = &ProbeRemovedDevicesThread, .showsProgress = false});
+    queue_.Push(Job{.mode = kWorkerModeReadAll, .procedure = &ProbeRemovedDevicesThread, .showsProgress = false});
     return;
   }
   std::array<bool, kFamilyCount> families{};
@@ -89,10 +89,10 @@ void MainFrame::OnDeviceRemoval(bool underDialog) {
                   .procedure = &ProbeRemovedDevicesThread,
                   .families = families,
                   .showsProgress = false};
-  for (const Job& job : jobs_) {
-    if (job.procedure == check.procedure && job.families == check.families) return;
+  if (queue_.Waits([&](const Job& job) { return job.procedure == check.procedure && job.families == check.families; })) {
+    return;
   }
-  QueueJob(check);
+  queue_.Push(check);
 }
 
 }  // namespace app

@@ -71,7 +71,12 @@ int LanguageLabelNumber(const base::CWideString& name) {
 
 }  // namespace
 
-MainFrame::MainFrame() : services_(MakeServices()) { pages::SetWorkerClosing(false); }
+MainFrame::MainFrame()
+    : services_(MakeServices()),
+      queue_([this](const Job& job, kit::WPARAM workerId) { StartJob(job, workerId); },
+             [this] { return HasModalWindow(); }) {
+  pages::SetWorkerClosing(false);
+}
 
 MainFrame::~MainFrame() {
   if (gReportTarget == this) gReportTarget = nullptr;
@@ -80,7 +85,7 @@ MainFrame::~MainFrame() {
 
 void MainFrame::DispatchDeviceReport(uint32_t key, std::function<void()> work) {
   if (gReportTarget != nullptr) {
-    gReportTarget->RunOrDefer(key, std::move(work));
+    gReportTarget->queue_.RunOrDefer(key, std::move(work));
   } else {
     work();
   }
@@ -158,7 +163,7 @@ void MainFrame::OnWindowReady() {
   ReportUnreadableMacroLists(this);
   windowReady_ = true;
   // A close asked for under the start-up warning follows now.
-  if (closePending_) PostMessage(WM_RUN_WAITED);
+  if (queue_.Closing()) PostMessage(WM_RUN_WAITED);
 }
 
 bool MainFrame::ChangeLanguage(const base::CWideString& fileName) {
@@ -301,21 +306,19 @@ void MainFrame::OnNotify(kit::TNotifyUI& msg) {
     }
   }
   if (msg.type.EqualsNoCase(kit::notify::kWindowInit)) {
-    QueueJob(Job{.mode = kWorkerModeReadAll,
-                 .procedure = &ReadAllDevicesThread,
-                 .readPointerSettings = true,
-                 .choosesStartPage = true});
+    queue_.Push(Job{.mode = kWorkerModeReadAll,
+                    .procedure = &ReadAllDevicesThread,
+                    .readPointerSettings = true,
+                    .choosesStartPage = true});
   }
 }
 
 void MainFrame::OnMacroRecording(bool recording) {
   if (recording) {
-    ++macroRecordings_;
+    queue_.RecordingStarted();
     return;
   }
-  // A stop without its start (a panel that goes after a stop) changes nothing.
-  if (macroRecordings_ == 0) return;
-  if (--macroRecordings_ > 0) return;
+  if (!queue_.RecordingStopped()) return;
   // The stopping panel still runs and queues its own job next: what waited
   // runs once it is done, in the order it came.
   PostMessage(WM_RUN_WAITED);
@@ -324,34 +327,13 @@ void MainFrame::OnMacroRecording(bool recording) {
 void MainFrame::RequestWrite(int mode, const pages::WriteRequest& request) {
   // The same request still waiting is not asked for twice; anything else
   // runs in the order it was asked for.
-  for (const Job& job : jobs_) {
-    if (job.procedure == &WriteDeviceThread && job.request == request) return;
+  if (queue_.Waits([&](const Job& job) { return job.procedure == &WriteDeviceThread && job.request == request; })) {
+    return;
   }
-  QueueJob(Job{.mode = mode, .procedure = &WriteDeviceThread, .request = request});
+  queue_.Push(Job{.mode = mode, .procedure = &WriteDeviceThread, .request = request});
 }
 
-void MainFrame::QueueJob(Job job) {
-  jobs_.push_back(std::move(job));
-  StartNextJob();
-}
-
-bool MainFrame::Job::UserWrite() const {
-  return procedure == &WriteDeviceThread && request.op != pages::kReadDeviceOp;
-}
-
-void MainFrame::StartNextJob() {
-  if (runningWorkerId_ != 0 || macroRecordings_ > 0) return;
-  // A closing window still carries out what the user asked to be written
-  // (an export confirmed in a file dialog the close waited for); reads and
-  // device checks nobody will see are dropped.
-  if (closePending_) std::erase_if(jobs_, [](const Job& job) { return !job.UserWrite(); });
-  if (jobs_.empty()) return;
-  const Job job = std::move(jobs_.front());
-  jobs_.pop_front();
-  StartJob(job);
-}
-
-void MainFrame::StartJob(const Job& job) {
+void MainFrame::StartJob(const Job& job, kit::WPARAM workerId) {
   auto block = std::make_shared<WorkerBlock>();
   block->window = GetWindowHandle();
   block->request = job.request;
@@ -361,8 +343,7 @@ void MainFrame::StartJob(const Job& job) {
                                      : job.mode == kWorkerModeReadAll || job.mode == info.workerMode;
     if (wanted) block->pages[static_cast<size_t>(info.family)] = Page(info.family);
   }
-  block->workerId = ++lastWorkerId_;
-  runningWorkerId_ = block->workerId;
+  block->workerId = workerId;
   runningDone_ = job.request.work != nullptr ? job.request.work->done : std::function<void()>();
   runningChoosesStartPage_ = job.choosesStartPage;
 
@@ -387,7 +368,6 @@ void MainFrame::StartJob(const Job& job) {
     }
   }
 
-  const kit::WPARAM workerId = block->workerId;
   const WorkerProcedure procedure = job.procedure;
   runningBlock_ = block;
   if (!StartThread([procedure, owned = std::move(block)] { procedure(owned.get()); })) {
@@ -402,14 +382,14 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
     case WM_NCLBUTTONDBLCLK:
       return 0;
     case kit::WM_CLOSE:
-      if (runningWorkerId_ != 0 || HasModalWindow() || !windowReady_) {
+      if (queue_.WorkerRunning() || HasModalWindow() || !windowReady_) {
         // The worker still uses the pages, or a dialog opened from them is
         // up: the window closes once both are over. A warning box only
         // tells, so it ends unanswered: one nobody answers (headless, or
         // raised by a worker) never keeps the program from ending.
-        closePending_ = true;
+        queue_.SetClosing(true);
         closeResult_ = wParam;
-        if (runningWorkerId_ != 0 && runningBlock_ != nullptr) runningBlock_->closing = true;
+        if (queue_.WorkerRunning() && runningBlock_ != nullptr) runningBlock_->closing = true;
         // The worker's waits end now: a read stops, a write completes.
         pages::SetWorkerClosing(true);
         CancelWarningBoxes();
@@ -468,8 +448,7 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
 }
 
 void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
-  if (wParam == 0 || wParam != runningWorkerId_) return;
-  runningWorkerId_ = 0;
+  if (!queue_.Finish(wParam)) return;
   runningBlock_.reset();
   DevicePage* written = runningPage_;
   runningPage_ = nullptr;
@@ -504,25 +483,21 @@ void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
 void MainFrame::RunWhatWaited() {
   // Device changes and reports first; a warning box among them may open a
   // modal loop again, or a read they start may be running: the rest waits.
-  while (!deferred_.empty() && !MustDefer()) {
-    std::function<void()> work = std::move(deferred_.front().second);
-    deferred_.pop_front();
-    work();
-  }
+  queue_.RunDeferred();
   // A box opened after the close was asked for (by a worker's warning or
   // what the worker's end ran) ends too.
-  if (closePending_ && HasModalWindow()) CancelWarningBoxes();
+  if (queue_.Closing() && HasModalWindow()) CancelWarningBoxes();
   // The window never goes in the middle of its own creation.
-  if (closePending_ && windowReady_ && runningWorkerId_ == 0 && !HasModalWindow()) {
+  if (queue_.Closing() && windowReady_ && !queue_.WorkerRunning() && !HasModalWindow()) {
     // The close waited for this; only the user's writes still start now.
-    deferred_.clear();
-    StartNextJob();
-    if (runningWorkerId_ != 0) return;
-    closePending_ = false;
+    queue_.DropDeferred();
+    queue_.StartNext();
+    if (queue_.WorkerRunning()) return;
+    queue_.SetClosing(false);
     PostMessage(kit::WM_CLOSE, closeResult_, 0);
     return;
   }
-  StartNextJob();
+  queue_.StartNext();
 }
 
 void MainFrame::HandleDeviceChange(DeviceChange change) {
@@ -533,31 +508,13 @@ void MainFrame::HandleDeviceChange(DeviceChange change) {
   if (change == DeviceChange::Removal && HasModalWindow()) OnDeviceRemoval(/*underDialog=*/true);
   // One arrival (or removal) waiting stands for any number of them in a row.
   const uint32_t key = change == DeviceChange::Arrival ? 1 : 2;
-  RunOrDefer(key, [this, change] {
+  queue_.RunOrDefer(key, [this, change] {
     if (change == DeviceChange::Removal) {
       OnDeviceRemoval(/*underDialog=*/false);
     } else if (!WaitHoldsArrivals()) {
       OnDeviceArrival();
     }
   });
-}
-
-bool MainFrame::MustDefer() const {
-  return runningWorkerId_ != 0 || !jobs_.empty() || HasModalWindow() || macroRecordings_ > 0;
-}
-
-void MainFrame::RunOrDefer(uint32_t key, std::function<void()> work) {
-  // The worker and the device-change handling never touch a family at once,
-  // and nothing changes under a dialog that edits the buffers' copy.
-  if (MustDefer()) {
-    if (key != 0 && !deferred_.empty() && deferred_.back().first == key) {
-      deferred_.back().second = std::move(work);
-    } else {
-      deferred_.emplace_back(key, std::move(work));
-    }
-    return;
-  }
-  work();
 }
 
 bool MainFrame::HasModalWindow() const {
@@ -597,7 +554,7 @@ void MainFrame::FollowDeviceWaits() {
       continue;
     }
     // A running worker may begin another wait: decided at its end.
-    if (runningWorkerId_ != 0) continue;
+    if (queue_.WorkerRunning()) continue;
     // The report never came, or the device never came back where the window
     // saw it: the read ends the wait.
     since.reset();

@@ -1,14 +1,12 @@
 #pragma once
-// The program's main window: holds the device pages, runs the device
-// worker's jobs one at a time in the order they were asked for, holds device
-// changes back while a worker runs or a dialog is open, and changes and jobs
-// while a macro recording runs, turns the worker's messages into
-// notifications for the pages, switches the language. UI thread.
+// The program's main window: holds the device pages, starts the device
+// worker's jobs as its DeviceQueue orders them and shows their progress,
+// turns the worker's and the system's messages into notifications for the
+// pages, follows the pages' device waits, switches the language. UI thread.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "app/AppMessages.h"
+#include "app/DeviceQueue.h"
 #include "device/Families.h"
 #include "device/Records.h"
 #include "kit/Window.h"
@@ -47,13 +46,9 @@ struct WorkerBlock {
   std::atomic<bool> closing{false};
 };
 
-using WorkerProcedure = uint32_t (*)(WorkerBlock* block);
-
 // Reads the pages given (the start-up read, and the arrival read of the
 // pages not connected).
 uint32_t ReadAllDevicesThread(WorkerBlock* block);
-// Carries out the block's request on its family's page.
-uint32_t WriteDeviceThread(WorkerBlock* block);
 // After a removal: asks each page given whether its device still answers
 // and reports the ones gone (and ends a reset wait whose device went away).
 uint32_t ProbeRemovedDevicesThread(WorkerBlock* block);
@@ -79,9 +74,9 @@ class MainFrame : public kit::WindowImplBase {
   // keep no unsaved changes, once for any number of removals in a row.
   void OnDeviceRemoval(bool underDialog = false);
   // No worker runs and none waits to run.
-  bool DeviceWorkerIdle() const { return runningWorkerId_ == 0 && jobs_.empty(); }
+  bool DeviceWorkerIdle() const { return queue_.Idle(); }
   // How many macro recordings run now (pages::SendMacroRecording).
-  int MacroRecordings() const { return macroRecordings_; }
+  int MacroRecordings() const { return queue_.Recordings(); }
   // What the application hands every page.
   const pages::PageServices& Services() const { return services_; }
 
@@ -114,21 +109,7 @@ class MainFrame : public kit::WindowImplBase {
   enum class DeviceChange { Arrival, Removal };
   static constexpr uint32_t kWaitTimer = 1;
 
-  // One job for the worker.
-  struct Job {
-    int mode = kWorkerModeReadAll;
-    WorkerProcedure procedure = nullptr;
-    pages::WriteRequest request{};
-    // Only these families' pages (none: those of the mode).
-    std::optional<std::array<bool, kFamilyCount>> families{};
-    bool readPointerSettings = false;
-    // Shows the progress popup while it runs (not for the device-change handling).
-    bool showsProgress = true;
-    // The start-up read: at its end the window shows the first connected device's page.
-    bool choosesStartPage = false;
-    // A write the user asked for (not a read the program started).
-    bool UserWrite() const;
-  };
+  using Job = DeviceQueue::Job;
 
   void SwitchLanguageByLabel(kit::CControlUI* label);
   void SwitchLanguageByCombo();
@@ -139,20 +120,14 @@ class MainFrame : public kit::WindowImplBase {
   // A macro recording started or stopped; the last stop runs what waited.
   void OnMacroRecording(bool recording);
   void RequestWrite(int mode, const pages::WriteRequest& request);
-  void QueueJob(Job job);
-  void StartNextJob();
-  void StartJob(const Job& job);
+  // Starts the job the queue chose on a worker thread, with the window's
+  // progress popup and disabled input.
+  void StartJob(const Job& job, kit::WPARAM workerId);
   void OnWorkerFinished(kit::WPARAM wParam);
   // A modal window over this one ended, or a worker did: what waited for
   // both to be over runs now (device changes, then a close).
   void RunWhatWaited();
   void HandleDeviceChange(DeviceChange change);
-  // Device changes and library reports wait while a worker runs, a job
-  // waits, a modal window is open or a macro recording runs. Work under the
-  // same key replaces the one still waiting (key 0: never), so a report is
-  // handled once.
-  void RunOrDefer(uint32_t key, std::function<void()> work);
-  bool MustDefer() const;
   // Follows what each page waits for: a wait not seen before counts from
   // now; one whose time ran out is given up and its page read (after a
   // running worker, which may begin another). The timer stands for the next
@@ -178,10 +153,11 @@ class MainFrame : public kit::WindowImplBase {
   std::array<DevicePage*, kFamilyCount> pages_{};
 
   pages::PageServices services_;
-  kit::WPARAM runningWorkerId_ = 0;
+  // The jobs, the held-back device changes, the running worker's mark and
+  // the recordings that hold them.
+  DeviceQueue queue_;
   // The running worker's block (it tells a read that the window closes).
   std::shared_ptr<WorkerBlock> runningBlock_;
-  kit::WPARAM lastWorkerId_ = 0;
   // The running job's page (disabled while it runs) and its work's end.
   DevicePage* runningPage_ = nullptr;
   std::function<void()> runningDone_;
@@ -191,22 +167,12 @@ class MainFrame : public kit::WindowImplBase {
   std::vector<base::CWideString> deviceNameIds_;
   // The running job disabled the window (every job but a panel's own work).
   bool runningDisabledWindow_ = false;
-  // Device changes and library callbacks waiting, in order, with their keys.
-  std::deque<std::pair<uint32_t, std::function<void()>>> deferred_;
-  // Jobs waiting for the running worker, in the order they were asked for.
-  std::deque<Job> jobs_;
   // Since when each family's page waits for its device, and which wait.
   struct WaitSince {
     uint32_t serial;
     uint64_t sinceMs;
   };
   std::array<std::optional<WaitSince>, kFamilyCount> waitSince_{};
-  // The macro recordings running: while any runs, device changes wait and
-  // no job starts.
-  int macroRecordings_ = 0;
-  // A close asked for while a worker ran or a modal window was open: done
-  // once both are over.
-  bool closePending_ = false;
   // OnWindowReady has run to its end.
   bool windowReady_ = false;
   kit::WPARAM closeResult_ = 1;
