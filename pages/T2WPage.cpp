@@ -320,7 +320,7 @@ void T2WPage::ShowKeyModeCaptions() {
   ShowKeyCaptions();
   ShowPressTypes();
   if (gunSwitchVisible_) {
-    if (kit::CControlUI* gun = Get(Name(kGunSwitch))) gun->SetVisible(view_.profile == 1);
+    if (kit::CControlUI* gun = FindOwn(Name(kGunSwitch))) gun->SetVisible(view_.profile == 1);
     if (GetManager() != nullptr && GetManager()->GetRootControl() != nullptr) {
       GetManager()->GetRootControl()->RequestLayout();
     }
