@@ -191,8 +191,11 @@ class PageTest : public ::testing::Test {
     handle_ = frame_->Create(0, u"Kelvorin", kit::WS_VISIBLE | kit::WS_OVERLAPPEDWINDOW,
                              kit::WS_EX_APPWINDOW | kit::WS_EX_STATICEDGE, 0, 0, 1310, 749);
     driver_ = std::make_unique<kit::testing::UiDriver>(frame_->GetPaintManager());
-    EXPECT_TRUE(PumpUntil([this] { return frame_->GetProgressPopup() == nullptr && Page(DeviceFamily::R4K) != nullptr; }));
-    // The read-all worker has ended once its end message closed the popup.
+    // The read-all worker has ended once its end message closed the popup;
+    // what the start queued after it (device checks) has ended too.
+    EXPECT_TRUE(PumpUntil([this] {
+      return frame_->GetProgressPopup() == nullptr && Page(DeviceFamily::R4K) != nullptr && frame_->DeviceWorkerIdle();
+    }));
     driver_->Pump();
     return frame_;
   }

@@ -229,7 +229,11 @@ class ImageCheckTest : public PageTest, public ::testing::WithParamInterface<Pag
       std::this_thread::sleep_for(std::chrono::milliseconds(3 * kRestartMs));
       driver_->Pump();
     }
-    EXPECT_TRUE(PumpUntil([&] { return Page(c.family)->connected == 1 && frame_->DeviceWorkerIdle(); }));
+    // Under load the mouse may still be away: the next image waits until the
+    // page has seen it back.
+    EXPECT_TRUE(PumpUntil([&] {
+      return Page(c.family)->connected == 1 && !Page(c.family)->AwaitsDevice() && frame_->DeviceWorkerIdle();
+    }));
     warned = warnings_;
     return written;
   }
