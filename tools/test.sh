@@ -30,7 +30,7 @@ summary() {
   echo "test: time of each stage"
   [ ${#times[@]} -eq 0 ] || printf '%s\n' "${times[@]}"
   [ -z "$stage" ] || echo "  $stage failed"
-  printf '  %-18s %4d s\n' total $((SECONDS - began))
+  printf '  %-18s %4d s   (aim: under 600 s from a fresh clone on 8 cores)\n' total $((SECONDS - began))
   exit "$status"
 }
 trap summary EXIT
