@@ -6,8 +6,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 bash "$root/tools/setup.sh"
+# Compiles through ccache where it is installed (tools/compiler-cache.sh).
+source "$root/tools/compiler-cache.sh"
 # shellcheck disable=SC2086 # one word per option
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${KELVORIN_CMAKE_OPTIONS:-}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${compiler_cache[@]}" \
+  ${KELVORIN_CMAKE_OPTIONS:-}
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

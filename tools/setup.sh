@@ -22,6 +22,7 @@ packages=(
   cmake
   g++
   ninja-build
+  ccache
   googletest
   libgtest-dev
   libgmock-dev
