@@ -1,0 +1,323 @@
+// The macro folder panels of the five mouse pages: the tree of the family's
+// folder files, the files and macros made, renamed and deleted from the
+// name menu and the buttons, whole files and single macros exported and
+// imported through the program's file dialogs, and the N8RB mouse's random
+// time. The N8RB panel sits on its own page; the other four on test pages
+// whose layout asks for the folder panel.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit/TreeView.h"
+#include "macros/MacroFolderPanel.h"
+#include "tests/macros/MacroOperationsSupport.h"
+
+namespace macropaneltest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// "press A" in the family's byte code.
+Bytes Steps(DeviceFamily family) {
+  const macros::MacroTraits& traits = macros::TraitsOf(family);
+  const std::vector<macros::MacroRow> rows = {{macros::kKeyPressCode, 4}, {macros::kKeyReleaseCode, 4}};
+  return macros::EncodeMacroBytes(traits, rows, {.loopMode = 0, .loopContinue = 1, .count = 1});
+}
+
+class MacroFolderPanels : public MacroOperationsTest, public ::testing::WithParamInterface<ListPanelCase> {
+ protected:
+  MacroFolderPanels() : MacroOperationsTest(GetParam().family, pages::PanelKind::MacroFolder) {}
+
+  void SetUp() override {
+    MacroOperationsTest::SetUp();
+    exports_ = apptest::UserFoldersEnvironment::Folders().Root() / "exports";
+    fs::remove_all(exports_);
+    fs::create_directories(exports_);
+  }
+
+  macros::MacroFolderPanel& OpenFolder(const MacroFolderMap& files) {
+    auto* panel = dynamic_cast<macros::MacroFolderPanel*>(&Open({}, files));
+    EXPECT_NE(panel, nullptr);
+    return *panel;
+  }
+  MacroFolderMap Files(std::initializer_list<std::pair<const char16_t*, std::vector<const char16_t*>>> files) const {
+    MacroFolderMap map;
+    for (const auto& [key, names] : files) {
+      MacroList& list = map[CWideString(key)];
+      for (const char16_t* name : names) list.push_back(Macro(name, Steps(F())));
+    }
+    return map;
+  }
+
+  CWideString TreeName() const { return Name(u"Macro_Info_list"); }
+  kit::CTreeViewUI* Tree() const { return driver_->Get<kit::CTreeViewUI>(TreeName()); }
+  kit::CTreeNodeUI* Node(int index) const {
+    kit::CControlUI* item = Tree()->GetItemAt(index);
+    return item != nullptr ? item->As<kit::CTreeNodeUI>() : nullptr;
+  }
+  // The tree as shown: file nodes by their text, macro nodes indented.
+  std::vector<CWideString> Shown() const {
+    std::vector<CWideString> shown;
+    kit::CTreeViewUI* tree = Tree();
+    for (int i = 0; tree != nullptr && i < tree->GetCount(); ++i) {
+      const kit::CTreeNodeUI* node = Node(i);
+      shown.push_back((node->GetTreeLevel() == 0 ? u"" : u"  ") + node->GetItemText());
+    }
+    return shown;
+  }
+  std::vector<bool> Expanded() const {
+    std::vector<bool> expanded;
+    for (int i = 0; i < Tree()->GetCount(); ++i) {
+      if (Node(i)->GetTreeLevel() == 0) expanded.push_back(Node(i)->IsExpanded());
+    }
+    return expanded;
+  }
+  // Keys and names of the family's folder map.
+  std::vector<CWideString> Held() const {
+    std::vector<CWideString> held;
+    for (const auto& [key, list] : *MacroFolderMapOf(F())) {
+      held.push_back(key);
+      for (const MacroEntryPtr& macro : list) held.push_back(u"  " + macro->name);
+    }
+    return held;
+  }
+  std::vector<std::string> DiskFiles() const {
+    std::vector<std::string> files;
+    for (const auto& item : fs::directory_iterator(FolderPath())) files.push_back(item.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  size_t RecordsOnDisk(const std::string& file) const {
+    return fs::file_size(FolderPath() / file) / MacroFileRecord::Of(F()).RecordSize();
+  }
+  bool Expand(int index) {
+    const bool done = driver_->ExpandItem(TreeName(), index, true);
+    driver_->Pump();
+    return done;
+  }
+  CWideString ExportPath(const std::string& name) const { return CWideString::FromUtf8((exports_ / name).string()); }
+  static void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path exports_;
+};
+
+// --- The tree -------------------------------------------------------------------
+
+TEST_P(MacroFolderPanels, TheTreeShowsEachFileByKeyCollapsedAndItsMacrosBelow) {
+  OpenFolder(Files({{u"b.hex", {u"Two"}}, {u"a.hex", {u"Jump", u"jump"}}, {u"C.hex", {}}}));
+  EXPECT_THAT(Shown(), ElementsAre(u"C", u"a", u"  Jump", u"  jump", u"b", u"  Two"));
+  EXPECT_THAT(Expanded(), ElementsAre(false, false, false));
+  EXPECT_EQ(Tree()->GetCurrentSelection(), -1);
+  EXPECT_THAT(ContentRows(), IsEmpty());
+  EXPECT_EQ(Node(1)->GetUserData(), CWideString(u"a.hex"));
+  // The folder buttons are the skin's, but the N8RB panel shows them.
+  if (macros::TraitsOf(F()).folder.folderButtons) {
+    EXPECT_TRUE(Node(0)->GetFolderButton()->IsVisible());
+  }
+}
+
+TEST_P(MacroFolderPanels, AFolderButtonRebuildsTheTreeWithThatFileAloneOpen) {
+  OpenFolder(Files({{u"a.hex", {u"One"}}, {u"b.hex", {u"Two"}}}));
+  ASSERT_TRUE(Expand(0));
+  EXPECT_THAT(Expanded(), ElementsAre(true, false));
+  ASSERT_TRUE(Expand(2));
+  EXPECT_THAT(Expanded(), ElementsAre(false, true));
+  EXPECT_TRUE(Node(3)->IsVisible());
+  EXPECT_FALSE(Node(1)->IsVisible());
+  // A macro node's button opens nothing.
+  driver_->ExpandItem(TreeName(), 3, true);
+  driver_->Pump();
+  EXPECT_THAT(Expanded(), ElementsAre(false, true));
+}
+
+TEST_P(MacroFolderPanels, AMacroNodeLoadsItsRowsAndAFileNodeKeepsThem) {
+  macros::MacroFolderPanel& panel = OpenFolder(Files({{u"Work.hex", {u"One", u"Two", u"Three"}}}));
+  ASSERT_TRUE(Expand(0));
+  ASSERT_TRUE(SelectMacro(3));
+  EXPECT_EQ(ContentRows().size(), 2u);
+  EXPECT_EQ(panel.SelectedMacro(), (macros::MacroLocator{.file = u"Work.hex", .index = 2}));
+  ASSERT_TRUE(SelectMacro(0));
+  EXPECT_EQ(ContentRows().size(), 2u);
+}
+
+// --- Files ----------------------------------------------------------------------
+
+TEST_P(MacroFolderPanels, ANewFileNeedsAnAcceptableFreeNameAndComesLastEmpty) {
+  OpenFolder(Files({{u"Work.hex", {u"One"}}}));
+  const auto before = Snapshot();
+  ModalAnswers answers;
+  for (const char16_t* refused : {u"Work", u"work", u"../x", u".x", u"  "}) answers.Add(DialogClass(), Confirm(refused));
+  for (int i = 0; i < 5; ++i) PickMenu(u"Macro_Info_list", 0, u"menu_Name_New_File");
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_THAT(Shown(), ElementsAre(u"Work", u"  One"));
+  ExpectNothingDone(before);
+
+  answers.Add(DialogClass(), Confirm(u"Work2"));
+  PickMenu(u"Macro_Info_list", 0, u"menu_Name_New_File");
+  EXPECT_THAT(Shown(), ElementsAre(u"Work", u"  One", u"Work2"));
+  EXPECT_THAT(DiskFiles(), ElementsAre("Work.hex", "Work2.hex"));
+  EXPECT_EQ(fs::file_size(FolderPath() / "Work2.hex"), 0u);
+  EXPECT_THAT(warnings_, IsEmpty());
+}
+
+TEST_P(MacroFolderPanels, ANewMacroGoesLastIntoTheSelectedFileWithANameNoFileHas) {
+  OpenFolder(Files({{u"a.hex", {u"Fire"}}, {u"b.hex", {u"Two"}}}));
+  ASSERT_TRUE(Expand(2));
+  ASSERT_TRUE(SelectMacro(3));
+  ModalAnswers answers;
+  answers.Add(DialogClass(), Confirm(u"Fire"));
+  answers.Add(DialogClass(), Confirm(u"fire"));
+  ClickButton(u"AddMacroButton");
+  ClickButton(u"AddMacroButton");
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_THAT(Held(), ElementsAre(u"a.hex", u"  Fire", u"b.hex", u"  Two", u"  fire"));
+  EXPECT_EQ(RecordsOnDisk("b.hex"), 2u);
+  EXPECT_EQ(RecordsOnDisk("a.hex"), 1u);
+  EXPECT_THAT(Shown(), ElementsAre(u"a", u"  Fire", u"b", u"  Two", u"  fire"));
+}
+
+TEST_P(MacroFolderPanels, AFileRenamedOnDiskAndInTheTreeOrNotAtAll) {
+  OpenFolder(Files({{u"a.hex", {u"One"}}, {u"b.hex", {u"Two"}}}));
+  ASSERT_TRUE(SelectMacro(0));
+  const auto before = Snapshot();
+  ModalAnswers answers;
+  for (const char16_t* refused : {u"b", u"a", u"../x", u".x", u""}) answers.Add(DialogClass(), Confirm(refused));
+  for (int i = 0; i < 5; ++i) PickMenu(u"Macro_Info_list", 0, u"menu_Name_ChangeName");
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_THAT(Held(), ElementsAre(u"a.hex", u"  One", u"b.hex", u"  Two"));
+  ExpectNothingDone(before);
+
+  answers.Add(DialogClass(), Confirm(u"a.hex"));
+  PickMenu(u"Macro_Info_list", 0, u"menu_Name_ChangeName");
+  EXPECT_THAT(Held(), ElementsAre(u"a.hex.hex", u"  One", u"b.hex", u"  Two"));
+  EXPECT_THAT(DiskFiles(), ElementsAre("a.hex.hex", "b.hex"));
+  // The node keeps its real key: a new macro reaches "a.hex.hex", not "a.hex".
+  ASSERT_TRUE(SelectMacro(0));
+  answers.Add(DialogClass(), Confirm(u"Three"));
+  ClickButton(u"AddMacroButton");
+  EXPECT_EQ(RecordsOnDisk("a.hex.hex"), 2u);
+  EXPECT_FALSE(MacroFolderMapOf(F())->contains(u"a.hex"));
+}
+
+TEST_P(MacroFolderPanels, AFailedDiskRenameLeavesMapTreeAndDisk) {
+  OpenFolder(Files({{u"a.hex", {u"One"}}}));
+  ASSERT_TRUE(SelectMacro(0));
+  // A folder in the way of the new name: the disk step fails.
+  fs::create_directories(FolderPath() / "c.hex" / "inside");
+  const auto before = Snapshot();
+  ModalAnswers answers;
+  answers.Add(DialogClass(), Confirm(u"c"));
+  PickMenu(u"Macro_Info_list", 0, u"menu_Name_ChangeName");
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_THAT(Held(), ElementsAre(u"a.hex", u"  One"));
+  EXPECT_THAT(Shown(), ElementsAre(u"a", u"  One"));
+  EXPECT_TRUE(fs::exists(FolderPath() / "a.hex"));
+  EXPECT_THAT(Changed(before, UserFiles()), IsEmpty());
+}
+
+TEST_P(MacroFolderPanels, DeletingAFileTakesItsNodeMapEntryAndDiskFile) {
+  OpenFolder(Files({{u"a.hex", {u"One"}}, {u"b.hex", {u"Two", u"Three"}}, {u"c.hex", {}}}));
+  ASSERT_TRUE(SelectMacro(2));
+  ModalAnswers answers;
+  answers.Add(DialogClass(), Confirm(u""));
+  ClickButton(u"DeleteMacroButton");
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_THAT(Shown(), ElementsAre(u"a", u"  One", u"c"));
+  EXPECT_THAT(Held(), ElementsAre(u"a.hex", u"  One", u"c.hex"));
+  EXPECT_THAT(DiskFiles(), ElementsAre("a.hex", "c.hex"));
+}
+
+TEST_P(MacroFolderPanels, TheSecondOfThreeMacrosDeletedAndRenamed) {
+  OpenFolder(Files({{u"a.hex", {u"One", u"Two", u"Three"}}}));
+  ASSERT_TRUE(Expand(0));
+  ASSERT_TRUE(SelectMacro(3));
+  ModalAnswers answers;
+  answers.Add(DialogClass(), Confirm(u"Last"));
+  PickMenu(u"Macro_Info_list", 3, u"menu_Name_ChangeName");
+  EXPECT_THAT(Shown(), ElementsAre(u"a", u"  One", u"  Two", u"  Last"));
+  ASSERT_TRUE(SelectMacro(2));
+  answers.Add(DialogClass(), Confirm(u""));
+  PickMenu(u"Macro_Info_list", 2, u"menu_Name_Delete");
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_THAT(Shown(), ElementsAre(u"a", u"  One", u"  Last"));
+  EXPECT_THAT(Held(), ElementsAre(u"a.hex", u"  One", u"  Last"));
+  EXPECT_EQ(RecordsOnDisk("a.hex"), 2u);
+}
+
+// --- Import and export -------------------------------------------------------------
+
+TEST_P(MacroFolderPanels, AMacroNodeSelectedExportsItsWholeFile) {
+  OpenFolder(Files({{u"a.hex", {u"One", u"Two"}}}));
+  ASSERT_TRUE(Expand(0));
+  ASSERT_TRUE(SelectMacro(2));
+  platform::ScriptedFileDialogs dialogs;
+  dialogs.Answer(ExportPath("All"));
+  PickMenu(u"Macro_Info_list", 2, u"menu_Name_Export");
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  const platform::FileDialogRequest& request = dialogs.Requests()[0];
+  EXPECT_TRUE(request.save);
+  ASSERT_EQ(request.filters.size(), 1u);
+  EXPECT_EQ(request.filters[0].pattern, CWideString(u"*.hex"));
+  EXPECT_EQ(request.defaultExtension, CWideString(u"hex"));
+  ASSERT_TRUE(fs::exists(exports_ / "All.hex"));
+  std::ifstream exported(exports_ / "All.hex", std::ios::binary), stored(FolderPath() / "a.hex", std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(exported), {}), Bytes(std::istreambuf_iterator<char>(stored), {}));
+
+  // One macro alone: one record.
+  dialogs.Answer(ExportPath("Two"));
+  PickMenu(u"Macro_Info_list", 2, u"menu_Name_Export_Single");
+  EXPECT_EQ(fs::file_size(exports_ / "Two.hex"), MacroFileRecord::Of(F()).RecordSize());
+}
+
+TEST_P(MacroFolderPanels, AFileImportedTwiceAppendsTwiceAndAShortOneChangesNothing) {
+  OpenFolder(Files({{u"Mine.hex", {u"One"}}}));
+  const MacroFileRecord record = MacroFileRecord::Of(F());
+  const MacroList extra = {Macro(u"X", Steps(F())), Macro(u"Y", Steps(F()))};
+  {
+    // Written where the test can find it, then moved out of the folder.
+    ASSERT_TRUE(WriteMacroListFile(&extra, u"Extra.hex", true, u"\\", record.dataSize, record.nameSize));
+    fs::rename(fs::path(UserMacroFolder.ToUtf8()) / "Extra.hex", exports_ / "Extra.hex");
+  }
+  WriteBytes(exports_ / "Short.hex", Bytes(record.RecordSize() - 1, 0x41));
+  platform::ScriptedFileDialogs dialogs;
+  // Nothing selected: the file joins as a file of its own name, twice appended.
+  dialogs.Answer(ExportPath("Extra.hex"));
+  dialogs.Answer(ExportPath("Extra.hex"));
+  PickMenu(u"Macro_Info_list", 0, u"menu_Name_Import");
+  Tree()->SelectItem(-1);
+  PickMenu(u"Macro_Info_list", 0, u"menu_Name_Import");
+  EXPECT_FALSE(dialogs.Requests()[0].save);
+  EXPECT_THAT(Held(), ElementsAre(u"Extra.hex", u"  X", u"  Y", u"  X", u"  Y", u"Mine.hex", u"  One"));
+  EXPECT_EQ(RecordsOnDisk("Extra.hex"), 4u);
+
+  // Into the selected file; a short file adds nothing.
+  const int mine = 5;
+  ASSERT_TRUE(SelectMacro(mine));
+  const auto before = Snapshot();
+  dialogs.Answer(ExportPath("Short.hex"));
+  PickMenu(u"Macro_Info_list", mine, u"menu_Name_Import");
+  ExpectNothingDone(before);
+  dialogs.Answer(ExportPath("Extra.hex"));
+  PickMenu(u"Macro_Info_list", mine, u"menu_Name_Import");
+  EXPECT_EQ(RecordsOnDisk("Mine.hex"), 3u);
+  // The import rebuilt the tree, which leaves nothing selected.
+  ASSERT_TRUE(SelectMacro(mine));
+  dialogs.Answer(ExportPath("Extra.hex"));
+  PickMenu(u"Macro_Info_list", mine, u"menu_Name_Import_Single");
+  EXPECT_EQ(RecordsOnDisk("Mine.hex"), 4u);
+  EXPECT_THAT(warnings_, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderPanels, MacroFolderPanels, ::testing::ValuesIn(kListPanelCases),
+                         testsupport::CaseName());
+
+}  // namespace
+}  // namespace macropaneltest
