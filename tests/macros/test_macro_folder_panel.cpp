@@ -15,6 +15,7 @@
 #include "kit/TreeView.h"
 #include "macros/MacroFolderPanel.h"
 #include "tests/macros/MacroOperationsSupport.h"
+#include "tests/pages/N8RBMouseSupport.h"
 
 namespace macropaneltest {
 namespace {
@@ -315,6 +316,117 @@ TEST_P(MacroFolderPanels, AFileImportedTwiceAppendsTwiceAndAShortOneChangesNothi
   EXPECT_EQ(RecordsOnDisk("Mine.hex"), 4u);
   EXPECT_THAT(warnings_, IsEmpty());
 }
+
+// --- The N8RB mouse's random time ------------------------------------------------
+
+class RandomTime : public MacroFolderPanels {
+ protected:
+  void OpenWithRequests() {
+    OpenFolder(Files({{u"a.hex", {u"One"}}}));
+    recorder_ = std::make_unique<kit::testing::NotificationRecorder>(*Page(F())->GetManager());
+  }
+  // The page reads the mouse again, as after its arrival, and the user
+  // goes back to the macros tab.
+  void ReadMouse() {
+    pages::SendWriteRequest(Page(F())->GetManager(), pages::WriteRequest{.family = F(), .op = pages::kReadDeviceOp});
+    Settle();
+    ASSERT_TRUE(driver_->Click(Name(u"macro_manager")));
+    driver_->Pump();
+  }
+  // The random-time writes asked for since the last look, by their values.
+  std::vector<int> Writes() {
+    driver_->Pump();
+    std::vector<int> values;
+    for (const auto& [op, arg] : pagetest::WriteRequestsSince(*recorder_, F(), taken_)) {
+      if (op == macros::TraitsOf(F()).folder.randomTimeOperation) values.push_back(arg);
+    }
+    return values;
+  }
+  kit::CCheckBoxUI* Box() const { return driver_->Get<kit::CCheckBoxUI>(Name(u"random_time_check")); }
+  kit::CEditUI* Edit() const { return driver_->Get<kit::CEditUI>(Name(u"random_time_edit")); }
+  CWideString EditText() const { return Edit()->GetText(); }
+
+  std::unique_ptr<kit::testing::NotificationRecorder> recorder_;
+  size_t taken_ = 0;
+};
+
+TEST_P(RandomTime, WhatTheMouseHoldsIsShownAndNeverWrittenBack) {
+  OpenWithRequests();
+  pagetest::SetMouseRandomTime(50);
+  ReadMouse();
+  EXPECT_TRUE(Box()->IsChecked());
+  EXPECT_TRUE(Edit()->IsEnabled());
+  EXPECT_EQ(EditText(), CWideString(u"50"));
+  EXPECT_THAT(Writes(), IsEmpty());
+
+  pagetest::SetMouseRandomTime(0);
+  ReadMouse();
+  EXPECT_FALSE(Box()->IsChecked());
+  EXPECT_FALSE(Edit()->IsEnabled());
+  EXPECT_EQ(EditText(), CWideString(u"50")) << "the edit keeps its text";
+  EXPECT_THAT(Writes(), IsEmpty());
+  EXPECT_EQ(pagetest::MouseRandomTime(), 0);
+}
+
+TEST_P(RandomTime, TheBoxSendsTenOrZeroOnce) {
+  OpenWithRequests();
+  pagetest::SetMouseRandomTime(0);
+  ReadMouse();
+  ASSERT_TRUE(driver_->Click(Name(u"random_time_check")));
+  Settle();
+  EXPECT_THAT(Writes(), ElementsAre(10));
+  EXPECT_EQ(EditText(), CWideString(u"10"));
+  EXPECT_EQ(pagetest::MouseRandomTime(), 10);
+  ASSERT_TRUE(driver_->Click(Name(u"random_time_check")));
+  Settle();
+  EXPECT_THAT(Writes(), ElementsAre(0));
+  EXPECT_FALSE(Edit()->IsEnabled());
+  EXPECT_EQ(pagetest::MouseRandomTime(), 0);
+}
+
+TEST_P(RandomTime, ATypedValueIsKeptInBoundsAndSentOnceWhenLeftOrOnReturn) {
+  OpenWithRequests();
+  pagetest::SetMouseRandomTime(50);
+  ReadMouse();
+  ASSERT_TRUE(driver_->Replace(Name(u"random_time_edit"), u"300"));
+  Settle();
+  EXPECT_EQ(EditText(), CWideString(u"255"));
+  EXPECT_THAT(Writes(), ElementsAre(255));
+  EXPECT_EQ(pagetest::MouseRandomTime(), 255);
+
+  // Typed digit by digit: 25, never 2.
+  ASSERT_TRUE(driver_->Replace(Name(u"random_time_edit"), u"2", false));
+  ASSERT_TRUE(driver_->TypeChars(u"5"));
+  driver_->Blur();
+  Settle();
+  EXPECT_EQ(EditText(), CWideString(u"25"));
+  EXPECT_THAT(Writes(), ElementsAre(25));
+  ASSERT_TRUE(driver_->Replace(Name(u"random_time_edit"), u"26", false));
+  ASSERT_TRUE(driver_->Focus(Name(u"random_time_edit")));
+  ASSERT_TRUE(driver_->PressKey(kit::vk::kReturn));
+  Settle();
+  EXPECT_THAT(Writes(), ElementsAre(26));
+  EXPECT_EQ(pagetest::MouseRandomTime(), 26);
+  ASSERT_TRUE(driver_->Replace(Name(u"random_time_edit"), u"0"));
+  Settle();
+  EXPECT_EQ(EditText(), CWideString(u"1"));
+  EXPECT_THAT(Writes(), ElementsAre(1));
+}
+
+TEST_P(RandomTime, ARefusedWriteWarnsAndShowsWhatTheMouseHolds) {
+  OpenWithRequests();
+  pagetest::SetMouseRandomTime(40);
+  ReadMouse();
+  EMU(F(), emu_fail_call)("Device_Set_Increased_Random_Time", 1);
+  ASSERT_TRUE(driver_->Replace(Name(u"random_time_edit"), u"90"));
+  Settle();
+  EXPECT_EQ(warnings_.size(), 1u);
+  EXPECT_EQ(pagetest::MouseRandomTime(), 40);
+  EXPECT_EQ(EditText(), CWideString(u"40")) << "read again and shown";
+}
+
+// The random time is the N8RB mouse's alone.
+INSTANTIATE_TEST_SUITE_P(N8RB, RandomTime, ::testing::Values(kListPanelCases.back()), testsupport::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(FolderPanels, MacroFolderPanels, ::testing::ValuesIn(kListPanelCases),
                          testsupport::CaseName());
