@@ -140,7 +140,9 @@ bool MacroFolderPanel::RunFolderEntry(const CWideString& entry) {
 
 void MacroFolderPanel::ShowFileChange(const MacroFileChange& change) {
   if (kit::CListUI* names = NamesControl()) folder_->ShowFile(*names, change);
-  if (change.kind == MacroChangeKind::Removed && SelectedMacro().file.IsEmpty()) {
+  // The rows shown may have been the removed file's: whatever the tree
+  // selects after the removal, the content list ends empty.
+  if (change.kind == MacroChangeKind::Removed) {
     Editor().Rows().clear();
     ShowRows();
   }

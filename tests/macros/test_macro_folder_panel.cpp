@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "device/DLLFunctionManager.h"
+#include "device/N8PxMacroSync.h"
 #include "kit/TreeView.h"
+#include "macros/MacroDeviceSteps.h"
+#include "pages/DevicePage.h"
 #include "macros/MacroFolderPanel.h"
 #include "tests/macros/MacroOperationsSupport.h"
 #include "tests/pages/N8RBMouseSupport.h"
@@ -251,6 +255,59 @@ TEST_P(MacroFolderPanels, TheSecondOfThreeMacrosDeletedAndRenamed) {
   EXPECT_THAT(Shown(), ElementsAre(u"a", u"  One", u"  Last"));
   EXPECT_THAT(Held(), ElementsAre(u"a.hex", u"  One", u"  Last"));
   EXPECT_EQ(RecordsOnDisk("a.hex"), 2u);
+}
+
+TEST_P(MacroFolderPanels, ANewMacroHoldsTheFamilysEmptyMacroAndARefusedSaveWarns) {
+  OpenFolder(Files({{u"a.hex", {u"One"}}}));
+  ASSERT_TRUE(SelectMacro(0));
+  ModalAnswers answers;
+  answers.Add(DialogClass(), Confirm(u"Two"));
+  ClickButton(u"AddMacroButton");
+  const MacroEntryPtr added = MacroFolderMapOf(F())->at(u"a.hex").back();
+  EXPECT_EQ(added->deviceIndex, -1);
+  if (macros::TraitsOf(F()).group == macros::MacroGroup::N8Px) {
+    EXPECT_EQ(added->data, Bytes{0x00});
+  }
+  EXPECT_THAT(warnings_, IsEmpty());
+
+  // A folder where the file was: the save is refused, the macro stays.
+  fs::remove(FolderPath() / "a.hex");
+  fs::create_directories(FolderPath() / "a.hex" / "inside");
+  answers.Add(DialogClass(), Confirm(u"Three"));
+  ClickButton(u"AddMacroButton");
+  EXPECT_THAT(warnings_, ElementsAre(CWideString(macros::kMacroListNotSavedText)));
+  EXPECT_THAT(Held(), ElementsAre(u"a.hex", u"  One", u"  Two", u"  Three"));
+}
+
+TEST_P(MacroFolderPanels, ADeletedFilesMacrosLeaveTheMouseTogether) {
+  OpenFolder(Files({{u"a.hex", {u"One", u"Two"}}, {u"b.hex", {u"Three"}}}));
+  const macros::MacroDeviceSteps& steps = *macros::DeviceStepsOf(macros::TraitsOf(F()).deviceStep);
+  const MacroList& file = MacroFolderMapOf(F())->at(u"a.hex");
+  const MacroList doomed = file;
+  const MacroEntryPtr kept = MacroFolderMapOf(F())->at(u"b.hex").front();
+  // On the mouse as the assignment dialog puts them.
+  for (const MacroEntryPtr& macro : {doomed[0], doomed[1], kept}) {
+    pages::RunDeviceWorkAndWait(&frame_->GetPaintManager(), F(), [this, macro] {
+      if (macros::TraitsOf(F()).group == macros::MacroGroup::N8Px) {
+        ASSERT_EQ(device::N8PxMacroSync(F(), {}).Append(macro), device::MacroSyncResult::Done);
+      } else {
+        int32_t address = 0;
+        ASSERT_EQ(AllocateDeviceMacro(F(), macro, address), device::MacroSyncResult::Done);
+      }
+    });
+  }
+  driver_->Pump();
+  for (const MacroEntryPtr& macro : {doomed[0], doomed[1], kept}) ASSERT_TRUE(steps.onDevice(F(), macro));
+
+  ASSERT_TRUE(SelectMacro(0));
+  ModalAnswers answers;
+  answers.Add(DialogClass(), Confirm(u""));
+  ClickButton(u"DeleteMacroButton");
+  EXPECT_FALSE(steps.onDevice(F(), doomed[0]));
+  EXPECT_FALSE(steps.onDevice(F(), doomed[1]));
+  EXPECT_TRUE(steps.onDevice(F(), kept));
+  EXPECT_THAT(Held(), ElementsAre(u"b.hex", u"  Three"));
+  EXPECT_THAT(warnings_, IsEmpty());
 }
 
 // --- Import and export -------------------------------------------------------------
