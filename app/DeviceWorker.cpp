@@ -15,7 +15,7 @@ uint32_t ReadAllDevicesThread(WorkerBlock* block) {
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_STARTED, block->workerId, kStartedParam);
   if (block->readPointerSettings) ReadPointerSettings();
   for (DevicePage* page : block->pages) {
-    if (block->closing) break;
+    if (block->closing || pages::WorkerClosing()) break;
     if (page != nullptr) page->ReadDeviceSettings();
   }
   kit::CWindowWnd::PostMessage(block->window, WM_WORKER_FINISHED, block->workerId, kFinishedParam);
@@ -40,15 +40,16 @@ uint32_t ProbeRemovedDevicesThread(WorkerBlock* block) {
   DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
   for (const FamilyInfo& info : kFamilies) {
     if (block->closing) break;
-    const DevicePage* page = block->pages[static_cast<size_t>(info.family)];
+    DevicePage* page = block->pages[static_cast<size_t>(info.family)];
     const bool connected = page != nullptr && page->connected == 1;
-    // The N8PA probe also runs while a reset is pending: its removal ends the reset.
-    const bool resetting = info.family == DeviceFamily::N8PA && DeviceState_N8PA.resetting != 0;
+    // A page that waits for a reset report is checked too: the device's
+    // removal ends the wait, as no report will come.
+    const bool resetting = page != nullptr && page->Awaits().kind == DevicePage::Wait::ResetReport;
     if (!connected && !resetting) continue;
     if (dll.OpenDevice(info.family)) continue;
-    if (resetting) EndReset_N8PA();
+    if (resetting) page->GiveUpWait();
     if (!connected) continue;
-    if (info.family == DeviceFamily::N8PA) platform::SleepMs(100);
+    if (info.goneReportDelayMs != 0) (void)pages::WaitUnlessClosing(info.goneReportDelayMs);
     kit::CWindowWnd::PostMessage(block->window, info.connectErrorMessage, 0,
                                  static_cast<kit::LPARAM>(info.connectErrorParam));
   }
@@ -74,8 +75,24 @@ void MainFrame::OnDeviceArrival() {
   }
 }
 
-void MainFrame::OnDeviceRemoval() {
-  QueueJob(Job{.mode = kWorkerModeReadAll, .procedure = &ProbeRemovedDevicesThread, .showsProgress = false});
+void MainFrame::OnDeviceRemoval(bool underDialog) {
+  if (!underDialog) {
+    QueueJob(Job{.mode = kWorkerModeReadAll, .procedure = &ProbeRemovedDevicesThread, .showsProgress = false});
+    return;
+  }
+  std::array<bool, kFamilyCount> families{};
+  for (const FamilyInfo& info : kFamilies) {
+    const DevicePage* page = Page(info.family);
+    families[static_cast<size_t>(info.family)] = page != nullptr && !page->KeepsUnsavedChanges();
+  }
+  const Job check{.mode = kWorkerModeReadAll,
+                  .procedure = &ProbeRemovedDevicesThread,
+                  .families = families,
+                  .showsProgress = false};
+  for (const Job& job : jobs_) {
+    if (job.procedure == check.procedure && job.families == check.families) return;
+  }
+  QueueJob(check);
 }
 
 }  // namespace app

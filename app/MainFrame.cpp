@@ -71,7 +71,7 @@ int LanguageLabelNumber(const base::CWideString& name) {
 
 }  // namespace
 
-MainFrame::MainFrame() : services_(MakeServices()) {}
+MainFrame::MainFrame() : services_(MakeServices()) { pages::SetWorkerClosing(false); }
 
 MainFrame::~MainFrame() {
   if (gReportTarget == this) gReportTarget = nullptr;
@@ -115,7 +115,7 @@ int MainFrame::LanguageCount() const {
 }
 
 void MainFrame::OnWindowReady() {
-  kit::CPaintManagerUI::ScaleForWideScreen();
+  kit::CPaintManagerUI::ScaleToScreen(paintManager_.GetDesignedSize());
 
   const int languages = LanguageCount();
   kit::CControlUI* first = paintManager_.FindControlByName(u"language_1");
@@ -157,6 +157,8 @@ void MainFrame::OnWindowReady() {
   // The pages have loaded their macro storage by now.
   ReportUnreadableMacroLists(this);
   windowReady_ = true;
+  // A close asked for under the start-up warning follows now.
+  if (closePending_) PostMessage(WM_RUN_WAITED);
 }
 
 bool MainFrame::ChangeLanguage(const base::CWideString& fileName) {
@@ -333,8 +335,17 @@ void MainFrame::QueueJob(Job job) {
   StartNextJob();
 }
 
+bool MainFrame::Job::UserWrite() const {
+  return procedure == &WriteDeviceThread && request.op != pages::kReadDeviceOp;
+}
+
 void MainFrame::StartNextJob() {
-  if (runningWorkerId_ != 0 || jobs_.empty() || closePending_ || macroRecordings_ > 0) return;
+  if (runningWorkerId_ != 0 || macroRecordings_ > 0) return;
+  // A closing window still carries out what the user asked to be written
+  // (an export confirmed in a file dialog the close waited for); reads and
+  // device checks nobody will see are dropped.
+  if (closePending_) std::erase_if(jobs_, [](const Job& job) { return !job.UserWrite(); });
+  if (jobs_.empty()) return;
   const Job job = std::move(jobs_.front());
   jobs_.pop_front();
   StartJob(job);
@@ -391,7 +402,7 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
     case WM_NCLBUTTONDBLCLK:
       return 0;
     case kit::WM_CLOSE:
-      if (runningWorkerId_ != 0 || HasModalWindow()) {
+      if (runningWorkerId_ != 0 || HasModalWindow() || !windowReady_) {
         // The worker still uses the pages, or a dialog opened from them is
         // up: the window closes once both are over. A warning box only
         // tells, so it ends unanswered: one nobody answers (headless, or
@@ -399,6 +410,8 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
         closePending_ = true;
         closeResult_ = wParam;
         if (runningWorkerId_ != 0 && runningBlock_ != nullptr) runningBlock_->closing = true;
+        // The worker's waits end now: a read stops, a write completes.
+        pages::SetWorkerClosing(true);
         CancelWarningBoxes();
         return 0;
       }
@@ -432,13 +445,8 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
       return 1;
     }
     case kit::WM_TIMER:
-      if (wParam == kResetTimer) {
-        KillTimer(kResetTimer);
-        ResetHoldsArrivals();
-        return 0;
-      }
-      if (wParam == kRestartTimer) {
-        EndOverdueRestartWaits();
+      if (wParam == kWaitTimer) {
+        FollowDeviceWaits();
         return 0;
       }
       break;
@@ -478,7 +486,6 @@ void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
   if (written != nullptr && !written->AwaitsDevice()) {
     written->SetDevicePanelEnabled(written->connected == 1);
   }
-  if (written != nullptr && written->AwaitsRestart()) BeginRestartWait(written);
   if (done) done();
   ShowDeviceStates();
   if (std::exchange(runningChoosesStartPage_, false)) ShowStartPage();
@@ -489,8 +496,8 @@ void MainFrame::OnWorkerFinished(kit::WPARAM wParam) {
     if (written != nullptr) update.data = static_cast<const DevicePage*>(written);
     paintManager_.SendNotification(update, true);
   }
-  // A reset the worker began counts from now.
-  ResetHoldsArrivals();
+  // A wait the worker began counts from now.
+  FollowDeviceWaits();
   RunWhatWaited();
 }
 
@@ -505,10 +512,12 @@ void MainFrame::RunWhatWaited() {
   // A box opened after the close was asked for (by a worker's warning or
   // what the worker's end ran) ends too.
   if (closePending_ && HasModalWindow()) CancelWarningBoxes();
-  if (closePending_ && runningWorkerId_ == 0 && !HasModalWindow()) {
-    // The close waited for this; nothing else starts now.
+  // The window never goes in the middle of its own creation.
+  if (closePending_ && windowReady_ && runningWorkerId_ == 0 && !HasModalWindow()) {
+    // The close waited for this; only the user's writes still start now.
     deferred_.clear();
-    jobs_.clear();
+    StartNextJob();
+    if (runningWorkerId_ != 0) return;
     closePending_ = false;
     PostMessage(kit::WM_CLOSE, closeResult_, 0);
     return;
@@ -517,12 +526,17 @@ void MainFrame::RunWhatWaited() {
 }
 
 void MainFrame::HandleDeviceChange(DeviceChange change) {
+  // Under a dialog the devices are looked for at once (a job that changes no
+  // buffer): by the time the dialog closes one may be back, and its page
+  // would never learn that it was gone. A page that keeps unsaved changes
+  // (the keyboard's keys) is looked for only afterwards, as before.
+  if (change == DeviceChange::Removal && HasModalWindow()) OnDeviceRemoval(/*underDialog=*/true);
   // One arrival (or removal) waiting stands for any number of them in a row.
   const uint32_t key = change == DeviceChange::Arrival ? 1 : 2;
   RunOrDefer(key, [this, change] {
     if (change == DeviceChange::Removal) {
-      OnDeviceRemoval();
-    } else if (!ResetHoldsArrivals()) {
+      OnDeviceRemoval(/*underDialog=*/false);
+    } else if (!WaitHoldsArrivals()) {
       OnDeviceArrival();
     }
   });
@@ -554,76 +568,54 @@ bool MainFrame::HasModalWindow() const {
 }
 
 void MainFrame::CancelWarningBoxes() {
-  // One opened while this window is still being made waits for its answer:
-  // the window cannot go in the middle of its own creation.
-  if (!windowReady_) return;
+  // Also one opened while this window is still being made (the start-up
+  // warning): the box ends, the creation runs to its end, and the close
+  // follows from the message loop.
   for (kit::CWindowWnd* window : kit::CWindowWnd::AllWindows()) {
     // The box's loop ends as its close box would (0; OK is 1).
     if (dynamic_cast<WarrningMessage*>(window) != nullptr && window->IsModal()) window->Close(0);
   }
 }
 
-bool MainFrame::ResetHoldsArrivals() {
-  if (DeviceState_N8PA.resetting == 0) {
-    resetHold_.reset();
-    KillTimer(kResetTimer);
-    return false;
-  }
-  const uint32_t serial = DeviceState_N8PA.resetSerial;
-  const uint64_t now = kit::UiLoop::Instance().NowMs();
-  if (!resetHold_ || resetHold_->serial != serial) {
-    // A reset not seen before: its hold counts from now.
-    resetHold_ = ResetHold{serial, now};
-    SetTimer(kResetTimer, static_cast<uint32_t>(kResetTimeoutMs));
-    return true;
-  }
-  if (now - resetHold_->sinceMs < kResetTimeoutMs) return true;
-  // A running worker may begin another reset: decided at its end.
-  if (runningWorkerId_ != 0) return true;
-  // The reset callback never came (the device went away meanwhile).
-  EndReset_N8PA();
-  resetHold_.reset();
-  KillTimer(kResetTimer);
-  // The page still waits for the mouse: read it as after its report.
-  if (DevicePage* page = Page(DeviceFamily::N8PA); page != nullptr && page->connected == 1) {
-    RequestWrite(Family(DeviceFamily::N8PA).workerMode,
-                 pages::WriteRequest{.family = DeviceFamily::N8PA, .op = pages::kReadDeviceOp});
-  }
-  return false;
-}
-
-void MainFrame::BeginRestartWait(const DevicePage* page) {
-  const uint64_t now = kit::UiLoop::Instance().NowMs();
-  for (const FamilyInfo& info : kFamilies) {
-    if (Page(info.family) == page) restartWaitSince_[static_cast<size_t>(info.family)] = now;
-  }
-  EndOverdueRestartWaits();
-}
-
-void MainFrame::EndOverdueRestartWaits() {
-  KillTimer(kRestartTimer);
+void MainFrame::FollowDeviceWaits() {
+  KillTimer(kWaitTimer);
   const uint64_t now = kit::UiLoop::Instance().NowMs();
   std::optional<uint64_t> nextDueIn;
   for (const FamilyInfo& info : kFamilies) {
-    std::optional<uint64_t>& since = restartWaitSince_[static_cast<size_t>(info.family)];
-    if (!since) continue;
+    std::optional<WaitSince>& since = waitSince_[static_cast<size_t>(info.family)];
     DevicePage* page = Page(info.family);
-    // An arrival's read ended it.
-    if (page == nullptr || !page->AwaitsRestart()) {
+    const DevicePage::DeviceWait wait = page != nullptr ? page->Awaits() : DevicePage::DeviceWait{};
+    if (wait.kind == DevicePage::Wait::Nothing) {
       since.reset();
       continue;
     }
-    const uint64_t waited = now - *since;
-    if (waited >= kResetTimeoutMs) {
-      // The device never came back where the window saw it: the read ends the wait.
-      since.reset();
+    if (!since || since->serial != wait.serial) since = WaitSince{wait.serial, now};
+    const uint64_t waited = now - since->sinceMs;
+    if (waited < kResetTimeoutMs) {
+      const uint64_t dueIn = kResetTimeoutMs - waited;
+      if (!nextDueIn || dueIn < *nextDueIn) nextDueIn = dueIn;
+      continue;
+    }
+    // A running worker may begin another wait: decided at its end.
+    if (runningWorkerId_ != 0) continue;
+    // The report never came, or the device never came back where the window
+    // saw it: the read ends the wait.
+    since.reset();
+    page->GiveUpWait();
+    if (page->connected == 1 || wait.kind == DevicePage::Wait::Restart) {
       RequestWrite(info.workerMode, pages::WriteRequest{.family = info.family, .op = pages::kReadDeviceOp});
-      continue;
     }
-    const uint64_t dueIn = kResetTimeoutMs - waited;
-    if (!nextDueIn || dueIn < *nextDueIn) nextDueIn = dueIn;
   }
-  if (nextDueIn) SetTimer(kRestartTimer, static_cast<uint32_t>(*nextDueIn));
+  if (nextDueIn) SetTimer(kWaitTimer, static_cast<uint32_t>(*nextDueIn));
+}
+
+bool MainFrame::WaitHoldsArrivals() {
+  FollowDeviceWaits();
+  for (const FamilyInfo& info : kFamilies) {
+    const DevicePage* page = Page(info.family);
+    if (page != nullptr && page->Awaits().kind == DevicePage::Wait::ResetReport) return true;
+  }
+  return false;
 }
 
 }  // namespace app

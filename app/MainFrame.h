@@ -55,12 +55,12 @@ uint32_t ReadAllDevicesThread(WorkerBlock* block);
 // Carries out the block's request on its family's page.
 uint32_t WriteDeviceThread(WorkerBlock* block);
 // After a removal: asks each page given whether its device still answers
-// and reports the ones gone (and an N8PA reset whose mouse went away).
+// and reports the ones gone (and ends a reset wait whose device went away).
 uint32_t ProbeRemovedDevicesThread(WorkerBlock* block);
 
-// How long an N8PA reset may keep arrivals away before the flag is dropped,
-// and how long a page waits for a device that restarts unreported.
-inline constexpr uint64_t kResetTimeoutMs = 10000;
+// How long a page's wait for its device (a reset report that holds arrivals
+// off, or a restart) lasts before the window gives it up and reads the page.
+inline constexpr uint64_t kResetTimeoutMs = pages::kDeviceWaitMs;
 
 class MainFrame : public kit::WindowImplBase {
  public:
@@ -75,7 +75,9 @@ class MainFrame : public kit::WindowImplBase {
   // error and changes nothing (false).
   bool ChangeLanguage(const base::CWideString& fileName);
   void OnDeviceArrival();
-  void OnDeviceRemoval();
+  // Checks the connected devices; `underDialog`: only those whose pages
+  // keep no unsaved changes, once for any number of removals in a row.
+  void OnDeviceRemoval(bool underDialog = false);
   // No worker runs and none waits to run.
   bool DeviceWorkerIdle() const { return runningWorkerId_ == 0 && jobs_.empty(); }
   // How many macro recordings run now (pages::SendMacroRecording).
@@ -110,8 +112,7 @@ class MainFrame : public kit::WindowImplBase {
 
  private:
   enum class DeviceChange { Arrival, Removal };
-  static constexpr uint32_t kResetTimer = 1;
-  static constexpr uint32_t kRestartTimer = 2;
+  static constexpr uint32_t kWaitTimer = 1;
 
   // One job for the worker.
   struct Job {
@@ -125,6 +126,8 @@ class MainFrame : public kit::WindowImplBase {
     bool showsProgress = true;
     // The start-up read: at its end the window shows the first connected device's page.
     bool choosesStartPage = false;
+    // A write the user asked for (not a read the program started).
+    bool UserWrite() const;
   };
 
   void SwitchLanguageByLabel(kit::CControlUI* label);
@@ -150,13 +153,13 @@ class MainFrame : public kit::WindowImplBase {
   // handled once.
   void RunOrDefer(uint32_t key, std::function<void()> work);
   bool MustDefer() const;
-  // Whether an N8PA reset still holds arrivals off; drops a stale flag.
-  bool ResetHoldsArrivals();
-  // Counts the wait of a page whose device restarts unreported from now.
-  void BeginRestartWait(const DevicePage* page);
-  // Reads the pages whose device the ten seconds passed without an arrival
-  // that ended their wait; the timer stands for the next one due.
-  void EndOverdueRestartWaits();
+  // Follows what each page waits for: a wait not seen before counts from
+  // now; one whose time ran out is given up and its page read (after a
+  // running worker, which may begin another). The timer stands for the next
+  // one due.
+  void FollowDeviceWaits();
+  // Whether a page's wait for a reset report holds arrivals off.
+  bool WaitHoldsArrivals();
   // A modal window over this one (it has disabled this window).
   bool HasModalWindow() const;
   // Ends every warning box up, unanswered, once this window is made
@@ -192,14 +195,12 @@ class MainFrame : public kit::WindowImplBase {
   std::deque<std::pair<uint32_t, std::function<void()>>> deferred_;
   // Jobs waiting for the running worker, in the order they were asked for.
   std::deque<Job> jobs_;
-  // The N8PA reset that holds arrivals off, and since when.
-  struct ResetHold {
+  // Since when each family's page waits for its device, and which wait.
+  struct WaitSince {
     uint32_t serial;
     uint64_t sinceMs;
   };
-  std::optional<ResetHold> resetHold_;
-  // Since when each family's page waits for a device that restarts unreported.
-  std::array<std::optional<uint64_t>, kFamilyCount> restartWaitSince_{};
+  std::array<std::optional<WaitSince>, kFamilyCount> waitSince_{};
   // The macro recordings running: while any runs, device changes wait and
   // no job starts.
   int macroRecordings_ = 0;

@@ -12,6 +12,7 @@
 #include "app/FileDialogs.h"
 #include "app/MainFrame.h"
 #include "app/WinMain.h"
+#include "platform/PointerStore.h"
 #include "kit/desktop/Desktop.h"
 
 namespace {
@@ -88,6 +89,8 @@ int main() {
     return 1;
   }
   if (presenter == kit::desktop::PresenterKind::Headless) {
+    // No desktop of its own: a display named for other programs is not the user's to change.
+    platform::EnableDisplayPointerControl(false);
     WatchStandardInput();
     SayHowToStopHeadless();
   } else {

@@ -122,6 +122,9 @@ long WideToLong(std::u16string_view text);
 // Convenience for UTF-8 literals at the edges.
 inline CWideString W(std::string_view utf8) { return CWideString::FromUtf8(utf8); }
 
+// Appends the code point's UTF-8 bytes to `out`.
+void AppendUtf8(char32_t cp, std::string& out);
+
 }  // namespace base
 
 template <>

@@ -56,6 +56,8 @@ struct FamilyInfo {
   DeviceId builtInId;
   // The skin's hidden "vid_<code>" and "pid_<code>" controls may name other ids.
   bool idsFromSkin;
+  // The removal check waits this long before it reports the device gone.
+  uint32_t goneReportDelayMs = 0;
 };
 
 inline constexpr size_t kFamilyCount = 6;
@@ -129,7 +131,8 @@ inline constexpr std::array<FamilyInfo, kFamilyCount> kFamilies = {{
      .imageSize = VENDOR_IMAGE_SIZE,
      .libraryName = u"Quindalix_N8PA.dll",
      .builtInId = {0x3A5C, 0x8A01},
-     .idsFromSkin = true},
+     .idsFromSkin = true,
+     .goneReportDelayMs = 100},
     {.family = DeviceFamily::N8PC,
      .code = u"N8PC",
      .pageTag = u"MousePageN8PC",

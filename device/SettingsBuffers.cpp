@@ -93,6 +93,10 @@ void EndDeviceReset(DeviceFamily family) {
 
 bool DeviceResetting(DeviceFamily family) { return family == DeviceFamily::N8PA && DeviceState_N8PA.resetting != 0; }
 
+uint32_t DeviceResetSerial(DeviceFamily family) {
+  return family == DeviceFamily::N8PA ? DeviceState_N8PA.resetSerial.Load() : 0;
+}
+
 KeyProfileRecord_R4K BuildKeyProfileRecord(const KeyAssignmentMap& keyMap, const KeyAssignmentMap& fnKeyMap,
                                            const std::vector<int32_t>& comboCodes, const KeyProfileRecord_R4K& held) {
   KeyProfileRecord_R4K record = held;

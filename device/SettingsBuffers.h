@@ -405,6 +405,8 @@ void EndReset_N8PA();
 void BeginDeviceReset(DeviceFamily family);
 void EndDeviceReset(DeviceFamily family);
 bool DeviceResetting(DeviceFamily family);
+// Counts the family's resets begun: tells a new reset from one still pending.
+uint32_t DeviceResetSerial(DeviceFamily family);
 
 // ---------------------------------------------------------------------------
 // Constant tables

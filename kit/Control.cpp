@@ -52,7 +52,23 @@ void CControlUI::SetEnabled(bool enabled) {
   KIT_ASSERT_UI_THREAD();
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  // Nothing inside keeps a hover look. The focus stays: keys no longer reach
+  // it, and a field that lost it would commit its text as the user left it.
+  if (manager_ != nullptr && !enabled) {
+    for (const CControlUI* c = manager_->GetHot(); c != nullptr; c = c->parent_) {
+      if (c != this) continue;
+      manager_->SetHot(nullptr);
+      break;
+    }
+  }
   Invalidate();
+}
+
+bool CControlUI::IsEnabledInTree() const {
+  for (const CControlUI* c = this; c != nullptr; c = c->parent_) {
+    if (!c->enabled_) return false;
+  }
+  return true;
 }
 
 bool CControlUI::IsUserReachable() const {

@@ -55,8 +55,12 @@ class CControlUI {
   virtual void SetVisible(bool visible);
   virtual void SetInternalVisible(bool visible);
 
+  // Own flag; a control inside a disabled container keeps it.
   bool IsEnabled() const { return enabled_; }
   virtual void SetEnabled(bool enabled);
+  // Whether it and every container it lies in are enabled: what its look
+  // shows, as a user can reach none of it inside a disabled container.
+  bool IsEnabledInTree() const;
   bool IsMouseEnabled() const { return mouseEnabled_; }
   void SetMouseEnabled(bool enabled) { mouseEnabled_ = enabled; }
   bool IsKeyboardEnabled() const { return keyboardEnabled_; }

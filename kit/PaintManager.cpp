@@ -652,6 +652,20 @@ bool CPaintManagerUI::ScaleForWideScreen() {
   return true;
 }
 
+bool CPaintManagerUI::ScaleToScreen(Size designed) {
+  if (ScaleForWideScreen()) return true;
+  // Below half the skin's size text is no longer legible: the window then
+  // stays larger than the work area and the window manager clips it.
+  constexpr int kSmallestFit = 50;
+  const Rect work = GetScreenMetrics().workArea;
+  if (designed.cx <= 0 || designed.cy <= 0 || work.Width() <= 0 || work.Height() <= 0) return false;
+  if (designed.cx <= work.Width() && designed.cy <= work.Height()) return false;
+  // Rounded down, so the scaled size never passes the work area.
+  const int percent = std::min(work.Width() * 100 / designed.cx, work.Height() * 100 / designed.cy);
+  SetScaleForAll(std::max(kSmallestFit, percent));
+  return true;
+}
+
 void CPaintManagerUI::ReleaseLater(std::unique_ptr<CControlUI> control) {
   released_.push_back(std::move(control));
   std::weak_ptr<CPaintManagerUI*> weak = self_;

@@ -199,6 +199,13 @@ class CPaintManagerUI {
   // Sets 150 per cent for every window when the primary display's
   // full-screen client width exceeds 2560 pixels. Returns whether it did.
   static bool ScaleForWideScreen();
+  // The same, and on a work area too small for a window laid out for
+  // `designed` (unscaled), the largest scale below 100 per cent at which it
+  // fits, for every window: the main window and its dialogs keep their
+  // proportions. Returns whether it changed the scale.
+  static bool ScaleToScreen(Size designed);
+  // The size the skin lays the window out for, before any scale.
+  Size GetDesignedSize() const { return initialSize_; }
 
   // Controls released while a message is handled are freed afterwards.
   void ReleaseLater(std::unique_ptr<CControlUI> control);

@@ -7,7 +7,9 @@
 
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
+#include "macros/MacroByteCode.h"
 #include "macros/MacroStepDialog.h"
+#include "platform/DebugOutput.h"
 #include "pages/DevicePage.h"
 
 namespace macros {
@@ -71,6 +73,15 @@ void MacroFolderPanel::BindControls() {
     randomEdit_ = dynamic_cast<kit::CEditUI*>(manager->FindControlByName(Name(Traits().folder.randomTimeEdit)));
   }
   MacroPanel::BindControls();
+}
+
+void MacroFolderPanel::TraceRecordedRows(std::span<const MacroRow> rows, const std::vector<RowLook>& looks) const {
+  const FolderPanelTraits& folder = Traits().folder;
+  if (folder.buttonPressTrace.empty() && folder.buttonReleaseTrace.empty()) return;
+  for (size_t i = 0; i < rows.size() && i < looks.size(); ++i) {
+    if (IsButtonPressCode(rows[i].code)) platform::OutputDebugString(looks[i].caption + folder.buttonPressTrace);
+    if (IsButtonReleaseCode(rows[i].code)) platform::OutputDebugString(looks[i].caption + folder.buttonReleaseTrace);
+  }
 }
 
 bool MacroFolderPanel::OwnControl(const kit::TNotifyUI& msg, std::u16string_view stem) const {

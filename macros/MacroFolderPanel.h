@@ -58,6 +58,9 @@ class MacroFolderPanel : public MacroPanel {
  protected:
   MacroFolderPanel(DeviceFamily family, const pages::PanelContext& context);
   void BindControls() override;
+  input::MacroWindowKind WindowKind() const override { return input::MacroWindowKind::FolderPanel; }
+  // The traits' debugger line per recorded button row, if any.
+  void TraceRecordedRows(std::span<const MacroRow> rows, const std::vector<RowLook>& looks) const override;
 
  private:
   // The look of new nodes, from the sample node and the window's styles.

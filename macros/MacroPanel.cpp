@@ -44,9 +44,6 @@ constexpr std::u16string_view kAddButton = u"AddMacroButton";
 constexpr std::u16string_view kDeleteButton = u"DeleteMacroButton";
 // The insert combo queues this to itself once its own "itemselect" is handled.
 constexpr std::u16string_view kInsertNotification = u"inset_content_data";
-// Recording is started and stopped from the record button by the recorder
-// (StartRecording, StopRecording); until it is wired the button stays off.
-constexpr std::array<std::u16string_view, 1> kNotServed = {kRecordButton};
 // The name menu's entry for a new folder file: the list panels have no files.
 constexpr std::array<std::u16string_view, 1> kDisabledMenuItems = {u"menu_Name_New_File"};
 
@@ -72,7 +69,8 @@ MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context, 
       store_(traits_),
       editor_(traits_),
       source_(std::make_unique<MacroListSource>(store_)),
-      self_(std::make_shared<MacroPanel*>(this)) {
+      self_(std::make_shared<MacroPanel*>(this)),
+      recorder_([this](std::span<const MacroRow> rows) { OnRecordedRows(rows); }) {
   const auto own = [this](std::u16string_view stem, Role role, size_t index = 0) {
     ownControls_[Name(stem).Lower()] = {role, index};
   };
@@ -90,7 +88,12 @@ MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context, 
   }
 }
 
-MacroPanel::~MacroPanel() { *self_ = nullptr; }
+// A panel that goes while it records (its page rebuilt, the program closed)
+// stores nothing: the macro keeps the bytes it had.
+MacroPanel::~MacroPanel() {
+  EndRecording();
+  *self_ = nullptr;
+}
 
 void MacroPanel::SetSource(std::unique_ptr<MacroSource> source) {
   if (source != nullptr) source_ = std::move(source);
@@ -122,9 +125,6 @@ void MacroPanel::BindControls() {
   controls_.editArea = find(kEditArea);
   controls_.addButton = find(kAddButton);
   controls_.deleteButton = find(kDeleteButton);
-  for (std::u16string_view stem : kNotServed) {
-    if (kit::CControlUI* control = find(stem)) control->SetEnabled(false);
-  }
   // The combo holds no choice between insertions, so every pick is a new
   // selection; it keeps showing the skin's first item.
   if (auto* combo = dynamic_cast<kit::CComboUI*>(find(kInsertCombo))) {
@@ -140,6 +140,7 @@ void MacroPanel::BindControls() {
   }
   if (controls_.delayEdit != nullptr) controls_.delayEdit->SetEnabled(delayMode_ == kFixedDelay);
   ShowLoopSettings();
+  BindRecordControls();
   FillMacroList();
 }
 
@@ -293,9 +294,11 @@ void MacroPanel::OnDeviceStepDone(const MacroLocator& at, const MacroEntryPtr& m
 }
 
 void MacroPanel::SetEditingEnabled(bool enabled) {
+  // The record button too: a recording holds the main window's jobs back,
+  // so none starts while one of the panel's own is still to end.
   for (kit::CControlUI* control : {controls_.editArea, static_cast<kit::CControlUI*>(controls_.names),
                                    static_cast<kit::CControlUI*>(controls_.content), controls_.addButton,
-                                   controls_.deleteButton}) {
+                                   controls_.deleteButton, static_cast<kit::CControlUI*>(recordControls_.button)}) {
     if (control != nullptr) control->SetEnabled(enabled);
   }
 }
@@ -330,7 +333,7 @@ void MacroPanel::OnLoopOption(size_t option) {
 }
 
 void MacroPanel::OpenMenu(const kit::TNotifyUI& msg) {
-  if (recordState_ != 0 || Owner() == nullptr) return;
+  if (Recording() || Owner() == nullptr) return;
   ShowMacroMenu(msg.sender, Owner()->ClientToScreen(msg.mouse),
                 newFileEntry_ ? std::span<const std::u16string_view>() : std::span(kDisabledMenuItems));
 }
@@ -351,9 +354,15 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
   if (type.EqualsNoCase(kit::notify::kClick)) {
     if (role == Role::DelayOption) OnDelayOption(index);
     if (role == Role::LoopOption) OnLoopOption(index);
+    if (role == Role::RecordButton) {
+      if (Recording()) {
+        StopRecording();
+      } else {
+        StartRecording();
+      }
+    }
     if (role == Role::AddButton) NewMacro();
     if (role == Role::DeleteButton) DeleteMacro();
-    // Role::RecordButton: StartRecording / StopRecording, by the record state.
   } else if (type.EqualsNoCase(kit::notify::kTextChanged)) {
     if (role == Role::DelayEdit && controls_.delayEdit != nullptr) {
       ClampEdit(controls_.delayEdit, traits_.delayEditMin, traits_.delayEditMax);
@@ -367,6 +376,11 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
     if (role == Role::CountEdit) FlushLoopStep();
   } else if (type.EqualsNoCase(kit::notify::kItemSelect)) {
     if (role == Role::NameList) {
+      // The recording goes into the macro selected at its start: the list keeps showing it.
+      if (recording_) {
+        if (controls_.names != nullptr) controls_.names->SelectItemAt(recording_->nameRow);
+        return;
+      }
       // The count typed for the macro shown so far goes before another one is shown.
       FlushLoopStep();
       const MacroLocator selected = SelectedMacro();
@@ -384,7 +398,7 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
   } else if (type.EqualsNoCase(kit::notify::kMenu)) {
     if (role == Role::NameList || role == Role::ContentList) OpenMenu(msg);
   } else if (type.EqualsNoCase(kit::notify::kMouseEnter) || type.EqualsNoCase(kit::notify::kMouseLeave)) {
-    if (role == Role::RecordButton) overRecordButton_ = type.EqualsNoCase(kit::notify::kMouseEnter);
+    if (role == Role::RecordButton) recorder_.SetOverRecordButton(type.EqualsNoCase(kit::notify::kMouseEnter));
   } else if (role == Role::NameList || role == Role::ContentList) {
     RunMenuEntry(type);
   }

@@ -17,6 +17,10 @@
 // _N8RB are its named faces, made for the page tag
 // "MacroSettingFilePage_<code>" (CreateMacroListPanel).
 //
+// The record button records live keys and clicks into the macro selected
+// when it was clicked (StartRecording, StopRecording); the macro keeps what
+// it had until the stop stores the recording.
+//
 // A right click on either list opens their context menu, except while
 // recording. Dialogs edit copies: once one closes, the operation finds its
 // macro and row again and applies the answer only when both are still
@@ -33,10 +37,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "base/WideString.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
+#include "input/MacroRecorder.h"
 #include "kit/Controls.h"
 #include "macros/MacroDeviceSteps.h"
 #include "macros/MacroEditor.h"
@@ -135,14 +143,31 @@ class MacroPanel : public pages::SkinPanel {
   void ExportSingleMacro();
   void ImportSingleMacro();
 
-  // 0 while not recording; the recorder sets it while it records, and the
-  // lists' context menus stay closed then.
-  int RecordState() const { return recordState_; }
-  void SetRecordState(int state) { recordState_ = state; }
+  // A click on the record button: starts a recording when none runs, else
+  // stops it.
+  //
+  // The start needs a selected macro and no device job of the panel running
+  // (the record button is disabled then). It empties the content list,
+  // disables the edit controls and the add and delete buttons, gives the
+  // record button its recording look, focuses the content list and installs
+  // the recorder's hooks; the rows then appear as they are recorded. While
+  // it runs the name list keeps its selection and the lists' context menus
+  // stay closed.
+  void StartRecording();
+  // Removes the hooks, restores the controls and stores the recording into
+  // the macro selected at the start: the presses never released taken out,
+  // the rows encoded, the family's file saved (a refused save is shown as a
+  // warning), the rows shown again from the bytes when the balancing took
+  // any out, then the device step. Nothing when no recording runs.
+  void StopRecording();
+  bool Recording() const { return recorder_.Recording(); }
+  // 0 while not recording, 1 armed (no event taken yet), 2 recording.
+  int RecordState() const { return static_cast<int>(recorder_.CurrentState()); }
+  const input::MacroRecorder& Recorder() const { return recorder_; }
   int DelayMode() const { return delayMode_; }
   int LoopMode() const { return editor_.Loop().loopMode; }
   int LoopContinue() const { return editor_.Loop().loopContinue; }
-  bool OverRecordButton() const { return overRecordButton_; }
+  bool OverRecordButton() const { return recorder_.OverRecordButton(); }
 
   void OnNotify(kit::TNotifyUI& msg) override;
   // "MacroList" (any case): a new macro list control.
@@ -170,6 +195,10 @@ class MacroPanel : public pages::SkinPanel {
   void SetModifierCaptions(ModifierCaptions captions) { modifierCaptions_ = captions; }
   // The file dialog for one macro or a list file ("*.hex", extension "hex").
   base::CWideString AskHexFile(bool save) const;
+  // The window whose recorder rules apply (the folder panels count their own).
+  virtual input::MacroWindowKind WindowKind() const { return input::MacroWindowKind::ListPanel; }
+  // Recorded rows as they are shown, for a host that traces them.
+  virtual void TraceRecordedRows(std::span<const MacroRow> /*rows*/, const std::vector<RowLook>& /*looks*/) const {}
 
 
  private:
@@ -220,6 +249,31 @@ class MacroPanel : public pages::SkinPanel {
                         const MacroDeviceOutcome& outcome);
   void SetEditingEnabled(bool enabled);
 
+  // The controls a recording changes, found once.
+  struct RecordControls {
+    kit::CButtonUI* button = nullptr;
+    kit::CControlUI* editLayout = nullptr;
+  };
+  // A running recording: the macro it goes into, the name list's row kept
+  // selected meanwhile, and the controls it disabled with the state each had.
+  struct RunningRecording {
+    MacroLocator at;
+    MacroEntryPtr macro;
+    int nameRow = -1;
+    std::vector<std::pair<kit::CControlUI*, bool>> disabled;
+  };
+  void BindRecordControls();
+  // The rows one recorded event added, shown at once.
+  void OnRecordedRows(std::span<const MacroRow> rows);
+  void ShowRecordButton(bool recording);
+  // Disables the edit layout, every control in it (so they are drawn
+  // disabled) and the add and delete buttons; Enable gives each its state back.
+  void DisableEditLayout(RunningRecording& recording);
+  static void EnableEditLayout(const RunningRecording& recording);
+  // Removes the hooks of a running recording and tells the main window it
+  // stopped; what it answers is the recording.
+  std::optional<input::RecordingStop> EndRecording();
+
   const MacroTraits& traits_;
   std::u16string_view trace_;
   bool newFileEntry_ = false;
@@ -231,9 +285,8 @@ class MacroPanel : public pages::SkinPanel {
   // compared without case).
   std::map<base::CWideString, OwnControl> ownControls_;
   Controls controls_;
-  int recordState_ = 0;
+  RecordControls recordControls_;
   int delayMode_ = 0;
-  bool overRecordButton_ = false;
   // Set while a macro is decoded into the controls: the texts and options
   // set then are the macro's own and write nothing.
   bool loading_ = false;
@@ -246,6 +299,8 @@ class MacroPanel : public pages::SkinPanel {
   int deviceJobs_ = 0;
   // Lives as long as the panel: a job ending after the panel went finds it gone.
   std::shared_ptr<MacroPanel*> self_;
+  std::optional<RunningRecording> recording_;
+  input::MacroRecorder recorder_;
 };
 
 // A family's panel under a class of its own.

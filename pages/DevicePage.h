@@ -38,6 +38,10 @@ struct DeviceWork {
   std::function<void()> done;
 };
 
+// How long a page's wait for its device lasts before the main window gives
+// it up (DevicePage::Awaits).
+inline constexpr uint64_t kDeviceWaitMs = 10000;
+
 // The operation code of a request that reads the page's device anew (after
 // a reset, a restart or an arrival); the device's own codes are positive.
 inline constexpr int32_t kReadDeviceOp = -1;
@@ -75,14 +79,26 @@ class DevicePage : public kit::CContainerUI {
       ApplyDeviceOperation(request);
     }
   }
-  // Whether the page still waits for its device to come back after a write
-  // (a reset it expects to be reported): its device panel stays disabled.
-  virtual bool AwaitsDevice() const { return false; }
-  // Whether that wait is for a device that restarts without any report:
-  // its next arrival ends it with a read, even while the page still counts
-  // as connected, and so does the main window giving up on it. Other
-  // devices' arrivals are not held back meanwhile.
-  virtual bool AwaitsRestart() const { return false; }
+  // What the page waits for after a write its device took, with a serial
+  // that tells a wait begun anew from one still under way. While it waits
+  // its device panel stays disabled. A reset report holds every arrival off
+  // until it comes; a device that restarts unreported is read at its next
+  // arrival, even while the page still counts as connected. The main window
+  // gives up on either wait after kDeviceWaitMs and reads the page.
+  enum class Wait { Nothing, ResetReport, Restart };
+  struct DeviceWait {
+    Wait kind = Wait::Nothing;
+    uint32_t serial = 0;
+  };
+  virtual DeviceWait Awaits() const { return {}; }
+  // The wait is given up: the time ran out, or the device went away (any thread).
+  virtual void GiveUpWait() {}
+  bool AwaitsDevice() const { return Awaits().kind != Wait::Nothing; }
+  bool AwaitsRestart() const { return Awaits().kind == Wait::Restart; }
+  // Whether the page holds changes the device has not been given yet, which
+  // a read would drop (the keyboard's keys wait for its write-all): a device
+  // unplugged and plugged back under a dialog is then not read again.
+  virtual bool KeepsUnsavedChanges() const { return false; }
   // Enables or disables the page's device panel (UI thread); the main
   // window disables it while a write of the page runs.
   virtual void SetDevicePanelEnabled(bool) {}
@@ -140,6 +156,15 @@ void RunDeviceWorkAndWait(kit::CPaintManagerUI* manager, DeviceFamily family, st
 // The program notification that tells the main window a macro recording
 // started (wParam 1) or stopped (wParam 0).
 inline constexpr std::u16string_view kMacroRecordingNotification = u"MacroRecording";
+
+// The main window is closing: what the device worker still waits for is
+// of no use to anybody. Waits end at once and reads stop where they are; a
+// write under way completes. Any thread.
+void SetWorkerClosing(bool closing);
+bool WorkerClosing();
+// Waits `ms` milliseconds unless the window closes meanwhile; false when
+// the wait was cut short (or the window was closing already).
+bool WaitUnlessClosing(uint32_t ms);
 
 // Tells the main window, at once, that a recording started (once its hooks
 // are installed) or stopped (once they are removed, before the recording's

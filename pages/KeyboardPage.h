@@ -66,6 +66,8 @@ class CDialogKeySetting : public PageBase {
   void ReadDeviceSettings() override;
   // The request's KeyboardOp, on the worker.
   void ApplyDeviceOperation(const WriteRequest& request) override;
+  // Its key, profile and LED changes wait for the write-all.
+  bool KeepsUnsavedChanges() const override { return true; }
 
   // --- The controls (UI thread) ---
   // The LED controls from the current profile's record.

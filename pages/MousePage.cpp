@@ -109,6 +109,12 @@ void MousePage::OpenKeyAssignDialog(size_t index, const base::CWideString& capti
   const int32_t keyMode = mouse_.profile;
   ButtonBinding edited = *shown;
   if (!Services().editMouseKey(GetOwner(), GetFamily(), edited, this)) return;
+  // The mouse went away while the dialog was up (the removal check runs at
+  // once): nothing is written, and the page keeps what it showed.
+  if (!DeviceConnected()) {
+    ShowWarning(base::CWideString(kDeviceGoneText));
+    return;
+  }
   // The key mode shown then, or the binding itself, may be gone by now.
   ButtonBinding* binding = mouse_.profile == keyMode ? BindingAt(index) : nullptr;
   if (binding == nullptr) return;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "base/WideString.h"
 #include "device/MouseView.h"
@@ -80,6 +81,12 @@ class MousePage : public PageBase {
   // The controls of the levels in use enabled, the others disabled; the
   // active level's check box ticked without notification.
   void ShowDpiLevelsInUse();
+  // Whether the page shows the key mode its buffers hold, as the last move
+  // to a key mode's buttons left it: a read that finds that key mode keeps
+  // the user's tab and profile.
+  bool KeyModeShown() const { return keyModeShown_ && *keyModeShown_ == mouse_.profile; }
+  // The page just went to the buffers' key mode.
+  void MarkKeyModeShown() { keyModeShown_ = mouse_.profile; }
   // Keeps a fire count or time edit within 0..limit while the user types;
   // an empty edit is left alone.
   static void LimitFireEdit(kit::TNotifyUI& msg, long limit);
@@ -93,6 +100,7 @@ class MousePage : public PageBase {
   void ShowProfileTab(int32_t keyMode);
 
   device::MouseView mouse_;
+  std::optional<int32_t> keyModeShown_;
   // The change report's DPI level waits for the mouse to settle.
   uint32_t settleTimer_ = 0;
 };

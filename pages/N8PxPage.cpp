@@ -123,8 +123,16 @@ void N8PxPage::OnNotify(kit::TNotifyUI& msg) {
   PageBase::OnNotify(msg);
 }
 
-bool N8PxPage::AwaitsDevice() const {
-  return (traits_.resetReport && DeviceResetting(GetFamily())) || awaitingRestart_;
+DevicePage::DeviceWait N8PxPage::Awaits() const {
+  if (traits_.resetReport && DeviceResetting(GetFamily())) {
+    return {.kind = Wait::ResetReport, .serial = DeviceResetSerial(GetFamily())};
+  }
+  if (awaitingRestart_) return {.kind = Wait::Restart, .serial = restartSerial_.Load()};
+  return {};
+}
+
+void N8PxPage::GiveUpWait() {
+  if (traits_.resetReport) EndDeviceReset(GetFamily());
 }
 
 void N8PxPage::ReadDeviceSettings() { ReadDevice(); }
@@ -152,8 +160,9 @@ bool N8PxPage::ReadDevice() {
   bool result = true;
   // Whatever it finds, the mouse restarted by a write has been looked for.
   awaitingRestart_ = false;
-  // Also when the mouse is absent: the open itself comes after the wait.
-  if (plan.settleBeforeReadMs != 0) platform::SleepMs(plan.settleBeforeReadMs);
+  // Also when the mouse is absent: the open itself comes after the wait. A
+  // closing window cuts it short, and nobody will see the read.
+  if (plan.settleBeforeReadMs != 0 && !WaitUnlessClosing(plan.settleBeforeReadMs)) return false;
   if (!dll.OpenDevice(family)) {
     connected = 0;
     result = false;
@@ -218,7 +227,9 @@ void N8PxPage::ApplyDeviceOperation(const WriteRequest& request) {
   // A mouse that restarts unreported is waited for until it arrives again.
   if (ok && std::ranges::find(traits_.restartOperations, static_cast<N8PxOp>(request.op)) !=
                 traits_.restartOperations.end()) {
+    restartSerial_.Increment();
     awaitingRestart_ = true;
+    RunOnUiThread([this] { ShowDeviceLine(); });
   }
   if (!ok && IsSettingWrite(request)) ReportRefusedWrite(request);
 }
@@ -271,7 +282,8 @@ void N8PxPage::ReadBackRefusedWrite(const WriteRequest& request) {
     case N8PxOp::ButtonBinding: {
       const int32_t keyMode = request.arg >> 16;
       if (keyMode >= 0 && keyMode < KeyModeCount()) (void)dll.ReadButtonBindings(family, keyMode, ButtonCount());
-      RunOnUiThread([this] { ShowProfileKeys(); });
+      // The captions only: the user stays where the write was asked for.
+      RunOnUiThread([this] { ShowKeyModeCaptions(); });
       return;
     }
     case N8PxOp::FireKey1:
@@ -517,6 +529,10 @@ void N8PxPage::RouteControls() {
     Route(kSelectChanged, Name(u"result_report_rate%d", rate), [this, rate](kit::TNotifyUI& msg) {
       if (!GainedSelection(msg)) return;
       view_.reportRate = rate - 1;
+      // A mouse that restarts is away a while: the icons follow the option
+      // meanwhile, so both rows show the one rate. (One that reports its
+      // reset is read back at once.)
+      if (!traits_.resetReport) ShowReportRate();
       SendWrite(N8PxOp::ReportRate);
     });
   }
@@ -567,8 +583,13 @@ void N8PxPage::RouteControls() {
 
 void N8PxPage::ShowSettings() {
   // The tab labels get their looks once, from ShowProfileKeys: resetting them
-  // first would redraw the selected one on every refresh.
-  ShowProfileKeys();
+  // first would redraw the selected one on every refresh. A read of the key
+  // mode the page shows keeps the user's tab.
+  if (KeyModeShown()) {
+    ShowKeyModeCaptions();
+  } else {
+    ShowProfileKeys();
+  }
   ShowFireSettings();
   ShowDpiLevels();
   ShowPointerSettings();
@@ -576,7 +597,7 @@ void N8PxPage::ShowSettings() {
   ShowFamilySettings();
 }
 
-void N8PxPage::ShowProfileKeys() {
+void N8PxPage::ShowKeyModeCaptions() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
   ShowKeyCaptions();
@@ -588,7 +609,14 @@ void N8PxPage::ShowProfileKeys() {
     if (kit::CControlUI* tab = Get(Name(u"profile%d", p + 1))) tab->SetVisible(!single && p < keyModes);
     if (kit::CControlUI* option = Get(Name(u"option_profile%d", p + 1))) option->SetVisible(single && p < keyModes);
   }
+}
+
+void N8PxPage::ShowProfileKeys() {
+  MousePageControls* mouse = MouseControls();
+  if (mouse == nullptr) return;
+  ShowKeyModeCaptions();
   const int32_t profile = view_.profile;
+  MarkKeyModeShown();
   if (mouse->SingleProfileMode()) {
     mouse->ShowOnlySelected(TabLabel::SingleProfile);
     if (auto* option = Get<kit::COptionUI>(Name(u"option_profile%d", profile + 1))) option->SetSelected(true, false);
@@ -653,8 +681,14 @@ void N8PxPage::ShowLedSettings() {
 
 void N8PxPage::ClickReportRateIcon(int32_t rate) {
   if (view_.reportRate == rate - 1) return;
-  ShowReportRateIcon(rate, view_.reportRate + 1, GetFamily(), GetManager());
+  const int32_t shown = view_.reportRate + 1;
   view_.reportRate = rate - 1;
+  // As for the options: where the mouse restarts, both rows follow.
+  if (traits_.resetReport) {
+    ShowReportRateIcon(rate, shown, GetFamily(), GetManager());
+  } else {
+    ShowReportRate();
+  }
   SendWrite(N8PxOp::ReportRate);
 }
 

@@ -231,8 +231,9 @@ class N8PxPage : public MousePage {
   // Carries out the request; the main window disabled the device panel and
   // enables it at the end, unless the device now resets (AwaitsDevice).
   void ApplyDeviceOperation(const WriteRequest& request) override;
-  bool AwaitsDevice() const override;
-  bool AwaitsRestart() const override { return awaitingRestart_; }
+  DeviceWait Awaits() const override;
+  // Ends a reset still awaited; a restart is ended by the read that follows.
+  void GiveUpWait() override;
   void OnNotify(kit::TNotifyUI& msg) override;
 
   // The library's reset report, on the UI thread.
@@ -274,8 +275,10 @@ class N8PxPage : public MousePage {
   static int32_t ButtonArg(int32_t keyMode, int32_t index) { return keyMode << 16 | (index & 0xFFFF); }
 
   // --- The controls (UI thread) ---
-  // The panels, each from the buffers.
+  // The panels, each from the buffers. ShowProfileKeys also goes to the
+  // buttons' tab of the key mode; ShowKeyModeCaptions leaves the tab shown.
   void ShowProfileKeys() override;
+  void ShowKeyModeCaptions();
   void ShowFireSettings();
   // The DPI panel, then the report rate shown among the DPI levels.
   void ShowDpiLevels() override;
@@ -355,6 +358,8 @@ class N8PxPage : public MousePage {
   SharedValue<bool> reportRatePending_ = false;
   // An accepted write restarted the mouse; the next read ends the wait.
   SharedValue<bool> awaitingRestart_ = false;
+  // Counts the restarts waited for.
+  SharedValue<uint32_t> restartSerial_ = 0;
   // The last read found no valid settings and wrote preset 1.
   bool presetForInvalidMouse_ = false;
   // The LED options with their effect numbers, and the effect name the LED

@@ -116,7 +116,7 @@ void CDialogMouseN8RBSetting::ReadBackRefusedWrite(const WriteRequest& request) 
         (void)dll.ReadButtonBindings(GetFamily(), table, ButtonCount());
       }
       RunOnUiThread([this] {
-        ShowProfileKeys();
+        ShowKeyModeCaptions();
         RefreshSwitchModeKeys();
       });
       return;

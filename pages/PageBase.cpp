@@ -1,5 +1,8 @@
 #include "pages/PageBase.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "base/TextResources.h"
 #include "device/ImageLayouts.h"
 #include "device/SettingsBuffers.h"
@@ -8,6 +11,7 @@
 #include "kit/PaintManager.h"
 #include "kit/SkinBuilder.h"
 #include "kit/Window.h"
+#include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/Path.h"
@@ -239,6 +243,27 @@ void RunDeviceWorkAndWait(kit::CPaintManagerUI* manager, DeviceFamily family, st
   kit::UiLoop::Instance().RunUntil([finished] { return *finished; });
 }
 
+namespace {
+
+std::atomic<bool> gWorkerClosing{false};
+
+}  // namespace
+
+void SetWorkerClosing(bool closing) { gWorkerClosing = closing; }
+
+bool WorkerClosing() { return gWorkerClosing; }
+
+bool WaitUnlessClosing(uint32_t ms) {
+  // In slices, so a close is seen within one; the program's clock decides
+  // (tests run it in virtual time, where a wait costs nothing).
+  constexpr uint32_t kSliceMs = 5;
+  for (uint32_t waited = 0; waited < ms; waited += kSliceMs) {
+    if (gWorkerClosing) return false;
+    platform::SleepMs(std::min(kSliceMs, ms - waited));
+  }
+  return !gWorkerClosing;
+}
+
 void SendMacroRecording(kit::CPaintManagerUI* manager, bool recording) {
   if (manager == nullptr) return;
   kit::TNotifyUI msg;
@@ -272,15 +297,25 @@ void PageBase::ShowWarning(const base::CWideString& textId, const base::CWideStr
   });
 }
 
+bool PageBase::ReportIfGone() {
+  if (connected == 1) return false;
+  // Not a refusal: the removal check found the device gone before the write
+  // ran. There is nothing to read back; the page keeps what it shows.
+  ShowWarning(base::CWideString(kDeviceGoneText));
+  return true;
+}
+
 void PageBase::ReportRefusedWrite(const WriteRequest& request) {
   platform::OutputDebugString(base::CWideString(Info().writeNotification) +
                               base::CWideString::Format(u" %d refused by the device", request.op));
+  if (ReportIfGone()) return;
   ReadBackRefusedWrite(request);
   ShowWarning(base::CWideString(kWriteRefusedText));
 }
 
 void PageBase::ReportRefusedWrite(const std::function<void()>& readBack, const std::function<void()>& show) {
   platform::OutputDebugString(base::CWideString(Info().writeNotification) + u" panel write refused by the device");
+  if (ReportIfGone()) return;
   if (readBack) readBack();
   if (show) RunOnUiThread(show);
   ShowWarning(base::CWideString(kWriteRefusedText));
@@ -307,9 +342,18 @@ void PageBase::SetDevicePanelEnabled(bool enabled) {
 
 void PageBase::RefreshPage() {
   const bool answers = connected == 1;
-  if (noDeviceLine_ != nullptr) noDeviceLine_->SetVisible(!answers);
+  ShowDeviceLine();
   SetDevicePanelEnabled(answers);
   if (answers) ShowSettings();
+}
+
+void PageBase::ShowDeviceLine() {
+  if (noDeviceLine_ == nullptr) return;
+  // A mouse that restarts after a write is away for a while, not missing.
+  const bool restarting = AwaitsRestart();
+  noDeviceLine_->SetVisible(restarting || connected != 1);
+  const base::CWideString text(restarting ? kRestartWaitText : kNoDeviceText);
+  if (noDeviceLine_->GetText() != text) noDeviceLine_->SetText(text);
 }
 
 void PageBase::ReadDeviceSettings() {

@@ -38,6 +38,12 @@ namespace pages {
 
 // The warning a page shows when its device refused a write.
 inline constexpr std::u16string_view kWriteRefusedText = u"*216";
+// The warning for a write asked of a device that is no longer connected.
+inline constexpr std::u16string_view kDeviceGoneText = u"*081";
+// The page's line while no device answers, and while its mouse restarts
+// after a write it took.
+inline constexpr std::u16string_view kNoDeviceText = u"*215";
+inline constexpr std::u16string_view kRestartWaitText = u"*594";
 // The warning for a file that is not one image of the page's device.
 inline constexpr std::u16string_view kNotAnImageText = u"*083";
 // The warning for a file that could not be saved; "%s" is its path.
@@ -115,6 +121,9 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // panel and shows the page's no-device line. Connected: hides the line,
   // enables the panel and shows the family's buffers (ShowSettings).
   virtual void RefreshPage();
+  // The page's line of what its device does: hidden while it answers, else
+  // that no device answers, or that the mouse restarts (UI thread).
+  void ShowDeviceLine();
 
   void OnNotify(kit::TNotifyUI& msg) override;
   // The device refused the write of the request, the page's own or one a
@@ -123,6 +132,10 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // page changes.
   void ReportRefusedWrite(const WriteRequest& request) override;
   void ReportRefusedWrite(const std::function<void()>& readBack, const std::function<void()>& show) override;
+  // A write of a page the removal check found gone meanwhile is no refusal:
+  // the user is told the device is not connected ("*081") and nothing is
+  // read back. True when that was so (worker).
+  bool ReportIfGone();
   // `connected`, as the last read, removal check or connection error left it.
   bool DeviceConnected() const override { return connected == 1; }
   // The sub-panel for a tag of the page's layout (compared without case); an

@@ -119,9 +119,9 @@ void T2WPage::WriteAtOnce(T2WWrite what) {
     return;
   }
   if (Perform(what)) return;
-  ShowWarning(base::CWideString(kWriteRefusedText));
-  // What the mouse holds now is read on the worker.
-  PageBase::SendWrite(kReadDeviceOp);
+  // What the mouse holds now is read on the worker and on screen before the
+  // warning opens: the refused value never stands behind it.
+  SendDeviceWork(GetManager(), GetFamily(), DeviceWork{.run = [this] { ReportRefused(); }, .done = {}});
 }
 
 // --- Routes -------------------------------------------------------------------
@@ -283,7 +283,12 @@ void T2WPage::OnTabShown(TabLabel label) {
 // --- Refresh --------------------------------------------------------------------
 
 void T2WPage::ShowSettings() {
-  ShowProfileKeys();
+  // A read of the key mode the page shows keeps the user's tab.
+  if (KeyModeShown()) {
+    ShowKeyModeCaptions();
+  } else {
+    ShowProfileKeys();
+  }
   ShowFireSettings();
   if (MouseControls() != nullptr) MouseControls()->ShowPointerSettings();
   ShowDpiLevels();
@@ -309,12 +314,25 @@ base::CWideString T2WPage::AssignmentText(const ButtonBinding& binding) const {
   return traits_.assignmentText(binding.type, binding.b1, binding.b2);
 }
 
+void T2WPage::ShowKeyModeCaptions() {
+  if (MouseControls() == nullptr) return;
+  ShowKeyCaptions();
+  ShowPressTypes();
+  if (gunSwitchVisible_) {
+    if (kit::CControlUI* gun = Get(Name(kGunSwitch))) gun->SetVisible(view_.profile == 1);
+    if (GetManager() != nullptr && GetManager()->GetRootControl() != nullptr) {
+      GetManager()->GetRootControl()->RequestLayout();
+    }
+  }
+}
+
 void T2WPage::ShowProfileKeys() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
-  ShowKeyCaptions();
+  ShowKeyModeCaptions();
   if (SettingsSwitch() != nullptr) SettingsSwitch()->SelectTab(kButtonsTab);
   const int32_t profile = view_.profile;
+  MarkKeyModeShown();
   if (mouse->SingleProfileMode()) {
     mouse->ShowOnlySelected(TabLabel::SingleProfile);
     if (auto* option = Get<kit::COptionUI>(Name(u"option_profile%d", profile == 0 ? 1 : 2))) {
@@ -322,13 +340,6 @@ void T2WPage::ShowProfileKeys() {
     }
   } else {
     mouse->ShowOnlySelected(profile == 0 ? TabLabel::Profile1 : TabLabel::Profile2);
-  }
-  ShowPressTypes();
-  if (gunSwitchVisible_) {
-    if (kit::CControlUI* gun = Get(Name(kGunSwitch))) gun->SetVisible(profile == 1);
-    if (GetManager() != nullptr && GetManager()->GetRootControl() != nullptr) {
-      GetManager()->GetRootControl()->RequestLayout();
-    }
   }
 }
 

@@ -136,6 +136,8 @@ class T2WPage : public MousePage {
 
   // --- The controls (UI thread) ---
   void ShowProfileKeys() override;
+  // The captions and switches of the key mode, leaving the tab shown.
+  void ShowKeyModeCaptions();
   void ShowFireSettings();
   virtual void ShowLedSettings();
   // The user chose DPI level n (1..7) as the active one.

@@ -51,24 +51,6 @@ size_t WellFormedSequence(std::string_view s, size_t at, char32_t& cp) {
   return extra + 1;
 }
 
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 }  // namespace
 
 base::CWideString PathText(std::string_view native) {
@@ -102,14 +84,14 @@ std::string PathBytes(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      AppendUtf8(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00), bytes);
+      base::AppendUtf8(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00), bytes);
       ++i;
     } else if (IsEscapedByte(u)) {
       bytes.push_back(static_cast<char>(u - kEscapeBase));
     } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
-      AppendUtf8(0xFFFD, bytes);
+      base::AppendUtf8(0xFFFD, bytes);
     } else {
-      AppendUtf8(u, bytes);
+      base::AppendUtf8(u, bytes);
     }
   }
   return bytes;

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <numeric>
 #include <optional>
 
 #include "platform/Folders.h"
@@ -258,12 +260,14 @@ base::CWideString Number(long long n) { return base::CWideString::Format(u"%d", 
 
 struct XLib {
   using OpenDisplay = void* (*)(const char*);
+  using GetPointerControl = int (*)(void*, int*, int*, int*);
   using ChangePointerControl = int (*)(void*, int, int, int, int, int);
-  using Flush = int (*)(void*);
+  using Sync = int (*)(void*, int);
   using CloseDisplay = int (*)(void*);
   OpenDisplay open = nullptr;
+  GetPointerControl get = nullptr;
   ChangePointerControl change = nullptr;
-  Flush flush = nullptr;
+  Sync sync = nullptr;
   CloseDisplay close = nullptr;
 };
 
@@ -273,36 +277,85 @@ const XLib* LoadXLib() {
     void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return x;
     x.open = reinterpret_cast<XLib::OpenDisplay>(dlsym(handle, "XOpenDisplay"));
+    x.get = reinterpret_cast<XLib::GetPointerControl>(dlsym(handle, "XGetPointerControl"));
     x.change = reinterpret_cast<XLib::ChangePointerControl>(dlsym(handle, "XChangePointerControl"));
-    x.flush = reinterpret_cast<XLib::Flush>(dlsym(handle, "XFlush"));
+    x.sync = reinterpret_cast<XLib::Sync>(dlsym(handle, "XSync"));
     x.close = reinterpret_cast<XLib::CloseDisplay>(dlsym(handle, "XCloseDisplay"));
     return x;
   }();
-  return lib.open && lib.change && lib.flush && lib.close ? &lib : nullptr;
+  return lib.open && lib.get && lib.change && lib.sync && lib.close ? &lib : nullptr;
 }
 
-// Windows doubles the pointer's motion past threshold 1 and quadruples it
-// past threshold 2; X has a single factor and threshold, so take the nearest.
-void ApplyToDisplay(int threshold1, int threshold2, int acceleration) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return;
-  static std::mutex xMutex;
-  std::lock_guard lock(xMutex);
-  const XLib* x = LoadXLib();
-  if (x == nullptr) return;
-  void* dpy = x->open(nullptr);
-  if (dpy == nullptr) return;
-  int numerator = 1;
-  int threshold = threshold1;
-  if (acceleration == 1) {
-    numerator = 2;
-  } else if (acceleration >= 2) {
-    numerator = 4;
-    threshold = threshold2;
+// The X server's pointer control has one factor, applied to motion past a
+// threshold, and no speed of its own. The system speed s (1..20, 10 = no
+// scaling) becomes that factor as s / 10; acceleration on doubles it past
+// threshold 1, as the system's first acceleration step does, and off is
+// threshold 0. So the X default, 2/1 past 4 pixels, reads as speed 10 with
+// acceleration on, the system's own default.
+constexpr int kSpeedDenominator = 10;
+
+struct XPointer {
+  int numerator = 0;
+  int denominator = 1;
+  int threshold = 0;
+};
+
+XPointer PointerFor(int speed, bool accelerate, int threshold1) {
+  XPointer p{speed * (accelerate ? 2 : 1), kSpeedDenominator, accelerate ? (threshold1 > 0 ? threshold1 : 6) : 0};
+  const int divisor = std::gcd(p.numerator, p.denominator);
+  p.numerator /= divisor;
+  p.denominator /= divisor;
+  return p;
+}
+
+bool Accelerates(const XPointer& p) { return p.threshold != 0; }
+
+int SpeedOf(const XPointer& p) {
+  if (p.denominator <= 0 || p.numerator <= 0) return 1;
+  const long long scaled = (Accelerates(p) ? 5LL : 10LL) * p.numerator;
+  const long long speed = (scaled + p.denominator / 2) / p.denominator;
+  return static_cast<int>(std::clamp<long long>(speed, 1, 20));
+}
+
+// One short connection per call: the calls are rare (start, a user's change)
+// and never on a frame's path. Held under its own lock, as the worker reads
+// at start while the UI thread may write.
+class XConnection {
+ public:
+  XConnection() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    // Under Wayland the X server only serves X programs: the desktop's
+    // pointer is not its to set.
+    if ((wayland != nullptr && *wayland != '\0') || display == nullptr || *display == '\0') return;
+    lib_ = LoadXLib();
+    if (lib_ != nullptr) dpy_ = lib_->open(nullptr);
   }
-  x->change(dpy, 1, 1, numerator, 1, threshold < 0 ? 0 : threshold);
-  x->flush(dpy);
-  x->close(dpy);
+  ~XConnection() {
+    if (dpy_ != nullptr) lib_->close(dpy_);
+  }
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+
+  explicit operator bool() const { return dpy_ != nullptr; }
+  XPointer Get() const {
+    XPointer p;
+    lib_->get(dpy_, &p.numerator, &p.denominator, &p.threshold);
+    return p;
+  }
+  void Set(const XPointer& p) const {
+    lib_->change(dpy_, 1, 1, p.numerator, p.denominator, p.threshold);
+    lib_->sync(dpy_, 0);
+  }
+
+ private:
+  const XLib* lib_ = nullptr;
+  void* dpy_ = nullptr;
+};
+
+std::mutex& XMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 
 }  // namespace
@@ -317,6 +370,7 @@ bool SystemParametersInfo(uint32_t action, uint32_t uiParam, void* pvParam, uint
   // setting does; SPIF_UPDATEINIFILE also writes the user's registry values.
   auto commit = [&](std::initializer_list<std::pair<const char16_t*, long long>> live,
                     std::initializer_list<std::tuple<const char16_t*, const char16_t*, long long>> registry) {
+    if (live.size() == 0 && !updateIni) return true;
     for (const auto& [name, value] : live) SetValue(s.sections, kSystemSection, name, Number(value));
     if (updateIni)
       for (const auto& [key, name, value] : registry) SetValue(s.sections, key, name, Number(value));
@@ -328,6 +382,19 @@ bool SystemParametersInfo(uint32_t action, uint32_t uiParam, void* pvParam, uint
       s.Log("GETMOUSE" + flags);
       if (pvParam == nullptr) return false;
       auto* out = static_cast<int*>(pvParam);
+      if (s.displayControl) {
+        lock.unlock();
+        std::lock_guard xLock(XMutex());
+        if (XConnection x; x) {
+          const XPointer p = x.Get();
+          const bool on = Accelerates(p);
+          out[0] = on ? p.threshold : 0;
+          out[1] = on ? 10 : 0;
+          out[2] = on ? 1 : 0;
+          return true;
+        }
+        lock.lock();
+      }
       out[0] = static_cast<int>(s.SystemValue(kThreshold1, 6));
       out[1] = static_cast<int>(s.SystemValue(kThreshold2, 10));
       out[2] = static_cast<int>(s.SystemValue(kAcceleration, 1));
@@ -341,14 +408,22 @@ bool SystemParametersInfo(uint32_t action, uint32_t uiParam, void* pvParam, uint
       const auto* in = static_cast<const int*>(pvParam);
       const int t1 = in[0], t2 = in[1], acc = in[2];
       s.Log("SETMOUSE " + std::to_string(t1) + "," + std::to_string(t2) + "," + std::to_string(acc) + flags);
-      const bool ok = commit({{kThreshold1, t1}, {kThreshold2, t2}, {kAcceleration, acc}},
-                             {{kMouseKey, u"MouseThreshold1", t1},
-                              {kMouseKey, u"MouseThreshold2", t2},
-                              {kMouseKey, u"MouseSpeed", acc}});
-      const bool display = s.displayControl;
-      lock.unlock();
-      if (display) ApplyToDisplay(t1, t2, acc);
-      return ok;
+      const auto registry = {std::tuple{kMouseKey, u"MouseThreshold1", static_cast<long long>(t1)},
+                             std::tuple{kMouseKey, u"MouseThreshold2", static_cast<long long>(t2)},
+                             std::tuple{kMouseKey, u"MouseSpeed", static_cast<long long>(acc)}};
+      // With an X server the live values are its pointer control; the
+      // program's file keeps only what the registry would.
+      if (s.displayControl) {
+        lock.unlock();
+        std::lock_guard xLock(XMutex());
+        if (XConnection x; x) {
+          x.Set(PointerFor(SpeedOf(x.Get()), t1 != 0 || t2 != 0 || acc != 0, t1));
+          lock.lock();
+          return commit({}, registry);
+        }
+        lock.lock();
+      }
+      return commit({{kThreshold1, t1}, {kThreshold2, t2}, {kAcceleration, acc}}, registry);
     }
     case SPI_SETDOUBLECLICKTIME:
       s.Log("SETDOUBLECLICKTIME " + std::to_string(uiParam) + flags);
@@ -367,12 +442,32 @@ bool SystemParametersInfo(uint32_t action, uint32_t uiParam, void* pvParam, uint
     case SPI_GETMOUSESPEED:
       s.Log("GETMOUSESPEED" + flags);
       if (pvParam == nullptr) return false;
+      if (s.displayControl) {
+        lock.unlock();
+        std::lock_guard xLock(XMutex());
+        if (XConnection x; x) {
+          *static_cast<int*>(pvParam) = SpeedOf(x.Get());
+          return true;
+        }
+        lock.lock();
+      }
       *static_cast<int*>(pvParam) = static_cast<int>(s.SystemValue(kSpeed, 10));
       return true;
     case SPI_SETMOUSESPEED: {
       const auto speed = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(pvParam));
       s.Log("SETMOUSESPEED " + std::to_string(speed) + flags);
       if (speed < 1 || speed > 20) return false;
+      if (s.displayControl) {
+        lock.unlock();
+        std::lock_guard xLock(XMutex());
+        if (XConnection x; x) {
+          const XPointer now = x.Get();
+          x.Set(PointerFor(static_cast<int>(speed), Accelerates(now), now.threshold));
+          lock.lock();
+          return commit({}, {{kMouseKey, u"MouseSensitivity", speed}});
+        }
+        lock.lock();
+      }
       return commit({{kSpeed, speed}}, {{kMouseKey, u"MouseSensitivity", speed}});
     }
     default: {

@@ -1,8 +1,9 @@
 #pragma once
 // The user's pointer settings as the program reads and writes them: the
 // system parameters for speed, acceleration, double-click time and wheel
-// lines, and the HKEY_CURRENT_USER values that keep them. Both live in one
-// per-user file, ConfigFolder() + "pointer-settings.ini".
+// lines, and the HKEY_CURRENT_USER values that keep them. On an X desktop
+// speed and acceleration are the X server's pointer control; the rest lives
+// in one per-user file, ConfigFolder() + "pointer-settings.ini". Any thread.
 
 #include <cstdint>
 #include <string>
@@ -36,8 +37,14 @@ constexpr uint32_t WHEEL_PAGESCROLL = 0xFFFFFFFFu;  // wheel lines: one page per
 // MouseSensitivity, DoubleClickSpeed; Control Panel\Desktop: WheelScrollLines).
 bool SystemParametersInfo(uint32_t action, uint32_t uiParam, void* pvParam, uint32_t winIni);
 
-// Whether SETMOUSE also reaches the X server's pointer control (when DISPLAY
-// is set). On by default; always best effort.
+// Whether speed and acceleration live in the X server's pointer control:
+// when on (the default), DISPLAY names a server that opens and no Wayland
+// desktop is set, GET/SETMOUSESPEED and GET/SETMOUSE read and set it, and
+// the file keeps neither. Speed s maps to the factor s/10, acceleration on
+// doubles it past threshold 1 (threshold 0 is off): speed 10 accelerated is
+// 2/1 past 6 pixels, and the X default 2/1 past 4 reads as speed 10, on.
+// Off, or without such a server, all four stay in the file. A headless
+// program turns it off.
 void EnableDisplayPointerControl(bool enabled);
 
 // REG_SZ values under HKEY_CURRENT_USER. Key paths and value names compare

@@ -746,8 +746,13 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     if (skin != nullptr) ApplyIcon(n.window);
     if (sizable) SDL_SetWindowHitTest(n.window, FrameHitTest, nullptr);
     if (sizable && skin != nullptr) {
+      // Never larger than the work area, or the window manager could not
+      // maximise the window into it.
       const Size min = skin->GetPaintManager().GetMinInfo();
-      if (min.cx > 0 && min.cy > 0) SDL_SetWindowMinimumSize(n.window, min.cx, min.cy);
+      const Rect work = MonitorFromWindow(owner != nullptr ? n.owner : handle).workArea;
+      const int minWidth = work.Width() > 0 ? std::min(min.cx, work.Width()) : min.cx;
+      const int minHeight = work.Height() > 0 ? std::min(min.cy, work.Height()) : min.cy;
+      if (minWidth > 0 && minHeight > 0) SDL_SetWindowMinimumSize(n.window, minWidth, minHeight);
     }
     SDL_ShowWindow(n.window);
     n.dialog = modal && owner != nullptr;

@@ -2,6 +2,7 @@
 // control itself; the renderer draws children afterwards.
 
 #include <algorithm>
+#include <string_view>
 
 #include "kit/Combo.h"
 #include "kit/Controls.h"
@@ -36,14 +37,25 @@ void PaintLabelText(render::RenderContext& ctx, const CLabelUI& label, const Rec
 }
 
 Color LabelColor(const CLabelUI& label) {
-  if (!label.IsEnabled()) return label.GetDisabledTextColor() != 0 ? label.GetDisabledTextColor() : kDisabledText;
+  if (!label.IsEnabledInTree()) return label.GetDisabledTextColor() != 0 ? label.GetDisabledTextColor() : kDisabledText;
   return label.GetTextColor() != 0 ? label.GetTextColor() : kDefaultText;
+}
+
+// A skin colour as a disabled control shows it: its grey of the same
+// brightness, so a disabled bar or a disabled selection reads as such on a
+// light skin and on a dark one.
+Color Greyed(Color c) {
+  const unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  const unsigned grey = (r * 30 + g * 59 + b * 11) / 100;
+  return (c & 0xFF000000) | (grey << 16) | (grey << 8) | grey;
 }
 
 // Fills with a state colour ("hotbkcolor", ...) when the skin gives one.
 bool FillState(render::RenderContext& ctx, const CControlUI& c, const char16_t* attribute) {
-  const Color color = Attr(c, attribute);
+  Color color = Attr(c, attribute);
   if (color == 0) return false;
+  // The skin's own disabled colour is drawn as given.
+  if (!c.IsEnabledInTree() && std::u16string_view(attribute) != u"disabledbkcolor") color = Greyed(color);
   const Size round{ctx.Scale(c.GetBorderRound().cx), ctx.Scale(c.GetBorderRound().cy)};
   ctx.GetCanvas().FillRoundRect(c.GetPos(), round, color);
   return true;
@@ -86,7 +98,7 @@ void CButtonUI::Paint(render::RenderContext& ctx) {
   // The state's image, falling back to the normal one.
   const CWideString* image = &normalImage_;
   Color text = LabelColor(*this);
-  if (!IsEnabled()) {
+  if (!IsEnabledInTree()) {
     if (!disabledImage_.IsEmpty()) image = &disabledImage_;
     FillState(ctx, *this, u"disabledbkcolor");
   } else if (pushed_) {
@@ -112,7 +124,7 @@ void COptionUI::Paint(render::RenderContext& ctx) {
   const CWideString& image = !selectedImage_.IsEmpty() ? selectedImage_ : GetNormalImage();
   ctx.DrawImage(image, GetPos());
   Color text = LabelColor(*this);
-  if (IsEnabled() && selectedTextColor_ != 0) text = selectedTextColor_;
+  if (IsEnabledInTree() && selectedTextColor_ != 0) text = selectedTextColor_;
   PaintLabelText(ctx, *this, TextArea(ctx, *this), text);
 }
 
@@ -127,13 +139,13 @@ void CCheckBoxUI::Paint(render::RenderContext& ctx) {
   const Rect& rc = GetPos();
   const int box = std::min(ctx.Scale(14), rc.Height());
   const Rect mark{rc.left + 1, rc.top + (rc.Height() - box) / 2, rc.left + 1 + box, rc.top + (rc.Height() + box) / 2};
-  const Color frame = IsEnabled() ? (IsHot() ? 0xFF2D7FD3 : 0xFF707070) : 0xFFB0B0B0;
+  const Color frame = IsEnabledInTree() ? (IsHot() ? 0xFF2D7FD3 : 0xFF707070) : 0xFFB0B0B0;
   canvas.FillRect(mark, 0xFFFFFFFF);
   canvas.DrawBorder(mark, 1, frame);
   if (IsChecked()) {
     const int inset = std::max(3, box / 4);
     canvas.FillRect({mark.left + inset, mark.top + inset, mark.right - inset, mark.bottom - inset},
-                    IsEnabled() ? 0xFF2D7FD3 : 0xFFB0B0B0);
+                    IsEnabledInTree() ? 0xFF2D7FD3 : 0xFFB0B0B0);
   }
   Rect area = TextArea(ctx, *this);
   area.left = std::max(area.left, mark.right + ctx.Scale(6));
@@ -146,7 +158,7 @@ void CEditUI::Paint(render::RenderContext& ctx) {
   const bool plain = GetBkColor() == 0 && GetBkImage().IsEmpty() && GetBorderSize() == 0;
   if (plain) {
     // An edit the skin gives no looks still shows where to type.
-    canvas.FillRect(rc, IsEnabled() ? 0xFFFFFFFF : 0xFFF0F0F0);
+    canvas.FillRect(rc, IsEnabledInTree() ? 0xFFFFFFFF : 0xFFF0F0F0);
     canvas.DrawBorder(rc, 1, editing_ ? 0xFF2D7FD3 : 0xFFA0A0A0);
   } else {
     CControlUI::Paint(ctx);
@@ -204,7 +216,8 @@ void CProgressUI::Paint(render::RenderContext& ctx) {
     ctx.GetCanvas().SetClip(saved);
   } else {
     const Color fc = Attr(*this, u"forecolor");
-    ctx.GetCanvas().FillRect(filled, fc != 0 ? fc : (IsEnabled() ? 0xFF2D7FD3 : 0xFFB0B0B0));
+    const Color bar = fc != 0 ? (IsEnabledInTree() ? fc : Greyed(fc)) : (IsEnabledInTree() ? 0xFF2D7FD3 : 0xFFB0B0B0);
+    ctx.GetCanvas().FillRect(filled, bar);
   }
   PaintLabelText(ctx, *this, TextArea(ctx, *this), LabelColor(*this));
 }
@@ -237,7 +250,7 @@ void CSliderUI::Paint(render::RenderContext& ctx) {
   if (dragging_ && !GetCustomAttribute(u"thumbpushedimage").IsEmpty()) image = GetCustomAttribute(u"thumbpushedimage");
   else if (hot && !GetCustomAttribute(u"thumbhotimage").IsEmpty()) image = GetCustomAttribute(u"thumbhotimage");
   if (!ctx.DrawImage(image, t)) {
-    const Color frame = !IsEnabled() ? 0xFFB0B0B0 : (dragging_ ? 0xFF10305C : (hot ? 0xFF2D7FD3 : 0xFF1B4F8A));
+    const Color frame = !IsEnabledInTree() ? 0xFFB0B0B0 : (dragging_ ? 0xFF10305C : (hot ? 0xFF2D7FD3 : 0xFF1B4F8A));
     const Size round{ctx.Scale(4), ctx.Scale(4)};
     ctx.GetCanvas().FillRoundRect(t, round, frame);
     const int b = std::max(1, ctx.Scale(2));
@@ -253,7 +266,7 @@ void CListLabelElementUI::Paint(render::RenderContext& ctx) {
   // A list row takes the list's item looks; a combo row its own.
   const auto* list = dynamic_cast<const CListUI*>(owner_);
   Color text = LabelColor(*this);
-  if (list != nullptr && IsEnabled()) {
+  if (list != nullptr && IsEnabledInTree()) {
     if (list->GetItemTextColor() != 0 && GetTextColor() == 0) text = list->GetItemTextColor();
     if (selected_ && list->GetSelectedItemTextColor() != 0) text = list->GetSelectedItemTextColor();
     if (!selected_ && hot && list->GetHotItemTextColor() != 0) text = list->GetHotItemTextColor();
@@ -261,10 +274,10 @@ void CListLabelElementUI::Paint(render::RenderContext& ctx) {
   if (combo != nullptr) {
     // A combo row takes the open list's looks unless it has its own.
     const CComboUI::DropLooks looks = combo->GetDropLooks();
-    if (GetTextColor() == 0 && IsEnabled()) text = looks.text;
+    if (GetTextColor() == 0 && IsEnabledInTree()) text = looks.text;
     if (selected_) {
       if (!FillState(ctx, *this, u"selectedbkcolor")) ctx.GetCanvas().FillRect(GetPos(), looks.selected);
-      if (GetTextColor() == 0 && IsEnabled()) text = looks.selectedText;
+      if (GetTextColor() == 0 && IsEnabledInTree()) text = looks.selectedText;
     } else if (hot) {
       if (!FillState(ctx, *this, u"hotbkcolor")) ctx.GetCanvas().FillRect(GetPos(), looks.hot);
     }
@@ -300,13 +313,13 @@ void CComboUI::Paint(render::RenderContext& ctx) {
   const bool plain = GetBkColor() == 0 && GetBkImage().IsEmpty() && GetBorderSize() == 0 &&
                      GetCustomAttribute(u"normalimage").IsEmpty();
   if (plain) {
-    canvas.FillRect(rc, IsEnabled() ? 0xFFFFFFFF : 0xFFF0F0F0);
+    canvas.FillRect(rc, IsEnabledInTree() ? 0xFFFFFFFF : 0xFFF0F0F0);
     canvas.DrawBorder(rc, 1, open_ ? 0xFF2D7FD3 : 0xFFA0A0A0);
   } else {
     CControlUI::Paint(ctx);
     const bool hot = GetManager() != nullptr && GetManager()->GetHot() == this;
     CWideString image = GetCustomAttribute(u"normalimage");
-    if (!IsEnabled() && !GetCustomAttribute(u"disabledimage").IsEmpty()) image = GetCustomAttribute(u"disabledimage");
+    if (!IsEnabledInTree() && !GetCustomAttribute(u"disabledimage").IsEmpty()) image = GetCustomAttribute(u"disabledimage");
     else if (open_ && !GetCustomAttribute(u"pushedimage").IsEmpty()) image = GetCustomAttribute(u"pushedimage");
     else if (hot && !GetCustomAttribute(u"hotimage").IsEmpty()) image = GetCustomAttribute(u"hotimage");
     ctx.DrawImage(image, rc);
@@ -321,13 +334,13 @@ void CComboUI::Paint(render::RenderContext& ctx) {
   } else if (!GetCustomAttribute(u"textcolor").IsEmpty()) {
     color = ParseColor(GetCustomAttribute(u"textcolor"));
   }
-  if (!IsEnabled()) color = kDisabledText;
+  if (!IsEnabledInTree()) color = kDisabledText;
   // A row marked as resource text shows the text of the current language.
   const CWideString text = row != nullptr ? row->GetDisplayText() : GetText();
   ctx.DrawText(text, area, font, color, render::kAlignVCenter | render::kEndEllipsis);
   // The drop arrow at the right end, in the text's colour so it shows on any
   // field, or in "arrowcolor" where the skin puts a button of its own under it.
-  if (const Color arrow = ParseColor(GetCustomAttribute(u"arrowcolor")); arrow != 0 && IsEnabled()) color = arrow;
+  if (const Color arrow = ParseColor(GetCustomAttribute(u"arrowcolor")); arrow != 0 && IsEnabledInTree()) color = arrow;
   const int size = ctx.Scale(4);
   const int cx = rc.right - ctx.Scale(12);
   const int cy = rc.top + rc.Height() / 2 - size / 2;

@@ -148,6 +148,12 @@ class FakePage : public app::DevicePage {
     gate_.Wait();
     if (work_ != nullptr && *work_) (*work_)(*this, family_);
   }
+  // Waits for the reset report its family's reset state names, as the N8PA page does.
+  DeviceWait Awaits() const override {
+    if (!DeviceResetting(family_)) return {};
+    return {.kind = Wait::ResetReport, .serial = DeviceResetSerial(family_)};
+  }
+  void GiveUpWait() override { EndDeviceReset(family_); }
   // The page base's way to the controls, for the test's work.
   using DevicePage::RunOnUiThread;
 

@@ -1,4 +1,5 @@
 // The one warning about a user list the program cannot read.
+#include <chrono>
 #include <filesystem>
 
 #include "app/MacroStorage.h"
@@ -51,28 +52,34 @@ TEST_F(MacroStorageTest, AnUnreadableUserListIsReportedOnce) {
 }
 
 // The start-up warning is a modal box over the main window while it is still
-// being created: a close asked for meanwhile waits for the box, and the
-// window goes once the box is answered.
-TEST_F(MacroStorageTest, TheMainWindowClosedUnderTheStartUpWarningWaitsForIt) {
+// being created. A close asked for meanwhile (headless: "close" on the
+// standard input, with nobody to answer the box) ends the box unanswered;
+// the window finishes its creation and goes after it.
+TEST_F(MacroStorageTest, AMainWindowClosedUnderTheStartUpWarningEndsItAndGoesOnceCreated) {
   app::StartUp();
   const std::filesystem::path list = std::filesystem::path(UserMacroFolder.ToUtf8()) / base::CWideString(Family(DeviceFamily::N8PA).macroListFile).ToUtf8();
   std::filesystem::create_directories(list);  // there, but not a file that can be read
   DataFileManager::GetInstance().LoadMacroList(DeviceFamily::N8PA, Family(DeviceFamily::N8PA).macroListFile, false);
   int boxes = 0;
   bool alive = false;
+  bool endedByTheClose = false;
   ModalAnswers answers;
-  answers.Add(u"MessageBox", [&](UiDriver& ui, kit::CWindowWnd&) {
+  answers.Add(u"MessageBox", [&](UiDriver& ui, kit::CWindowWnd& box) {
     ++boxes;
     const kit::HWND main = kit::CWindowWnd::FindWindowByClass(u"Kelvorin");
+    const kit::HWND boxHandle = box.GetWindowHandle();
     kit::CWindowWnd::PostMessage(main, kit::WM_CLOSE, 1, 0);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    PumpUntil([boxHandle] { return kit::CWindowWnd::FromHandle(boxHandle) == nullptr; }, std::chrono::milliseconds(500));
     alive = kit::CWindowWnd::FromHandle(main) != nullptr;
-    ui.Click(u"btn_ok");
+    endedByTheClose = kit::CWindowWnd::FromHandle(boxHandle) == nullptr;
+    // Nobody else ends it (without the close's help the test must not hang).
+    if (!endedByTheClose) ui.Click(u"btn_ok");
   });
   OpenFrame({}, false);
   recorder_.reset();
   driver_.reset();
   EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(endedByTheClose) << "the close ends the box nobody answers";
   EXPECT_TRUE(alive) << "the window is not destroyed under its start-up warning";
   EXPECT_TRUE(PumpUntil([this] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; }));
   std::filesystem::remove(list);

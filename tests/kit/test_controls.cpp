@@ -15,9 +15,11 @@
 #include "kit/PaintManager.h"
 #include "kit/SkinBuilder.h"
 #include "kit/UiLoop.h"
+#include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
 #include "tests/support/KitScreen.h"
 #include "tests/support/KitState.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 
@@ -665,6 +667,59 @@ TEST_F(Containers, ReEnabledContainerLetsTheUserThroughAgain) {
   EXPECT_TRUE(s.d.Checked(u"chk"));
   EXPECT_EQ(Only(s.rec, {u"click", u"selectchanged", u"itemselect"}),
             (Lines{"click:chk", "selectchanged:chk", "itemselect:cb"}));
+}
+
+// Inside a disabled container every control is drawn with its disabled look
+// and loses a hover it had; each keeps its own flag, so the container enabled
+// again gives back the looks it had, a control disabled on its own included.
+TEST_F(Containers, ControlsInsideADisabledContainerLookDisabledAndLoseTheirHover) {
+  constexpr kit::Color kText = 0xFFFFFFFF;
+  constexpr kit::Color kDimmed = 0xFF6B7280;
+  constexpr kit::Color kHot = 0xFF0000C0;
+  Screen s(u"<VerticalLayout name=\"outer\" bkcolor=\"#FF000000\"><VerticalLayout name=\"panel\">"
+           u"<Button name=\"btn\" text=\"Apply\" height=\"30\" textcolor=\"#FFFFFFFF\" "
+           u"disabledtextcolor=\"#FF6B7280\" hotbkcolor=\"#FF0000C0\"/>"
+           u"<Label name=\"lbl\" text=\"Speed\" height=\"30\" textcolor=\"#FFFFFFFF\" disabledtextcolor=\"#FF6B7280\"/>"
+           u"<Button name=\"off\" text=\"Reset\" height=\"30\" enabled=\"false\" textcolor=\"#FFFFFFFF\" "
+           u"disabledtextcolor=\"#FF6B7280\"/>"
+           u"</VerticalLayout></VerticalLayout>");
+  auto* panel = s.Get(u"panel");
+  auto* btn = s.Get<kit::CButtonUI>(u"btn");
+  const auto drawn = [&s](const char16_t* name, kit::Color colour) {
+    return testsupport::PixelsOf(kit::render::Snapshot(s.pm), s.Get(name)->GetPos(), colour);
+  };
+
+  ASSERT_TRUE(s.d.Hover(u"btn"));
+  ASSERT_GT(drawn(u"btn", kHot), 0) << "the hover look";
+  for (const char16_t* name : {u"btn", u"lbl"}) {
+    EXPECT_GT(drawn(name, kText), 0) << CWideString(name).ToUtf8();
+    EXPECT_EQ(drawn(name, kDimmed), 0) << CWideString(name).ToUtf8();
+  }
+  EXPECT_GT(drawn(u"off", kDimmed), 0);
+
+  s.rec.Clear();
+  panel->SetEnabled(false);
+  EXPECT_FALSE(btn->IsHot());
+  EXPECT_EQ(s.pm.GetHot(), nullptr);
+  EXPECT_EQ(s.rec.Lines(u"mouseleave"), (Lines{"mouseleave:btn"}));
+  EXPECT_EQ(drawn(u"btn", kHot), 0) << "no hover look left";
+  for (const char16_t* name : {u"btn", u"lbl", u"off"}) {
+    EXPECT_TRUE(s.d.Enabled(name) == (name != std::u16string_view(u"off"))) << "own flags kept";
+    EXPECT_FALSE(s.Get(name)->IsEnabledInTree()) << CWideString(name).ToUtf8();
+    EXPECT_EQ(drawn(name, kText), 0) << CWideString(name).ToUtf8();
+    EXPECT_GT(drawn(name, kDimmed), 0) << CWideString(name).ToUtf8();
+  }
+  EXPECT_FALSE(s.d.Hover(u"btn"));
+  EXPECT_EQ(drawn(u"btn", kHot), 0) << "the pointer over it gives no hover";
+
+  panel->SetEnabled(true);
+  EXPECT_TRUE(btn->IsEnabledInTree());
+  EXPECT_GT(drawn(u"btn", kText), 0);
+  EXPECT_GT(drawn(u"lbl", kText), 0);
+  EXPECT_FALSE(s.Get(u"off")->IsEnabledInTree());
+  EXPECT_EQ(drawn(u"off", kText), 0) << "disabled on its own, it stays so";
+  ASSERT_TRUE(s.d.Hover(u"btn"));
+  EXPECT_GT(drawn(u"btn", kHot), 0);
 }
 
 TEST_F(Containers, VisibilityIsOwnFlagAndWhatTheContainerPassesDown) {

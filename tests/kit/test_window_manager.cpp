@@ -134,7 +134,8 @@ TEST_F(WindowManager, TheMainWindowOpensInsideTheScreenWithItsClassGroupAndMinim
   EXPECT_GE(main_->GetWindowRect().top, 0);
   EXPECT_TRUE(PumpUntil([this] { return xtest::ScreenPosition(mainId_).first == 0; }))
       << xtest::ScreenPosition(mainId_).first;
-  EXPECT_EQ(xtest::MinimumSize(mainId_), (std::pair<int, int>{1310, 749}));
+  EXPECT_EQ(xtest::MinimumSize(mainId_), (std::pair<int, int>{1280, 749}))
+      << "the skin's size, but never wider than the work area: the window manager can maximise it into it";
   std::string instance;
   std::string className;
   ASSERT_TRUE(xtest::ReadWmClass(mainId_, instance, className));

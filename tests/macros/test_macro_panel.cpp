@@ -1,7 +1,7 @@
 // The macro list panels as the user meets them on the macros tab: the
 // family's macros, the steps of the selected one, the loop options saved
 // into the family's list file once per change, the clamps of the delay and
-// count fields, the record button still to come, and what another
+// count fields, every operation's control usable, and what another
 // family's controls or a running recording leave alone.
 
 #include <gmock/gmock.h>
@@ -202,13 +202,10 @@ TEST_P(MacroPanelFamilies, TheDelayOptionsSetTheModeAndOnlyTheFixedDelayOpensIts
   EXPECT_THAT(Changed(before, UserFiles()), IsEmpty()) << "the delay mode is the recorder's, not the macro's";
 }
 
-TEST_P(MacroPanelFamilies, OnlyTheRecordButtonWaitsForItsOperation) {
+TEST_P(MacroPanelFamilies, EveryOperationsControlIsUsable) {
   Open();
-  EXPECT_FALSE(driver_->Enabled(Name(u"recordButton")));
-  for (std::u16string_view stem : {u"AddMacroButton", u"DeleteMacroButton", u"macro_insert_combo"}) {
-    EXPECT_TRUE(driver_->Reachable(Name(stem))) << CWideString(stem).ToUtf8();
-  }
-  for (std::u16string_view stem : {u"Macro_Info_list", u"Macro_Content_list", u"delay_record", u"circle_setting"}) {
+  for (std::u16string_view stem : {u"recordButton", u"AddMacroButton", u"DeleteMacroButton", u"macro_insert_combo",
+                                   u"Macro_Info_list", u"Macro_Content_list", u"delay_record", u"circle_setting"}) {
     EXPECT_TRUE(driver_->Reachable(Name(stem))) << CWideString(stem).ToUtf8();
   }
 }
@@ -246,12 +243,15 @@ TEST_P(MacroPanelFamilies, AnotherFamilysControlsChangeNothingHere) {
 
 TEST_P(MacroPanelFamilies, NoMenuOpensWhileRecording) {
   macros::MacroPanel& panel = Open();
-  panel.SetRecordState(1);
+  ASSERT_TRUE(SelectMacro(0));
+  ASSERT_TRUE(ClickOption(u"recordButton"));
+  ASSERT_TRUE(panel.Recording());
   ASSERT_TRUE(driver_->RightClickItem(Name(u"Macro_Info_list"), 0));
   driver_->Pump();
   EXPECT_EQ(OpenMenus(), 0);
 
-  panel.SetRecordState(0);
+  ASSERT_TRUE(ClickOption(u"recordButton"));
+  ASSERT_FALSE(panel.Recording());
   ASSERT_TRUE(driver_->RightClickItem(Name(u"Macro_Info_list"), 0));
   driver_->Pump();
   ASSERT_EQ(OpenMenus(), 1) << "once the recording stopped the menu opens";

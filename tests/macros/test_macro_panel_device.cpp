@@ -6,18 +6,12 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "device/DLLFunctionManager.h"
 #include "device/N8PxMacroSync.h"
-#include "device/N8PxView.h"
-#include "device/T2WView.h"
 #include "kit/Types.h"
-#include "pages/DevicePage.h"
-#include "tests/macros/MacroOperationsSupport.h"
+#include "tests/macros/MacroDeviceSupport.h"
 
 namespace macropaneltest {
 namespace {
@@ -26,81 +20,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr int kDelay = 2;
-
-class MacroDeviceTest : public MacroOperationsTest {
- protected:
-  using MacroOperationsTest::MacroOperationsTest;
-
-  bool N8Px() const { return macros::TraitsOf(F()).group == macros::MacroGroup::N8Px; }
-  kit::CPaintManagerUI* Manager() const { return &frame_->GetPaintManager(); }
-
-  // "press A, release A" counted `count` times, in the family's byte code.
-  Bytes Steps(int count = 1) const {
-    const std::vector<macros::MacroRow> rows = {{macros::kKeyPressCode, 4}, {macros::kKeyReleaseCode, 4}};
-    return macros::EncodeMacroBytes(macros::TraitsOf(F()), rows, {.loopMode = 0, .loopContinue = 1, .count = count});
-  }
-
-  // The list's macro put on the mouse as the assignment dialog puts it, and
-  // the call log emptied.
-  void PutOnMouse(size_t index) {
-    const MacroEntryPtr macro = MacroListOf(F()).at(index);
-    pages::RunDeviceWorkAndWait(Manager(), F(), [this, macro] {
-      if (N8Px()) {
-        ASSERT_EQ(device::N8PxMacroSync(F(), {}).Append(macro), device::MacroSyncResult::Done);
-      } else {
-        int32_t address = 0;
-        ASSERT_EQ(AllocateDeviceMacro(F(), macro, address), device::MacroSyncResult::Done);
-      }
-    });
-    driver_->Pump();
-    EMU(F(), emu_clear_call_log)();
-  }
-
-  // What the mouse holds for the macro, read with the library's own entry
-  // points; none when the program finds it on the mouse no more.
-  std::optional<Bytes> OnMouse(const MacroEntryPtr& macro) {
-    std::optional<Bytes> held;
-    const std::string code = base::CWideString(Family(F()).code).ToUtf8();
-    pages::RunDeviceWorkAndWait(Manager(), F(), [&] {
-      const platform::LibraryHandle library = DLLFunctionManager::GetInstance().Module(F());
-      if (N8Px()) {
-        const MacroList& mirror = device::N8PxViewOf(F()).deviceMacroSlots;
-        const auto at = std::find(mirror.begin(), mirror.end(), macro);
-        if (at == mirror.end()) return;
-        const auto get = reinterpret_cast<PFN_Device_Get_Macro_Data_N8PA>(
-            platform::GetProcAddress(library, ("Device_Get_Macro_Data_" + code).c_str()));
-        std::array<uint8_t, 20> name{};
-        Bytes data(N8RB_MACRO_DATA_FIELD_SIZE);
-        int32_t address = 0;
-        int32_t length = 0;
-        if (get(static_cast<int32_t>(at - mirror.begin()), name.data(), data.data(), &address, &length) != 0) return;
-        data.resize(static_cast<size_t>(std::clamp<int32_t>(length, 0, N8RB_MACRO_DATA_FIELD_SIZE)));
-        held = data;
-      } else {
-        const DeviceMacroMap& map = device::T2WViewOf(F()).deviceMacroSlots;
-        const auto slot = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.second == macro; });
-        if (slot == map.end()) return;
-        const auto get = reinterpret_cast<PFN_Device_Get_Macro_Buffer_T2W>(
-            platform::GetProcAddress(library, ("Device_Get_Macro_Buffer_" + code).c_str()));
-        std::array<uint8_t, 34> name{};
-        Bytes data(T2W_DRIVER_MACRO_DATA_SIZE);
-        if (get(slot->first, name.data(), data.data()) != 0) return;
-        held = data;
-      }
-    });
-    return held;
-  }
-  macros::DecodedMacro DecodedOnMouse(const MacroEntryPtr& macro) {
-    const std::optional<Bytes> held = OnMouse(macro);
-    EXPECT_TRUE(held.has_value()) << "the macro is on the mouse";
-    return macros::DecodeMacroBytes(macros::TraitsOf(F()), held.value_or(Bytes{}));
-  }
-
-  // The panel's device jobs asked for since the recorder started.
-  static size_t Jobs(const kit::testing::NotificationRecorder& recorder) {
-    return recorder.Lines(base::CWideString(pages::kDeviceWorkNotification)).size();
-  }
-};
 
 class MacroPanelDevice : public MacroDeviceTest, public ::testing::WithParamInterface<ListPanelCase> {
  protected:
@@ -235,9 +154,10 @@ TEST_P(MacroPanelDevice, WithTheMouseAwayAnEditSavesItsFileAndSendsNothing) {
   Page(F())->connected = 1;
 }
 
-// From the job's queueing to its end the panel takes no other change.
-TEST_P(MacroPanelDevice, TheEditAreaAndTheListsWaitForTheJob) {
-  Open({Macro(u"Keys", Steps())});
+// From the job's queueing to its end the panel takes no other change, and
+// starts no recording.
+TEST_P(MacroPanelDevice, TheEditAreaTheListsAndTheRecordButtonWaitForTheJob) {
+  macros::MacroPanel& panel = Open({Macro(u"Keys", Steps())});
   PutOnMouse(0);
   ASSERT_TRUE(SelectMacro(0));
   const std::string slowEntry = N8Px() ? "Device_Check_Change_Macro_Length_" : "Device_Set_Macro_Buffer_";
@@ -253,13 +173,18 @@ TEST_P(MacroPanelDevice, TheEditAreaAndTheListsWaitForTheJob) {
                                    u"AddMacroButton", u"DeleteMacroButton"}) {
     EXPECT_FALSE(driver_->Reachable(Name(stem))) << CWideString(stem).ToUtf8();
   }
+  // No recording starts under the job: the record button itself is off.
+  EXPECT_FALSE(driver_->Enabled(Name(u"recordButton")));
+  panel.StartRecording();
+  EXPECT_FALSE(panel.Recording());
+  EXPECT_EQ(frame_->MacroRecordings(), 0);
   EMU(F(), emu_set_call_delay_ms)(entry.c_str(), 0);
   Settle();
   for (std::u16string_view stem : {u"macro_edit_container", u"Macro_Info_list", u"Macro_Content_list",
                                    u"AddMacroButton", u"DeleteMacroButton"}) {
     EXPECT_TRUE(driver_->Reachable(Name(stem))) << CWideString(stem).ToUtf8();
   }
-  EXPECT_FALSE(driver_->Enabled(Name(u"recordButton")));
+  EXPECT_TRUE(driver_->Enabled(Name(u"recordButton")));
 }
 
 INSTANTIATE_TEST_SUITE_P(ListPanels, MacroPanelDevice, ::testing::ValuesIn(kListPanelCases), testsupport::CaseName());

@@ -2,7 +2,9 @@
 // N8PA and T2W pages' macros tabs, with the sample macros beside the program.
 // The name list shows the samples' names; with the first selected, each
 // content row shows its icon picture and its caption (no markup drawn as
-// text), and the macro's loop options are drawn selected.
+// text), and the macro's loop options are drawn selected. During a
+// recording the record button shows its recording picture and text and the
+// edit controls are drawn disabled; after the stop the recorded rows show.
 
 #include <gmock/gmock.h>
 
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "kit/render/Painter.h"
+#include "platform/Clock.h"
+#include "platform/Hooks.h"
 #include "tests/macros/MacroPanelSupport.h"
 #include "tests/pages/PagePictures.h"
 #include "tests/support/Screenshots.h"
@@ -22,6 +26,7 @@ using pagetest::MainColour;
 using pagetest::PictureOf;
 using testsupport::InkIn;
 using testsupport::KeepIfAsked;
+using testsupport::PixelsOf;
 
 // A content row starts with the row's padding, its indent, a space and the
 // 16-pixel icon; the caption follows a space after it.
@@ -29,6 +34,31 @@ constexpr int kIconEnd = 4 + 6 + 4 + 16 + 2;
 // Wider than any caption of the samples, shorter than the markup of a row
 // drawn as text.
 constexpr int kCaptionMax = 200;
+
+// Each content row drawn with its icon and caption, no markup drawn as
+// text; two rows' icon pictures alike exactly when their icons are.
+void ExpectRowsDrawn(const kit::render::Canvas& page, MacroListUI* content, const std::vector<int>& icons) {
+  ASSERT_EQ(content->GetCount(), static_cast<int>(icons.size()));
+  std::vector<std::vector<kit::Color>> iconPictures;
+  for (int row = 0; row < content->GetCount(); ++row) {
+    const kit::Rect pos = content->GetItemAt(row)->GetPos();
+    const kit::Color background = MainColour(page, pos);
+    const kit::Rect icon{pos.left, pos.top, pos.left + kIconEnd, pos.bottom};
+    EXPECT_GT(InkIn(page, icon, background), 20) << "row " << row << " shows its icon";
+    const kit::Rect caption{pos.left + kIconEnd, pos.top, pos.right, pos.bottom};
+    EXPECT_GT(InkIn(page, caption, background), 20) << "row " << row << " shows its caption";
+    EXPECT_LT(pagetest::InkWidth(page, {pos.left, pos.top, pos.right, pos.bottom}, background), pos.right - pos.left)
+        << "row " << row;
+    const kit::Rect beyond{pos.left + kCaptionMax, pos.top, pos.right, pos.bottom};
+    EXPECT_EQ(InkIn(page, beyond, background), 0) << "row " << row << " draws no markup as text";
+    iconPictures.push_back(PictureOf(page, icon));
+  }
+  for (size_t a = 0; a < icons.size(); ++a) {
+    for (size_t b = a + 1; b < icons.size(); ++b) {
+      EXPECT_EQ(iconPictures[a] == iconPictures[b], icons[a] == icons[b]) << "rows " << a << " and " << b;
+    }
+  }
+}
 
 struct PictureCase : testsupport::NamedCase {
   DeviceFamily family;
@@ -42,6 +72,9 @@ class MacroTabPicture : public MacroPanelTest, public ::testing::WithParamInterf
   MacroTabPicture() : MacroPanelTest(GetParam().family) {}
   kit::Rect RowPos(std::u16string_view list, int row) const {
     return List(list)->GetItemAt(row)->GetPos();
+  }
+  void ExpectRowsDrawn(const kit::render::Canvas& page, const std::vector<int>& icons) const {
+    macropaneltest::ExpectRowsDrawn(page, List(u"Macro_Content_list"), icons);
   }
 };
 
@@ -62,28 +95,7 @@ TEST_P(MacroTabPicture, NamesStepsIconsAndTheLoopOptionOfTheFirstSample) {
   }
 
   // Copy: Ctrl down, delay, C down, C up, delay, Ctrl up.
-  const std::vector<int> icons = {2, 0, 2, 1, 0, 1};
-  MacroListUI* content = List(u"Macro_Content_list");
-  ASSERT_EQ(content->GetCount(), static_cast<int>(icons.size()));
-  std::vector<std::vector<kit::Color>> iconPictures;
-  for (int row = 0; row < content->GetCount(); ++row) {
-    const kit::Rect pos = RowPos(u"Macro_Content_list", row);
-    const kit::Color background = MainColour(page, pos);
-    const kit::Rect icon{pos.left, pos.top, pos.left + kIconEnd, pos.bottom};
-    EXPECT_GT(InkIn(page, icon, background), 20) << "row " << row << " shows its icon";
-    const kit::Rect caption{pos.left + kIconEnd, pos.top, pos.right, pos.bottom};
-    EXPECT_GT(InkIn(page, caption, background), 20) << "row " << row << " shows its caption";
-    EXPECT_LT(pagetest::InkWidth(page, {pos.left, pos.top, pos.right, pos.bottom}, background), pos.right - pos.left)
-        << "row " << row;
-    const kit::Rect beyond{pos.left + kCaptionMax, pos.top, pos.right, pos.bottom};
-    EXPECT_EQ(InkIn(page, beyond, background), 0) << "row " << row << " draws no markup as text";
-    iconPictures.push_back(PictureOf(page, icon));
-  }
-  for (size_t a = 0; a < icons.size(); ++a) {
-    for (size_t b = a + 1; b < icons.size(); ++b) {
-      EXPECT_EQ(iconPictures[a] == iconPictures[b], icons[a] == icons[b]) << "rows " << a << " and " << b;
-    }
-  }
+  ExpectRowsDrawn(page, {2, 0, 2, 1, 0, 1});
 
   for (std::u16string_view option : c.selected) {
     EXPECT_TRUE(DrawnSelected(page, driver_->Find(Name(option))->GetPos())) << CWideString(option).ToUtf8();
@@ -101,6 +113,67 @@ INSTANTIATE_TEST_SUITE_P(
                                   {u"circle_setting", u"circle_stop"},
                                   {u"circle_all", u"circle_continue"}}),
     testsupport::CaseName());
+
+class RecordingPicture : public MacroPanelTest {
+ protected:
+  RecordingPicture() : MacroPanelTest(DeviceFamily::N8PA) {}
+  void SetUp() override {
+    MacroPanelTest::SetUp();
+    platform::UseVirtualClock(true);
+  }
+  void TearDown() override {
+    MacroPanelTest::TearDown();
+    platform::UseVirtualClock(false);
+  }
+  kit::render::Canvas Picture(const char* name) {
+    kit::CPaintManagerUI& pm = frame_->GetPaintManager();
+    KeepIfAsked(pm, name);
+    return kit::render::Snapshot(pm);
+  }
+  kit::Rect Pos(std::u16string_view stem) const { return driver_->Find(Name(stem))->GetPos(); }
+};
+
+TEST_F(RecordingPicture, TheRecordButtonAndDisabledControlsWhileRecordingThenTheRecordedRows) {
+  Open();
+  ASSERT_TRUE(SelectMacro(0));
+  // The button's picture sits in its left part, its text after the text padding.
+  const kit::Rect button = Pos(u"recordButton");
+  const kit::Rect picture{button.left, button.top, button.left + 36, button.bottom};
+  const kit::Rect text{button.left + 36, button.top, button.right, button.bottom};
+  const std::vector<std::u16string_view> edits = {u"delay_record", u"delay_setting", u"delay_no", u"circle_setting",
+                                                  u"circle_all"};
+  const kit::render::Canvas idle = Picture("macros_N8PA_idle.png");
+  for (std::u16string_view stem : edits) {
+    EXPECT_EQ(PixelsOf(idle, Pos(stem), pagetest::kDisabledText), 0) << CWideString(stem).ToUtf8();
+  }
+
+  ASSERT_TRUE(ClickOption(u"recordButton"));
+  driver_->Leave(Name(u"recordButton"));
+  platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, 'A');
+  platform::AdvanceVirtualClock(100);
+  platform::DispatchKeyboardEvent(platform::WM_KEYUP, 'A');
+  platform::AdvanceVirtualClock(100);
+  platform::DispatchMouseEvent(platform::WM_RBUTTONDOWN);
+  const kit::render::Canvas recording = Picture("macros_N8PA_recording.png");
+  EXPECT_NE(PictureOf(recording, picture), PictureOf(idle, picture)) << "the recording picture";
+  EXPECT_NE(PictureOf(recording, text), PictureOf(idle, text)) << "the recording text";
+  EXPECT_GT(InkIn(recording, text, MainColour(recording, text)), 20);
+  for (std::u16string_view stem : edits) {
+    EXPECT_GT(PixelsOf(recording, Pos(stem), pagetest::kDisabledText), 10) << CWideString(stem).ToUtf8() << " drawn disabled";
+  }
+  // A, delay, A up, delay, right down: shown as they come.
+  ExpectRowsDrawn(recording, List(u"Macro_Content_list"), {2, 0, 1, 0, 2});
+
+  platform::AdvanceVirtualClock(100);
+  platform::DispatchMouseEvent(platform::WM_RBUTTONUP);
+  ASSERT_TRUE(ClickOption(u"recordButton"));
+  const kit::render::Canvas stopped = Picture("macros_N8PA_recorded.png");
+  EXPECT_EQ(PictureOf(stopped, picture), PictureOf(idle, picture)) << "the idle picture again";
+  for (std::u16string_view stem : edits) {
+    EXPECT_EQ(PixelsOf(stopped, Pos(stem), pagetest::kDisabledText), 0) << CWideString(stem).ToUtf8();
+  }
+  ExpectRowsDrawn(stopped, List(u"Macro_Content_list"), {2, 0, 1, 0, 2, 0, 1});
+}
 
 }  // namespace
 }  // namespace macropaneltest

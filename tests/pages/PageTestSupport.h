@@ -58,15 +58,23 @@ inline std::vector<std::pair<int, int>> WriteRequestsSince(const kit::testing::N
   return requests;
 }
 
-// The names of the entry points the family's emulated library saw called
-// since its log was last cleared, in order.
-inline std::vector<std::string> EmuCallNames(DeviceFamily family) {
+// The lines of the family's emulated library's call log since it was last
+// cleared, a call per line, in order.
+inline std::vector<std::string> EmuCallLines(DeviceFamily family) {
   std::string log(1 << 20, '\0');
   const int32_t length = EMU(family, emu_call_log)(log.data(), static_cast<int32_t>(log.size()));
   log.resize(static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(log.size()) - 1)));
-  std::istringstream lines(log);
+  std::istringstream text(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+// The names of the entry points the family's emulated library saw called
+// since its log was last cleared, in order.
+inline std::vector<std::string> EmuCallNames(DeviceFamily family) {
   std::vector<std::string> names;
-  for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(' ')));
+  for (const std::string& line : EmuCallLines(family)) names.push_back(line.substr(0, line.find(' ')));
   return names;
 }
 

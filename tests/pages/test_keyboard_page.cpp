@@ -814,6 +814,8 @@ TEST_F(KeyboardRealDialogTest, AnUnplugAndReplugWhileTheDialogIsOpenWaitForItToC
     d.Pump();
     ASSERT_EQ(EMU(kR4K, emu_plug)(), 0);
     d.Pump();
+    // The mice are looked for at once; the keyboard is not.
+    PumpUntil([&] { return frame_->DeviceWorkerIdle(); });
     untouchedWhileOpen = KeyMaps_R4K[0].at(u"KB_06").get() == keyBefore && Keyboard().connected == 1 &&
                          frame_->DeviceWorkerIdle() && Calls("InitMCUDevice") + Calls("Device_GetProFileData") == 0;
     ASSERT_TRUE(d.Click(u"key_setting"));

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/PanelRegistration.h"
@@ -153,9 +154,26 @@ TEST_F(N8PAScreenshotTest, TheRapidFireTabAfterAReadShowsFilledStagesAndTheChose
   EXPECT_EQ(Hex(MainColour(reread, Pos(u"gun_762mm_Fire_N8PA"))), Hex(kGunFace));
 }
 
-// Without its mouse the page says so in one line at the right of its tab
-// labels, in the warning colour, whole in either language.
-TEST_F(N8PAScreenshotTest, ThePictureOfAPageWithoutItsMouseShowsTheNoDeviceLineBesideTheTabs) {
+// The skin's hover face of a key row, and its text when enabled.
+constexpr kit::Color kHotRow = 0xFF3A4150;
+constexpr kit::Color kRowText = 0xFFE6E9EF;
+
+// The first and the last column of `rc` with ink on `background`, or -1.
+std::pair<int, int> InkColumns(const kit::render::Canvas& canvas, kit::Rect rc, kit::Color background) {
+  int first = -1;
+  int last = -1;
+  for (int x = rc.left; x < rc.right; ++x) {
+    if (InkIn(canvas, {x, rc.top, x + 1, rc.bottom}, background) == 0) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  return {first, last};
+}
+
+// Without its mouse the page says so in one line right beside its tab
+// labels, where the eye starts, in the warning colour, whole in either
+// language; every control on it has its disabled look and takes no hover.
+TEST_F(N8PAScreenshotTest, ThePictureOfAPageWithoutItsMouseShowsItDisabledAndTheNoDeviceLineBesideTheTabs) {
   constexpr kit::Color kWarningText = 0xFFF0A04B;
   constexpr kit::Color kPageBackground = 0xFF1B1E24;
   EMU(kN8PA, emu_unplug)();
@@ -168,13 +186,52 @@ TEST_F(N8PAScreenshotTest, ThePictureOfAPageWithoutItsMouseShowsTheNoDeviceLineB
     const kit::render::Canvas page = kit::render::Snapshot(pm);
     KeepIfAsked(pm, language == std::u16string_view(u"language_1") ? "n8pa_no_device.png" : "n8pa_no_device_fr.png");
     const kit::Rect line = Pos(u"no_device_N8PA");
-    EXPECT_GE(line.left, Pos(u"fire_macro_Settings_N8PA").right);
+    const int tabsEnd = Pos(u"fire_macro_Settings_N8PA").right;
+    EXPECT_GE(line.left, tabsEnd);
     EXPECT_LE(line.right, page.Width());
     EXPECT_GT(PixelsOf(page, line, kWarningText), 30) << "the line is drawn in the warning colour";
-    const int ink = InkWidth(page, line, kPageBackground);
-    EXPECT_GT(ink, 100);
-    EXPECT_LT(ink, line.right - line.left) << "the whole line fits";
+    const auto [first, last] = InkColumns(page, line, kPageBackground);
+    ASSERT_GE(first, 0) << "the line is drawn";
+    EXPECT_LE(first - tabsEnd, 32) << "the line starts right after the last tab label";
+    EXPECT_GT(last - first, 100);
+    EXPECT_LT(last, line.right - 2) << "the whole line fits";
   }
+
+  // The key rows: their text in the skin's disabled colour, no hover face
+  // under the pointer.
+  const kit::render::Canvas page = kit::render::Snapshot(pm);
+  for (int key = 1; key <= 3; ++key) {
+    const kit::Rect row = Pos(base::CWideString::Format(u"profile_key_N8PA_%d", key));
+    EXPECT_GT(PixelsOf(page, row, kDisabledText), 10) << "key " << key;
+    EXPECT_EQ(PixelsOf(page, row, kRowText), 0) << "key " << key;
+  }
+  EXPECT_FALSE(driver_->Hover(u"profile_key_N8PA_1"));
+  EXPECT_EQ(PixelsOf(kit::render::Snapshot(pm), Pos(u"profile_key_N8PA_1"), kHotRow), 0);
+  // The DPI panel: no bar and no chosen level in the skin's live blue.
+  for (int32_t level = 1; level <= 7; ++level) {
+    EXPECT_EQ(PixelsOf(page, Pos(LevelControl(kN8PA, level, u"slider")), kSelectedOption), 0) << "level " << level;
+    EXPECT_FALSE(DrawnSelected(page, Pos(LevelControl(kN8PA, level, u"check")))) << "level " << level;
+  }
+}
+
+// A key row under the pointer when the mouse goes away loses its hover face
+// with the rest of the page.
+TEST_F(N8PAScreenshotTest, APageWhoseMouseGoesAwayDropsTheHoverOfTheRowUnderThePointer) {
+  OpenPage();
+  kit::CPaintManagerUI& pm = frame_->GetPaintManager();
+  const kit::Rect row = Pos(u"profile_key_N8PA_1");
+  ASSERT_TRUE(driver_->Hover(u"profile_key_N8PA_1"));
+  driver_->Pump();
+  ASSERT_GT(PixelsOf(kit::render::Snapshot(pm), row, kHotRow), 100) << "the hover face";
+  ASSERT_GT(PixelsOf(kit::render::Snapshot(pm), row, kRowText), 10);
+  ASSERT_EQ(EMU(kN8PA, emu_unplug)(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return N8PA().connected == 0 && !Panel()->IsEnabled(); }));
+  driver_->Pump();
+  const kit::render::Canvas page = kit::render::Snapshot(pm);
+  KeepIfAsked(pm, "n8pa_unplugged_hover.png");
+  EXPECT_EQ(PixelsOf(page, row, kHotRow), 0);
+  EXPECT_EQ(PixelsOf(page, row, kRowText), 0);
+  EXPECT_GT(PixelsOf(page, row, kDisabledText), 10);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "base/TextResources.h"
+#include "kit/Controls.h"
 #include "tests/pages/N8PxPageSupport.h"
 
 namespace pagetest {
@@ -102,6 +104,48 @@ TEST_P(N8PxRestartTest, AnotherMouseArrivingDuringTheWaitIsReadAtOnce) {
   // The arrival looked for the waiting mouse too; it is still away.
   EXPECT_FALSE(MousePage().AwaitsDevice());
   EXPECT_EQ(MousePage().connected, 0);
+}
+
+// While the mouse restarts after a rate the user chose, the page says that
+// it waits for the mouse to restart (not that none answers), both rate rows
+// show the chosen rate, and the read that ends the wait keeps the user's
+// tab and profile.
+TEST_P(N8PxRestartTest, TheWaitIsShownWithOneRateAndItsReadKeepsTheUsersPlace) {
+  OpenPage();
+  ASSERT_TRUE(driver_->Click(Name(u"profile2")));
+  driver_->Pump();
+  ASSERT_TRUE(WaitForWorkers());
+  ASSERT_TRUE(driver_->Click(Name(u"advanced_Settings")));
+  driver_->Pump();
+  auto* tabs = driver_->Get<kit::CTabLayoutUI>(Name(u"Setting_switch"));
+  const int tab = tabs->GetCurSel();
+  ASSERT_NE(tab, 0);
+  // Away long enough to look at the page, then back with an arrival.
+  EMU(F(), emu_set_restart_ms)(1500);
+  const int32_t rate = MousePage().View().reportRate == 0 ? 2 : 1;
+  ASSERT_TRUE(driver_->Click(Name(u"result_report_icon_rate%d", rate)));
+  AwaitProbe();
+  ASSERT_TRUE(MousePage().AwaitsDevice());
+
+  EXPECT_TRUE(driver_->Visible(Name(u"no_device")));
+  EXPECT_EQ(driver_->Text(Name(u"no_device")), base::CWideString(pages::kRestartWaitText));
+  EXPECT_NE(base::CTextResources::LookupText(pages::kRestartWaitText), base::CWideString(pages::kRestartWaitText))
+      << "both language files hold the text";
+  const auto& icons = pages::ReportRateIconsOf(F());
+  for (int32_t r = 1; r <= 4; ++r) {
+    EXPECT_EQ(driver_->Checked(Name(u"result_report_rate%d", r)), r == rate) << "option " << r;
+    EXPECT_EQ(driver_->Image(Name(u"result_report_icon_rate%d", r)), icons[static_cast<size_t>(r - 1) * 2 + (r == rate ? 1 : 0)])
+        << "icon " << r;
+  }
+
+  // Back, with an arrival: its read ends the wait.
+  ASSERT_TRUE(PumpUntil([&] { return MousePage().connected == 1 && !MousePage().AwaitsDevice(); }));
+  ASSERT_TRUE(WaitForWorkers());
+  driver_->Pump();
+  EXPECT_FALSE(driver_->Visible(Name(u"no_device")));
+  EXPECT_EQ(MousePage().View().profile, 1);
+  EXPECT_EQ(tabs->GetCurSel(), tab);
+  EXPECT_EQ(MousePage().View().reportRate, rate - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mouse, N8PxRestartTest, ::testing::ValuesIn(kRestartCases), testsupport::CaseName());

@@ -11,8 +11,11 @@
 #include "app/PanelRegistration.h"
 #include "device/DeviceCallbacks.h"
 #include "kit/Controls.h"
+#include "kit/FileDialogWindow.h"
 #include "kit/UiLoop.h"
+#include "platform/Clock.h"
 #include "platform/DeviceEvents.h"
+#include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
 #include "tests/pages/N8PxPageSupport.h"
 
@@ -41,7 +44,8 @@ class PageLifetimeTest : public N8PADeviceTest {
 
 // A device change while the assignment dialog is up never frees or changes
 // the binding the dialog edits: it waits for the dialog and is then handled
-// once; the dialog's choice reaches the button it was opened on.
+// once. The page counted as gone when the user confirmed: the choice is not
+// written, the user is told, and the arrival's read shows what the mouse holds.
 TEST_F(PageLifetimeTest, DeviceChangesWaitForTheKeyDialogAndAreHandledOnce) {
   OpenPage();
   constexpr size_t kButton = 3;
@@ -73,18 +77,19 @@ TEST_F(PageLifetimeTest, DeviceChangesWaitForTheKeyDialogAndAreHandledOnce) {
   });
   ASSERT_EQ(DeviceState_N8PA.profile, 0);
   ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyCaptionName(static_cast<int32_t>(kButton) + 1)));
-  const ButtonBinding chosen = *ButtonTables_N8PA[0][kButton];
+  const ButtonBinding kept = *ButtonTables_N8PA[0][kButton];
   EXPECT_EQ(answers.Pending(), 0u);
-  ASSERT_NE(std::tuple(chosen.type, chosen.b1, chosen.b2, chosen.b3), std::tuple(before.type, before.b1, before.b2, before.b3));
+  EXPECT_EQ(std::tuple(kept.type, kept.b1, kept.b2, kept.b3), std::tuple(before.type, before.b1, before.b2, before.b3));
   EXPECT_TRUE(untouchedWhileOpen);
   ASSERT_TRUE(PumpUntil([&] { return changes > 0 && WaitForWorkers(); }));
   Settle();
   EXPECT_EQ(changes, 1) << "the two reports waiting are handled as one";
   EXPECT_EQ(DeviceState_N8PA.profile, 2);
   EXPECT_EQ(Calls("ReadDeviceData_N8PA"), 1) << "the arrival reads the mouse once, after the dialog";
+  EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(pages::kDeviceGoneText)));
   const ButtonBinding mouse = MouseBinding(0, kButton);
-  EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3), std::tuple(chosen.type, chosen.b1, chosen.b2, chosen.b3))
-      << "the choice reached the button the dialog was opened on";
+  EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3), std::tuple(before.type, before.b1, before.b2, before.b3))
+      << "nothing was written";
 }
 
 // The main window closed while the colour picker is up waits for it, and
@@ -110,6 +115,59 @@ TEST_F(PageLifetimeTest, ClosingTheMainWindowWaitsForTheColourPicker) {
   // The close asked for goes through once the picker and the write are over.
   EXPECT_TRUE(PumpUntil([&] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; }));
   frame_ = nullptr;
+}
+
+// The main window closed while the export's file dialog is up waits for
+// it, carries out the export the user then confirmed, and closes after it.
+TEST_F(PageLifetimeTest, AWindowClosedUnderTheFileDialogRunsTheConfirmedExportThenCloses) {
+  OpenPage();
+  kit::InstallKitFileDialogs();
+  const std::filesystem::path file = folder_ / "confirmed-after-close.bin";
+  std::filesystem::remove(file);
+  bool alive = false;
+  ModalAnswers answers;
+  answers.Add(u"FileDialog", [&](UiDriver& d, kit::CWindowWnd&) {
+    frame_->PostMessage(kit::WM_CLOSE, 1, 0);
+    PumpFor(std::chrono::milliseconds(50));
+    alive = kit::CWindowWnd::FromHandle(handle_) != nullptr;
+    EXPECT_TRUE(d.Replace(u"name_edit", base::CWideString::FromUtf8(file.string())));
+    EXPECT_TRUE(d.Click(u"okbtn"));
+  });
+  ASSERT_TRUE(driver_->Click(u"save_data_N8PA"));
+  EXPECT_EQ(answers.Pending(), 0u);
+  driver_.reset();
+  EXPECT_TRUE(PumpUntil([&] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; }));
+  frame_ = nullptr;
+  platform::SetFileDialogBackend(nullptr);
+  EXPECT_TRUE(alive) << "the window is not destroyed under the dialog";
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the confirmed export ran before the close";
+  EXPECT_EQ(std::filesystem::file_size(file), Family(kN8PA).imageSize);
+}
+
+// A window closed while the N8PC read waits for its mouse to settle ends
+// without waiting out the half second: the wait is cut short and nobody
+// sees the read. (A generous bound: the aim is 100 ms.)
+TEST_F(PageLifetimeTest, AWindowClosedDuringTheN8PCReadWaitEndsWithoutWaitingItOut) {
+  OpenPage();
+  // The wait in real time (the bench runs the clock virtually); back at the end.
+  platform::UseVirtualClock(false);
+  struct VirtualAgain {
+    ~VirtualAgain() { platform::UseVirtualClock(true); }
+  } virtualAgain;
+  pages::SendWriteRequest(Page(DeviceFamily::N8PC)->GetManager(),
+                          pages::WriteRequest{.family = DeviceFamily::N8PC, .op = pages::kReadDeviceOp});
+  ASSERT_TRUE(PumpUntil([&] { return !frame_->DeviceWorkerIdle(); }));
+  // Well inside the wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EMU(DeviceFamily::N8PC, emu_clear_call_log)();
+  driver_.reset();
+  const auto asked = std::chrono::steady_clock::now();
+  frame_->PostMessage(kit::WM_CLOSE, 1, 0);
+  ASSERT_TRUE(PumpUntil([&] { return kit::CWindowWnd::FromHandle(handle_) == nullptr; }));
+  const auto took = std::chrono::steady_clock::now() - asked;
+  frame_ = nullptr;
+  EXPECT_LT(took, std::chrono::milliseconds(300));
+  EXPECT_THAT(EmuCallNames(DeviceFamily::N8PC), ::testing::IsEmpty()) << "the read stopped at its wait";
 }
 
 // Two handlers in a row, before any worker ran: each request writes what it

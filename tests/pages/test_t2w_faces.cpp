@@ -72,6 +72,29 @@ INSTANTIATE_TEST_SUITE_P(Groups, LedGroupTest,
                                            LedGroupCase{{"Status"}, u"result_LED_status_on", u"result_LED_status_off"}),
                          testsupport::CaseName());
 
+// A refused LED switch: what the mouse holds is read back and on screen
+// before the warning opens, and the page stays on its tab.
+TEST_F(T2WOnlyTest, ARefusedLedSwitchShowsTheMousesStateBeforeItsWarning) {
+  OpenPage();
+  ShowTab(u"led_Settings");
+  auto* tabs = driver_->Get<kit::CTabLayoutUI>(Name(u"Setting_switch"));
+  const int tab = tabs->GetCurSel();
+  const base::CWideString held = Name(driver_->Checked(Name(u"result_LED_status_on")) ? u"result_LED_status_on" : u"result_LED_status_off");
+  const base::CWideString other = held == Name(u"result_LED_status_on") ? Name(u"result_LED_status_off") : Name(u"result_LED_status_on");
+  bool heldShownAtWarning = false;
+  frame_->recordWarning = [&](const base::CWideString& textId) {
+    warnings_.push_back(textId);
+    heldShownAtWarning = driver_->Checked(held);
+  };
+  Refuse("Device_Set_Led_On_Off");
+  ASSERT_TRUE(driver_->Click(other));
+  Settle();
+  EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(pages::kWriteRefusedText)));
+  EXPECT_TRUE(heldShownAtWarning) << "the refused state never stands behind the warning";
+  EXPECT_TRUE(driver_->Checked(held));
+  EXPECT_EQ(tabs->GetCurSel(), tab);
+}
+
 // The seven switches of the buttons' tab: each click writes its group once.
 struct SwitchCase : testsupport::NamedCase {
   const char16_t* control;

@@ -691,6 +691,42 @@ TEST_F(SkinPagesTest, EveryPageAndPanelDraws) {
   }
 }
 
+// Each page's line that says no device answers stands right after the last
+// visible tab label of its header, where the eye starts, and keeps the
+// warning colour on the page disabled for want of its device.
+TEST_F(SkinPagesTest, TheNoDeviceLineStandsBesideTheTabLabelsInTheWarningColour) {
+  constexpr kit::Color kWarning = 0xFFF0A04B;
+  std::vector<std::pair<std::string, std::string>> pages = {{"KeyboardPage.xml", "R4K"}};
+  for (const auto& c : kFamilies) pages.emplace_back("MousePage_" + c + ".xml", c);
+  for (const auto& [file, code] : pages) {
+    SCOPED_TRACE(file);
+    PageHost& host = Open(file);
+    auto* line = dynamic_cast<kit::CLabelUI*>(host.Find("no_device_" + code));
+    ASSERT_NE(line, nullptr);
+    auto* header = dynamic_cast<kit::CContainerUI*>(line->GetParent());
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(header->GetParent(), nullptr);
+    line->SetVisible(true);
+    header->GetParent()->SetEnabled(false);
+    const kit::render::Canvas& canvas = kit::render::Snapshot(host.GetPaintManager());
+    Keep(host.GetPaintManager(), file.substr(0, file.size() - 4) + "_no_device.png");
+    const kit::CControlUI* before = nullptr;
+    for (int i = header->GetItemIndex(line) - 1; i >= 0 && before == nullptr; --i) {
+      // A spacer (no name) is no label.
+      if (header->GetItemAt(i)->IsVisible() && !header->GetItemAt(i)->GetName().IsEmpty()) before = header->GetItemAt(i);
+    }
+    ASSERT_NE(before, nullptr) << "tab labels come first";
+    EXPECT_LE(line->GetPos().left - before->GetPos().right, 24) << "right after " << before->GetName().ToUtf8();
+    const kit::Rect rc = line->GetPos();
+    int warning = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+      for (int x = rc.left; x < rc.right; ++x) warning += canvas.At(x, y) == kWarning ? 1 : 0;
+    }
+    EXPECT_GT(warning, 30) << "drawn in the warning colour";
+    hosts_.clear();
+  }
+}
+
 TEST_F(SkinPagesTest, PagesDrawAtOneAndAHalfTimesTheSize) {
   kit::CPaintManagerUI::SetScaleForAll(150);
   PageHost& host = Open("MousePage_N8PA.xml");

@@ -1,0 +1,94 @@
+#include "tests/kit/XScreen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace xtest {
+namespace {
+
+// A connection of the test's own for one question.
+class Connection {
+ public:
+  Connection() : display_(XOpenDisplay(nullptr)) {}
+  ~Connection() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  Display* operator->() const { return display_; }
+  operator Display*() const { return display_; }
+
+ private:
+  Display* display_;
+};
+
+}  // namespace
+
+kit::Rect WorkArea() {
+  Connection display;
+  if (display == nullptr) return {};
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  kit::Rect area;
+  if (XGetWindowProperty(display, DefaultRootWindow(static_cast<Display*>(display)),
+                         XInternAtom(display, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr && count >= 4 && format == 32) {
+    const auto* v = reinterpret_cast<const long*>(data);
+    area = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
+            static_cast<int>(v[1] + v[3])};
+  }
+  if (data != nullptr) XFree(data);
+  return area;
+}
+
+kit::Rect WindowOnScreen(unsigned long window) {
+  Connection display;
+  if (display == nullptr) return {};
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return {};
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(static_cast<Display*>(display)), 0, 0, &x, &y, &child);
+  return {x, y, x + attributes.width, y + attributes.height};
+}
+
+bool ClickAt(kit::Point at) {
+  Connection display;
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
+  XTestFakeMotionEvent(display, -1, at.x, at.y, CurrentTime);
+  XSync(display, False);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  return true;
+}
+
+bool AskToMaximise(unsigned long window) {
+  Connection display;
+  if (display == nullptr) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // add
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 1;  // a normal program
+  XSendEvent(display, DefaultRootWindow(static_cast<Display*>(display)), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(display, False);
+  return true;
+}
+
+}  // namespace xtest

@@ -1,0 +1,1 @@
+#include "editors/N8PxKeyEdit.h"

@@ -1,0 +1,2 @@
+#include "kit/Control.h"
+#include "pages/PageBase.h"
