@@ -17,6 +17,9 @@
 #include "kit/TreeView.h"
 #include "macros/MacroDeviceSteps.h"
 #include "pages/DevicePage.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/Hooks.h"
 #include "macros/MacroFolderPanel.h"
 #include "tests/macros/MacroOperationsSupport.h"
 #include "tests/pages/N8RBMouseSupport.h"
@@ -373,6 +376,68 @@ TEST_P(MacroFolderPanels, AFileImportedTwiceAppendsTwiceAndAShortOneChangesNothi
   EXPECT_EQ(RecordsOnDisk("Mine.hex"), 4u);
   EXPECT_THAT(warnings_, IsEmpty());
 }
+
+// --- Recording ----------------------------------------------------------------------
+
+class FolderRecording : public MacroFolderPanels {
+ protected:
+  void SetUp() override {
+    MacroFolderPanels::SetUp();
+    platform::UseVirtualClock(true);
+  }
+  void TearDown() override {
+    MacroFolderPanels::TearDown();
+    platform::UseVirtualClock(false);
+  }
+  bool ClickRecord() {
+    const bool clicked = ClickOption(u"recordButton");
+    driver_->Leave(Name(u"recordButton"));
+    return clicked;
+  }
+};
+
+TEST_P(FolderRecording, ARecordingGoesIntoTheMacroOfItsFileAndTheFile) {
+  OpenFolder(Files({{u"a.hex", {u"One"}}, {u"b.hex", {u"Two", u"Three"}}}));
+  ASSERT_TRUE(Expand(2));
+  ASSERT_TRUE(SelectMacro(4));
+  const size_t hooks = platform::InstalledHookCount();
+  ASSERT_TRUE(ClickRecord());
+  EXPECT_NE(platform::InstalledHookCount(), hooks);
+  platform::ClearDebugOutput();
+  platform::DispatchMouseEvent(platform::WM_LBUTTONDOWN);
+  platform::AdvanceVirtualClock(100);
+  platform::DispatchMouseEvent(platform::WM_LBUTTONUP);
+  driver_->Pump();
+  ASSERT_TRUE(ClickRecord());
+  EXPECT_EQ(platform::InstalledHookCount(), hooks);
+
+  const MacroEntryPtr recorded = MacroFolderMapOf(F())->at(u"b.hex").at(1);
+  std::vector<int32_t> codes;
+  for (const macros::MacroRow& row : macros::DecodeMacroBytes(macros::TraitsOf(F()), recorded->data).rows) {
+    codes.push_back(row.code);
+  }
+  EXPECT_THAT(codes, ElementsAre(0xA1, macros::kDelayCode, 0x21));
+  EXPECT_TRUE(HoldsBytes(MacroFolderMapOf(F())->at(u"b.hex").at(0)->data, Steps(F())));
+  // Saved into its own file.
+  {
+    std::ifstream in(FolderPath() / "b.hex", std::ios::binary);
+    const Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+    const MacroFileRecord record = MacroFileRecord::Of(F());
+    ASSERT_EQ(bytes.size(), 2 * record.RecordSize());
+    const Bytes field(bytes.begin() + static_cast<long>(record.RecordSize() + record.nameSize), bytes.end());
+    EXPECT_TRUE(HoldsBytes(field, recorded->data));
+  }
+  // The N8RB folder panel traces each recorded button row.
+  const macros::FolderPanelTraits& folder = macros::TraitsOf(F()).folder;
+  int traced = 0;
+  for (const CWideString& line : platform::DebugOutputEntries()) {
+    if (!folder.buttonPressTrace.empty() && line.EndsWithNoCase(folder.buttonPressTrace)) ++traced;
+    if (!folder.buttonReleaseTrace.empty() && line.EndsWithNoCase(folder.buttonReleaseTrace)) ++traced;
+  }
+  EXPECT_EQ(traced, folder.buttonPressTrace.empty() ? 0 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderPanels, FolderRecording, ::testing::ValuesIn(kListPanelCases), testsupport::CaseName());
 
 // --- The N8RB mouse's random time ------------------------------------------------
 
