@@ -156,6 +156,28 @@ TEST_P(MacroFolderPanels, AMacroNodeLoadsItsRowsAndAFileNodeKeepsThem) {
   EXPECT_EQ(ContentRows().size(), 2u);
 }
 
+TEST_P(MacroFolderPanels, EachFaceTracesAndCaptionsModifiersAsItsTraitsSay) {
+  const macros::MacroTraits& traits = macros::TraitsOf(F());
+  MacroFolderMap files;
+  const std::vector<macros::MacroRow> rows = {{macros::kModifierPressCode, 1}, {macros::kModifierReleaseCode, 1}};
+  files[u"a.hex"].push_back(
+      Macro(u"Ctrl", macros::EncodeMacroBytes(traits, rows, {.loopMode = 0, .loopContinue = 1, .count = 1})));
+  OpenFolder(files);
+  ASSERT_TRUE(Expand(0));
+  platform::ClearDebugOutput();
+  ASSERT_TRUE(SelectMacro(1));
+  const macros::ModifierCaptions captions =
+      traits.folder.languageModifiers ? macros::ModifierCaptions::Language : macros::ModifierCaptions::Fixed;
+  ASSERT_EQ(ContentRows().size(), 2u);
+  EXPECT_EQ(ContentRows()[0].caption, macros::ModifierCaption(1, captions));
+  const std::vector<CWideString> lines = platform::DebugOutputEntries();
+  const CWideString expected = CWideString::Format(traits.folder.trace, TreeName(), CWideString(u"itemselect"));
+  // A face without a line of its own (N8PA) is only heard by other pages' panels.
+  if (!traits.folder.trace.empty()) {
+    EXPECT_THAT(lines, ::testing::Contains(expected));
+  }
+}
+
 // --- Files ----------------------------------------------------------------------
 
 TEST_P(MacroFolderPanels, ANewFileNeedsAnAcceptableFreeNameAndComesLastEmpty) {
