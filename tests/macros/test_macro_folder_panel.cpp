@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -354,10 +355,15 @@ TEST_P(MacroFolderPanels, AMacroNodeSelectedExportsItsWholeFile) {
   std::ifstream exported(exports_ / "All.hex", std::ios::binary), stored(FolderPath() / "a.hex", std::ios::binary);
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(exported), {}), Bytes(std::istreambuf_iterator<char>(stored), {}));
 
-  // One macro alone: one record.
+  // One macro alone: one record of the family (name and data field).
   dialogs.Answer(ExportPath("Two"));
   PickMenu(u"Macro_Info_list", 2, u"menu_Name_Export_Single");
-  EXPECT_EQ(fs::file_size(exports_ / "Two.hex"), MacroFileRecord::Of(F()).RecordSize());
+  const std::map<DeviceFamily, uintmax_t> recordBytes = {{DeviceFamily::T2W, 256},
+                                                         {DeviceFamily::T2W_Driver, 2048},
+                                                         {DeviceFamily::N8PA, 240},
+                                                         {DeviceFamily::N8PC, 240},
+                                                         {DeviceFamily::N8RB, 504}};
+  EXPECT_EQ(fs::file_size(exports_ / "Two.hex"), recordBytes.at(F()));
 }
 
 TEST_P(MacroFolderPanels, AFileImportedTwiceAppendsTwiceAndAShortOneChangesNothing) {
@@ -380,9 +386,18 @@ TEST_P(MacroFolderPanels, AFileImportedTwiceAppendsTwiceAndAShortOneChangesNothi
   EXPECT_FALSE(dialogs.Requests()[0].save);
   EXPECT_THAT(Held(), ElementsAre(u"Extra.hex", u"  X", u"  Y", u"  X", u"  Y", u"Mine.hex", u"  One"));
   EXPECT_EQ(RecordsOnDisk("Extra.hex"), 4u);
+  // Another extension: the file joins under its stem with ".hex", so the folder lists it again.
+  fs::copy_file(exports_ / "Extra.hex", exports_ / "Other.bin");
+  Tree()->SelectItem(-1);
+  dialogs.Answer(ExportPath("Other.bin"));
+  PickMenu(u"Macro_Info_list", 0, u"menu_Name_Import");
+  EXPECT_EQ(RecordsOnDisk("Other.hex"), 2u);
+  EXPECT_FALSE(fs::exists(FolderPath() / "Other.bin"));
+  EXPECT_TRUE(MacroFolderMapOf(F())->contains(u"Other.hex"));
 
   // Into the selected file; a short file adds nothing.
   const int mine = 5;
+  ASSERT_EQ(Node(mine)->GetUserData(), CWideString(u"Mine.hex"));
   ASSERT_TRUE(SelectMacro(mine));
   const auto before = Snapshot();
   dialogs.Answer(ExportPath("Short.hex"));
