@@ -480,6 +480,11 @@ INSTANTIATE_TEST_SUITE_P(FolderPanels, FolderRecording, ::testing::ValuesIn(kLis
 
 class RandomTime : public MacroFolderPanels {
  protected:
+  void TearDown() override {
+    // It listens to the window, which goes with the frame.
+    recorder_.reset();
+    MacroFolderPanels::TearDown();
+  }
   void OpenWithRequests() {
     OpenFolder(Files({{u"a.hex", {u"One"}}}));
     recorder_ = std::make_unique<kit::testing::NotificationRecorder>(*Page(F())->GetManager());
