@@ -326,9 +326,11 @@ TEST_P(MacroFolderPanels, ADeletedFilesMacrosLeaveTheMouseTogether) {
   for (const MacroEntryPtr& macro : {doomed[0], doomed[1], kept}) ASSERT_TRUE(steps.onDevice(F(), macro));
 
   ASSERT_TRUE(SelectMacro(0));
+  kit::testing::NotificationRecorder recorder(frame_->GetPaintManager());
   ModalAnswers answers;
   answers.Add(DialogClass(), Confirm(u""));
   ClickButton(u"DeleteMacroButton");
+  EXPECT_EQ(recorder.Lines(CWideString(pages::kDeviceWorkNotification)).size(), 1u) << "one job for the file";
   EXPECT_FALSE(steps.onDevice(F(), doomed[0]));
   EXPECT_FALSE(steps.onDevice(F(), doomed[1]));
   EXPECT_TRUE(steps.onDevice(F(), kept));
