@@ -3,6 +3,7 @@
 #include "editors/N8PxFirePanel.h"
 #include "editors/T2WFirePanel.h"
 #include "editors/UartLedEdit_N8PA.h"
+#include "macros/MacroFolderPanel.h"
 #include "macros/MacroPanel.h"
 #include "pages/PanelFactory.h"
 
@@ -20,10 +21,11 @@ void RegisterPanels() {
   pages::RegisterPanel(pages::PanelKind::Fire, DeviceFamily::T2W, [](DeviceFamily, const pages::PanelContext& context) {
     return new editors::FireKeyEdit_T2W(context);
   });
-  // The N8RB layout holds the folder tag: its list panel is made only where a layout asks for it.
+  // Each layout asks for its family's list or folder panel by its tag.
   for (DeviceFamily family : {DeviceFamily::T2W, DeviceFamily::T2W_Driver, DeviceFamily::N8PA, DeviceFamily::N8PC,
                               DeviceFamily::N8RB}) {
     pages::RegisterPanel(pages::PanelKind::MacroList, family, &macros::CreateMacroListPanel);
+    pages::RegisterPanel(pages::PanelKind::MacroFolder, family, &macros::CreateMacroFolderPanel);
   }
 }
 

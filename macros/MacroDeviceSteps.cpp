@@ -16,6 +16,14 @@ MacroDeviceOutcome RunDeviceStep(const MacroDeviceSteps& steps, DeviceFamily fam
   return {.refused = result == device::MacroSyncResult::Refused, .stillOnDevice = steps.onDevice(family, macro)};
 }
 
+MacroDeviceOutcome RunRemovalStep(const MacroDeviceSteps& steps, DeviceFamily family,
+                                  std::span<const MacroEntryPtr> macros) {
+  const device::MacroSyncResult result = steps.removedAll(family, macros);
+  bool held = false;
+  for (const MacroEntryPtr& macro : macros) held = held || steps.onDevice(family, macro);
+  return {.refused = result == device::MacroSyncResult::Refused, .stillOnDevice = held};
+}
+
 const MacroDeviceSteps* DeviceStepsOf(DeviceStepKind kind) {
   switch (kind) {
     case DeviceStepKind::None: return nullptr;

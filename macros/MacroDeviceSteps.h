@@ -8,6 +8,8 @@
 // The steps make library calls and edit the family's device containers:
 // device worker only. DeviceStepsOf may be asked on any thread.
 
+#include <span>
+
 #include "device/Families.h"
 #include "device/MacroSyncResult.h"
 #include "device/Records.h"
@@ -38,6 +40,9 @@ struct MacroDeviceSteps {
   Sync content;
   Sync renamed;
   Sync removed;
+  // Several macros that left their lists together (a deleted file): out of
+  // the device in one pass, the buttons that played them cleared.
+  device::MacroSyncResult (*removedAll)(DeviceFamily family, std::span<const MacroEntryPtr> macros);
   // Whether the device holds that very macro, as the last read and step left it.
   bool (*onDevice)(DeviceFamily family, const MacroEntryPtr& macro);
   // Reads the family's device macros and bindings again after a refusal.
@@ -48,6 +53,10 @@ struct MacroDeviceSteps {
 // steps; a macro the device does not hold is left alone.
 MacroDeviceOutcome RunDeviceStep(const MacroDeviceSteps& steps, DeviceFamily family, MacroDeviceChange change,
                                  const MacroEntryPtr& macro);
+
+// The same for several macros removed together: one removal of all of them.
+// `stillOnDevice` tells whether any of them is still held.
+MacroDeviceOutcome RunRemovalStep(const MacroDeviceSteps& steps, DeviceFamily family, std::span<const MacroEntryPtr> macros);
 
 // The groups' steps, each made beside its group's sync unit.
 extern const MacroDeviceSteps kT2WDeviceSteps;

@@ -10,6 +10,7 @@ const MacroDeviceSteps kN8PxDeviceSteps{
     .content = &device::UpdateDeviceMacro,
     .renamed = &device::RenameDeviceMacro,
     .removed = &device::RemoveDeviceMacro,
+    .removedAll = &device::RemoveDeviceMacros,
     .onDevice = [](DeviceFamily family, const MacroEntryPtr& macro) {
       return macro != nullptr && device::IsOnDevice(device::N8PxViewOf(family), *macro);
     },

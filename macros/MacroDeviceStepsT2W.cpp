@@ -10,6 +10,7 @@ const MacroDeviceSteps kT2WDeviceSteps{
     .content = &device::ResendDeviceMacros,
     .renamed = &device::SendMacroToDevice,
     .removed = &device::ReleaseDeviceSlot,
+    .removedAll = &device::ReleaseDeviceSlots,
     .onDevice = [](DeviceFamily family, const MacroEntryPtr& macro) {
       return device::DeviceAddressOf(family, macro).has_value();
     },

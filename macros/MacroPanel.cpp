@@ -59,8 +59,13 @@ MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context)
     : MacroPanel(family, context, LayoutOf(family)) {}
 
 MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context, const CWideString& layout)
-    : pages::SkinPanel(context, layout.Str(), !TraitsOf(family).panelTrace.empty()),
+    : MacroPanel(family, context, layout, TraitsOf(family).panelTrace) {}
+
+MacroPanel::MacroPanel(DeviceFamily family, const pages::PanelContext& context, const CWideString& layout,
+                       std::u16string_view trace)
+    : pages::SkinPanel(context, layout.Str(), !trace.empty()),
       traits_(TraitsOf(family)),
+      trace_(trace),
       store_(traits_),
       editor_(traits_),
       source_(std::make_unique<MacroListSource>(store_)),
@@ -106,7 +111,7 @@ void MacroPanel::BindControls() {
   if (manager == nullptr) return;
   const auto find = [&](std::u16string_view stem) { return manager->FindControlByName(Name(stem)); };
   controls_.content = dynamic_cast<MacroListUI*>(find(kContentList));
-  controls_.names = dynamic_cast<MacroListUI*>(find(kNameList));
+  controls_.names = dynamic_cast<kit::CListUI*>(find(kNameList));
   controls_.delayEdit = dynamic_cast<kit::CEditUI*>(find(kDelayEdit));
   controls_.countEdit = dynamic_cast<kit::CEditUI*>(find(kCountEdit));
   for (size_t i = 0; i < kDelayOptions.size(); ++i) {
@@ -140,11 +145,11 @@ void MacroPanel::BindControls() {
 }
 
 void MacroPanel::FillMacroList() {
-  if (controls_.names != nullptr) source_->Fill(*controls_.names);
+  if (controls_.names != nullptr) source_->FillNames(*controls_.names);
 }
 
 MacroLocator MacroPanel::SelectedMacro() const {
-  return controls_.names != nullptr ? source_->Selected(*controls_.names) : MacroLocator{};
+  return controls_.names != nullptr ? source_->SelectedName(*controls_.names) : MacroLocator{};
 }
 
 bool MacroPanel::SaveOrWarn(const MacroLocator& at) {
@@ -154,7 +159,7 @@ bool MacroPanel::SaveOrWarn(const MacroLocator& at) {
 }
 
 void MacroPanel::ShowChange(const MacroChange& change) {
-  if (controls_.names != nullptr) source_->Show(*controls_.names, change);
+  if (controls_.names != nullptr) source_->ShowName(*controls_.names, change);
   if (change.kind == MacroChangeKind::Removed || change.kind == MacroChangeKind::Replaced) {
     editor_.Rows().clear();
     ShowRows();
@@ -167,7 +172,7 @@ void MacroPanel::ShowRows() {
   if (content == nullptr) return;
   content->ClearNodes();
   const std::vector<MacroRow>& rows = editor_.Rows();
-  const std::vector<RowLook> looks = editor_.Describe();
+  const std::vector<RowLook> looks = editor_.Describe(modifierCaptions_);
   for (size_t i = 0; i < rows.size() && i < looks.size(); ++i) {
     MacroNode* row = content->AddNode(ContentRowText(traits_.iconStrip, looks[i].icon, looks[i].caption));
     if (row == nullptr) continue;
@@ -260,6 +265,27 @@ void MacroPanel::SendDeviceStep(MacroDeviceChange change, const MacroLocator& at
   pages::SendDeviceWork(GetManager(), family, std::move(work));
 }
 
+void MacroPanel::SendRemovalStep(const MacroList& macros) {
+  if (macros.empty()) return;
+  FlushLoopStep();
+  const MacroDeviceSteps* steps = DeviceStepsOf(traits_.deviceStep);
+  pages::PanelHost* host = Host();
+  if (steps == nullptr || host == nullptr || GetManager() == nullptr || !host->DeviceConnected()) return;
+  const DeviceFamily family = traits_.family;
+  pages::DeviceWork work;
+  work.run = [steps, family, macros, host] {
+    if (RunRemovalStep(*steps, family, macros).refused) {
+      host->ReportRefusedWrite([steps, family] { steps->readBack(family); }, {});
+    }
+  };
+  work.done = [self = std::weak_ptr<MacroPanel*>(self_)] {
+    const auto panel = self.lock();
+    if (panel != nullptr && *panel != nullptr && --(*panel)->deviceJobs_ == 0) (*panel)->SetEditingEnabled(true);
+  };
+  if (deviceJobs_++ == 0) SetEditingEnabled(false);
+  pages::SendDeviceWork(GetManager(), family, std::move(work));
+}
+
 void MacroPanel::OnDeviceStepDone(const MacroLocator& at, const MacroEntryPtr& macro, MacroDeviceChange change,
                                   const MacroDeviceOutcome& outcome) {
   if (--deviceJobs_ == 0) SetEditingEnabled(true);
@@ -308,12 +334,13 @@ void MacroPanel::OnLoopOption(size_t option) {
 
 void MacroPanel::OpenMenu(const kit::TNotifyUI& msg) {
   if (Recording() || Owner() == nullptr) return;
-  ShowMacroMenu(msg.sender, Owner()->ClientToScreen(msg.mouse), kDisabledMenuItems);
+  ShowMacroMenu(msg.sender, Owner()->ClientToScreen(msg.mouse),
+                newFileEntry_ ? std::span<const std::u16string_view>() : std::span(kDisabledMenuItems));
 }
 
 void MacroPanel::Trace(const kit::TNotifyUI& msg) const {
-  if (traits_.panelTrace.empty() || msg.sender == nullptr) return;
-  platform::OutputDebugString(CWideString::Format(traits_.panelTrace, msg.sender->GetName(), msg.type));
+  if (trace_.empty() || msg.sender == nullptr) return;
+  platform::OutputDebugString(CWideString::Format(trace_, msg.sender->GetName(), msg.type));
 }
 
 void MacroPanel::OnNotify(kit::TNotifyUI& msg) {

@@ -48,6 +48,7 @@
 #include "kit/Controls.h"
 #include "macros/MacroDeviceSteps.h"
 #include "macros/MacroEditor.h"
+#include "macros/MacroRows.h"
 #include "macros/MacroSource.h"
 #include "macros/MacroStore.h"
 #include "macros/MacroTraits.h"
@@ -57,6 +58,7 @@ class MacroListUI;
 
 namespace kit {
 class CComboUI;
+class CListUI;
 }
 
 namespace macros {
@@ -106,6 +108,9 @@ class MacroPanel : public pages::SkinPanel {
   // device is not connected, or the traits have no device step, nothing is
   // queued: the change stays in the files.
   void SendDeviceStep(MacroDeviceChange change, const MacroLocator& at, const MacroEntryPtr& macro);
+  // Several macros that left the files together (a deleted folder file):
+  // one device job takes them all out, as SendDeviceStep does one.
+  void SendRemovalStep(const MacroList& macros);
   // Device jobs of the panel queued and not yet ended.
   int DeviceJobsRunning() const { return deviceJobs_; }
 
@@ -173,19 +178,34 @@ class MacroPanel : public pages::SkinPanel {
   // A host panel: its own layout; the family's list is the source until
   // SetSource gives another.
   MacroPanel(DeviceFamily family, const pages::PanelContext& context, const base::CWideString& layout);
+  // A host panel with a trace line of its own ("%s" the sender's name, then
+  // the type; empty: none, and the panel hears only its own controls).
+  MacroPanel(DeviceFamily family, const pages::PanelContext& context, const base::CWideString& layout,
+             std::u16string_view trace);
   void BindControls() override;
 
   // Given before the controls are bound; the panel keeps the source.
   void SetSource(std::unique_ptr<MacroSource> source);
+  // The control the source shows the names in (a list, or a host's tree).
+  kit::CListUI* NamesControl() const { return controls_.names; }
+  base::CWideString Name(std::u16string_view stem) const;
+  // The name menu's entries a host offers on top of the list panels' ones.
+  void SetMenuEntriesEnabled(bool newFile) { newFileEntry_ = newFile; }
+  // How the content rows caption modifier keys.
+  void SetModifierCaptions(ModifierCaptions captions) { modifierCaptions_ = captions; }
+  // The file dialog for one macro or a list file ("*.hex", extension "hex").
+  base::CWideString AskHexFile(bool save) const;
   // The window whose recorder rules apply (the folder panels count their own).
   virtual input::MacroWindowKind WindowKind() const { return input::MacroWindowKind::ListPanel; }
+  // Recorded rows as they are shown, for a host that traces them.
+  virtual void TraceRecordedRows(std::span<const MacroRow> /*rows*/, const std::vector<RowLook>& /*looks*/) const {}
 
 
  private:
   // The controls the panel works with, found once; a control the layout
   // lacks stays none.
   struct Controls {
-    MacroListUI* names = nullptr;
+    kit::CListUI* names = nullptr;
     MacroListUI* content = nullptr;
     kit::CControlUI* editArea = nullptr;
     kit::CControlUI* addButton = nullptr;
@@ -204,7 +224,6 @@ class MacroPanel : public pages::SkinPanel {
     size_t index;  // of the delay or loop option
   };
 
-  base::CWideString Name(std::u16string_view stem) const;
   void Trace(const kit::TNotifyUI& msg) const;
 
   void OnDelayOption(size_t option);
@@ -225,8 +244,6 @@ class MacroPanel : public pages::SkinPanel {
   // Encodes, shows, saves and sends a row operation's change of the macro;
   // none: nothing happens.
   void CommitRows(const MacroLocator& at, const MacroEntryPtr& macro, const std::optional<RowChange>& change);
-  // The file dialog for one macro or a list file ("*.hex", extension "hex").
-  base::CWideString AskHexFile(bool save) const;
   // The end of a device job, on the UI thread.
   void OnDeviceStepDone(const MacroLocator& at, const MacroEntryPtr& macro, MacroDeviceChange change,
                         const MacroDeviceOutcome& outcome);
@@ -258,6 +275,9 @@ class MacroPanel : public pages::SkinPanel {
   std::optional<input::RecordingStop> EndRecording();
 
   const MacroTraits& traits_;
+  std::u16string_view trace_;
+  bool newFileEntry_ = false;
+  ModifierCaptions modifierCaptions_ = ModifierCaptions::Fixed;
   MacroStore store_;
   MacroEditor editor_;
   std::unique_ptr<MacroSource> source_;

@@ -108,7 +108,8 @@ void MacroPanel::OnRecordedRows(std::span<const MacroRow> rows) {
   shown.insert(shown.end(), rows.begin(), rows.end());
   MacroListUI* content = controls_.content;
   if (content == nullptr) return;
-  const std::vector<RowLook> looks = DescribeDecodedRows(traits_, rows);
+  const std::vector<RowLook> looks = DescribeDecodedRows(traits_, rows, modifierCaptions_);
+  TraceRecordedRows(rows, looks);
   for (size_t i = 0; i < rows.size() && i < looks.size(); ++i) {
     MacroNode* node = content->AddNode(ContentRowText(traits_.iconStrip, looks[i].icon, looks[i].caption));
     if (node == nullptr) continue;

@@ -17,6 +17,7 @@
 
 #include "device/Families.h"
 #include "device/Records.h"
+#include "device/SettingsBuffers.h"
 #include "input/MacroRecording.h"
 #include "storage/MacroFiles.h"
 #include "vendor/VendorApi.h"
@@ -57,6 +58,30 @@ struct RowEditSet {
   bool delays = false;
   bool moves = false;
   bool buttons = false;   // left, right and middle button rows
+};
+
+// What a family's folder panel does differently from its list panel.
+struct FolderPanelTraits {
+  // The loop continuation before any macro is loaded.
+  int initialLoopContinue = 1;
+  // The trace line per notification ("%s" the sender's name, then the type;
+  // empty: none, and the panel hears only its own controls).
+  std::u16string_view trace{};
+  // The text after a recorded button row's caption in the trace, for its
+  // press and its release; empty: no such lines.
+  std::u16string_view buttonPressTrace{};
+  std::u16string_view buttonReleaseTrace{};
+  // Modifier rows captioned in the program's language (else fixed English).
+  bool languageModifiers = false;
+  // The tree shows its nodes' folder buttons whatever the skin says.
+  bool folderButtons = false;
+  // The random-time controls (names without the family suffix; empty: none)
+  // and the device page's operation that writes the value.
+  std::u16string_view randomTimeCheck{};
+  std::u16string_view randomTimeEdit{};
+  int randomTimeOperation = 0;
+  // The random time the family's buffers hold after the last read.
+  int32_t (*randomTimeHeld)() = nullptr;
 };
 
 struct MacroTraits {
@@ -133,6 +158,8 @@ struct MacroTraits {
   bool editReplacesRow;
   // What follows a change of a stored macro on the device.
   DeviceStepKind deviceStep;
+  // The folder panel (the keyboard has none).
+  FolderPanelTraits folder;
 };
 
 namespace detail {
@@ -205,6 +232,7 @@ inline constexpr MacroTraits kKeyboard = {
     .rowEdits = {.keys = true, .delays = true},
     .editReplacesRow = true,
     .deviceStep = DeviceStepKind::None,
+    .folder = {},
 };
 
 inline constexpr MacroTraits kT2W = {
@@ -245,6 +273,7 @@ inline constexpr MacroTraits kT2W = {
     .rowEdits = {.keys = true, .delays = true, .moves = true, .buttons = true},
     .editReplacesRow = false,
     .deviceStep = DeviceStepKind::Resend,
+    .folder = {.initialLoopContinue = 1, .trace = u"%s----%s\n"},
 };
 
 // The driver variant: a two-byte length field, the signed delay check,
@@ -261,6 +290,7 @@ inline constexpr MacroTraits kT2WDriver = [] {
   traits.panelTrace = u"%s-%s;\n";
   traits.dialogTrace = u"%s-%s;";
   traits.insertRoom = T2W_DRIVER_MACRO_DATA_SIZE;
+  traits.folder.trace = u"%s++++++++++++++%s;\n";
   return traits;
 }();
 
@@ -285,6 +315,8 @@ inline constexpr MacroTraits kN8PA = [] {
   traits.insertRoom = N8PX_MACRO_DATA_FIELD_SIZE;
   traits.delayUnit = 1;
   traits.deviceStep = DeviceStepKind::Update;
+  traits.folder.trace = u"";
+  traits.folder.languageModifiers = true;
   return traits;
 }();
 
@@ -293,6 +325,8 @@ inline constexpr MacroTraits kN8PC = [] {
   traits.family = DeviceFamily::N8PC;
   traits.panelTrace = u"%s----%s\n";
   traits.dialogTrace = u"%s-%s;\n";
+  traits.folder.trace = u"%s----%s\n";
+  traits.folder.languageModifiers = false;
   return traits;
 }();
 
@@ -313,6 +347,17 @@ inline constexpr MacroTraits kN8RB = [] {
   traits.dialogTrace = u"%s---MacroEdit_N8RB----%s;";
   traits.decodedDefaultLoopMode = 3;
   traits.insertRoom = N8RB_MACRO_DATA_FIELD_SIZE;
+  traits.folder = {.initialLoopContinue = 1,
+                   .trace = u"%s-%s;",
+                   .buttonPressTrace = u"-----down+\n",
+                   .buttonReleaseTrace = u"-----up+\n",
+                   .languageModifiers = false,
+                   .folderButtons = true,
+                   .randomTimeCheck = u"random_time_check",
+                   .randomTimeEdit = u"random_time_edit",
+                   // The N8RB page's write of the mouse's random time.
+                   .randomTimeOperation = 13,
+                   .randomTimeHeld = [] { return DeviceState_N8RB.randomTime; }};
   return traits;
 }();
 

@@ -47,8 +47,8 @@ void CDialogMouseN8RBSetting::BindControls() {
 void CDialogMouseN8RBSetting::OnControlEvent(kit::TEventUI&) {}
 
 void CDialogMouseN8RBSetting::ShowFamilySettings() {
+  // The random time is the macro folder panel's: it shows it on OnDeviceRead.
   RefreshSwitchModeKeys();
-  RefreshRandomTime();
 }
 
 SwitchModeBoxes CDialogMouseN8RBSetting::SwitchModeBoxStates() const {
@@ -83,18 +83,6 @@ void CDialogMouseN8RBSetting::RefreshSwitchModeKeys() {
     if (switchModeBoxes_[box] == nullptr) continue;
     switchModeBoxes_[box]->SetChecked(shown.*kSwitchModeBoxControls[box].state, false);
   }
-}
-
-void CDialogMouseN8RBSetting::RefreshRandomTime() {
-  // The macro folder panel's controls, looked up now: the panel builds its
-  // own layout.
-  auto* edit = FindOwn<kit::CEditUI>(Name(u"random_time_edit"));
-  if (edit == nullptr) return;
-  const int32_t randomTime = DeviceState_N8RB.randomTime;
-  // Without a notification: showing the value read is no change of the user's.
-  if (auto* box = FindOwn<kit::CCheckBoxUI>(Name(u"random_time_check"))) box->SetChecked(randomTime != 0, false);
-  edit->SetEnabled(randomTime != 0);
-  if (randomTime != 0) edit->SetText(base::CWideString::Format(u"%d", randomTime));
 }
 
 bool CDialogMouseN8RBSetting::ApplyFamilyOperation(const WriteRequest& request) {
@@ -134,7 +122,10 @@ void CDialogMouseN8RBSetting::ReadBackRefusedWrite(const WriteRequest& request) 
       return;
     case N8PxOp::N8RB_RandomTime:
       (void)dll.ReadRandomTime();
-      RunOnUiThread([this] { RefreshRandomTime(); });
+      // The panel that shows it shows what was read back.
+      RunOnUiThread([this] {
+        if (SkinPanel* panel = Panel(PanelKind::MacroFolder)) panel->OnDeviceRead();
+      });
       return;
     default:
       N8PxPage::ReadBackRefusedWrite(request);

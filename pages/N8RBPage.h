@@ -23,9 +23,6 @@ class CDialogMouseN8RBSetting : public N8PxPage {
   // Each switch-mode box set to what the bindings and records read stand
   // for, without a notification: a refresh never asks for a write.
   void RefreshSwitchModeKeys();
-  // The random time on the macro folder panel's check box and edit; nothing
-  // while the layout has no such panel.
-  void RefreshRandomTime();
 
  protected:
   void BindControls() override;

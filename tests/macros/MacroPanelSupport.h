@@ -62,7 +62,8 @@ inline const std::vector<ListPanelCase> kListPanelCases = {
 
 class MacroPanelTest : public pagetest::PageTest {
  protected:
-  explicit MacroPanelTest(DeviceFamily family) : family_(family) {}
+  explicit MacroPanelTest(DeviceFamily family, pages::PanelKind kind = pages::PanelKind::MacroList)
+      : family_(family), kind_(kind) {}
 
   void SetUp() override {
     PageTest::SetUp();
@@ -80,25 +81,26 @@ class MacroPanelTest : public pagetest::PageTest {
   const FamilyInfo& Info() const { return Family(family_); }
   CWideString Name(std::u16string_view stem) const { return pages::FamilyControlName(family_, stem); }
 
-  // The main window with the family's page shown on its macros tab. The
-  // user's macro files are gone first; `userList`, when not empty, is the
-  // family's list file of the user.
-  macros::MacroPanel& Open(const MacroList& userList = {}) {
-    OpenFrame(false, [this, &userList] {
+  // The main window with the family's page shown on its macros tab, with
+  // the test's kind of macro panel. The user's macro files are gone first;
+  // `userList`, when not empty, is the family's list file of the user, and
+  // `userFolder`, when not empty, the files of its macro folder (keys as
+  // file names), which then replace the sample files.
+  macros::MacroPanel& Open(const MacroList& userList = {}, const MacroFolderMap& userFolder = {}) {
+    OpenFrame(false, [this, &userList, &userFolder] {
       RemoveUserMacroFiles();
       listFile_ = platform::JoinPath(UserMacroFolder, CWideString(Info().macroListFile));
       if (!userList.empty()) WriteUserList(userList);
-      frame_->makePage = [](DeviceFamily family, kit::CWindowWnd* owner,
-                            const pages::PageServices& services) -> app::DevicePage* {
-        return family == DeviceFamily::N8RB ? new N8RBListPage(owner, services) : nullptr;
-      };
+      if (!userFolder.empty()) WriteUserFolder(userFolder);
+      frame_->makePage = kind_ == pages::PanelKind::MacroFolder ? &MakePanelKindPage<pages::PanelKind::MacroFolder>
+                                                                 : &MakePanelKindPage<pages::PanelKind::MacroList>;
     });
     frame_->recordWarning = [this](const CWideString& textId) { warnings_.push_back(textId); };
     EXPECT_TRUE(driver_->Select(u"device_combo", static_cast<int>(family_)));
     driver_->Pump();
     EXPECT_TRUE(driver_->Click(Name(u"macro_manager")));
     driver_->Pump();
-    auto* panel = dynamic_cast<macros::MacroPanel*>(Page(family_)->Panel(pages::PanelKind::MacroList));
+    auto* panel = dynamic_cast<macros::MacroPanel*>(Page(family_)->Panel(kind_));
     EXPECT_NE(panel, nullptr);
     return *panel;
   }
@@ -112,6 +114,17 @@ class MacroPanelTest : public pagetest::PageTest {
     const MacroFileRecord record = MacroFileRecord::Of(family_);
     ASSERT_TRUE(WriteMacroListFile(&list, CWideString(Info().macroListFile), true, u"\\", record.dataSize,
                                    record.nameSize));
+  }
+  void WriteUserFolder(const MacroFolderMap& folder) const {
+    const MacroFileRecord record = MacroFileRecord::Of(family_);
+    fs::create_directories(FolderPath());
+    for (const auto& [key, list] : folder) {
+      ASSERT_TRUE(WriteMacroListFile(&list, key, true, MacroSubFolder(family_), record.dataSize, record.nameSize));
+    }
+  }
+  // The family's macro folder under the user's.
+  fs::path FolderPath() const {
+    return fs::path(UserMacroFolder.ToUtf8()) / CWideString(Info().macroFolder).ToUtf8();
   }
   static MacroEntryPtr Macro(const CWideString& name, Bytes data) {
     return std::make_shared<MacroEntry>(MacroEntry{name, std::move(data), -1});
@@ -225,6 +238,7 @@ class MacroPanelTest : public pagetest::PageTest {
 
  private:
   DeviceFamily family_;
+  pages::PanelKind kind_;
 };
 
 }  // namespace macropaneltest
