@@ -62,16 +62,17 @@ waited=""
 # Runs an apt command; while another package manager holds the lock it needs,
 # says so once and tries again until the lock is free or the wait is over.
 apt_waiting() {
-  local deadline=$((SECONDS + lock_wait)) errors status
+  local deadline=$((SECONDS + lock_wait)) errors status locked
   errors="$(mktemp)"
   while :; do
-    status=0
+    status=0 locked=0
     "$@" 2>"$errors" || status=$?
-    if [ "$status" -eq 0 ] || ! grep -qiE 'could not get lock|unable to lock|unable to acquire' "$errors" ||
-      [ "$SECONDS" -ge "$deadline" ]; then
+    [ "$status" -eq 0 ] || ! grep -qiE 'could not get lock|unable to lock|unable to acquire' "$errors" || locked=1
+    if [ "$locked" -eq 0 ] || [ "$SECONDS" -ge "$deadline" ]; then
       cat "$errors" >&2
       rm -f "$errors"
-      [ "$status" -eq 0 ] || [ -z "$waited" ] || echo "setup: the package manager's lock stayed taken" >&2
+      # Also when the first try already came after the wait (a slow machine).
+      [ "$locked" -eq 0 ] || echo "setup: the package manager's lock stayed taken" >&2
       return "$status"
     fi
     if [ -z "$waited" ]; then
