@@ -125,12 +125,7 @@ void MacroFolderPanel::OnNotify(kit::TNotifyUI& msg) {
 }
 
 bool MacroFolderPanel::RunFolderEntry(const CWideString& entry) {
-  using Operation = void (MacroFolderPanel::*)();
-  struct MenuOperation {
-    std::u16string_view entry;
-    Operation run;
-  };
-  static constexpr std::array<MenuOperation, 8> kOperations = {{
+  static constexpr std::array<MenuOperation<MacroFolderPanel>, 8> kOperations = {{
       {u"menu_Name_New", &MacroFolderPanel::NewMacroInFile},
       {u"menu_Name_New_File", &MacroFolderPanel::NewMacroFile},
       {u"menu_Name_ChangeName", &MacroFolderPanel::RenameSelected},
@@ -140,13 +135,7 @@ bool MacroFolderPanel::RunFolderEntry(const CWideString& entry) {
       {u"menu_Name_Export_Single", &MacroFolderPanel::ExportSelectedMacro},
       {u"menu_Name_Import_Single", &MacroFolderPanel::ImportMacroIntoFile},
   }};
-  for (const MenuOperation& operation : kOperations) {
-    if (entry.EqualsNoCase(operation.entry)) {
-      (this->*operation.run)();
-      return true;
-    }
-  }
-  return false;
+  return RunMenuOperation(*this, entry, kOperations);
 }
 
 void MacroFolderPanel::ShowFileChange(const MacroFileChange& change) {

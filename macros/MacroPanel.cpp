@@ -405,12 +405,7 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
 }
 
 bool MacroPanel::RunMenuEntry(const CWideString& entry) {
-  using Operation = void (MacroPanel::*)();
-  struct MenuOperation {
-    std::u16string_view entry;
-    Operation run;
-  };
-  static constexpr std::array<MenuOperation, 9> kOperations = {{
+  static constexpr std::array<MenuOperation<MacroPanel>, 9> kOperations = {{
       {u"menu_Name_New", &MacroPanel::NewMacro},
       {u"menu_Name_ChangeName", &MacroPanel::RenameMacro},
       {u"menu_Name_Delete", &MacroPanel::DeleteMacro},
@@ -421,13 +416,7 @@ bool MacroPanel::RunMenuEntry(const CWideString& entry) {
       {u"menu_Content_Edit", &MacroPanel::EditSelectedRow},
       {u"menu_Content_Delete", &MacroPanel::DeleteSelectedRow},
   }};
-  for (const MenuOperation& operation : kOperations) {
-    if (entry.EqualsNoCase(operation.entry)) {
-      (this->*operation.run)();
-      return true;
-    }
-  }
-  return false;
+  return RunMenuOperation(*this, entry, kOperations);
 }
 
 // --- Rows ----------------------------------------------------------------------

@@ -67,6 +67,26 @@ namespace macros {
 // change stays in memory until the next save).
 inline constexpr std::u16string_view kMacroListNotSavedText = u"*593";
 
+// One entry of a panel's menu table: the entry's name and the operation it runs.
+template <class Panel>
+struct MenuOperation {
+  std::u16string_view entry;
+  void (Panel::*run)();
+};
+
+// Runs the operation the menu entry names (any case); false when the table
+// names none.
+template <class Panel, size_t N>
+bool RunMenuOperation(Panel& panel, const base::CWideString& entry, const std::array<MenuOperation<Panel>, N>& table) {
+  for (const MenuOperation<Panel>& operation : table) {
+    if (entry.EqualsNoCase(operation.entry)) {
+      (panel.*operation.run)();
+      return true;
+    }
+  }
+  return false;
+}
+
 class MacroPanel : public pages::SkinPanel {
  public:
   ~MacroPanel() override;
