@@ -1,8 +1,6 @@
 #include "macros/MacroFolderPanel.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "kit/Controls.h"
@@ -269,31 +267,18 @@ void MacroFolderPanel::WriteRandomTime(int value) {
 
 namespace {
 
-template <class Face>
-pages::SkinPanel* Make(const pages::PanelContext& context) {
-  return new Face(context);
-}
-
-struct FaceMaker {
-  DeviceFamily family;
-  pages::SkinPanel* (*make)(const pages::PanelContext&);
-};
 constexpr FaceMaker kFaces[] = {
-    {DeviceFamily::T2W, &Make<MacroManagerFolder_T2W>},
-    {DeviceFamily::T2W_Driver, &Make<MacroManagerFolder_T2W_Driver>},
-    {DeviceFamily::N8PA, &Make<MacroMangerFolder_N8PA>},
-    {DeviceFamily::N8PC, &Make<MacroManagerFolder_N8PC>},
-    {DeviceFamily::N8RB, &Make<MacroMangerFolder_N8RB>},
+    {DeviceFamily::T2W, &MakeFace<MacroManagerFolder_T2W>},
+    {DeviceFamily::T2W_Driver, &MakeFace<MacroManagerFolder_T2W_Driver>},
+    {DeviceFamily::N8PA, &MakeFace<MacroMangerFolder_N8PA>},
+    {DeviceFamily::N8PC, &MakeFace<MacroManagerFolder_N8PC>},
+    {DeviceFamily::N8RB, &MakeFace<MacroMangerFolder_N8RB>},
 };
 
 }  // namespace
 
 pages::SkinPanel* CreateMacroFolderPanel(DeviceFamily family, const pages::PanelContext& context) {
-  for (const FaceMaker& face : kFaces) {
-    if (face.family == family) return face.make(context);
-  }
-  std::fprintf(stderr, "family %d has no macro folder panel\n", static_cast<int>(family));
-  std::abort();
+  return MakeFaceOf(kFaces, family, context, "folder");
 }
 
 }  // namespace macros

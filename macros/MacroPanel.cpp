@@ -557,29 +557,27 @@ void MacroPanel::ImportSingleMacro() {
 
 namespace {
 
-template <class Face>
-pages::SkinPanel* Make(const pages::PanelContext& context) {
-  return new Face(context);
-}
-
-struct FaceMaker {
-  DeviceFamily family;
-  pages::SkinPanel* (*make)(const pages::PanelContext&);
-};
 constexpr FaceMaker kFaces[] = {
-    {DeviceFamily::T2W, &Make<MacroMangerFile_T2W>},   {DeviceFamily::T2W_Driver, &Make<MacroMangerFile_T2W_Driver>},
-    {DeviceFamily::N8PA, &Make<MacroMangerFile_N8PA>}, {DeviceFamily::N8PC, &Make<MacroMangerFile_N8PC>},
-    {DeviceFamily::N8RB, &Make<MacroMangerFile_N8RB>},
+    {DeviceFamily::T2W, &MakeFace<MacroMangerFile_T2W>},
+    {DeviceFamily::T2W_Driver, &MakeFace<MacroMangerFile_T2W_Driver>},
+    {DeviceFamily::N8PA, &MakeFace<MacroMangerFile_N8PA>},
+    {DeviceFamily::N8PC, &MakeFace<MacroMangerFile_N8PC>},
+    {DeviceFamily::N8RB, &MakeFace<MacroMangerFile_N8RB>},
 };
 
 }  // namespace
 
-pages::SkinPanel* CreateMacroListPanel(DeviceFamily family, const pages::PanelContext& context) {
-  for (const FaceMaker& face : kFaces) {
+pages::SkinPanel* MakeFaceOf(std::span<const FaceMaker> faces, DeviceFamily family,
+                             const pages::PanelContext& context, const char* kind) {
+  for (const FaceMaker& face : faces) {
     if (face.family == family) return face.make(context);
   }
-  std::fprintf(stderr, "family %d has no macro list panel\n", static_cast<int>(family));
+  std::fprintf(stderr, "family %d has no macro %s panel\n", static_cast<int>(family), kind);
   std::abort();
+}
+
+pages::SkinPanel* CreateMacroListPanel(DeviceFamily family, const pages::PanelContext& context) {
+  return MakeFaceOf(kFaces, family, context, "list");
 }
 
 }  // namespace macros

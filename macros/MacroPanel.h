@@ -342,4 +342,18 @@ class MacroMangerFile_N8RB final : public FamilyFace<DeviceFamily::N8RB> { using
 // is a programming error and aborts.
 pages::SkinPanel* CreateMacroListPanel(DeviceFamily family, const pages::PanelContext& context);
 
+// One row of a panel kind's face table: the family and what makes its face.
+struct FaceMaker {
+  DeviceFamily family;
+  pages::SkinPanel* (*make)(const pages::PanelContext&);
+};
+template <class Face>
+pages::SkinPanel* MakeFace(const pages::PanelContext& context) {
+  return new Face(context);
+}
+// The face of `family` from the table; a family the table lacks is a
+// programming error and aborts, naming the panel kind.
+pages::SkinPanel* MakeFaceOf(std::span<const FaceMaker> faces, DeviceFamily family,
+                             const pages::PanelContext& context, const char* kind);
+
 }  // namespace macros
