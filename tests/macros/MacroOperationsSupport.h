@@ -16,6 +16,13 @@
 
 namespace macropaneltest {
 
+// "press A" in the family's byte code.
+inline Bytes Steps(DeviceFamily family) {
+  const macros::MacroTraits& traits = macros::TraitsOf(family);
+  const std::vector<macros::MacroRow> rows = {{macros::kKeyPressCode, 4}, {macros::kKeyReleaseCode, 4}};
+  return macros::EncodeMacroBytes(traits, rows, {.loopMode = 0, .loopContinue = 1, .count = 1});
+}
+
 using kit::testing::ModalAnswers;
 using kit::testing::UiDriver;
 

@@ -31,13 +31,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// "press A" in the family's byte code.
-Bytes Steps(DeviceFamily family) {
-  const macros::MacroTraits& traits = macros::TraitsOf(family);
-  const std::vector<macros::MacroRow> rows = {{macros::kKeyPressCode, 4}, {macros::kKeyReleaseCode, 4}};
-  return macros::EncodeMacroBytes(traits, rows, {.loopMode = 0, .loopContinue = 1, .count = 1});
-}
-
 class MacroFolderPanels : public MacroOperationsTest, public ::testing::WithParamInterface<ListPanelCase> {
  protected:
   MacroFolderPanels() : MacroOperationsTest(GetParam().family, pages::PanelKind::MacroFolder) {}
