@@ -13,4 +13,4 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithD
   ${KELVORIN_CMAKE_OPTIONS:-}
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build" --parallel "${KELVORIN_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
