@@ -401,6 +401,7 @@ class FollowTheMouseTest : public MousePageTest {};
 // the page; nothing is written back.
 TEST_P(FollowTheMouseTest, AProfileOrLevelChangedOnTheMouseShowsOnThePage) {
   Open();
+  ASSERT_EQ(Mouse().profile, 0);
   EMU(F(), emu_device_change_profile)(1);
   ASSERT_TRUE(PumpUntil([&] { return Mouse().profile == 1; }));
   driver_->Pump();

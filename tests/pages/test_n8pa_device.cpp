@@ -216,18 +216,6 @@ TEST_F(N8PADeviceTest, AReadLetsTheFirePanelShowSlot0OfTheNewRecords) {
   EXPECT_EQ(fire->ShownSlot(), -1);
 }
 
-// --- The mouse's own changes --------------------------------------------------------
-
-TEST_F(N8PADeviceTest, AProfileOrLevelChangedOnTheMouseReachesTheBuffers) {
-  OpenPage();
-  ASSERT_EQ(DeviceState_N8PA.profile, 0);
-  EMU(kN8PA, emu_device_change_profile)(2);
-  ASSERT_TRUE(PumpUntil([] { return DeviceState_N8PA.profile == 2; }));
-  const int32_t level = DeviceState_N8PA.currentDpi == 3 ? 2 : 3;
-  EMU(kN8PA, emu_device_change_dpi)(level);
-  EXPECT_TRUE(PumpUntil([level] { return DeviceState_N8PA.currentDpi == level; }));
-}
-
 // --- Operations ---------------------------------------------------------------
 
 TEST_F(N8PADeviceTest, AReportRateChangeKeepsThePanelDisabledUntilTheMouseIsBack) {
