@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Mouse, N8PxRestartTest, ::testing::ValuesIn(kRestartCas
 
 struct ImageWriteCase : testsupport::NamedCase {
   DeviceFamily family;
+  pages::N8PxOp op;  // an import of the mouse's own image, or a preset
   bool refused;
 };
 
@@ -159,29 +160,33 @@ class N8PxImageRestartTest : public FamilyPageTest, public ::testing::WithParamI
   N8PxImageRestartTest() : FamilyPageTest(GetParam().family, "n8px-images") {}
 };
 
-// An image the mouse took restarts it: the panel waits. One it refused
-// restarts nothing: the panel is enabled at once.
+// An image the mouse took (imported, or a preset) restarts it: the panel
+// waits. One it refused restarts nothing: the panel is enabled at once.
 TEST_P(N8PxImageRestartTest, OnlyAnImageTheMouseTookKeepsThePanelWaiting) {
   OpenPage();
   EMU(F(), emu_set_restart_ms)(kAwayForGood);
-  const base::CWideString path = base::CWideString::FromUtf8((folder_ / "image.bin").string());
-  Send(static_cast<int32_t>(pages::N8PxOp::Export), 0, path);
-  ASSERT_TRUE(Panel()->IsEnabled());
-  if (GetParam().refused) {
-    EMU(F(), emu_fail_call)
-    (("EEPROM_Write_Configuration_" + base::CWideString(Family(F()).code).ToUtf8()).c_str(), 1);
+  base::CWideString path;
+  if (GetParam().op == pages::N8PxOp::Import) {
+    path = base::CWideString::FromUtf8((folder_ / "image.bin").string());
+    Send(pages::N8PxOp::Export, 0, path);
   }
-  Send(static_cast<int32_t>(pages::N8PxOp::Import), 0, path);
+  ASSERT_TRUE(Panel()->IsEnabled());
+  if (GetParam().refused) Refuse("EEPROM_Write_Configuration");
+  ClearCalls();
+  Send(GetParam().op, 0, path);
+  ASSERT_EQ(Calls(Entry("EEPROM_Write_Configuration")), 1) << "the image was written";
   EXPECT_EQ(Panel()->IsEnabled(), GetParam().refused);
   EXPECT_EQ(N8Px().AwaitsDevice(), !GetParam().refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(Image, N8PxImageRestartTest,
-                         ::testing::Values(ImageWriteCase{{"N8PCTaken"}, DeviceFamily::N8PC, false},
-                                           ImageWriteCase{{"N8PCRefused"}, DeviceFamily::N8PC, true},
-                                           ImageWriteCase{{"N8RBTaken"}, DeviceFamily::N8RB, false},
-                                           ImageWriteCase{{"N8RBRefused"}, DeviceFamily::N8RB, true}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Image, N8PxImageRestartTest,
+    ::testing::Values(ImageWriteCase{{"N8PCTaken"}, DeviceFamily::N8PC, pages::N8PxOp::Import, false},
+                      ImageWriteCase{{"N8PCRefused"}, DeviceFamily::N8PC, pages::N8PxOp::Import, true},
+                      ImageWriteCase{{"N8RBTaken"}, DeviceFamily::N8RB, pages::N8PxOp::Import, false},
+                      ImageWriteCase{{"N8RBRefused"}, DeviceFamily::N8RB, pages::N8PxOp::Import, true},
+                      ImageWriteCase{{"N8RBThirdPresetTaken"}, DeviceFamily::N8RB, pages::N8PxOp::N8RB_Preset3, false}),
+    testsupport::CaseName());
 
 }  // namespace
 }  // namespace pagetest

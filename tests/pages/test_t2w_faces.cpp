@@ -95,7 +95,8 @@ TEST_F(T2WOnlyTest, ARefusedLedSwitchShowsTheMousesStateBeforeItsWarning) {
   EXPECT_EQ(tabs->GetCurSel(), tab);
 }
 
-// The seven switches of the buttons' tab: each click writes its group once.
+// The switches and the LED on/off option: each click writes its group once,
+// and a read of the mouse shows what the click set.
 struct SwitchCase : testsupport::NamedCase {
   const char16_t* control;
   const char* entry;  // one entry point of the group's write
@@ -122,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SwitchCase{{"MiddleKey"}, u"result_middle_key_switch_pro", "Device_Set_MiddleKey_Press_Type"},
                       SwitchCase{{"CpiKey"}, u"result_cpi_key_switch_pro", "Device_Set_CPIKey_Press_Type"},
                       SwitchCase{{"B4Cpi"}, u"result_B4CPI_On_Off", "Device_Set_LedSpecialKeys"},
-                      SwitchCase{{"SaveKey"}, u"result_SaveKey_On_Off", "Device_Set_LedSpecialKeys"}),
+                      SwitchCase{{"SaveKey"}, u"result_SaveKey_On_Off", "Device_Set_LedSpecialKeys"},
+                      // The factory mouse's LED is off.
+                      SwitchCase{{"LedOn"}, u"result_LED_status_on", "Device_Set_Led_On_Off"}),
     testsupport::CaseName());
 
 TEST_F(T2WOnlyTest, ARefusedLedWriteIsReadBackAndWarned) {
@@ -228,18 +231,37 @@ TEST_F(DriverPageTest, ChoosingTheLevelCountKeepsTheHighBitsOfStateByteZero) {
   EXPECT_TRUE(driver_->Checked(Name(u"result_DPI%d_check", item + 2)));
 }
 
-TEST_F(DriverPageTest, TheLedOffOptionSetsTheModeBitsAndWritesNothing) {
+// The LED options change only state byte 1 (bits 0 to 2 the mode, bit 3 set
+// for LED off, bits 4 to 7 untouched) and write nothing until the commit.
+struct DriverLedCase : testsupport::NamedCase {
+  uint8_t before;  // state byte 1 as the page shows it
+  const char16_t* option;
+  uint8_t after;
+};
+
+class DriverLedTest : public DriverPageTest, public ::testing::WithParamInterface<DriverLedCase> {};
+
+TEST_P(DriverLedTest, AnOptionSetsItsBitsOfTheStateByteAndWritesNothing) {
   OpenPage();
+  State().ledModeBits = GetParam().before;
+  T2W().RefreshPage();
+  Settle();
+  ASSERT_EQ(State().ledModeBits, GetParam().before);
   ShowTab(u"led_Settings");
   ClearCalls();
-  ASSERT_TRUE(driver_->Click(Name(u"result_LED_mode_off")));
+  ASSERT_TRUE(driver_->Click(Name(GetParam().option)));
   Settle();
-  EXPECT_EQ(State().ledModeBits & 0x07, 7);
-  ASSERT_TRUE(driver_->Click(Name(u"result_LED_status_off")));
-  Settle();
-  EXPECT_NE(State().ledModeBits & 0x08, 0);
+  EXPECT_EQ(State().ledModeBits, GetParam().after);
   EXPECT_THAT(WriteCalls(), IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, DriverLedTest,
+    ::testing::Values(DriverLedCase{{"ModeOff"}, 0x01, u"result_LED_mode_off", 0x07},
+                      DriverLedCase{{"StatusOff"}, 0x07, u"result_LED_status_off", 0x0F},
+                      // From random sport (mode 4) with the LED off: rainbow's mode, still off.
+                      DriverLedCase{{"RainbowFromMode4WithTheLedOff"}, 0xAC, u"result_LED_mode_rainbow", 0xA9}),
+    testsupport::CaseName());
 
 TEST_F(DriverPageTest, TheCommitSendsTheStateBytesAndSavesThemUnconnectedItDoesNothing) {
   OpenPage();
