@@ -216,8 +216,8 @@ class MousePageControls {
   // control and notification type: the pointer panel, the DPI value text
   // while a slider moves, the icon and animation hover, and a click on a
   // plain tab label (every label to its normal look, the clicked one
-  // selected, its tab shown in "Setting_switch_<code>"). The names are the
-  // family's whatever the layout holds.
+  // selected, its tab shown in "Setting_switch_<code>"). They name the
+  // family's controls whether or not its layout holds them.
   const std::vector<Route>& Routes() const { return routes_; }
   // Runs the route of the notification: true when there was one.
   bool Handle(kit::TNotifyUI& msg);
