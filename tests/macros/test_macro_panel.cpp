@@ -68,6 +68,10 @@ TEST_P(MacroPanelFamilies, ANewUserSeesTheSampleMacrosBesideTheProgram) {
   Open();
   EXPECT_THAT(Names(), ElementsAreArray(std::vector<CWideString>(C().samples.begin(), C().samples.end())));
   EXPECT_THAT(ContentRows(), IsEmpty());
+  // The insert combo shows its first step's text in the language, not the skin's text id.
+  const CWideString keyPress = base::CTextResources::LookupText(u"*356");
+  ASSERT_NE(keyPress, u"*356");
+  EXPECT_EQ(driver_->Find(Name(u"macro_insert_combo"))->GetDisplayText(), keyPress);
 }
 
 TEST_P(MacroPanelFamilies, TheUsersListIsShownWithNamesAsTyped) {
