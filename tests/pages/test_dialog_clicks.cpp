@@ -111,8 +111,9 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
   }
 
   // Where the control lies on the screen once the program is idle towards
-  // its window: the server shows the window where the kit has it, no worker
-  // runs, and the window takes input. Empty until then. UI thread only.
+  // its window: the server shows the window where the kit has it, nothing
+  // else of the program's lies over the control there, no worker runs, and
+  // the window takes input. Empty until then. UI thread only.
   Rect TargetWhenIdle(kit::HWND handle, const base::CWideString& name) {
     kit::CWindowWnd* w = kit::CWindowWnd::FromHandle(handle);
     if (w == nullptr || !w->IsWindowEnabled() || !frame_->DeviceWorkerIdle()) return {};
@@ -125,7 +126,6 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
     if (control == nullptr || !control->IsUserReachable()) return {};
     const Rect& pos = control->GetPos();
     const Rect target{at.left + pos.left, at.top + pos.top, at.left + pos.right, at.top + pos.bottom};
-    // Nothing of the program lies over it any more (a closed dialog's window included).
     if (!xtest::WindowOnTopAt(x, target.Center())) return {};
     return target;
   }
@@ -145,7 +145,6 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (std::getenv("KIT_TRACE_INPUT")) std::fprintf(stderr, "TRACE click %s at %s\n", what.c_str(), Show(target).c_str());
     if (!HumanClick(target.Center())) {
       lost_.push_back(what + ": XTest refused the click");
       return false;
@@ -153,7 +152,6 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
     const auto actBy = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!OnUi(acted)) {
       if (std::chrono::steady_clock::now() > actBy) {
-        if (std::getenv("KIT_TRACE_INPUT")) std::fprintf(stderr, "TRACE LOST\n");
         lost_.push_back(what + " at " + Show(target) + " did nothing");
         return false;
       }
@@ -162,9 +160,11 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
     return true;
   }
 
-  // As a test tool does it: the pointer jumps there, the button goes down and up at once.
-  static bool HumanClick(kit::Point at) {
-    if (std::getenv("KIT_GLIDE") == nullptr) return xtest::ClickAt(at);
+  // Every other round as a test tool clicks (the pointer jumps there, the
+  // button goes down and up at once), the others as a hand does (the pointer
+  // glides there in steps, the button is held a moment).
+  bool HumanClick(kit::Point at) const {
+    if (!glide_) return xtest::ClickAt(at);
     const kit::Point from = xtest::PointerOnScreen();
     constexpr int kSteps = 4;
     for (int i = 1; i <= kSteps; ++i) {
@@ -183,6 +183,7 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
   // OK; a mouse must then get the write.
   void Round(int round) {
     const bool viaApply = round % 2 == 0;
+    glide_ = round % 4 >= 2;
     const auto key = static_cast<uint32_t>('A' + round % 26);
     OnUi([&] {
       EMU(F(), emu_clear_call_log)();
@@ -191,7 +192,7 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
     const base::CWideString cls = DialogClass();
     if (!Click(handle_, Opener(), [&cls] { return WindowOfClass(cls) != 0; })) return;
     const kit::HWND dialog = OnUi([&cls] { return WindowOfClass(cls); });
-    // Its tabs, the one shown first last.
+    // Its tabs, the one shown first and then the key tab last: each click changes the tab.
     std::vector<base::CWideString> tabs = OnUi([dialog] {
       std::vector<base::CWideString> names;
       for (kit::CControlUI* c : kit::PaintManagerOf(dialog)->FindControls([](kit::CControlUI* c) {
@@ -208,7 +209,9 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
     }
     std::rotate(tabs.begin(), tabs.begin() + 1, tabs.end());
     const base::CWideString userTab = InDialog(IsKeyboard() ? u"key_setting" : u"user_defined_setting");
-    tabs.push_back(userTab);
+    if (const auto it = std::find(tabs.begin(), tabs.end(), userTab); it != tabs.end()) {
+      std::rotate(it, it + 1, tabs.end());
+    }
     for (const base::CWideString& tab : tabs) {
       Click(dialog, tab, [dialog, tab] {
         auto* option = dynamic_cast<kit::COptionUI*>(Control(dialog, tab));
@@ -224,11 +227,10 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
     // A lost click leaves the dialog up: it ends by the driver.
     if (!closed) {
       OnUi([&] {
-        if (kit::CWindowWnd::FromHandle(dialog) != nullptr) kit::testing::UiDriver(*kit::CWindowWnd::FromHandle(dialog)).Click(InDialog(u"btn_ok"));
+        if (kit::CWindowWnd* w = kit::CWindowWnd::FromHandle(dialog)) kit::testing::UiDriver(*w).Click(InDialog(u"btn_ok"));
         return true;
       });
     }
-    OnUi([&] { return WindowOfClass(cls) == 0; });
     while (!OnUi([this] { return frame_->DeviceWorkerIdle() && WindowOfClass(DialogClass()) == 0; })) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -244,6 +246,7 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
   }
 
   std::atomic<int> clicks_{0};
+  bool glide_ = false;
   std::vector<std::string> lost_;
 };
 
