@@ -29,7 +29,6 @@
 #include "kit/desktop/KeyMap.h"
 #include "kit/desktop/Presenter.h"
 #include "kit/desktop/X11Frame.h"
-#include "kit/desktop/X11InputMethod.h"
 #include "kit/desktop/X11Window.h"
 #include "kit/Popup.h"
 #include "kit/render/Compose.h"
@@ -158,7 +157,6 @@ struct Native {
   bool popup = false;
   bool shaped = false;
   int layeredUpdates = -1;  // the layered bitmap last shown
-  bool typedInto = false;  // an edit of the window took the keyboard: the input method was attached
 };
 
 // Raw windows that draw something (a bound paint manager or a layered
@@ -218,7 +216,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    const bool videoUp = videoStarting_.valid() ? videoStarting_.get() : x11::StartVideoWithoutComposing();
+    const bool videoUp = videoStarting_.valid() ? videoStarting_.get() : SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!videoUp) return false;
     started_ = true;
     sdlUp_ = true;
@@ -263,8 +261,6 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   // needs the display (the screen's size included) finishes the start.
   // The display has answered already (the caller checked).
   void StartInBackground(std::shared_ptr<void> heldDisplay) {
-    // Before any thread of ours runs: the environment SDL's input method reads.
-    composeOff_.Apply();
     // The hints SDL reads as its video starts (Start sets them again, unchanged).
     render::TextRenderer::Instance().Prepare();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -293,7 +289,6 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   void Ready() {
     if (!videoStarting_.valid()) return;
     videoStarting_.wait();  // SDL's own state (its hints too) is the helper's until then
-    composeOff_.Restore();
     if (!Start()) {
       std::fprintf(stderr, "kit: the display answered but its video did not start: %s\n", videoError_.c_str());
       std::exit(1);
@@ -317,7 +312,6 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     platform::SetDisplayBackend({});
     SetKitMessageSink(nullptr);
     SetClipboard(nullptr);
-    inputMethod_.Close();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     started_ = false;
   }
@@ -336,11 +330,6 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     }
     Native* n = Ensure(*window);
     if (n == nullptr) return;
-    if (!n->typedInto && dynamic_cast<CEditUI*>(manager.GetFocus()) != nullptr) {
-      // The user is about to type: the input method composes from now on.
-      inputMethod_.Attach(n->window);
-      n->typedInto = true;
-    }
     // The canvas may be the shared image the server still reads.
     if (n->x11 && manager.GetSurface().IsDirty()) n->x11->BeforeDrawing();
     const bool drawn = !render::RenderWindow(manager).IsEmpty();
@@ -796,7 +785,6 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
 
   void DestroyNative(Native& n) {
     if (n.popup) popupsDirty_ = true;
-    if (n.typedInto) inputMethod_.Detach(n.window);
     if (n.window) SDL_DestroyWindow(n.window);  // its surface goes with it
     n = {};
   }
@@ -1196,10 +1184,6 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   // The X display the windows are on, once the first one is; the loop then sleeps in WaitOnX11.
   std::optional<X11Connection> x11_;
   std::atomic<bool> pollsX11_{false};
-  // SDL's input method reads no compose table while its video comes up;
-  // this one is opened when an edit first takes the keyboard.
-  x11::ComposeOffForVideoStart composeOff_;
-  x11::InputMethod inputMethod_;
   std::future<bool> videoStarting_;  // SDL's video coming up on a helper thread
   std::string videoError_;           // why it did not, set before the future is ready
   std::atomic<bool> sdlUp_{false};    // SDL's events may take a wake event
