@@ -1,5 +1,6 @@
 // The program's process entry: puts kit windows on the display (or runs
 // headless), then hands over to WinMain.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,15 +170,31 @@ void SayHowToStopHeadless() {
   });
 }
 
+// Milliseconds on the monotonic clock.
+double MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // KELVORIN_FIRST_FRAME=print writes "first-frame" on the standard output
 // when the first window is on the screen; =exit then also ends the program
-// (start-up measurements).
+// (start-up measurements). A launcher that puts the monotonic clock's
+// nanoseconds of its exec in KELVORIN_EXEC_NS gets the program's own start
+// mark after it: the milliseconds from that exec to the frame on the screen.
 void WatchFirstFrame() {
   const char* mode = std::getenv("KELVORIN_FIRST_FRAME");
   if (mode == nullptr) return;
   const bool exitAfter = std::strcmp(mode, "exit") == 0;
-  kit::desktop::OnFirstFrame([exitAfter] {
-    std::cout << "first-frame" << std::endl;
+  const char* exec = std::getenv("KELVORIN_EXEC_NS");
+  const double execMs = exec != nullptr ? std::strtod(exec, nullptr) / 1e6 : 0;
+  kit::desktop::OnFirstFrame([exitAfter, execMs] {
+    if (execMs > 0) {
+      std::printf("first-frame %.3f ms\n", MonotonicMs() - execMs);
+      std::fflush(stdout);
+    } else {
+      std::cout << "first-frame" << std::endl;
+    }
     if (exitAfter) _exit(0);
   });
 }
