@@ -255,6 +255,10 @@ void CComboUI::OnControlEvent(TEventUI& event) {
     ScrollThumbTo(event.mouse.y);
     return;
   }
+  if (event.type == UiEvent::CaptureLost) {
+    draggingThumb_ = false;
+    return;
+  }
   if (event.type == UiEvent::ButtonUp) {
     const bool dragged = std::exchange(draggingThumb_, false);
     if (!dragged && !inList) SetDropDownOpen(!open_);

@@ -279,6 +279,7 @@ void CControlUI::OnControlEvent(TEventUI& event) {
     case UiEvent::MouseMove:
     case UiEvent::ButtonDown:
     case UiEvent::ButtonUp:
+    case UiEvent::CaptureLost:
     case UiEvent::DoubleClick:
     case UiEvent::RightButtonDown:
     case UiEvent::RightButtonUp:

@@ -64,6 +64,12 @@ void CButtonUI::OnControlEvent(TEventUI& event) {
         if (GetPos().IsEmpty() || GetPos().Contains(event.mouse)) Activate();
       }
       return;
+    case UiEvent::CaptureLost:
+      if (pushed_) {
+        pushed_ = false;
+        Invalidate();
+      }
+      return;
     case UiEvent::KeyDown:
       if (event.key == vk::kSpace || event.key == vk::kReturn) {
         Activate();
@@ -475,6 +481,7 @@ void CEditUI::OnControlEvent(TEventUI& event) {
       if (dragging_) MoveCaret(CaretFromPoint(event.mouse), true);
       return;
     case UiEvent::ButtonUp:
+    case UiEvent::CaptureLost:
       dragging_ = false;
       return;
     default:
@@ -555,6 +562,13 @@ void CSliderUI::OnControlEvent(TEventUI& event) {
       if (dragging_) {
         dragging_ = false;
         UserMove(event.hasValue ? event.value : ValueAt(event.mouse), notify::kValueChanged);
+      }
+      return;
+    case UiEvent::CaptureLost:
+      // The value the slider shows is the one the page gets, as after a release there.
+      if (dragging_) {
+        dragging_ = false;
+        UserMove(GetValue(), notify::kValueChanged);
       }
       return;
     case UiEvent::ScrollWheel:

@@ -377,6 +377,16 @@ void CPaintManagerUI::SetHot(CControlUI* control) {
   }
 }
 
+void CPaintManagerUI::CancelCapture() {
+  CControlUI* held = std::exchange(capture_, nullptr);
+  if (held == nullptr) return;
+  TEventUI lost;
+  lost.type = UiEvent::CaptureLost;
+  lost.sender = held;
+  lost.mouse = hoverPoint_;
+  held->Event(lost);
+}
+
 bool CPaintManagerUI::DeliverUserEvent(CControlUI* target, TEventUI event) {
   if (target == nullptr || target->GetManager() != this) return false;
   if (window_ != nullptr && !window_->IsWindowEnabled()) return false;

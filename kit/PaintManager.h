@@ -125,6 +125,9 @@ class CPaintManagerUI {
   // The control that holds the mouse capture (a pressed button, a dragged slider).
   void SetCapture(CControlUI* control) { capture_ = control; }
   CControlUI* GetCapture() const { return capture_; }
+  // Ends the capture whose release will not come: the control hears
+  // CaptureLost, and the next press and motion go where the pointer is.
+  void CancelCapture();
 
   // Control timers: ticks arrive as UiEvent::Timer with the id in wParam.
   // Starting an id that runs restarts it.

@@ -63,6 +63,10 @@ enum class UiEvent {
   SetFocus,
   KillFocus,
   Timer,
+  // The press that gave the control the mouse capture will get no release
+  // (it was missed, or the window stopped taking input): the control ends
+  // what the press began, without acting as a release would.
+  CaptureLost,
 };
 
 // Virtual-key codes the kit's controls act on (KeyDown and KeyUp carry them).

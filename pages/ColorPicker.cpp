@@ -13,6 +13,7 @@ namespace {
 // Set while the button went down on the field and has not come up yet. Only
 // one picker runs at a time (it is modal).
 bool dragging = false;
+kit::Point lastPick;  // the field's point the drag last showed
 
 // The inverse is worked in double precision: in single precision lightness 1
 // gives q a hair under 1 and white comes back as 254.
@@ -173,6 +174,10 @@ bool ColorPicker::OnRainbowEvent(kit::TEventUI& event) {
         FinishDrag(event.mouse);
       }
       break;
+    case kit::UiEvent::CaptureLost:
+      // The release went missing: the drag ends on the colour it shows.
+      if (dragging) FinishDrag(lastPick);
+      break;
     default:
       break;
   }
@@ -192,6 +197,7 @@ void ColorPicker::PickAt(kit::Point pt) {
   }
   const float width = static_cast<float>(std::max(1, rc.Width()));
   const float height = static_cast<float>(std::max(1, rc.Height()));
+  lastPick = at;
   hue_ = static_cast<float>(at.x - rc.left) / width * 360.0f;
   saturation_ = (height - static_cast<float>(at.y - rc.top)) / height;
   uint32_t word = 0xFF000000u;

@@ -149,6 +149,8 @@ struct Native {
   bool modalSet = false;
   HWND owner = 0;
   bool dialog = false;  // a modal dialog: the focus goes back to its owner when it goes
+  // A press on the caption moves the window until its release; the drag
+  // ends as well whenever that release was missed or can no longer come.
   bool dragging = false;
   Point dragOffset;  // where the pointer grabbed the caption, in client coordinates
   // A raw popup (a menu, its shadow): no frame, no focus from the window
@@ -436,6 +438,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       }
       Native& n = it->second;
       if (!w->IsWindowVisible() && n.shown) {
+        // A control's capture ends with the hidden event (its handler may change the windows).
+        EndDrag(n);
         SDL_HideWindow(n.window);
         n.shown = false;
         if (n.dialog) ReturnFocusTo(n.owner);
@@ -784,6 +788,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
 
   void DestroyNative(Native& n) {
+    EndDrag(n);
     if (n.popup) popupsDirty_ = true;
     if (n.window) SDL_DestroyWindow(n.window);  // its surface goes with it
     n = {};
@@ -892,6 +897,31 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     return ev;
   }
 
+  // The caption drag ends and the pointer is the desktop's again.
+  static void EndDrag(Native& n) {
+    if (!n.dragging) return;
+    n.dragging = false;
+    SDL_CaptureMouse(SDL_FALSE);
+  }
+
+  // Whatever a left press began in the window (a caption drag, a control
+  // holding the capture) ends: its release was missed or cannot come. A
+  // drag left marked would take the next click's release for its own, a
+  // capture would keep the next moves and release from other controls.
+  void EndPresses(HWND handle) {
+    if (Native* n = Find(handle)) EndDrag(*n);
+    if (CPaintManagerUI* pm = PaintManagerOf(handle)) pm->CancelCapture();
+  }
+
+  // The same in every window of the program, but `except`.
+  void EndPressesElsewhere(HWND except) {
+    std::vector<HWND> handles;
+    for (const auto& [handle, n] : natives_) {
+      if (handle != except) handles.push_back(handle);
+    }
+    for (const HWND handle : handles) EndPresses(handle);
+  }
+
   // A window disabled by its modal dialog takes no input: the dialog comes forward instead.
   void RaiseModalOf(CWindowWnd& w) {
     for (CWindowWnd* other : CWindowWnd::AllWindows()) {
@@ -949,7 +979,14 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       return;
     }
     switch (e.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+      case SDL_WINDOWEVENT_HIDDEN:
+      case SDL_WINDOWEVENT_MINIMIZED:
+        // The release may now go to another program, or nowhere the window hears it.
+        EndPresses(w->GetWindowHandle());
+        break;
       case SDL_WINDOWEVENT_CLOSE:
+        EndPresses(w->GetWindowHandle());
         w->PostMessage(WM_CLOSE, 0, 0);
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -989,6 +1026,13 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     if (w == nullptr) return;
     const Point screen = ScreenPoint(*n, e.x, e.y);
     platform::DispatchMouseEvent(platform::WM_MOUSEMOVE, 0, screen.x, screen.y);
+    // The left button is up though no release came: nothing it began goes on.
+    if ((e.state & SDL_BUTTON_LMASK) == 0) {
+      const HWND self = w->GetWindowHandle();
+      EndPresses(self);
+      EndPressesElsewhere(self);
+      if (CWindowWnd::FromHandle(self) != w) return;  // the control's ending closed the window
+    }
     if (n->dragging) {
       // The grabbed point stays under the pointer.
       int wx = 0;
@@ -1044,6 +1088,29 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     if (msg != 0) platform::DispatchMouseEvent(msg, data, screen.x, screen.y);
 
     CPaintManagerUI& pm = *pmp;
+    const HWND self = w->GetWindowHandle();
+    if (e.button == SDL_BUTTON_LEFT) {
+      if (down) {
+        // A press while an earlier one is still marked: that one's release
+        // was missed. It ends, and this press is handled as any other.
+        EndPresses(self);
+        EndPressesElsewhere(self);
+      } else {
+        // A release ends the drag wherever it lands, whether or not the
+        // window takes input now; a press held in another window missed it.
+        EndPressesElsewhere(self);
+        if (n->dragging) {
+          EndDrag(*n);
+          return;
+        }
+        if (!w->IsWindowEnabled()) {
+          // As a window that stops taking input loses the capture: the control does not act.
+          pm.CancelCapture();
+          return;
+        }
+      }
+      if (CWindowWnd::FromHandle(self) != w) return;  // a control's ending closed the window
+    }
     if (!w->IsWindowEnabled()) {
       if (down) RaiseModalOf(*w);
       return;
@@ -1074,11 +1141,6 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
         pm.DeliverUserEvent(hit, MakeEvent(e.clicks >= 2 ? UiEvent::DoubleClick : UiEvent::ButtonDown, at));
         if (e.clicks >= 2) pm.SetCapture(hit);
       } else {
-        if (n->dragging) {
-          n->dragging = false;
-          SDL_CaptureMouse(SDL_FALSE);
-          return;
-        }
         CControlUI* target = pm.GetCapture() != nullptr ? pm.GetCapture() : hit;
         if (target == nullptr) return;
         TEventUI up = MakeEvent(UiEvent::ButtonUp, at);

@@ -27,14 +27,25 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
   return done();
 }
 
+// The buttons SDL holds down as the pushed events tell it; its moves carry them.
+inline uint32_t& HeldButtons() {
+  static uint32_t held = 0;
+  return held;
+}
+
+// SDL no longer holds any button down (as after a release it heard
+// elsewhere, or one that never came): the next moves carry none.
+inline void ForgetHeldButtons() { HeldButtons() = 0; }
+
 // Puts a pointer event for the window in SDL's queue, as the display would:
-// a move (SDL_MOUSEMOTION) or a press or release of `button`.
+// a move (SDL_MOUSEMOTION, with the buttons held down) or a press or release of `button`.
 inline void PushMouse(uint32_t windowId, uint32_t type, kit::Point at, uint8_t clicks = 1,
                       uint8_t button = SDL_BUTTON_LEFT) {
   SDL_Event e{};
   e.type = type;
   if (type == SDL_MOUSEMOTION) {
     e.motion.windowID = windowId;
+    e.motion.state = HeldButtons();
     e.motion.x = at.x;
     e.motion.y = at.y;
   } else {
@@ -44,6 +55,11 @@ inline void PushMouse(uint32_t windowId, uint32_t type, kit::Point at, uint8_t c
     e.button.clicks = clicks;
     e.button.x = at.x;
     e.button.y = at.y;
+    if (type == SDL_MOUSEBUTTONDOWN) {
+      HeldButtons() |= SDL_BUTTON(button);
+    } else {
+      HeldButtons() &= ~SDL_BUTTON(button);
+    }
   }
   SDL_PushEvent(&e);
 }

@@ -2,7 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "tests/kit/XProperty.h"
 
 namespace xtest {
 namespace {
@@ -140,6 +143,37 @@ kit::Point PointerOnScreen() {
   XQueryPointer(display, DefaultRootWindow(static_cast<Display*>(display)), &root, &child, &x, &y, &wx, &wy, &mask);
   return {x, y};
 }
+
+OtherProgram::OtherProgram(kit::Rect at) : display_(XOpenDisplay(nullptr)) {
+  auto* display = static_cast<Display*>(display_);
+  if (display == nullptr) return;
+  const Window root = DefaultRootWindow(display);
+  window_ = XCreateSimpleWindow(display, root, at.left, at.top, static_cast<unsigned>(at.Width()),
+                                static_cast<unsigned>(at.Height()), 0, 0, 0x808080);
+  XSizeHints size{};
+  size.flags = USPosition | PPosition;
+  size.x = at.left;
+  size.y = at.top;
+  XSetWMNormalHints(display, window_, &size);
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(display, window_, &hints);
+  XStoreName(display, window_, "other program");
+  XMapWindow(display, window_);
+  XSync(display, False);
+}
+
+OtherProgram::~OtherProgram() {
+  auto* display = static_cast<Display*>(display_);
+  if (display == nullptr) return;
+  if (window_ != 0) XDestroyWindow(display, window_);
+  XCloseDisplay(display);
+}
+
+bool OtherProgram::Shown() const { return window_ != 0 && WindowViewable(window_); }
+
+bool OtherProgram::Focused() const { return window_ != 0 && FocusedWindow() == window_; }
 
 bool AskToMaximise(unsigned long window) {
   Connection display;

@@ -26,4 +26,23 @@ kit::Point PointerOnScreen();
 // Asks the window manager to maximise the window, as its maximise button does.
 bool AskToMaximise(unsigned long window);
 
+// A window of another program (a client of its own on the display), where
+// the user works a moment: a click into it takes the keyboard focus from
+// the program. Shown at `at` while the object lives.
+class OtherProgram {
+ public:
+  explicit OtherProgram(kit::Rect at);
+  ~OtherProgram();
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+  // Whether the window manager shows it (mapped, with its frame).
+  bool Shown() const;
+  // Whether it holds the keyboard focus, as the server has it.
+  bool Focused() const;
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+};
+
 }  // namespace xtest

@@ -28,6 +28,7 @@
 #include "tests/kit/PopupFixtures.h"
 #include "tests/kit/PresenterPump.h"
 #include "tests/kit/XProperty.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/ScopedEnv.h"
 #include "platform/Hooks.h"
 
@@ -102,6 +103,7 @@ class DesktopXvfb : public ::testing::Test {
     Settle();
   }
   void TearDown() override {
+    presentertest::ForgetHeldButtons();
     window_.reset();
     kit::desktop::StopPresenter();
     UiLoop::Instance().Rebind();
@@ -390,6 +392,136 @@ TEST_F(DesktopXvfb, CaptionDragMovesTheWindowAndModalDisablesTheOwner) {
   EXPECT_TRUE(clickRefused);
   EXPECT_TRUE(window_->IsWindowEnabled());
 }
+
+// A press whose release never reaches its window: the drag of the caption
+// or the control it began ends, and the next click on a button acts (the
+// release of that click is not taken for the missing one).
+struct MissedReleaseCase : testsupport::NamedCase {
+  const char16_t* pressed;  // the control pressed, none for the caption
+  // Makes the release of the press go missing, as the display or the program would.
+  void (*loseRelease)(class MissedRelease& test, kit::Point at);
+};
+
+class MissedRelease : public DesktopXvfb, public ::testing::WithParamInterface<MissedReleaseCase> {
+ public:
+  void Release(kit::Point at, uint32_t windowId = 0) { Mouse(SDL_MOUSEBUTTONUP, at, 1, windowId); }
+  void Move(kit::Point to) { Mouse(SDL_MOUSEMOTION, to); }
+  void Enable(bool enable) { window_->EnableWindow(enable); }
+  void SendWindowEvent(uint8_t event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = id_;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  }
+  // A second window of the program, where a release may land instead.
+  uint32_t OtherWindow() {
+    if (!other_) {
+      other_ = std::make_unique<SampleWindow>();
+      other_->Create(0, u"Other", kit::WS_POPUP, 0, 0, 0, 200, 200);
+      other_->Show(true, false);
+      EXPECT_TRUE(PumpUntil([this] { return kit::desktop::HasNativeWindow(other_->GetWindowHandle()); }));
+    }
+    return kit::desktop::NativeWindowId(other_->GetWindowHandle());
+  }
+  void HideAndShowAgain() {
+    window_->Show(false, false);
+    EXPECT_TRUE(PumpUntil([this] { return (SDL_GetWindowFlags(SDL_GetWindowFromID(id_)) & SDL_WINDOW_SHOWN) == 0; }));
+    window_->Show(true, true);
+    EXPECT_TRUE(PumpUntil([this] { return (SDL_GetWindowFlags(SDL_GetWindowFromID(id_)) & SDL_WINDOW_SHOWN) != 0; }));
+  }
+  void Settled() { Settle(); }
+
+ protected:
+  void TearDown() override {
+    other_.reset();
+    DesktopXvfb::TearDown();
+  }
+  std::unique_ptr<SampleWindow> other_;
+};
+
+TEST_P(MissedRelease, TheNextClickOnAButtonActs) {
+  const MissedReleaseCase& c = GetParam();
+  kit::CPaintManagerUI& pm = window_->GetPaintManager();
+  auto* slider = pm.FindControlAs<kit::CSliderUI>(u"slider");
+  ASSERT_NE(slider, nullptr);
+  const kit::Point at = c.pressed != nullptr ? Center(c.pressed) : kit::Point{200, 10};  // the caption's title label
+  Mouse(SDL_MOUSEMOTION, at);
+  Mouse(SDL_MOUSEBUTTONDOWN, at);
+  Settle();
+  const int sliderValue = slider->GetValue();
+  c.loseRelease(*this, at);
+  Settle();
+
+  kit::testing::NotificationRecorder rec(pm);
+  Click(u"imgbtn");
+  EXPECT_EQ(rec.Lines(kit::notify::kClick), (std::vector<std::string>{"click:imgbtn"}));
+  EXPECT_EQ(pm.GetCapture(), nullptr);
+  // A slider whose release went missing stays where the press put it: it follows the pointer no more.
+  EXPECT_EQ(slider->GetValue(), sliderValue);
+  // A button whose release went missing does not stay drawn pressed.
+  if (auto* button = c.pressed != nullptr ? pm.FindControlAs<kit::CButtonUI>(c.pressed) : nullptr) {
+    EXPECT_FALSE(button->IsPushed());
+  }
+  // Nothing drags the window any more: it stays where it is when the pointer moves.
+  const kit::Rect before = window_->GetWindowRect();
+  Mouse(SDL_MOUSEMOTION, {Center(u"imgbtn").x + 40, Center(u"imgbtn").y + 30});
+  Settle();
+  EXPECT_EQ(window_->GetWindowRect(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, MissedRelease,
+    ::testing::Values(
+        // The window takes no input when the release comes (a worker or a modal box disabled it meanwhile).
+        MissedReleaseCase{"CaptionReleasedWhileTheWindowIsDisabled", nullptr,
+                          [](MissedRelease& t, kit::Point at) {
+                            t.Enable(false);
+                            t.Release(at);
+                            t.Settled();
+                            t.Enable(true);
+                          }},
+        MissedReleaseCase{"SliderReleasedWhileTheWindowIsDisabled", u"slider",
+                          [](MissedRelease& t, kit::Point at) {
+                            t.Enable(false);
+                            t.Release(at);
+                            t.Settled();
+                            t.Enable(true);
+                          }},
+        MissedReleaseCase{"ButtonReleasedWhileTheWindowIsDisabled", u"roundbtn",
+                          [](MissedRelease& t, kit::Point at) {
+                            t.Enable(false);
+                            t.Release(at);
+                            t.Settled();
+                            t.Enable(true);
+                          }},
+        // The release reaches another of the program's windows (the grab broken or never taken).
+        MissedReleaseCase{"CaptionReleasedOverAnotherWindow", nullptr,
+                          [](MissedRelease& t, kit::Point) { t.Release({20, 20}, t.OtherWindow()); }},
+        MissedReleaseCase{"SliderReleasedOverAnotherWindow", u"slider",
+                          [](MissedRelease& t, kit::Point) { t.Release({20, 20}, t.OtherWindow()); }},
+        // The window goes off the screen and comes back while the button is held; the release went elsewhere.
+        MissedReleaseCase{"CaptionPressedAndTheWindowHidden", nullptr,
+                          [](MissedRelease& t, kit::Point) { t.HideAndShowAgain(); }},
+        // The window loses the focus to another program, which gets the release.
+        MissedReleaseCase{"CaptionPressedAndTheFocusLost", nullptr,
+                          [](MissedRelease& t, kit::Point) { t.SendWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }},
+        MissedReleaseCase{"SliderPressedAndTheFocusLost", u"slider",
+                          [](MissedRelease& t, kit::Point) { t.SendWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }},
+        // No release at all: the next press comes with the button still down as SDL knows it.
+        MissedReleaseCase{"CaptionPressedTwiceWithoutARelease", nullptr, [](MissedRelease&, kit::Point) {}},
+        // SDL knows the button is up (a release it dropped): the pointer moves without it.
+        MissedReleaseCase{"CaptionPressedThenMovedWithoutTheButton", nullptr,
+                          [](MissedRelease& t, kit::Point at) {
+                            presentertest::ForgetHeldButtons();
+                            t.Move({at.x + 40, at.y + 30});
+                          }},
+        MissedReleaseCase{"SliderPressedThenMovedWithoutTheButton", u"slider",
+                          [](MissedRelease& t, kit::Point at) {
+                            presentertest::ForgetHeldButtons();
+                            t.Move({at.x - 100, at.y});
+                          }}),
+    testsupport::CaseName());
 
 TEST_F(DesktopXvfb, FramesReachTheScreenWithoutOpenGl) {
   Settle();

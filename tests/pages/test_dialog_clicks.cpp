@@ -1,7 +1,9 @@
 // Real clicks of the pointer (XTest) on the assignment dialogs under openbox
 // (run_under_openbox.sh): the page's button that opens the dialog, each of
-// its tabs, Apply and OK, over and over. Every click must act: the dialog
-// opens, the tab is selected, the dialog closes, the mouse gets the write.
+// its tabs, Apply and OK, over and over, with a click on the dialog's
+// caption band before each (a user bringing the dialog forward, in some
+// rounds back from another program's window). Every click must act: the
+// dialog opens, the tab is selected, the dialog closes, the mouse gets the write.
 // Before each click the test waits until the program is idle (its windows
 // where the server has them, the worker ended, the last click's effect
 // seen), so a click is never counted lost for being sent early.
@@ -13,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <atomic>
@@ -160,6 +164,53 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
     return true;
   }
 
+  // A point of the window's caption band where a press drags the window (no
+  // control there takes it), on the screen; none when the band has no such
+  // point. UI thread only.
+  static std::optional<kit::Point> CaptionGripOnScreen(kit::HWND handle) {
+    kit::CWindowWnd* w = kit::CWindowWnd::FromHandle(handle);
+    kit::CPaintManagerUI* pm = kit::PaintManagerOf(handle);
+    if (w == nullptr || pm == nullptr) return std::nullopt;
+    const int y = pm->GetCaptionRect().bottom / 2;
+    for (int x = 8; x < pm->GetClientSize().cx - 8; x += 4) {
+      kit::CControlUI* c = pm->FindControlAt({x, y});
+      if (c != nullptr && dynamic_cast<kit::CButtonUI*>(c) != nullptr) continue;
+      const Rect at = w->GetWindowRect();
+      return kit::Point{at.left + x, at.top + y};
+    }
+    return std::nullopt;
+  }
+
+  // A user bringing the dialog forward before the next click: in some rounds
+  // back from another program, then a click on the dialog's caption band,
+  // which starts and ends a drag of the window and must leave it in place.
+  void ClickCaption(kit::HWND dialog, bool fromOtherProgram) {
+    const auto grip = OnUi([dialog] { return CaptionGripOnScreen(dialog); });
+    if (!grip) {
+      lost_.push_back("the dialog's caption band has no place to grip");
+      return;
+    }
+    if (fromOtherProgram) {
+      HumanClick(otherProgramAt_.Center());
+      const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!otherProgram_->Focused() && std::chrono::steady_clock::now() < by) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    const auto where = [dialog] {
+      kit::CWindowWnd* w = kit::CWindowWnd::FromHandle(dialog);
+      return w != nullptr ? w->GetWindowRect() : Rect{};
+    };
+    const Rect before = OnUi(where);
+    if (!HumanClick(*grip)) {
+      lost_.push_back("XTest refused the click on the caption");
+      return;
+    }
+    if (const Rect after = OnUi(where); after != before) {
+      lost_.push_back("a click on the caption moved the dialog from " + Show(before) + " to " + Show(after));
+    }
+  }
+
   // Every other round as a test tool clicks (the pointer jumps there, the
   // button goes down and up at once), the others as a hand does (the pointer
   // glides there in steps, the button is held a moment).
@@ -212,7 +263,9 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
     if (const auto it = std::find(tabs.begin(), tabs.end(), userTab); it != tabs.end()) {
       std::rotate(it, it + 1, tabs.end());
     }
+    const bool fromOtherProgram = round % 3 == 0;
     for (const base::CWideString& tab : tabs) {
+      ClickCaption(dialog, fromOtherProgram);
       Click(dialog, tab, [dialog, tab] {
         auto* option = dynamic_cast<kit::COptionUI*>(Control(dialog, tab));
         return option != nullptr && option->IsSelected();
@@ -223,6 +276,7 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
       platform::DispatchKeyboardEvent(platform::WM_KEYUP, key);
     });
     const base::CWideString button = InDialog(viaApply ? u"btn_reset" : u"btn_ok");
+    ClickCaption(dialog, fromOtherProgram);
     const bool closed = Click(dialog, button, [dialog] { return kit::CWindowWnd::FromHandle(dialog) == nullptr; });
     // A lost click leaves the dialog up: it ends by the driver.
     if (!closed) {
@@ -247,6 +301,9 @@ class DialogClickTest : public PageTest, public ::testing::WithParamInterface<Fa
 
   std::atomic<int> clicks_{0};
   bool glide_ = false;
+  // Another program's window, clear of the program's own windows on the 1920x1080 screen.
+  Rect otherProgramAt_{1650, 950, 1900, 1060};
+  std::unique_ptr<xtest::OtherProgram> otherProgram_;
   std::vector<std::string> lost_;
 };
 
@@ -256,6 +313,8 @@ TEST_P(DialogClickTest, EveryClickOnTheDialogsTabsApplyAndOkActs) {
   std::vector<base::CWideString> warnings;
   frame_->recordWarning = [&warnings](const base::CWideString& textId) { warnings.push_back(textId); };
   std::atomic<bool> done{false};
+  otherProgram_ = std::make_unique<xtest::OtherProgram>(otherProgramAt_);
+  ASSERT_TRUE(PumpUntil([this] { return otherProgram_->Shown(); }));
   std::thread clicker([&] {
     for (int round = 0; clicks_ < kClicksPerFamily && lost_.size() < 10; ++round) Round(round);
     done = true;
