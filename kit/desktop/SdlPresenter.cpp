@@ -1060,11 +1060,38 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     if (!pm.DeliverUserEvent(hit, MakeEvent(UiEvent::MouseMove, at))) pm.SetHot(nullptr);
   }
 
+  // The window, other than `except`, where a left press still holds a
+  // caption drag or a control's capture.
+  Native* PressHolder(HWND except) {
+    for (auto& [handle, n] : natives_) {
+      if (handle == except) continue;
+      const CPaintManagerUI* pm = PaintManagerOf(handle);
+      if (n.dragging || (pm != nullptr && pm->GetCapture() != nullptr)) return &n;
+    }
+    return nullptr;
+  }
+
   void OnMouseButton(const SDL_MouseButtonEvent& e) {
     auto [w, pmp, n] = ByWindowId(e.windowID);
     if (w == nullptr) return;
     const bool down = e.type == SDL_MOUSEBUTTONDOWN;
     const Point screen = ScreenPoint(*n, e.x, e.y);
+    if (e.button == SDL_BUTTON_LEFT && !down && !n->dragging && pmp->GetCapture() == nullptr) {
+      // A release belongs to the press it ends, wherever the display
+      // reports it (the pointer grabbed for another of the program's
+      // windows): the window whose caption or control the press holds gets it.
+      if (Native* holder = PressHolder(w->GetWindowHandle())) {
+        SDL_MouseButtonEvent there = e;
+        there.windowID = SDL_GetWindowID(holder->window);
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(holder->window, &x, &y);
+        there.x = screen.x - x;
+        there.y = screen.y - y;
+        OnMouseButton(there);
+        return;
+      }
+    }
     uint32_t msg = 0;
     uint32_t data = 0;
     switch (e.button) {
@@ -1096,8 +1123,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
         EndPresses(self);
         EndPressesElsewhere(self);
       } else {
-        // A release ends the drag wherever it lands, whether or not the
-        // window takes input now; a press held in another window missed it.
+        // A release ends the drag whether or not the window takes input now.
         EndPressesElsewhere(self);
         if (n->dragging) {
           EndDrag(*n);

@@ -398,6 +398,7 @@ TEST_F(DesktopXvfb, CaptionDragMovesTheWindowAndModalDisablesTheOwner) {
 // release of that click is not taken for the missing one).
 struct MissedReleaseCase : testsupport::NamedCase {
   const char16_t* pressed;  // the control pressed, none for the caption
+  const char* clickOfThePress;  // the click the press makes after all, if any
   // Makes the release of the press go missing, as the display or the program would.
   void (*loseRelease)(class MissedRelease& test, kit::Point at);
 };
@@ -405,6 +406,13 @@ struct MissedReleaseCase : testsupport::NamedCase {
 class MissedRelease : public DesktopXvfb, public ::testing::WithParamInterface<MissedReleaseCase> {
  public:
   void Release(kit::Point at, uint32_t windowId = 0) { Mouse(SDL_MOUSEBUTTONUP, at, 1, windowId); }
+  // The release reported to another window, at the same point of the screen.
+  void ReleaseInTheOtherWindow(kit::Point at) {
+    const uint32_t other = OtherWindow();
+    const kit::Rect here = window_->GetWindowRect();
+    const kit::Rect there = other_->GetWindowRect();
+    Release({here.left + at.x - there.left, here.top + at.y - there.top}, other);
+  }
   void Move(kit::Point to) { Mouse(SDL_MOUSEMOTION, to); }
   void Enable(bool enable) { window_->EnableWindow(enable); }
   void SendWindowEvent(uint8_t event) {
@@ -446,6 +454,9 @@ TEST_P(MissedRelease, TheNextClickOnAButtonActs) {
   auto* slider = pm.FindControlAs<kit::CSliderUI>(u"slider");
   ASSERT_NE(slider, nullptr);
   const kit::Point at = c.pressed != nullptr ? Center(c.pressed) : kit::Point{200, 10};  // the caption's title label
+  OtherWindow();  // up before the press: its arrival on the screen is no part of the case
+  Settle();
+  kit::testing::NotificationRecorder rec(pm);
   Mouse(SDL_MOUSEMOTION, at);
   Mouse(SDL_MOUSEBUTTONDOWN, at);
   Settle();
@@ -453,9 +464,10 @@ TEST_P(MissedRelease, TheNextClickOnAButtonActs) {
   c.loseRelease(*this, at);
   Settle();
 
-  kit::testing::NotificationRecorder rec(pm);
   Click(u"imgbtn");
-  EXPECT_EQ(rec.Lines(kit::notify::kClick), (std::vector<std::string>{"click:imgbtn"}));
+  std::vector<std::string> clicks{"click:imgbtn"};
+  if (c.clickOfThePress != nullptr) clicks.insert(clicks.begin(), c.clickOfThePress);
+  EXPECT_EQ(rec.Lines(kit::notify::kClick), clicks);
   EXPECT_EQ(pm.GetCapture(), nullptr);
   // A slider whose release went missing stays where the press put it: it follows the pointer no more.
   EXPECT_EQ(slider->GetValue(), sliderValue);
@@ -474,49 +486,52 @@ INSTANTIATE_TEST_SUITE_P(
     Desktop, MissedRelease,
     ::testing::Values(
         // The window takes no input when the release comes (a worker or a modal box disabled it meanwhile).
-        MissedReleaseCase{"CaptionReleasedWhileTheWindowIsDisabled", nullptr,
+        MissedReleaseCase{"CaptionReleasedWhileTheWindowIsDisabled", nullptr, nullptr,
                           [](MissedRelease& t, kit::Point at) {
                             t.Enable(false);
                             t.Release(at);
                             t.Settled();
                             t.Enable(true);
                           }},
-        MissedReleaseCase{"SliderReleasedWhileTheWindowIsDisabled", u"slider",
+        MissedReleaseCase{"SliderReleasedWhileTheWindowIsDisabled", u"slider", nullptr,
                           [](MissedRelease& t, kit::Point at) {
                             t.Enable(false);
                             t.Release(at);
                             t.Settled();
                             t.Enable(true);
                           }},
-        MissedReleaseCase{"ButtonReleasedWhileTheWindowIsDisabled", u"roundbtn",
+        MissedReleaseCase{"ButtonReleasedWhileTheWindowIsDisabled", u"roundbtn", nullptr,
                           [](MissedRelease& t, kit::Point at) {
                             t.Enable(false);
                             t.Release(at);
                             t.Settled();
                             t.Enable(true);
                           }},
-        // The release reaches another of the program's windows (the grab broken or never taken).
-        MissedReleaseCase{"CaptionReleasedOverAnotherWindow", nullptr,
-                          [](MissedRelease& t, kit::Point) { t.Release({20, 20}, t.OtherWindow()); }},
-        MissedReleaseCase{"SliderReleasedOverAnotherWindow", u"slider",
-                          [](MissedRelease& t, kit::Point) { t.Release({20, 20}, t.OtherWindow()); }},
+        // The display reports the release to another of the program's windows
+        // (the pointer grabbed for it): the press it ends still hears it.
+        MissedReleaseCase{"CaptionReleaseReportedToAnotherWindow", nullptr, nullptr,
+                          [](MissedRelease& t, kit::Point at) { t.ReleaseInTheOtherWindow(at); }},
+        MissedReleaseCase{"SliderReleaseReportedToAnotherWindow", u"slider", nullptr,
+                          [](MissedRelease& t, kit::Point at) { t.ReleaseInTheOtherWindow(at); }},
+        MissedReleaseCase{"ButtonReleaseReportedToAnotherWindow", u"roundbtn", "click:roundbtn",
+                          [](MissedRelease& t, kit::Point at) { t.ReleaseInTheOtherWindow(at); }},
         // The window goes off the screen and comes back while the button is held; the release went elsewhere.
-        MissedReleaseCase{"CaptionPressedAndTheWindowHidden", nullptr,
+        MissedReleaseCase{"CaptionPressedAndTheWindowHidden", nullptr, nullptr,
                           [](MissedRelease& t, kit::Point) { t.HideAndShowAgain(); }},
         // The window loses the focus to another program, which gets the release.
-        MissedReleaseCase{"CaptionPressedAndTheFocusLost", nullptr,
+        MissedReleaseCase{"CaptionPressedAndTheFocusLost", nullptr, nullptr,
                           [](MissedRelease& t, kit::Point) { t.SendWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }},
-        MissedReleaseCase{"SliderPressedAndTheFocusLost", u"slider",
+        MissedReleaseCase{"SliderPressedAndTheFocusLost", u"slider", nullptr,
                           [](MissedRelease& t, kit::Point) { t.SendWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }},
         // No release at all: the next press comes with the button still down as SDL knows it.
-        MissedReleaseCase{"CaptionPressedTwiceWithoutARelease", nullptr, [](MissedRelease&, kit::Point) {}},
+        MissedReleaseCase{"CaptionPressedTwiceWithoutARelease", nullptr, nullptr, [](MissedRelease&, kit::Point) {}},
         // SDL knows the button is up (a release it dropped): the pointer moves without it.
-        MissedReleaseCase{"CaptionPressedThenMovedWithoutTheButton", nullptr,
+        MissedReleaseCase{"CaptionPressedThenMovedWithoutTheButton", nullptr, nullptr,
                           [](MissedRelease& t, kit::Point at) {
                             presentertest::ForgetHeldButtons();
                             t.Move({at.x + 40, at.y + 30});
                           }},
-        MissedReleaseCase{"SliderPressedThenMovedWithoutTheButton", u"slider",
+        MissedReleaseCase{"SliderPressedThenMovedWithoutTheButton", u"slider", nullptr,
                           [](MissedRelease& t, kit::Point at) {
                             presentertest::ForgetHeldButtons();
                             t.Move({at.x - 100, at.y});
