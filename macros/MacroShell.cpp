@@ -46,6 +46,18 @@ constexpr std::u16string_view kInsertNotification = u"inset_content_data";
 
 CWideString Decimal(long value) { return CWideString::Format(u"%d", value); }
 
+// Clears the combo's choice, so that the next pick of any item is a new
+// selection; it keeps showing what it showed, a text id as its text.
+void ForgetComboChoice(kit::CComboUI& combo) {
+  const int chosen = combo.GetCurrentSelection();
+  const kit::CControlUI* item = chosen >= 0 ? combo.GetItemAt(chosen) : nullptr;
+  const bool textId = item != nullptr ? item->IsResourceText() : combo.IsResourceText();
+  const CWideString shown = combo.GetText();
+  combo.SelectItemAt(-1);
+  combo.SetText(shown);
+  combo.SetResourceText(textId);
+}
+
 }  // namespace
 
 MacroShell::MacroShell(const MacroTraits& traits, MacroShellHost& host, const MacroShellLayout& layout,
@@ -127,11 +139,7 @@ void MacroShell::BindShellControls() {
   controls_.deleteButton = find(kDeleteButton);
   // The combo holds no choice between insertions, so every pick is a new
   // selection; it keeps showing the skin's first item.
-  if (auto* combo = dynamic_cast<kit::CComboUI*>(find(kInsertCombo))) {
-    const CWideString shown = combo->GetText();
-    combo->SelectItemAt(-1);
-    combo->SetText(shown);
-  }
+  if (auto* combo = dynamic_cast<kit::CComboUI*>(find(kInsertCombo))) ForgetComboChoice(*combo);
   // The controls start as the settings do: the skin's choices are only looks.
   for (size_t i = 0; i < controls_.delayOptions.size(); ++i) {
     if (controls_.delayOptions[i] != nullptr && static_cast<int>(i) == delayMode_) {
@@ -466,9 +474,7 @@ void MacroShell::InsertMacroRow(kit::CComboUI& combo) {
     if (controls_.editArea != nullptr) controls_.editArea->SetVisible(true);
   }
   // Cleared, the text kept: the next pick of the same item is a new selection.
-  const CWideString shown = combo.GetText();
-  combo.SelectItemAt(-1);
-  combo.SetText(shown);
+  ForgetComboChoice(combo);
   if (!StillShown(at, macro, rows) || SelectedRow() != selectedRow) return;
   CommitRows(at, macro, editor_.Insert(selectedRow, *item, answer));
 }
