@@ -519,7 +519,9 @@ TEST_F(KeyboardMacroWindowTest, PictureOfTheManagerWithAMacroSelected) {
   // The insert combo shows its first item's text, not its text id.
   const kit::Rect combo = driver_->Find(u"macro_insert_combo")->GetPos();
   EXPECT_GT(testsupport::InkIn(picture, combo, pagetest::MainColour(picture, combo)), 20);
-  EXPECT_TRUE(driver_->Get<kit::CComboUI>(u"macro_insert_combo")->IsResourceText());
+  const auto* insert = driver_->Get<kit::CComboUI>(u"macro_insert_combo");
+  EXPECT_EQ(insert->GetCurrentSelection(), -1);
+  EXPECT_NE(insert->GetDisplayText(), insert->GetText()) << "drawn in the current language";
 }
 
 }  // namespace
