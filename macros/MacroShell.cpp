@@ -367,6 +367,9 @@ void MacroShell::Dispatch(kit::TNotifyUI& msg) {
     if (role == Role::DelayOption) OnDelayOption(index);
     if (role == Role::LoopOption) OnLoopOption(index);
     if (role == Role::RecordButton) {
+      if (!traits_.recordClickTrace.empty()) {
+        platform::OutputDebugString(CWideString::Format(traits_.recordClickTrace, msg.sender->GetName()));
+      }
       if (Recording()) {
         StopRecording();
       } else {

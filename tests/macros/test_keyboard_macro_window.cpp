@@ -25,7 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/Hooks.h"
 #include "tests/macros/MacroOperationsSupport.h"
-#include "tests/macros/MacroPictureSupport.h"
+#include "tests/macros/MacroPictures.h"
 #include "tests/pages/PagePictures.h"
 #include "tests/support/Screenshots.h"
 

@@ -15,7 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Hooks.h"
 #include "tests/macros/MacroPanelSupport.h"
-#include "tests/macros/MacroPictureSupport.h"
+#include "tests/macros/MacroPictures.h"
 #include "tests/pages/PagePictures.h"
 #include "tests/support/Screenshots.h"
 
