@@ -60,7 +60,7 @@ bool MacroStore::Save(const MacroLocator& at) const {
 
 bool MacroStore::NameFree(const MacroLocator& at, const CWideString& name) const {
   if (IsBlank(name)) return false;
-  if (at.file.IsEmpty()) return !NameInList(MacroListOf(traits_.family), name);
+  if (at.file.IsEmpty()) return !traits_.uniqueListNames || !NameInList(MacroListOf(traits_.family), name);
   const MacroFolderMap* map = MacroFolderMapOf(traits_.family);
   return map == nullptr || !MacroNameExists(name, *map);
 }

@@ -159,6 +159,14 @@ struct MacroTraits {
   // replaced by a new one (which the list then selects) or changed in place.
   RowEditSet rowEdits;
   bool editReplacesRow;
+  // Whether a click on a loop option and a count typed into the count field
+  // patch the selected macro's stored bytes and save them (the panels), or
+  // only set the window's loop settings for the next encoding (the keyboard
+  // window).
+  bool loopControlsPatchStored;
+  // Whether a new or renamed macro's name must be free in the family's
+  // list (the keyboard's macros are told apart by their entries, not names).
+  bool uniqueListNames;
   // What follows a change of a stored macro on the device.
   DeviceStepKind deviceStep;
   // The folder panel (the keyboard has none).
@@ -210,7 +218,8 @@ inline constexpr MacroTraits kKeyboard = {
     .countEditMin = 1,
     .countEditMax = 254,
     .singleImportTrim = kMacroKeepWhole,
-    .nameLimit = 0,
+    // As many UTF-16 units as the name field of the keyboard's list file holds.
+    .nameLimit = static_cast<int>(MacroFileRecord::Of(DeviceFamily::R4K).nameSize / sizeof(char16_t)),
     .delayCheck = DelayCheck::Digits,
     .delayMax = 65535,
     .moveAxes = false,
@@ -235,6 +244,8 @@ inline constexpr MacroTraits kKeyboard = {
     .delayUnit = 1,
     .rowEdits = {.keys = true, .delays = true},
     .editReplacesRow = true,
+    .loopControlsPatchStored = false,
+    .uniqueListNames = false,
     .deviceStep = DeviceStepKind::None,
     .folder = {},
 };
@@ -277,6 +288,8 @@ inline constexpr MacroTraits kT2W = {
     .delayUnit = 8,
     .rowEdits = {.keys = true, .delays = true, .moves = true, .buttons = true},
     .editReplacesRow = false,
+    .loopControlsPatchStored = true,
+    .uniqueListNames = true,
     .deviceStep = DeviceStepKind::Resend,
     .folder = {.initialLoopContinue = 1, .trace = u"%s----%s\n"},
 };
