@@ -326,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(T2WKeyEditTraitsDeathTest, AFamilyWithoutAT2WDialogAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(editors::T2WKeyEditTraitsOf(DeviceFamily::N8PA), "no T2W button assignment dialog");
+  EXPECT_DEATH(editors::T2WKeyEditTraitsOf(DeviceFamily::N8PA),
+               "T2WKeyEditTraitsOf.*: family 3 \\(N8PA\\) has no entry here");
 }
 
 }  // namespace

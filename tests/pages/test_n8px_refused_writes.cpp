@@ -16,6 +16,7 @@
 #include "device/SettingsBuffers.h"
 #include "editors/UartLedEdit_N8PA.h"
 #include "editors/UartLedEntry.h"
+#include "input/AssignmentText.h"
 #include "kit/List.h"
 #include "kit/PaintManager.h"
 #include "kit/testing/UiDriver.h"
@@ -59,7 +60,7 @@ class N8PxRefusalTest : public N8PxPageTest {
   }
   base::CWideString Caption(int32_t n) { return driver_->Text(MousePage().MouseControls()->KeyCaptionName(n)); }
   base::CWideString TextOf(const ButtonBinding& b) const {
-    return pages::N8PxTraitsOf(F()).assignmentText(b.type, b.b1, b.b2, b.b3);
+    return AssignmentText(F(), b);
   }
   static std::vector<int> Bytes(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
   ButtonBinding& Shown(size_t keyMode, size_t index) {
