@@ -5,6 +5,7 @@
 
 #include "base/TextResources.h"
 #include "device/ImageLayouts.h"
+#include "device/MouseView.h"
 #include "device/SettingsBuffers.h"
 #include "kit/Container.h"
 #include "kit/Controls.h"
@@ -103,7 +104,7 @@ void PageBase::BindControls() {
   noDeviceLine_ = FindOwnControl(Name(u"no_device"));
   settingsSwitch_ = FindOwn<kit::CTabLayoutUI>(Name(u"Setting_switch"));
   Route(kit::notify::kClick, Name(u"web_data"), [this](kit::TNotifyUI& msg) { OpenWebLink(msg); });
-  if (FindMouseFamily(family_) != nullptr && GetManager() != nullptr) {
+  if (device::IsMouseFamily(family_) && GetManager() != nullptr) {
     MousePageControls::Hooks hooks;
     hooks.sendWrite = [this](int32_t operation, const base::CWideString& path) { SendWrite(operation, 0, path); };
     hooks.askFile = [this](const platform::FileDialogRequest& request) { return services_.AskFile(owner_, request); };
