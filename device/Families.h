@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "base/WideString.h"
@@ -203,8 +202,7 @@ inline constexpr std::array<DeviceFamily, kFamilyCount> kEveryFamily = [] {
 }();
 
 // The family's facts; a value outside DeviceFamily is a programming error and aborts.
-constexpr const FamilyInfo& Family(DeviceFamily family,
-                                   std::source_location where = std::source_location::current()) {
+constexpr const FamilyInfo& Family(DeviceFamily family, device::CallSite where = device::CallSite::Here()) {
   const auto index = static_cast<size_t>(family);
   if (index >= kFamilies.size()) device::AbortOnImpossibleFamily(family, where);
   return kFamilies[index];

@@ -4,20 +4,32 @@
 // searched by it. A family the table has no row for is a programming error:
 // the lookup says where it was asked and aborts. Any thread.
 
-#include <source_location>
+#include <cstdint>
 
 enum class DeviceFamily;
 
 namespace device {
 
+// Where a lookup was asked for: the caller's file, line and function, taken
+// as a default argument. (The compiler builtins rather than std::source_location,
+// which the clang of the fuzz build lacks.)
+struct CallSite {
+  const char* file;
+  uint32_t line;
+  const char* function;
+
+  static constexpr CallSite Here(const char* file = __builtin_FILE(), uint32_t line = __builtin_LINE(),
+                                 const char* function = __builtin_FUNCTION()) {
+    return {file, line, function};
+  }
+};
+
 // Says where a family without an entry was asked for (a table's row, a
 // factory's case) and aborts.
-[[noreturn]] void AbortOnImpossibleFamily(DeviceFamily family,
-                                          std::source_location where = std::source_location::current());
+[[noreturn]] void AbortOnImpossibleFamily(DeviceFamily family, CallSite where = CallSite::Here());
 
 template <class Table>
-constexpr const auto& RowOf(const Table& table, DeviceFamily family,
-                            std::source_location where = std::source_location::current()) {
+constexpr const auto& RowOf(const Table& table, DeviceFamily family, CallSite where = CallSite::Here()) {
   for (const auto& row : table) {
     if (row.family == family) return row;
   }

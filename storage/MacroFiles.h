@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <vector>
 
@@ -30,8 +29,7 @@ struct MacroFileRecord {
 
   // Field sizes of a family's list and folder files (its FamilyInfo); an
   // impossible family aborts.
-  static constexpr MacroFileRecord Of(DeviceFamily family,
-                                      std::source_location where = std::source_location::current()) {
+  static constexpr MacroFileRecord Of(DeviceFamily family, device::CallSite where = device::CallSite::Here()) {
     const FamilyInfo& info = Family(family, where);
     return {info.macroNameSize, info.macroDataSize};
   }
