@@ -265,6 +265,7 @@ void MainFrame::ShowStartPage() {
   }
   devices->SelectItemAt(shown);
   tabs->SelectTab(shown);
+  startPageShown_ = true;
 }
 
 void MainFrame::OnNotify(kit::TNotifyUI& msg) {

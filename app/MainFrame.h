@@ -75,6 +75,9 @@ class MainFrame : public kit::WindowImplBase {
   void OnDeviceRemoval(bool underDialog = false);
   // No worker runs and none waits to run.
   bool DeviceWorkerIdle() const { return queue_.Idle(); }
+  // The start-up read has ended and its page is shown: the window is as a
+  // person first gets to use it.
+  bool StartPageShown() const { return startPageShown_; }
   // How many macro recordings run now (pages::SendMacroRecording).
   int MacroRecordings() const { return queue_.Recordings(); }
   // What the application hands every page.
@@ -163,6 +166,7 @@ class MainFrame : public kit::WindowImplBase {
   std::function<void()> runningDone_;
   // The running job is the start-up read.
   bool runningChoosesStartPage_ = false;
+  bool startPageShown_ = false;
   // The text ids of the device combo's items as the skin gave them.
   std::vector<base::CWideString> deviceNameIds_;
   // The running job disabled the window (every job but a panel's own work).

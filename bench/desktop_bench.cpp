@@ -1,6 +1,8 @@
 // The program's figures on an X display (bench/run_desktop_bench.sh starts a
 // private Xvfb for it):
-//   - process start to the first frame on the screen (median of many starts);
+//   - process start to the first frame on the screen (median of many starts),
+//     from outside and as the program's own start mark, and against Piper's
+//     start where Piper is installed;
 //   - resident memory and threads with the main window up;
 //   - wake-ups a second of the idle program, every thread of it counted (the
 //     emulated devices' included);
@@ -10,8 +12,8 @@
 //     and off a button of the program's main window and waits for the
 //     window's damage (the Damage extension), against a bare Xlib client
 //     that puts a small image on every pointer move;
-//   - a hover redraw on the screen, and a whole frame on the screen, of each
-//     device page.
+//   - a hover redraw on the screen of each device page, and a whole frame on
+//     the screen of every tab of each device page.
 // Every figure is printed beside its target. --quick runs each part briefly
 // (a smoke run); --check makes a missed target the exit status.
 
@@ -89,6 +91,10 @@ Child Start(const char* firstFrame) {
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDERR_FILENO);
     setenv("KELVORIN_FIRST_FRAME", firstFrame, 1);
+    // The program's own start mark counts from here.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    setenv("KELVORIN_EXEC_NS", std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec).c_str(), 1);
     execl(KELVORIN_PROGRAM, KELVORIN_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -96,15 +102,20 @@ Child Start(const char* firstFrame) {
   return {pid, pipeFds[0]};
 }
 
-// Reads the child's output until the first-frame line; false when it ended first.
-bool AwaitFirstFrame(const Child& child) {
+// Reads the child's output until the whole first-frame line; false when it
+// ended first. The program's own start mark comes with the line.
+bool AwaitFirstFrame(const Child& child, double* ownMark = nullptr) {
   std::string seen;
   char buffer[256];
   for (;;) {
+    const size_t at = seen.find("first-frame");
+    if (at != std::string::npos && seen.find('\n', at) != std::string::npos) {
+      if (ownMark != nullptr) *ownMark = std::atof(seen.c_str() + at + std::strlen("first-frame"));
+      return true;
+    }
     const ssize_t n = read(child.out, buffer, sizeof buffer);
     if (n <= 0) return false;
     seen.append(buffer, static_cast<size_t>(n));
-    if (seen.find("first-frame") != std::string::npos) return true;
   }
 }
 
@@ -117,8 +128,8 @@ void End(Child& child, bool kill) {
 }
 
 // Waits for the started program's first frame; one that shows none is ended and counted as a miss.
-bool ShowedAFrame(Child& child) {
-  if (child.pid >= 0 && AwaitFirstFrame(child)) return true;
+bool ShowedAFrame(Child& child, double* ownMark = nullptr) {
+  if (child.pid >= 0 && AwaitFirstFrame(child, ownMark)) return true;
   std::printf("the program showed no frame\n");
   gAllMet = false;
   if (child.pid >= 0) End(child, true);
@@ -468,20 +479,83 @@ void MeasureHoverFromOutside(const Child& program, bool quick) {
   std::printf("%-44s %10.3f ms\n", "  the same for a bare Xlib client", bareMs);
 }
 
+// An executable on the PATH, or empty.
+std::string OnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (size_t from = 0; from <= folders.size();) {
+    const size_t to = std::min(folders.find(':', from), folders.size());
+    const std::string candidate = folders.substr(from, to - from) + "/" + name;
+    if (to > from && access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return {};
+}
+
+// Piper, the desktop's mouse settings program, started the same way: from
+// its start to its first window on the screen; ours from outside is aimed
+// at a tenth of it. Not measured where it is not installed.
+void MeasurePiper(double ourMs, bool quick) {
+  const std::string piper = OnPath("piper");
+  if (piper.empty()) {
+    std::printf("Piper is not installed (no \"piper\" on the PATH): our start against Piper's was not measured\n");
+    return;
+  }
+  Outside x;
+  if (!x.Usable()) return;
+  const int starts = quick ? 2 : 7;
+  std::vector<double> times;
+  for (int i = 0; i < starts; ++i) {
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int devNull = open("/dev/null", O_RDWR);
+      dup2(devNull, STDIN_FILENO);
+      dup2(devNull, STDOUT_FILENO);
+      dup2(devNull, STDERR_FILENO);
+      execl(piper.c_str(), piper.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    bool shown = false;
+    while (!shown && Clock::now() - t0 < std::chrono::seconds(20)) {
+      shown = x.WindowOf(pid) != 0;
+      if (!shown) usleep(500);
+    }
+    const double ms = Ms(Clock::now() - t0);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    if (!shown) {
+      std::printf("Piper showed no window within 20 s: our start against Piper's was not measured\n");
+      return;
+    }
+    if (i > 0 || starts == 1) times.push_back(ms);
+  }
+  std::printf("%-44s %10.3f ms\n", "  Piper's start to its first window, median", Median(times));
+  Report("our start over Piper's, from outside", ourMs / Median(times), "", 0.10);
+}
+
 void MeasureProgram(bool quick) {
   std::printf("program: %s\n", KELVORIN_PROGRAM);
   // Start-up: the first run warms the file cache and is not counted.
   const int starts = quick ? 2 : 21;
   std::vector<double> startup;
+  std::vector<double> marks;
   for (int i = 0; i < starts; ++i) {
     const auto t0 = Clock::now();
     Child child = Start("exit");
-    if (!ShowedAFrame(child)) return;
+    double mark = 0;
+    if (!ShowedAFrame(child, &mark)) return;
     const double ms = Ms(Clock::now() - t0);
     End(child, false);
-    if (i > 0) startup.push_back(ms);
+    if (i > 0) {
+      startup.push_back(ms);
+      marks.push_back(mark);
+    }
   }
+  Report("start mark (exec to first frame), the program's", Median(marks), "ms", 30);
   Report("start to first frame on screen, median", Median(startup), "ms", 40);
+  MeasurePiper(Median(startup), quick);
 
   Child child = Start("print");
   if (!ShowedAFrame(child)) return;
@@ -589,7 +663,6 @@ void MeasurePages(bool quick) {
     const kit::Point off{1, pm.GetClientSize().cy - 2};
     // Pointer moved: the event handled, the button's look changed, the rectangle on the screen.
     std::vector<double> hover;
-    std::vector<double> frame;
     for (int i = 0; i < rounds; ++i) {
       const int framesBefore = pm.GetSurface().FrameCount();
       const auto t0 = Clock::now();
@@ -600,19 +673,29 @@ void MeasurePages(bool quick) {
       const auto t1 = Clock::now();
       if (pm.GetSurface().FrameCount() != framesBefore) hover.push_back(Ms(t1 - t0));
     }
-    for (int i = 0; i < rounds / 4; ++i) {
-      pm.Invalidate();
-      const auto t0 = Clock::now();
-      kit::UiLoop::Instance().PumpUntilIdle();
-      AwaitDisplay(id);
-      frame.push_back(Ms(Clock::now() - t0));
-    }
     const double h = Median(hover);
-    const double f = Median(frame);
-    std::printf("%-26s hover redraw %7.3f ms (%zu frames), whole frame on screen %7.3f ms\n", page, h, hover.size(),
-                f);
+    std::printf("%-26s hover redraw %7.3f ms (%zu frames)\n", page, h, hover.size());
     worstHover = std::max(worstHover, h);
-    worstFrame = std::max(worstFrame, f);
+    // The whole frame of every tab of the page, each shown in turn.
+    const auto tabs = pm.FindControls([](kit::CControlUI* c) { return dynamic_cast<kit::CTabLayoutUI*>(c) != nullptr; });
+    auto* tabLayout = tabs.empty() ? nullptr : static_cast<kit::CTabLayoutUI*>(tabs.front());
+    const int tabCount = tabLayout != nullptr ? tabLayout->GetCount() : 1;
+    for (int tab = 0; tab < tabCount; ++tab) {
+      if (tabLayout != nullptr) tabLayout->SelectTab(tab);
+      PumpFor(std::chrono::milliseconds(30));
+      std::vector<double> frame;
+      for (int i = 0; i < rounds / 4; ++i) {
+        pm.Invalidate();
+        const auto t0 = Clock::now();
+        kit::UiLoop::Instance().PumpUntilIdle();
+        AwaitDisplay(id);
+        frame.push_back(Ms(Clock::now() - t0));
+      }
+      const double f = Median(frame);
+      const std::string what = "  " + std::string(page) + " tab " + std::to_string(tab + 1) + ", whole frame";
+      Report(what.c_str(), f, "ms", 2);
+      worstFrame = std::max(worstFrame, f);
+    }
     host.Close(0);
     PumpFor(std::chrono::milliseconds(20));
   }

@@ -127,9 +127,12 @@ void MacroPanel::BindControls() {
   // The combo holds no choice between insertions, so every pick is a new
   // selection; it keeps showing the skin's first item.
   if (auto* combo = dynamic_cast<kit::CComboUI*>(find(kInsertCombo))) {
+    const kit::CControlUI* first = combo->GetItemAt(combo->GetCurrentSelection());
     const CWideString shown = combo->GetText();
     combo->SelectItemAt(-1);
     combo->SetText(shown);
+    // A text id of the skin stays one: shown in the language in force.
+    combo->SetResourceText(first != nullptr && first->IsResourceText());
   }
   // The controls start as the settings do: the skin's choices are only looks.
   for (size_t i = 0; i < controls_.delayOptions.size(); ++i) {
@@ -354,6 +357,9 @@ void MacroPanel::OnNotify(kit::TNotifyUI& msg) {
     if (role == Role::DelayOption) OnDelayOption(index);
     if (role == Role::LoopOption) OnLoopOption(index);
     if (role == Role::RecordButton) {
+      if (!traits_.recordClickTrace.empty()) {
+        platform::OutputDebugString(CWideString::Format(traits_.recordClickTrace, msg.sender->GetName()));
+      }
       if (Recording()) {
         StopRecording();
       } else {

@@ -139,6 +139,9 @@ struct MacroTraits {
   // Trace lines ("%s" the sender's name, then the notification's type); empty: none.
   std::u16string_view panelTrace;
   std::u16string_view dialogTrace;
+  // The line a click on a panel's record button adds after its notification's
+  // ("%s" the button's name), in list and folder panels alike; empty: none.
+  std::u16string_view recordClickTrace;
   // N8Px group: the loop mode a macro of at least two bytes stands for
   // before its loop header says otherwise (N8RB: continue); -1: none, the
   // window keeps its own.
@@ -224,6 +227,7 @@ inline constexpr MacroTraits kKeyboard = {
     .idleRecordImage = u"recbtn_nr.png",
     .panelTrace = u"%s-%s;",
     .dialogTrace = u"%s-%s;",
+    .recordClickTrace = u"",
     .decodedDefaultLoopMode = -1,
     .signedMoveFields = false,
     .insertRoom = R4K_MACRO_DATA_SIZE,
@@ -265,6 +269,7 @@ inline constexpr MacroTraits kT2W = {
     .idleRecordImage = u"Image\\recbtn_nr.png",
     .panelTrace = u"",
     .dialogTrace = u"%s-%s;\n",
+    .recordClickTrace = u"",
     .decodedDefaultLoopMode = -1,
     .signedMoveFields = true,
     .insertRoom = T2W_MACRO_DATA_FIELD_SIZE,
@@ -324,6 +329,7 @@ inline constexpr MacroTraits kN8PC = [] {
   traits.family = DeviceFamily::N8PC;
   traits.panelTrace = u"%s----%s\n";
   traits.dialogTrace = u"%s-%s;\n";
+  traits.recordClickTrace = u"%s\n";
   traits.folder.trace = u"%s----%s\n";
   traits.folder.languageModifiers = false;
   return traits;

@@ -21,8 +21,9 @@ namespace {
 
 constexpr int kNormalTabFont = 3;
 constexpr int kSelectedTabFont = 4;
-constexpr std::u16string_view kMouseEnter = u"MouseEnter";
-constexpr std::u16string_view kMouseLeave = u"MouseLeave";
+// What a key icon's user data says of its last swap.
+constexpr std::u16string_view kIconEntered = u"MouseEnter";
+constexpr std::u16string_view kIconLeft = u"MouseLeave";
 
 // The name of each TabLabel before the family code, in enum order.
 constexpr std::array<std::u16string_view, 8> kTabLabelNames = {
@@ -49,14 +50,16 @@ constexpr PointerSlider kPointerSliders[] = {
     {kWheelLinesSlider, &PointerSettingsRecord::wheelScrollLines},
 };
 
-// The number of a "<prefix><n>" name (compared without case), or 0.
-int32_t NumberAfter(const CWideString& name, const CWideString& prefix) {
-  if (name.GetLength() <= prefix.GetLength() || !name.Left(prefix.GetLength()).EqualsNoCase(prefix.Str())) return 0;
-  const CWideString digits = name.Mid(prefix.GetLength());
-  for (char16_t ch : digits.Str()) {
-    if (ch < u'0' || ch > u'9') return 0;
-  }
-  return static_cast<int32_t>(digits.ToLong());
+// The value of a slider or progress bar; 0 for another control or none.
+int32_t ValueOf(const kit::CControlUI* control) {
+  const auto* slider = dynamic_cast<const kit::CProgressUI*>(control);
+  return slider != nullptr ? slider->GetValue() : 0;
+}
+
+// 1 when the notification's sender is a selected option, else 0.
+uint8_t SenderChecked(const kit::TNotifyUI& msg) {
+  const auto* box = dynamic_cast<const kit::COptionUI*>(msg.sender);
+  return box != nullptr && box->IsSelected() ? uint8_t{1} : uint8_t{0};
 }
 
 }  // namespace
@@ -79,7 +82,9 @@ std::vector<CWideString> ParseDpiValueTexts(const CWideString& list, int positio
 
 MousePageControls::MousePageControls(kit::CPaintManagerUI& manager, DeviceFamily family, kit::CWindowWnd* owner,
                                      Hooks hooks)
-    : manager_(manager), data_(MouseFamily(family)), owner_(owner), hooks_(std::move(hooks)) {}
+    : manager_(manager), data_(MouseFamily(family)), owner_(owner), hooks_(std::move(hooks)) {
+  AddRoutes();
+}
 
 CWideString MousePageControls::KeyCaptionName(int32_t n) const {
   return CWideString(u"profile_key_") + CWideString(Info().code) + CWideString::Format(u"_%d", n);
@@ -197,16 +202,16 @@ void MousePageControls::ShowPushedImage(TabLabel label, bool boldFont) {
   SetLook(label, true, boldFont ? std::optional<int>(kSelectedTabFont) : std::nullopt, std::nullopt);
 }
 
-bool MousePageControls::SelectClickedTab(const kit::TNotifyUI& msg) {
-  for (const LabelTab& entry : data_.tabLabels) {
-    if (entry.tab < 0 || !Is(msg, kit::notify::kClick, kTabLabelNames[static_cast<size_t>(entry.label)])) continue;
-    ResetTabImages();
-    ShowSelected(entry.label);
-    if (auto* tabs = dynamic_cast<kit::CTabLayoutUI*>(Find(Name(u"Setting_switch")))) tabs->SelectTab(entry.tab);
-    if (hooks_.tabShown) hooks_.tabShown(entry.label);
-    return true;
-  }
-  return false;
+bool MousePageControls::SwitchesTab(TabLabel label) const {
+  return std::any_of(data_.tabLabels.begin(), data_.tabLabels.end(),
+                     [label](const LabelTab& entry) { return entry.label == label && entry.tab >= 0; });
+}
+
+void MousePageControls::SelectTab(const LabelTab& entry) {
+  ResetTabImages();
+  ShowSelected(entry.label);
+  if (auto* tabs = dynamic_cast<kit::CTabLayoutUI*>(Find(Name(u"Setting_switch")))) tabs->SelectTab(entry.tab);
+  if (hooks_.tabShown) hooks_.tabShown(entry.label);
 }
 
 void MousePageControls::SetLook(TabLabel label, bool pushed, std::optional<int> font, std::optional<kit::Color> colour) {
@@ -222,7 +227,7 @@ void MousePageControls::SetLook(TabLabel label, bool pushed, std::optional<int> 
 void MousePageControls::SwapKeyIcon(bool entering, int32_t n) {
   auto* icon = dynamic_cast<kit::CButtonUI*>(Find(KeyIconName(n)));
   if (icon == nullptr) return;
-  const std::u16string_view state = entering ? kMouseEnter : kMouseLeave;
+  const std::u16string_view state = entering ? kIconEntered : kIconLeft;
   if (icon->GetUserData().EqualsNoCase(state)) return;
   const CWideString normal = icon->GetNormalImage();
   icon->SetNormalImage(icon->GetPushedImage());
@@ -333,77 +338,80 @@ void MousePageControls::ShowPointerSettings() {
   }
 }
 
-bool MousePageControls::Is(const kit::TNotifyUI& msg, std::u16string_view type, std::u16string_view base) const {
-  return msg.sender != nullptr && msg.type.EqualsNoCase(type) && msg.sender->GetName().EqualsNoCase(Name(base).Str());
+void MousePageControls::ToggleAcceleration(const kit::TNotifyUI& msg) {
+  PointerSettings.accelerationOn = SenderChecked(msg);
+  PointerSettings.pointerSpeedLevel = ValueOf(Find(Name(kSpeedSlider)));
+  WritePointerSettings();
+}
+
+void MousePageControls::TogglePageScroll(const kit::TNotifyUI& msg) {
+  PointerSettings.wheelScrollsPage = SenderChecked(msg);
+  kit::CControlUI* lines = Find(Name(kWheelLinesSlider));
+  if (lines != nullptr) lines->SetEnabled(PointerSettings.wheelScrollsPage == 0);
+  PointerSettings.wheelScrollLines = ValueOf(lines);
+  WritePointerSettings();
+}
+
+void MousePageControls::ResetPointerPanel() {
+  ResetPointerSettings();
+  ShowPointerSettings();
+}
+
+void MousePageControls::PlayLedPicture(bool entering) {
+  if (auto* gif = dynamic_cast<kit::CGifAnimUI*>(Find(Name(u"mouse_led_gif")))) {
+    entering ? gif->PlayGif() : gif->StopGif();
+  }
+}
+
+// --- Routes -------------------------------------------------------------------------
+
+void MousePageControls::AddRoute(std::u16string_view type, CWideString name, NotifyHandler handler) {
+  routes_.push_back({type, std::move(name), std::move(handler)});
+}
+
+void MousePageControls::AddRoutes() {
+  using namespace kit::notify;
+  routes_.clear();
+  // The pointer panel: each change is written to the system at once.
+  AddRoute(kSelectChanged, Name(kAccelerationBox), [this](kit::TNotifyUI& msg) { ToggleAcceleration(msg); });
+  AddRoute(kSelectChanged, Name(kPageScrollBox), [this](kit::TNotifyUI& msg) { TogglePageScroll(msg); });
+  for (const PointerSlider& slider : kPointerSliders) {
+    AddRoute(kValueChanged, Name(slider.name), [field = slider.field](kit::TNotifyUI& msg) {
+      PointerSettings.*field = ValueOf(msg.sender);
+      WritePointerSettings();
+    });
+  }
+  AddRoute(kClick, Name(kDefaultButton), [this](kit::TNotifyUI&) { ResetPointerPanel(); });
+
+  for (const LabelTab& entry : data_.tabLabels) {
+    if (entry.tab < 0) continue;
+    AddRoute(kClick, Name(kTabLabelNames[static_cast<size_t>(entry.label)]),
+             [this, entry](kit::TNotifyUI&) { SelectTab(entry); });
+  }
+
+  // A DPI slider being dragged: its edit follows, nothing is stored.
+  for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
+    AddRoute(kValueChanging, Name(u"result_DPI%d_slider", level),
+             [this, level](kit::TNotifyUI& msg) { ShowDpiValueText(level, ValueOf(msg.sender)); });
+  }
+
+  for (const bool entering : {true, false}) {
+    const std::u16string_view type = entering ? kMouseEnter : kMouseLeave;
+    AddRoute(type, Name(u"mouse_led_gif_button"), [this, entering](kit::TNotifyUI&) { PlayLedPicture(entering); });
+    for (int32_t n = 1; n <= data_.hoverButtons; ++n) {
+      AddRoute(type, KeyCaptionName(n), [this, entering, n](kit::TNotifyUI&) { SwapKeyIcon(entering, n); });
+    }
+  }
 }
 
 bool MousePageControls::Handle(kit::TNotifyUI& msg) {
   if (msg.sender == nullptr) return false;
-  const auto sliderValue = [&](std::u16string_view base) {
-    const auto* slider = dynamic_cast<const kit::CProgressUI*>(Find(Name(base)));
-    return slider != nullptr ? slider->GetValue() : 0;
-  };
-  const auto senderValue = [&] {
-    const auto* slider = dynamic_cast<const kit::CProgressUI*>(msg.sender);
-    return slider != nullptr ? slider->GetValue() : 0;
-  };
-  const auto senderChecked = [&] {
-    const auto* box = dynamic_cast<const kit::COptionUI*>(msg.sender);
-    return box != nullptr && box->IsSelected() ? uint8_t{1} : uint8_t{0};
-  };
-
-  // The pointer panel: each change is written to the system at once.
-  if (Is(msg, kit::notify::kSelectChanged, kAccelerationBox)) {
-    PointerSettings.accelerationOn = senderChecked();
-    PointerSettings.pointerSpeedLevel = sliderValue(kSpeedSlider);
-    WritePointerSettings();
-    return true;
-  }
-  if (Is(msg, kit::notify::kSelectChanged, kPageScrollBox)) {
-    PointerSettings.wheelScrollsPage = senderChecked();
-    if (kit::CControlUI* lines = Find(Name(kWheelLinesSlider))) lines->SetEnabled(PointerSettings.wheelScrollsPage == 0);
-    PointerSettings.wheelScrollLines = sliderValue(kWheelLinesSlider);
-    WritePointerSettings();
-    return true;
-  }
-  for (const PointerSlider& slider : kPointerSliders) {
-    if (Is(msg, kit::notify::kValueChanged, slider.name)) {
-      PointerSettings.*slider.field = senderValue();
-      WritePointerSettings();
+  const CWideString& name = msg.sender->GetName();
+  for (const Route& route : routes_) {
+    if (msg.type.EqualsNoCase(route.type) && name.EqualsNoCase(route.name.Str())) {
+      route.handler(msg);
       return true;
     }
-  }
-  if (Is(msg, kit::notify::kClick, kDefaultButton)) {
-    ResetPointerSettings();
-    ShowPointerSettings();
-    return true;
-  }
-  if (SelectClickedTab(msg)) return true;
-
-  const CWideString& name = msg.sender->GetName();
-  // A DPI slider being dragged: its edit follows, nothing is stored.
-  if (msg.type.EqualsNoCase(kit::notify::kValueChanging)) {
-    for (int32_t level = 1; level <= static_cast<int32_t>(kDpiLevelCount); ++level) {
-      if (name.EqualsNoCase(Name(u"result_DPI%d_slider", level).Str())) {
-        ShowDpiValueText(level, senderValue());
-        return true;
-      }
-    }
-    return false;
-  }
-
-  const bool entering = msg.type.EqualsNoCase(kit::notify::kMouseEnter);
-  if (!entering && !msg.type.EqualsNoCase(kit::notify::kMouseLeave)) return false;
-  if (name.EqualsNoCase(Name(u"mouse_led_gif_button").Str())) {
-    if (auto* gif = dynamic_cast<kit::CGifAnimUI*>(Find(Name(u"mouse_led_gif")))) {
-      entering ? gif->PlayGif() : gif->StopGif();
-    }
-    return true;
-  }
-  const int32_t n = NumberAfter(name, CWideString(u"profile_key_") + CWideString(Info().code) + u"_");
-  if (n >= 1 && n <= data_.hoverButtons) {
-    SwapKeyIcon(entering, n);
-    return true;
   }
   return false;
 }

@@ -7,8 +7,8 @@
 // family code at the end of every control name, how the family counts its
 // DPI levels, and which operation codes ask for an export or an import.
 //
-// The page owns a MousePageControls, binds it once its layout is built and
-// hands it the notifications it shares (Handle). Everything here runs on the
+// A MousePage owns a MousePageControls, binds it once its layout is built
+// and takes its routes (Routes) among its own. Everything here runs on the
 // UI thread.
 
 #include <array>
@@ -115,6 +115,14 @@ void ShowReportRateIcon(int newRate, int previousRate, DeviceFamily family, kit:
 
 class MousePageControls {
  public:
+  using NotifyHandler = std::function<void(kit::TNotifyUI& msg)>;
+  // The notification `type` of the control `name` and what answers it.
+  struct Route {
+    std::u16string_view type;
+    base::CWideString name;
+    NotifyHandler handler;
+  };
+
   // What the page does for the shared controls.
   struct Hooks {
     // Sends the page's write request with an operation code (the page's own
@@ -129,6 +137,9 @@ class MousePageControls {
   };
 
   MousePageControls(kit::CPaintManagerUI& manager, DeviceFamily family, kit::CWindowWnd* owner, Hooks hooks = {});
+  // The routes answer through `this`.
+  MousePageControls(const MousePageControls&) = delete;
+  MousePageControls& operator=(const MousePageControls&) = delete;
 
   const MouseFamilyData& Data() const { return data_; }
   const FamilyInfo& Info() const { return Family(data_.family); }
@@ -149,6 +160,9 @@ class MousePageControls {
   void Bind();
 
   // --- Tab labels ---
+  // Whether a click on the label only shows its tab, answered here; false
+  // for the profile labels and a label the page answers itself.
+  bool SwitchesTab(TabLabel label) const;
   // Whether the layout shows the single profile label instead of the profile tabs.
   bool SingleProfileMode() const { return singleProfile_; }
   // Every label to its normal look: the single profile label or the profile
@@ -205,11 +219,14 @@ class MousePageControls {
   // writing them.
   void ShowPointerSettings();
 
-  // The notifications every mouse page answers alike: the pointer panel,
-  // the DPI value text while a slider moves, the icon and animation hover,
-  // and a click on a plain tab label (every label to its normal look, the
-  // clicked one selected, its tab shown in "Setting_switch_<code>").
-  // True when the notification was one of them.
+  // The notifications every mouse page answers alike, one route per
+  // control and notification type: the pointer panel, the DPI value text
+  // while a slider moves, the icon and animation hover, and a click on a
+  // plain tab label (every label to its normal look, the clicked one
+  // selected, its tab shown in "Setting_switch_<code>"). They name the
+  // family's controls whether or not its layout holds them.
+  const std::vector<Route>& Routes() const { return routes_; }
+  // Runs the route of the notification: true when there was one.
   bool Handle(kit::TNotifyUI& msg);
 
  private:
@@ -224,9 +241,17 @@ class MousePageControls {
   void SetLook(TabLabel label, bool pushed, std::optional<int> font, std::optional<kit::Color> colour);
   void SendWrite(int32_t operation, const base::CWideString& path = {});
   base::CWideString AskFile(bool save) const;
-  // A click on one of the family's plain tab labels: true when it was one.
-  bool SelectClickedTab(const kit::TNotifyUI& msg);
-  bool Is(const kit::TNotifyUI& msg, std::u16string_view type, std::u16string_view base) const;
+  // Fills routes_ from the family's names.
+  void AddRoutes();
+  void AddRoute(std::u16string_view type, base::CWideString name, NotifyHandler handler);
+  // A click on the plain tab label `entry`.
+  void SelectTab(const LabelTab& entry);
+  // The pointer panel's check boxes.
+  void ToggleAcceleration(const kit::TNotifyUI& msg);
+  void TogglePageScroll(const kit::TNotifyUI& msg);
+  void ResetPointerPanel();
+  // The LED picture plays while the pointer is over its button.
+  void PlayLedPicture(bool entering);
 
   kit::CPaintManagerUI& manager_;
   const MouseFamilyData& data_;
@@ -238,6 +263,7 @@ class MousePageControls {
   bool singleProfile_ = false;
   int32_t buttonCount_ = 0;
   std::vector<base::CWideString> dpiValueTexts_;
+  std::vector<Route> routes_;
 };
 
 }  // namespace pages

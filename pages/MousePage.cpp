@@ -34,8 +34,16 @@ MousePage::~MousePage() {
 void MousePage::BindControls() {
   PageBase::BindControls();
   using namespace kit::notify;
-  MousePageControls* mouse = MouseControls();
-  if (mouse == nullptr) return;
+  if (GetManager() == nullptr) return;
+  MousePageControls::Hooks hooks;
+  hooks.sendWrite = [this](int32_t operation, const base::CWideString& path) { SendWrite(operation, 0, path); };
+  hooks.askFile = [this](const platform::FileDialogRequest& request) { return Services().AskFile(GetOwner(), request); };
+  hooks.tabShown = [this](TabLabel label) { OnTabShown(label); };
+  controls_ = std::make_unique<MousePageControls>(*GetManager(), GetFamily(), GetOwner(), std::move(hooks));
+  controls_->Bind();
+  for (const MousePageControls::Route& route : controls_->Routes()) Route(route.type, route.name, route.handler);
+
+  MousePageControls* mouse = controls_.get();
   const auto keyModes = static_cast<int32_t>(std::min(mouse_.buttonTables.size(), kProfileLabels.size()));
   for (int32_t p = 0; p < keyModes; ++p) {
     Route(kClick, Name(u"profile%d", p + 1), [this, p](kit::TNotifyUI&) { ShowProfileTab(p); });
@@ -79,6 +87,15 @@ void MousePage::BindControls() {
   Route(kItemSelect, Name(u"result_DPI_count_setting"), [this](kit::TNotifyUI& msg) {
     if (const auto* combo = dynamic_cast<const kit::CComboUI*>(msg.sender)) ChangeDpiCount(combo->GetCurrentSelection());
   });
+}
+
+void MousePage::ResetTabImages() {
+  if (controls_ != nullptr) controls_->ResetTabImages();
+}
+
+const MousePage::DpiRow* MousePage::DpiRowOf(int32_t level) const {
+  if (level < 1 || level > static_cast<int32_t>(dpiRows_.size())) return nullptr;
+  return &dpiRows_[static_cast<size_t>(level - 1)];
 }
 
 ButtonBinding* MousePage::BindingAt(size_t index) const {

@@ -2,7 +2,8 @@
 // What the pages of every mouse (the N8Px and T2W groups) do alike with the
 // buttons and the DPI panel: the button captions, the assignment dialog on a
 // copy of a binding, the DPI slider, count and colour, and the fire edits'
-// limit while the user types. It works on the family's device::MouseView;
+// limit while the user types. It owns the controls every mouse page shares
+// (MousePageControls) and routes their notifications. It works on the family's device::MouseView;
 // the group says through its hooks how a caption reads and how a changed
 // binding or DPI setting reaches the mouse.
 //
@@ -11,11 +12,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "base/WideString.h"
 #include "device/MouseView.h"
 #include "device/Records.h"
+#include "pages/MouseCommon.h"
 #include "pages/PageBase.h"
 
 namespace kit {
@@ -40,6 +43,8 @@ class MousePage : public PageBase {
 
   // The family's buffers as every mouse page sees them.
   const device::MouseView& Mouse() const { return mouse_; }
+  // None before the skin is built.
+  MousePageControls* MouseControls() const override { return controls_.get(); }
 
   // The assignment dialog on a copy of the binding of button `index` of the
   // current key mode; on OK the copy goes into the buffers, the caption
@@ -75,10 +80,16 @@ class MousePage : public PageBase {
   // Writes the key mode the user just chose.
   virtual void WriteKeyMode() = 0;
 
-  // Routes the controls every mouse page has alike: the profile tabs, the
-  // profile options and the single profile label, the button captions and
-  // icons, the DPI level checks, sliders, colour buttons and count combo.
+  // Binds the shared controls and takes their routes, then routes the
+  // controls every mouse page has alike: the profile tabs, the profile
+  // options and the single profile label, the button captions and icons, the
+  // DPI level checks, sliders, colour buttons and count combo. A group's
+  // route for the same control and notification replaces the shared one.
   void BindControls() override;
+  // Every tab label to its normal look.
+  void ResetTabImages() override;
+  // A click on a plain tab label showed its tab.
+  virtual void OnTabShown(TabLabel) {}
   // The binding of button i (0-based) in the current key mode's table; none
   // past the end of that table or of key mode 0's, whose size counts the buttons.
   ButtonBinding* BindingAt(size_t index) const;
@@ -98,12 +109,6 @@ class MousePage : public PageBase {
   // an empty edit is left alone.
   static void LimitFireEdit(kit::TNotifyUI& msg, long limit);
 
- private:
-
-  // A click on profile tab `keyMode` + 1: the buttons' tab, that key mode's
-  // captions, the tab selected, the write.
-  void ShowProfileTab(int32_t keyMode);
-
   // The controls of one DPI level, found once when the page binds its
   // controls; none where the layout lacks one.
   struct DpiRow {
@@ -111,7 +116,15 @@ class MousePage : public PageBase {
     kit::CProgressUI* slider = nullptr;
     kit::CControlUI* colour = nullptr;
   };
+  // The row of DPI level n (1..7); none for another n.
+  const DpiRow* DpiRowOf(int32_t level) const;
 
+ private:
+  // A click on profile tab `keyMode` + 1: the buttons' tab, that key mode's
+  // captions, the tab selected, the write.
+  void ShowProfileTab(int32_t keyMode);
+
+  std::unique_ptr<MousePageControls> controls_;
   device::MouseView mouse_;
   std::optional<int32_t> keyModeShown_;
   std::array<DpiRow, kDpiLevelCount> dpiRows_{};

@@ -125,7 +125,9 @@ void N8PxPage::RouteControls() {
   MousePageControls* mouse = MouseControls();
   if (mouse == nullptr) return;
 
-  Route(kClick, Name(u"led_Settings"), [this](kit::TNotifyUI&) { OpenLedTab(); });
+  // A LED label without a plain tab opens the LED-strip or the LED tab, as
+  // the mouse has it.
+  if (!mouse->SwitchesTab(TabLabel::Led)) Route(kClick, Name(u"led_Settings"), [this](kit::TNotifyUI&) { OpenLedTab(); });
 
   for (int index = 0; index < kPresetCount; ++index) {
     const auto code = static_cast<int32_t>(traits_.presetOperations[static_cast<size_t>(index)]);
@@ -354,7 +356,8 @@ void N8PxPage::SendFireKey(int32_t key) {
 }
 
 void N8PxPage::SelectDpiLevel(int32_t level) {
-  if (FindOwn(Name(u"result_DPI%d_check", level)) == nullptr || MouseControls() == nullptr) return;
+  const DpiRow* row = DpiRowOf(level);
+  if (row == nullptr || row->check == nullptr || MouseControls() == nullptr) return;
   view_.currentDpi = MouseControls()->CurrentDpiOfLevel(level);
   SendDpiColourNotice();
   SendWrite(N8PxOp::DpiLevel, -1);

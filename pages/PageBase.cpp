@@ -104,18 +104,6 @@ void PageBase::BindControls() {
   noDeviceLine_ = FindOwnControl(Name(u"no_device"));
   settingsSwitch_ = FindOwn<kit::CTabLayoutUI>(Name(u"Setting_switch"));
   Route(kit::notify::kClick, Name(u"web_data"), [this](kit::TNotifyUI& msg) { OpenWebLink(msg); });
-  if (device::IsMouseFamily(family_) && GetManager() != nullptr) {
-    MousePageControls::Hooks hooks;
-    hooks.sendWrite = [this](int32_t operation, const base::CWideString& path) { SendWrite(operation, 0, path); };
-    hooks.askFile = [this](const platform::FileDialogRequest& request) { return services_.AskFile(owner_, request); };
-    hooks.tabShown = [this](TabLabel label) { OnTabShown(label); };
-    mouseControls_ = std::make_unique<MousePageControls>(*GetManager(), family_, owner_, std::move(hooks));
-    mouseControls_->Bind();
-  }
-}
-
-void PageBase::ResetTabImages() {
-  if (mouseControls_ != nullptr) mouseControls_->ResetTabImages();
 }
 
 kit::CControlUI* PageBase::FindOwnControl(const base::CWideString& name) const {
@@ -177,7 +165,6 @@ void PageBase::OnNotify(kit::TNotifyUI& msg) {
     HandleProgramNotification(msg);
     return;
   }
-  if (mouseControls_ != nullptr && mouseControls_->Handle(msg)) return;
   const auto route = routes_.find({msg.type.Lower(), msg.sender->GetName().Lower()});
   if (route != routes_.end()) route->second(msg);
 }

@@ -24,7 +24,6 @@
 #include "device/Families.h"
 #include "kit/Types.h"
 #include "pages/DevicePage.h"
-#include "pages/MouseCommon.h"
 #include "pages/PageServices.h"
 #include "pages/PanelFactory.h"
 #include "pages/SkinPanel.h"
@@ -35,6 +34,8 @@ class CTabLayoutUI;
 }  // namespace kit
 
 namespace pages {
+
+class MousePageControls;
 
 // The warning a page shows when its device refused a write.
 inline constexpr std::u16string_view kWriteRefusedText = u"*216";
@@ -108,10 +109,9 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // The panel of that kind the page's layout holds, or none.
   SkinPanel* Panel(PanelKind kind) const;
   // The controls every mouse page shares (tab looks, icon hover, DPI texts
-  // and colours, export and import dialogs, pointer panel); none on the
-  // keyboard page and before the skin is built. The page hands them their
-  // notifications before its own routes see them.
-  MousePageControls* MouseControls() const { return mouseControls_.get(); }
+  // and colours, export and import dialogs, pointer panel), which a
+  // MousePage owns; none on the keyboard page and before the skin is built.
+  virtual MousePageControls* MouseControls() const { return nullptr; }
 
   // Until the family's own routines exist the device is not read: the page
   // stays unconnected and its device panel disabled.
@@ -154,10 +154,8 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // The language changed on a connected page: tab labels back to their
   // normal look (the mouse pages' shared tab looks), button captions in the
   // new language.
-  virtual void ResetTabImages();
+  virtual void ResetTabImages() {}
   virtual void ShowProfileKeys() {}
-  // A click on a plain tab label showed its tab (mouse pages).
-  virtual void OnTabShown(TabLabel) {}
 
   // "<pattern formatted>_<code>": Name(u"result_DPI%d_check", 2) on N8PA
   // gives "result_DPI2_check_N8PA".
@@ -236,7 +234,6 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
   // "no_device_<code>": the line that says no device of the page's kind answers.
   kit::CControlUI* noDeviceLine_ = nullptr;
   kit::CTabLayoutUI* settingsSwitch_ = nullptr;
-  std::unique_ptr<MousePageControls> mouseControls_;
   std::map<std::pair<base::CWideString, base::CWideString>, NotifyHandler> routes_;
 };
 

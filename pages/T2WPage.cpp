@@ -363,7 +363,8 @@ void T2WPage::ShowLedSettings() {
 // --- DPI, key dialog --------------------------------------------------------------
 
 void T2WPage::SelectDpiLevel(int32_t level) {
-  if (FindOwn(Name(u"result_DPI%d_check", level)) == nullptr) return;
+  const DpiRow* row = DpiRowOf(level);
+  if (row == nullptr || row->check == nullptr) return;
   StoreActiveDpiLevel(level);
   WriteAtOnce(T2WWrite::CpiSettings);
 }
@@ -402,8 +403,8 @@ void CDialogMouseT2WDriverSetting::ChooseLedOn(bool on) {
 
 void CDialogMouseT2WDriverSetting::StoreActiveDpiLevel(int32_t level) {
   State().activeDpiLevel = static_cast<uint8_t>(level - 1);
-  if (const auto* slider = FindOwn<kit::CProgressUI>(Name(u"result_DPI%d_slider", level))) {
-    State().ledByte3 = static_cast<uint8_t>(slider->GetValue());
+  if (const DpiRow* row = DpiRowOf(level); row != nullptr && row->slider != nullptr) {
+    State().ledByte3 = static_cast<uint8_t>(row->slider->GetValue());
   }
 }
 

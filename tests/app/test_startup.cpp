@@ -26,12 +26,15 @@
 #include "platform/CrashDump.h"
 #include "platform/FileDialogs.h"
 #include "storage/MacroFiles.h"
+#include "tests/app/ProgramSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedUserFolders.h"
 
 namespace {
 
 using ::testing::ElementsAre;
+using apptest::Program;
+using apptest::ReadAll;
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -98,11 +101,6 @@ TEST_F(StartupTest, RunsTheWindowUntilClosedThenShutsDownInReverse) {
   EXPECT_TRUE(std::filesystem::is_directory(folders_.Root() / "data" / "Kelvorin" / "Quindal_MacroBin"));
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(StartupTest, CrashesLeaveOneDumpTheLastOne) {
   // Forked without a new program, so the child shares this test's folders.
   GTEST_FLAG_SET(death_test_style, "fast");
@@ -130,48 +128,10 @@ TEST_F(StartupTest, NoDumpWithoutTheInstallBitOrWithATooLongTempPath) {
   EXPECT_TRUE(std::filesystem::is_empty(deep / "Kelvorin" / "Temp"));
 }
 
-// The program as a child process, headless unless told otherwise, talking
-// through its standard input; its standard output and error go to `log`.
-// It ends with the test at the latest (testsupport::ChildProcess).
-class Program {
- public:
-  struct Options {
-    bool headless = true;
-    const char* display = nullptr;  // DISPLAY for it (and no WAYLAND_DISPLAY), when set
-    bool withoutDisplay = false;    // neither DISPLAY nor WAYLAND_DISPLAY for it
-  };
-  explicit Program(const std::filesystem::path& log) : Program(log, Options{}) {}
-  Program(const std::filesystem::path& log, Options options) {
-    testsupport::ChildProcess::Options child;
-    child.output = log;
-    child.pipeInput = true;
-    child.environment["KELVORIN_HEADLESS"] = options.headless ? std::optional<std::string>("1") : std::nullopt;
-    if (options.display != nullptr || options.withoutDisplay) {
-      child.environment["WAYLAND_DISPLAY"] = std::nullopt;
-      child.environment["DISPLAY"] =
-          options.display != nullptr ? std::optional<std::string>(options.display) : std::nullopt;
-    }
-    process_ = testsupport::ChildProcess::Start(KELVORIN_PROGRAM, child);
-  }
-  void Say(const std::string& line) { process_.Say(line); }
-  // The exit code, or -1 when it has not ended within the time (it is killed then).
-  int WaitForExit(int seconds) { return process_.WaitForExit(std::chrono::seconds(seconds)); }
-  pid_t Pid() const { return process_.Pid(); }
-
- private:
-  testsupport::ChildProcess process_;
-};
-
 TEST_F(StartupTest, ProgramStartsHeadlessReadsTheDevicesAndEndsWithZeroWhenClosed) {
   const auto log = folders_.Root() / "first.log";
   Program first(log);
-  const std::string ready = "title=Kelvorin Device Center progress=0";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ReadAll(log).find(ready) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    first.Say("status");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_NE(ReadAll(log).find(ready), std::string::npos) << ReadAll(log);
+  ASSERT_TRUE(first.SayUntilSaid("status", "title=Kelvorin Device Center progress=0")) << first.Said();
 
   Program second(folders_.Root() / "second.log");
   EXPECT_EQ(second.WaitForExit(10), 0);
@@ -183,11 +143,7 @@ TEST_F(StartupTest, ProgramStartsHeadlessReadsTheDevicesAndEndsWithZeroWhenClose
 TEST_F(StartupTest, WithoutADisplayItSaysItRunsWithoutAWindowAndHowToEndIt) {
   const auto log = folders_.Root() / "nowindow.log";
   Program program(log, {.headless = false, .withoutDisplay = true});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ReadAll(log).find("title=") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    program.Say("status");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  program.SayUntilSaid("status", "title=");
   const std::string said = ReadAll(log);
   EXPECT_NE(said.find("kelvorin: running without a window (no DISPLAY or WAYLAND_DISPLAY set)"), std::string::npos)
       << said;
@@ -226,11 +182,7 @@ TEST_F(StartupTest, TheNextStartRemovesWhatAKilledSaveLeft) {
 
   const auto log = folders_.Root() / "start.log";
   Program program(log);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ReadAll(log).find("title=") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    program.Say("status");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  program.SayUntilSaid("status", "title=");
   program.Say("close");
   EXPECT_EQ(program.WaitForExit(10), 0) << ReadAll(log);
   for (const auto& path : left) EXPECT_FALSE(std::filesystem::exists(path)) << path;
@@ -282,12 +234,7 @@ TEST_F(StartupTest, ADisplayThatDoesNotAnswerIsAnErrorAndLeavesNoLock) {
 
   // Asking for headless on purpose still runs headless, with the same display set.
   Program headless(folders_.Root() / "headless.log", {.headless = true, .display = display.c_str()});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ReadAll(folders_.Root() / "headless.log").find("title=") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    headless.Say("status");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  headless.SayUntilSaid("status", "title=");
   headless.Say("close");
   EXPECT_EQ(headless.WaitForExit(10), 0) << ReadAll(folders_.Root() / "headless.log");
 }

@@ -2,7 +2,7 @@
 // skin, key events injected through the hook chain on the virtual clock:
 // what OK leaves in the keyboard's buffers (the key, the combination table,
 // the macro slots), what the emulated keyboard then receives, the refusals,
-// the FN list, the current value, Escape and Return.
+// the FN list and the current value (Escape and Return: test_key_dialog_keys.cpp).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +14,7 @@
 #include "editors/KeyboardKeyEdit.h"
 #include "input/KeyCodes.h"
 #include "kit/Controls.h"
-#include "tests/editors/KeyEditSupport.h"
+#include "tests/editors/KeyboardKeyEditSupport.h"
 #include "tests/editors/WorkerHost.h"
 #include "tests/support/NamedCases.h"
 
@@ -24,7 +24,6 @@ namespace {
 using base::CWideString;
 using pages::KeyboardKeyChoice;
 
-constexpr int kKeys = static_cast<int>(KeyProfileRecord_R4K::kKeyCount);
 
 // Everything OK may change, in one comparable value.
 struct Snapshot {
@@ -50,93 +49,7 @@ Snapshot Snap() {
   return s;
 }
 
-// Both profiles as the page loads them from the default image: key i has
-// code i and the name of that code; FN key k has code 0x3A + k - 1.
-class KeyboardKeyEditTest : public KeyEditTest {
- public:
-  void SetUp() override {
-    KeyEditTest::SetUp();
-    for (int32_t p = 0; p < 2; ++p) {
-      for (int i = 0; i < kKeys; ++i) Put({p, false, KeyMapName(i)}, i);
-      for (size_t k = 0; k < FnKeyNames.size(); ++k) Put({p, true, CWideString(FnKeyNames[k])}, 0x3A + static_cast<int>(k));
-    }
-    for (int m = 0; m < 8; ++m) Buffers_R4K.macroList.push_back(Macro(CWideString::Format(u"M%d", m).Str()));
-  }
 
-  static void Put(const device::KeyboardKeyRef& at, int32_t code) {
-    auto key = std::make_shared<KeyAssignment>();
-    key->defaultCode = key->assignedCode = code;
-    key->defaultName = key->displayName = HidUsageName(static_cast<uint32_t>(code));
-    (at.fnKey ? Buffers_R4K.fnKeyMaps : Buffers_R4K.keyMaps)[static_cast<size_t>(at.profile)][at.name] = key;
-  }
-  static KeyAssignment& Key(const device::KeyboardKeyRef& at) {
-    KeyAssignment* key = device::FindKeyboardKey(Buffers_R4K, at);
-    EXPECT_NE(key, nullptr) << at.name.ToUtf8();
-    return *key;
-  }
-  static const MacroEntryPtr& ListMacro(int m) { return Buffers_R4K.macroList[static_cast<size_t>(m)]; }
-  // Gives a key a macro of the list, through the tables as the dialog would.
-  static void GiveMacro(const device::KeyboardKeyRef& at, int m) {
-    KeyAssignment edited = Key(at);
-    edited.type = kKeyTypeMacro;
-    edited.macro = ListMacro(m);
-    edited.displayName = ListMacro(m)->name;
-    ASSERT_EQ(device::ApplyKeyAssignment(Buffers_R4K, at, edited), device::KeyChangeResult::kApplied);
-  }
-  static void GiveCombination(const device::KeyboardKeyRef& at, const CWideString& text, int32_t code) {
-    KeyAssignment edited = Key(at);
-    edited.type = kKeyTypeCombination;
-    edited.displayName = text;
-    ASSERT_EQ(device::ApplyKeyAssignment(Buffers_R4K, at, edited, code), device::KeyChangeResult::kApplied);
-  }
-
-  static KeyboardKeyChoice ChoiceOf(const device::KeyboardKeyRef& at) {
-    return {.profile = at.profile, .fnKey = at.fnKey, .name = at.name, .key = Key(at)};
-  }
-
-  // Opens the dialog on a copy of the key (its FN list for an FN key), runs
-  // the script inside it and returns the dialog's answer.
-  bool EditKey(KeyboardKeyChoice& choice, std::function<void(UiDriver&, kit::CWindowWnd&)> script,
-               kit::CWindowWnd* owner = nullptr) {
-    if (owner == nullptr) owner = &owner_;
-    ModalAnswers answers;
-    answers.Add(u"KeyEdit", std::move(script));
-    const bool ok = editors::EditKeyboardKey(owner, choice, [this, owner](kit::CWindowWnd* over, const CWideString& text) {
-      warnings.push_back(text.ToUtf8());
-      EXPECT_EQ(over, owner);
-    });
-    EXPECT_EQ(answers.Pending(), 0u) << "the dialog never ran";
-    return ok;
-  }
-  bool EditKey(const device::KeyboardKeyRef& at, std::function<void(UiDriver&, kit::CWindowWnd&)> script) {
-    KeyboardKeyChoice choice = ChoiceOf(at);
-    return EditKey(choice, std::move(script));
-  }
-
-  // On tab `tab` picks row `row` of the macro list or the multimedia list,
-  // then clicks `button`.
-  bool Choose(const device::KeyboardKeyRef& at, const char16_t* tab, int row, const char16_t* button = u"btn_ok") {
-    return EditKey(at, [=](UiDriver& d, kit::CWindowWnd&) {
-      ASSERT_TRUE(d.Click(tab));
-      if (CWideString(tab) == u"multimedia_setting") {
-        ASSERT_TRUE(d.Select(u"result_mulitmedia_value", row));
-      } else {
-        ASSERT_TRUE(d.SelectItem(u"result_macro_value", row));
-      }
-      d.Click(button);
-    });
-  }
-
-  // The record the emulated keyboard holds for the profile after the page's write.
-  static KeyProfileRecord_R4K WrittenRecord(int32_t profile) {
-    EXPECT_TRUE(Dll().WriteKeyboardProfile(profile));
-    std::array<uint8_t, KeyProfileRecord_R4K::kSize> bytes{};
-    EXPECT_EQ(Dll().Call_Device_GetProFileData(profile, bytes.data()), 0);
-    return KeyProfileRecord_R4K::Parse(bytes);
-  }
-};
-
-const device::KeyboardKeyRef kKeyC{0, false, u"KB_06"};
 
 // --- Captured keys ---------------------------------------------------------------
 
@@ -541,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CurrentCase{{"FrenchMacro"}, u"Languages\\French.xml", MacroM3, "Actuel : Macro--M3"}),
     testsupport::CaseName());
 
-// --- The window, Escape and Return -----------------------------------------------------------------
+// --- The window ----------------------------------------------------------------------------------
 
 TEST_F(KeyboardKeyEditTest, OpensCentredOverItsOwnerWithItsText) {
   kit::Rect window;
@@ -555,53 +468,6 @@ TEST_F(KeyboardKeyEditTest, OpensCentredOverItsOwnerWithItsText) {
   EXPECT_EQ(window.top, 50 + (749 - window.Height()) / 2);
   EXPECT_EQ(text, "KeyEdit");
 }
-
-struct DialogKeyCase : testsupport::NamedCase {
-  const char16_t* tab;
-  char16_t key;
-  bool closedByKey;
-  bool applied;
-  int32_t type;
-  int32_t code;
-};
-
-class KeyboardDialogKey : public KeyboardKeyEditTest, public ::testing::WithParamInterface<DialogKeyCase> {};
-
-// Over the program's main window: Return is OK and Escape is cancel, except
-// while the key tab captures: there they are the key being captured.
-TEST_P(KeyboardDialogKey, ConfirmsOrCancelsUnlessTheKeyTabCaptures) {
-  const DialogKeyCase& c = GetParam();
-  editortest::HostWindow window(u"<VerticalLayout/>", {});
-  bool openAfterKey = false;
-  KeyboardKeyChoice choice = ChoiceOf(kKeyC);
-  const bool applied = EditKey(
-      choice,
-      [&](UiDriver& d, kit::CWindowWnd& w) {
-        ASSERT_TRUE(d.Click(c.tab));
-        if (CWideString(c.tab) == u"macro_setting") {
-          ASSERT_TRUE(d.SelectItem(u"result_macro_value", 2));
-        }
-        d.Blur();
-        PressAsTheKeyboard(d, c.key);
-        d.Pump();
-        openAfterKey = w.IsWindow();
-        if (openAfterKey) d.Click(u"btn_ok");
-      },
-      &window.Host());
-  EXPECT_EQ(openAfterKey, !c.closedByKey);
-  EXPECT_EQ(applied, c.applied);
-  EXPECT_EQ(Key(kKeyC).type, c.type);
-  EXPECT_EQ(Key(kKeyC).assignedCode, c.code);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyboardDialogKey,
-    ::testing::Values(
-        DialogKeyCase{{"ReturnOnTheMacroTabConfirms"}, u"macro_setting", kit::vk::kReturn, true, true, 1, 0xC0},
-        DialogKeyCase{{"EscapeOnTheMacroTabCancels"}, u"macro_setting", kit::vk::kEscape, true, false, 0, 0x06},
-        DialogKeyCase{{"ReturnOnTheKeyTabIsCaptured"}, u"key_setting", kit::vk::kReturn, false, true, 0, 0x28},
-        DialogKeyCase{{"EscapeOnTheKeyTabIsCaptured"}, u"key_setting", kit::vk::kEscape, false, true, 0, 0x29}),
-    testsupport::CaseName());
 
 }  // namespace
 }  // namespace keyedittest

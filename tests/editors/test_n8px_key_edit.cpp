@@ -402,57 +402,6 @@ TEST_F(N8PAKeyEdit, TheLedSwitchTabWithTheStripSendsTheEightZones) {
   EXPECT_EQ(onDevice, DeviceState_N8PA.ledSwitches);
 }
 
-// --- Escape and Return -------------------------------------------------------------------
-
-struct DialogKeyCase : testsupport::NamedCase {
-  const char16_t* tab;
-  const char16_t* list;  // none: the user-defined tab, which captures keys
-  char16_t key;
-  bool closedByKey;
-  bool applied;
-  AssignmentBytes bytes;
-};
-class N8PAKeyEditDialogKey : public N8PAKeyEdit, public ::testing::WithParamInterface<DialogKeyCase> {};
-
-// Over the program's main window: Return is OK and Escape is cancel, but
-// while the user-defined tab captures keys they are the key being captured.
-TEST_P(N8PAKeyEditDialogKey, ReturnConfirmsAndEscapeCancelsUnlessTheKeyIsBeingCaptured) {
-  const DialogKeyCase& c = GetParam();
-  editortest::HostWindow window(u"<VerticalLayout/>", {});
-  bool openAfterKey = false;
-  const bool applied = Edit(
-      DeviceFamily::N8PA, *edited,
-      [&](UiDriver& d, kit::CWindowWnd& w) {
-        ASSERT_TRUE(d.Click(c.tab));
-        if (c.list != nullptr) {
-          ASSERT_TRUE(d.SelectItem(c.list, 2));
-        }
-        // The window answers the key, not a button that happens to hold the focus.
-        d.Blur();
-        PressAsTheKeyboard(d, c.key);
-        d.Pump();
-        openAfterKey = w.IsWindow();
-        if (openAfterKey) d.Click(u"btn_ok_N8PA");
-      },
-      &window.Host());
-  EXPECT_EQ(openAfterKey, !c.closedByKey);
-  EXPECT_EQ(applied, c.applied);
-  EXPECT_EQ(Show(BytesOf(*edited)), Show(c.bytes));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, N8PAKeyEditDialogKey,
-    ::testing::Values(
-        DialogKeyCase{{"ReturnAppliesTheChoice"}, u"standard_mouse_keys_setting_N8PA",
-                      u"result_standard_mouse_keys_value_N8PA", kit::vk::kReturn, true, true, {1, 4, 0, 0}},
-        DialogKeyCase{{"EscapeChangesNothing"}, u"standard_mouse_keys_setting_N8PA",
-                      u"result_standard_mouse_keys_value_N8PA", kit::vk::kEscape, true, false, kRightClick},
-        DialogKeyCase{{"ReturnIsCapturedOnTheUserDefinedTab"}, u"user_defined_setting_N8PA", nullptr,
-                      kit::vk::kReturn, false, true, {2, 0, 0, 0x28}},
-        DialogKeyCase{{"EscapeIsCapturedOnTheUserDefinedTab"}, u"user_defined_setting_N8PA", nullptr,
-                      kit::vk::kEscape, false, true, {2, 0, 0, 0x29}}),
-    testsupport::CaseName());
-
 // --- The window ------------------------------------------------------------------------
 
 TEST_F(N8PAKeyEdit, OpensCentredOnItsOwnerShowingTheCurrentValue) {

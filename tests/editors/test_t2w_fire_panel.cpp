@@ -445,32 +445,55 @@ TEST_F(T2WFirePanelTest, AfterADeviceReadTheNextOpeningShowsSlot0FromTheRecordsJ
 
 struct RefusalCase : testsupport::NamedCase {
   const char* entryPoint;
-  int shots;  // what the mouse then holds for stage 2
+  int32_t onlyRecord;  // the record whose writes are refused; -1: every record's
+  int shots;           // what the mouse then holds for stage 2
+  std::vector<int> readBack;  // the records read back from the mouse
 };
 
-class T2WFireRefusalTest : public T2WFirePanelTest, public ::testing::WithParamInterface<RefusalCase> {};
+class T2WFireRefusalTest : public T2WFirePanelTest, public ::testing::WithParamInterface<RefusalCase> {
+ protected:
+  // The records whose stages were read from the mouse since the logs were cleared.
+  static std::vector<int> RecordsReadBack() {
+    std::vector<int> records;
+    for (const std::string& line : CallLog(kT2W)) {
+      const size_t at = line.find("arg=");
+      if (line.rfind("Device_Get_Fire_Buffer_T2W ", 0) == 0 && at != std::string::npos) {
+        records.push_back(std::stoi(line.substr(at + 4)));
+      }
+    }
+    return records;
+  }
+};
 
 // A record or commit the mouse refuses is reported to the page, which reads
-// the records back and shows what the mouse holds.
+// the refused records back and shows what the mouse holds; a refused commit
+// may have lost any of the slot's records: all of them are read back.
 TEST_P(T2WFireRefusalTest, TheRefusedRecordsAreReportedReadBackAndShown) {
+  const RefusalCase& c = GetParam();
   ReadRecords();
   Open();
   ASSERT_TRUE(D().Click(Name(u"gun_556mm_Fire")));
-  EMU(kT2W, emu_fail_call)(GetParam().entryPoint, 1);
+  window_->Settle();
+  deviceopstest::ClearLogs();
+  const int32_t record = c.onlyRecord;
+  EMU(kT2W, emu_fail_call_ex)(c.entryPoint, 1, -1, record >= 0 ? &record : nullptr);
   ASSERT_TRUE(D().Replace(Name(u"result_fire_count", 2), u"42"));
   window_->Settle();
-  EMU(kT2W, emu_fail_call)(GetParam().entryPoint, 0);
+  EMU(kT2W, emu_fail_call)(c.entryPoint, 0);
   EXPECT_EQ(host_.ShowReported(), 1u);
-  EXPECT_EQ(FireRecords_T2W[6]->fireBuffer[2], GetParam().shots - 1) << "read back from the mouse";
-  EXPECT_EQ(D().Text(Name(u"result_fire_count", 2)), CWideString::Format(u"%d", GetParam().shots));
+  EXPECT_EQ(RecordsReadBack(), c.readBack);
+  EXPECT_EQ(FireRecords_T2W[6]->fireBuffer[2], c.shots - 1) << "read back from the mouse";
+  EXPECT_EQ(D().Text(Name(u"result_fire_count", 2)), CWideString::Format(u"%d", c.shots));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, T2WFireRefusalTest,
-                         // The emulated mouse takes each record as it comes; its
-                         // commit only confirms them.
-                         ::testing::Values(RefusalCase{{"BufferRefused"}, "Device_Set_Fire_Buffer_T2W", 20},
-                                           RefusalCase{{"CommitRefused"}, "WriteFireData_T2W", 42}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Entries, T2WFireRefusalTest,
+    // The emulated mouse takes each record as it comes; its commit only
+    // confirms them. The 5.56 mm gun's slot holds records 5 and 6.
+    ::testing::Values(RefusalCase{{"BufferRefused"}, "Device_Set_Fire_Buffer_T2W", -1, 20, {5, 6}},
+                      RefusalCase{{"CommitRefused"}, "WriteFireData_T2W", -1, 42, {5, 6}},
+                      RefusalCase{{"OneRecordsBufferRefused"}, "Device_Set_Fire_Buffer_T2W", 6, 20, {6}}),
+    testsupport::CaseName());
 
 TEST_F(T2WFirePanelTest, AWriteTheMouseTakesIsNotReported) {
   ReadRecords();

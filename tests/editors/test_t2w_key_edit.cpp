@@ -1,6 +1,6 @@
 // The T2W and T2W driver button assignment dialog, driven by control name
 // with the real skins, key events injected through the hook chain, against
-// the emulated mice: the choice's three bytes, the guard, Escape and Return.
+// the emulated mice: the choice's three bytes, the guard (Escape and Return: test_key_dialog_keys.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -272,57 +272,6 @@ TEST_P(T2WKeyEdit, OpensCentredOverItsOwnerWithItsTextAndTheCurrentValue) {
   const auto caption = GetParam().family == DeviceFamily::T2W ? AssignmentText_T2W(2, 3, 4) : AssignmentText_T2W_Driver(2, 3, 4);
   EXPECT_EQ(current, caption.ToUtf8());
 }
-
-// --- Escape and Return ------------------------------------------------------------------
-
-struct DialogKeyCase : testsupport::NamedCase {
-  const char16_t* tab;
-  const char16_t* list;  // none: the user-defined tab, which captures keys
-  char16_t key;
-  bool closedByKey;
-  bool applied;
-  AssignmentBytes bytes;
-};
-
-using T2WKeyEditDialogKey = T2WKeyEditWith<DialogKeyCase>;
-
-// Over the program's main window: Return is OK and Escape is cancel, but
-// while the user-defined tab captures keys they are the key being captured.
-TEST_P(T2WKeyEditDialogKey, ReturnConfirmsAndEscapeCancelsUnlessTheKeyIsBeingCaptured) {
-  const DialogKeyCase& c = std::get<1>(GetParam());
-  editortest::HostWindow window(u"<VerticalLayout/>", {});
-  bool openAfterKey = false;
-  bool applied = !c.applied;
-  const ButtonBinding result = EditButton(
-      1,
-      [&](UiDriver& d, kit::CWindowWnd& w) {
-        ASSERT_TRUE(d.Click(N(c.tab)));
-        if (c.list != nullptr) {
-          ASSERT_TRUE(d.SelectItem(N(c.list), 2));
-        }
-        d.Blur();
-        PressAsTheKeyboard(d, c.key);
-        d.Pump();
-        openAfterKey = w.IsWindow();
-        if (openAfterKey) d.Click(N(u"btn_ok"));
-      },
-      &applied, &window.Host());
-  EXPECT_EQ(openAfterKey, !c.closedByKey);
-  EXPECT_EQ(applied, c.applied);
-  EXPECT_EQ(Show(BytesOf(result)), Show(c.bytes));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, T2WKeyEditDialogKey,
-    ::testing::Combine(
-        ::testing::Values(kT2W, kDriver),
-        ::testing::Values(DialogKeyCase{{"ReturnAppliesTheChoice"}, u"standard_mouse_keys_setting",
-                                        u"result_standard_mouse_keys_value", kit::vk::kReturn, true, true, {1, 4, 0, 0}},
-                          DialogKeyCase{{"EscapeChangesNothing"}, u"standard_mouse_keys_setting",
-                                        u"result_standard_mouse_keys_value", kit::vk::kEscape, true, false, kRightClick},
-                          DialogKeyCase{{"ReturnIsCapturedOnTheUserDefinedTab"}, u"user_defined_setting", nullptr,
-                                        kit::vk::kReturn, false, true, {2, 0, 0x28, 0}})),
-    PairedCaseName());
 
 TEST(T2WKeyEditTraitsDeathTest, AFamilyWithoutAT2WDialogAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace xtest {
 
@@ -185,6 +186,58 @@ uint32_t ScreenPixel(int x, int y) {
   if (image != nullptr) XDestroyImage(image);
   XCloseDisplay(display);
   return pixel;
+}
+
+namespace {
+
+// A key that carries no symbol at all, or 0.
+KeyCode FreeKey(Display* display) {
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(display, &first, &last);
+  int perKey = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perKey);
+  KeyCode found = 0;
+  for (int key = last; key >= first && found == 0; --key) {
+    bool empty = true;
+    for (int i = 0; i < perKey; ++i) empty = empty && map[(key - first) * perKey + i] == NoSymbol;
+    if (empty) found = static_cast<KeyCode>(key);
+  }
+  XFree(map);
+  return found;
+}
+
+}  // namespace
+
+bool TypeKeySymbols(uint32_t sdlWindowId, const std::vector<unsigned long>& symbols) {
+  const unsigned long window = XWindowOf(sdlWindowId);
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr || window == 0) {
+    if (display != nullptr) XCloseDisplay(display);
+    return false;
+  }
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  bool typed = XTestQueryExtension(display, &event, &error, &major, &minor) != 0;
+  if (typed) XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  for (size_t i = 0; typed && i < symbols.size(); ++i) {
+    KeyCode key = XKeysymToKeycode(display, symbols[i]);
+    if (key == 0) {
+      key = FreeKey(display);
+      KeySym both[2] = {symbols[i], symbols[i]};
+      if (key != 0) XChangeKeyboardMapping(display, key, 2, both, 1);
+      XSync(display, False);
+    }
+    typed = key != 0;
+    if (!typed) break;
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return typed;
 }
 
 }  // namespace xtest

@@ -44,5 +44,10 @@ bool WindowManagerReady();
 unsigned long FocusedWindow();
 // Where the window's top-left corner is on the screen, as the server has it.
 std::pair<int, int> ScreenPosition(uint32_t sdlWindowId);
+// Gives the SDL window the keyboard focus and presses and releases each
+// key symbol in turn as a keyboard does (XTest). A symbol no key carries
+// is put on a free key first; that key keeps it for the rest of the run.
+// False when the display has no XTest or no free key.
+bool TypeKeySymbols(uint32_t sdlWindowId, const std::vector<unsigned long>& symbols);
 
 }  // namespace xtest

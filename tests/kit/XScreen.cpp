@@ -58,6 +58,36 @@ kit::Rect WindowOnScreen(unsigned long window) {
   return {x, y, x + attributes.width, y + attributes.height};
 }
 
+bool WindowViewable(unsigned long window) {
+  Connection display;
+  XWindowAttributes attributes;
+  return display != nullptr && XGetWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+bool WindowOnTopAt(unsigned long window, kit::Point at) {
+  Connection display;
+  if (display == nullptr) return false;
+  const Window root = DefaultRootWindow(static_cast<Display*>(display));
+  int x = 0;
+  int y = 0;
+  Window top = 0;
+  if (!XTranslateCoordinates(display, root, root, at.x, at.y, &x, &y, &top) || top == 0) return false;
+  // The window's ancestor just below the root.
+  Window w = window;
+  for (;;) {
+    Window parentRoot = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, w, &parentRoot, &parent, &children, &count)) return false;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) break;
+    w = parent;
+  }
+  return w == top;
+}
+
 bool ClickAt(kit::Point at) {
   Connection display;
   int event = 0;
@@ -71,6 +101,44 @@ bool ClickAt(kit::Point at) {
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
   return true;
+}
+
+bool MovePointer(kit::Point to) {
+  Connection display;
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
+  XTestFakeMotionEvent(display, -1, to.x, to.y, CurrentTime);
+  XSync(display, False);
+  return true;
+}
+
+bool PressLeftButton(bool down) {
+  Connection display;
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
+  XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+  XSync(display, False);
+  return true;
+}
+
+kit::Point PointerOnScreen() {
+  Connection display;
+  if (display == nullptr) return {};
+  Window root = 0;
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  int wx = 0;
+  int wy = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, DefaultRootWindow(static_cast<Display*>(display)), &root, &child, &x, &y, &wx, &wy, &mask);
+  return {x, y};
 }
 
 bool AskToMaximise(unsigned long window) {

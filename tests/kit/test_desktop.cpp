@@ -285,6 +285,25 @@ TEST_F(DesktopXvfb, TypingInTheMiddleOfAnEditInsertsThere) {
   EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == u"EdXY-t textEdXY-"; })) << edit->GetText().ToUtf8();
 }
 
+// Keys pressed on the keyboard (not events put in SDL's queue): plain
+// letters, a letter with an accent on a key of its own, and an accent typed
+// on a dead key before its letter, which the input method composes.
+TEST_F(DesktopXvfb, KeysTypedOnTheKeyboardReachAnEditWithAccentsAndDeadKeys) {
+  auto* edit = window_->GetPaintManager().FindControlAs<kit::CEditUI>(u"edit");
+  Click(u"edit");
+  ASSERT_TRUE(edit->IsEditing());
+  Key(SDLK_END);
+  Settle();
+  constexpr unsigned long kA = 0x061;          // XK_a
+  constexpr unsigned long kE = 0x065;          // XK_e
+  constexpr unsigned long kEAcute = 0x0e9;     // XK_eacute
+  constexpr unsigned long kDeadAcute = 0xfe51;  // XK_dead_acute
+  ASSERT_TRUE(xtest::TypeKeySymbols(id_, {kA, kEAcute}));
+  EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == u"Edit textaé"; })) << edit->GetText().ToUtf8();
+  ASSERT_TRUE(xtest::TypeKeySymbols(id_, {kDeadAcute, kE, kA}));
+  EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == u"Edit textaééa"; })) << edit->GetText().ToUtf8();
+}
+
 TEST_F(DesktopXvfb, FocusMarkMovesWithTab) {
   kit::CPaintManagerUI& pm = window_->GetPaintManager();
   // Dots along the top of the control's mark, as the frame sent to the window has them.

@@ -22,7 +22,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Hooks.h"
 #include "macros/MacroFolderPanel.h"
-#include "tests/macros/MacroOperationsSupport.h"
+#include "tests/macros/MacroFolderSupport.h"
 #include "tests/pages/N8RBMouseSupport.h"
 
 namespace macropaneltest {
@@ -31,54 +31,17 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class MacroFolderPanels : public MacroOperationsTest, public ::testing::WithParamInterface<ListPanelCase> {
+class MacroFolderPanels : public MacroFolderTest, public ::testing::WithParamInterface<ListPanelCase> {
  protected:
-  MacroFolderPanels() : MacroOperationsTest(GetParam().family, pages::PanelKind::MacroFolder) {}
+  MacroFolderPanels() : MacroFolderTest(GetParam().family) {}
 
   void SetUp() override {
-    MacroOperationsTest::SetUp();
+    MacroFolderTest::SetUp();
     exports_ = apptest::UserFoldersEnvironment::Folders().Root() / "exports";
     fs::remove_all(exports_);
     fs::create_directories(exports_);
   }
 
-  macros::MacroFolderPanel& OpenFolder(const MacroFolderMap& files) {
-    auto* panel = dynamic_cast<macros::MacroFolderPanel*>(&Open({}, files));
-    EXPECT_NE(panel, nullptr);
-    return *panel;
-  }
-  MacroFolderMap Files(std::initializer_list<std::pair<const char16_t*, std::vector<const char16_t*>>> files) const {
-    MacroFolderMap map;
-    for (const auto& [key, names] : files) {
-      MacroList& list = map[CWideString(key)];
-      for (const char16_t* name : names) list.push_back(Macro(name, Steps(F())));
-    }
-    return map;
-  }
-
-  CWideString TreeName() const { return Name(u"Macro_Info_list"); }
-  kit::CTreeViewUI* Tree() const { return driver_->Get<kit::CTreeViewUI>(TreeName()); }
-  kit::CTreeNodeUI* Node(int index) const {
-    kit::CControlUI* item = Tree()->GetItemAt(index);
-    return item != nullptr ? item->As<kit::CTreeNodeUI>() : nullptr;
-  }
-  // The tree as shown: file nodes by their text, macro nodes indented.
-  std::vector<CWideString> Shown() const {
-    std::vector<CWideString> shown;
-    kit::CTreeViewUI* tree = Tree();
-    for (int i = 0; tree != nullptr && i < tree->GetCount(); ++i) {
-      const kit::CTreeNodeUI* node = Node(i);
-      shown.push_back((node->GetTreeLevel() == 0 ? u"" : u"  ") + node->GetItemText());
-    }
-    return shown;
-  }
-  std::vector<bool> Expanded() const {
-    std::vector<bool> expanded;
-    for (int i = 0; i < Tree()->GetCount(); ++i) {
-      if (Node(i)->GetTreeLevel() == 0) expanded.push_back(Node(i)->IsExpanded());
-    }
-    return expanded;
-  }
   // Keys and names of the family's folder map.
   std::vector<CWideString> Held() const {
     std::vector<CWideString> held;
@@ -96,11 +59,6 @@ class MacroFolderPanels : public MacroOperationsTest, public ::testing::WithPara
   }
   size_t RecordsOnDisk(const std::string& file) const {
     return fs::file_size(FolderPath() / file) / MacroFileRecord::Of(F()).RecordSize();
-  }
-  bool Expand(int index) {
-    const bool done = driver_->ExpandItem(TreeName(), index, true);
-    driver_->Pump();
-    return done;
   }
   CWideString ExportPath(const std::string& name) const { return CWideString::FromUtf8((exports_ / name).string()); }
   static void WriteBytes(const fs::path& path, const Bytes& bytes) {
@@ -483,14 +441,6 @@ class RandomTime : public MacroFolderPanels {
   void OpenWithRequests() {
     OpenFolder(Files({{u"a.hex", {u"One"}}}));
     recorder_ = std::make_unique<kit::testing::NotificationRecorder>(*Page(F())->GetManager());
-  }
-  // The page reads the mouse again, as after its arrival, and the user
-  // goes back to the macros tab.
-  void ReadMouse() {
-    pages::SendWriteRequest(Page(F())->GetManager(), pages::WriteRequest{.family = F(), .op = pages::kReadDeviceOp});
-    Settle();
-    ASSERT_TRUE(driver_->Click(Name(u"macro_manager")));
-    driver_->Pump();
   }
   // The random-time writes asked for since the last look, by their values.
   std::vector<int> Writes() {

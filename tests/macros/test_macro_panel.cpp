@@ -30,6 +30,8 @@ struct PanelCase : testsupport::NamedCase {
   uint8_t loopByte;
   // The debugger line of a click on that option; empty: the panel writes none.
   std::u16string_view trace;
+  // The line a click on the record button adds after that one; empty: none.
+  std::u16string_view recordTrace;
 };
 
 const std::vector<std::u16string> kLongSampleNames = {u"Copy", u"Paste", u"Double click"};
@@ -37,12 +39,13 @@ const std::vector<std::u16string> kShortSampleNames = {u"Copy", u"Paste", u"DblC
 constexpr int kDoubleClick = 2;
 
 const auto kPanelCases = ::testing::Values(
-    PanelCase{{"T2W"}, DeviceFamily::T2W, kLongSampleNames, u"circle_all", 3, 0xFF, u""},
+    PanelCase{{"T2W"}, DeviceFamily::T2W, kLongSampleNames, u"circle_all", 3, 0xFF, u"", u""},
     PanelCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver, kLongSampleNames, u"circle_all", 4, 0xFF,
-              u"circle_all_T2W_Driver-click;\n"},
-    PanelCase{{"N8PA"}, DeviceFamily::N8PA, kShortSampleNames, u"circle_all", 1, 0x00, u""},
-    PanelCase{{"N8PC"}, DeviceFamily::N8PC, kShortSampleNames, u"circle_all", 1, 0x00, u"circle_all_N8PC----click\n"},
-    PanelCase{{"N8RB"}, DeviceFamily::N8RB, kShortSampleNames, u"circle_stop", 1, 0x80, u""});
+              u"circle_all_T2W_Driver-click;\n", u""},
+    PanelCase{{"N8PA"}, DeviceFamily::N8PA, kShortSampleNames, u"circle_all", 1, 0x00, u"", u""},
+    PanelCase{{"N8PC"}, DeviceFamily::N8PC, kShortSampleNames, u"circle_all", 1, 0x00, u"circle_all_N8PC----click\n",
+              u"recordButton_N8PC\n"},
+    PanelCase{{"N8RB"}, DeviceFamily::N8RB, kShortSampleNames, u"circle_stop", 1, 0x80, u"", u""});
 
 // "press A, wait 48 ms, release A", count 1, in the family's byte code.
 Bytes PressA(DeviceFamily family) {
@@ -65,6 +68,10 @@ TEST_P(MacroPanelFamilies, ANewUserSeesTheSampleMacrosBesideTheProgram) {
   Open();
   EXPECT_THAT(Names(), ElementsAreArray(std::vector<CWideString>(C().samples.begin(), C().samples.end())));
   EXPECT_THAT(ContentRows(), IsEmpty());
+  // The insert combo shows its first step's text in the language, not the skin's text id.
+  const CWideString keyPress = base::CTextResources::LookupText(u"*356");
+  ASSERT_NE(keyPress, u"*356");
+  EXPECT_EQ(driver_->Find(Name(u"macro_insert_combo"))->GetDisplayText(), keyPress);
 }
 
 TEST_P(MacroPanelFamilies, TheUsersListIsShownWithNamesAsTyped) {
@@ -133,6 +140,33 @@ TEST_P(MacroPanelFamilies, AnotherLoopOptionPatchesTheMacroAndRewritesOnlyTheFam
   const std::vector<CWideString> trace = platform::DebugOutputEntries();
   const bool traced = std::find(trace.begin(), trace.end(), CWideString(C().trace)) != trace.end();
   EXPECT_EQ(traced, !C().trace.empty());
+}
+
+// The record button's clicks, the start and the stop, each write the
+// panel's line for the click and, where the family's panel has one, the
+// record line right after it.
+TEST_P(MacroPanelFamilies, EachRecordButtonClickWritesTheFamilysDebuggerLines) {
+  Open();
+  ASSERT_TRUE(SelectMacro(0));
+  platform::ClearDebugOutput();
+  ASSERT_TRUE(ClickOption(u"recordButton"));
+  driver_->Leave(Name(u"recordButton"));
+  ASSERT_TRUE(ClickOption(u"recordButton"));
+
+  const std::vector<CWideString> lines = platform::DebugOutputEntries();
+  const CWideString recordLine = Name(u"recordButton") + u"\n";
+  std::vector<CWideString> recordLines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != recordLine) continue;
+    recordLines.push_back(lines[i]);
+    ASSERT_GT(i, 0u);
+    EXPECT_TRUE(lines[i - 1].StartsWith(Name(u"recordButton"))) << "follows the click's own line";
+  }
+  if (C().recordTrace.empty()) {
+    EXPECT_THAT(recordLines, IsEmpty());
+  } else {
+    EXPECT_THAT(recordLines, ElementsAre(CWideString(C().recordTrace), CWideString(C().recordTrace)));
+  }
 }
 
 // Every save attempt of a refused list shows a warning: the warnings count
@@ -335,9 +369,9 @@ TEST_P(MacroPanelN8PxMove, ALoopOptionLeavesAMacroWithoutItsOneHeaderAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, MacroPanelN8PxMove,
-    ::testing::Values(PanelCase{{"N8PA"}, DeviceFamily::N8PA, kShortSampleNames, u"circle_all", 1, 0x00, u""},
-                      PanelCase{{"N8PC"}, DeviceFamily::N8PC, kShortSampleNames, u"circle_all", 1, 0x00, u""},
-                      PanelCase{{"N8RB"}, DeviceFamily::N8RB, kShortSampleNames, u"circle_stop", 1, 0x80, u""}),
+    ::testing::Values(PanelCase{{"N8PA"}, DeviceFamily::N8PA, kShortSampleNames, u"circle_all", 1, 0x00, u"", u""},
+                      PanelCase{{"N8PC"}, DeviceFamily::N8PC, kShortSampleNames, u"circle_all", 1, 0x00, u"", u""},
+                      PanelCase{{"N8RB"}, DeviceFamily::N8RB, kShortSampleNames, u"circle_stop", 1, 0x80, u"", u""}),
     testsupport::CaseName());
 
 // --- Clamps of the delay and count fields ---------------------------------------

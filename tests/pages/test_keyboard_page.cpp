@@ -19,11 +19,17 @@
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
-#include "tests/pages/KeyboardPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
+#include "tests/support/CallLogThreads.h"
 #include "tests/support/NamedCases.h"
 
 namespace pagetest {
 namespace {
+
+class KeyboardPageTest : public FamilyPageTest {
+ protected:
+  KeyboardPageTest() : FamilyPageTest(kR4K, "keyboard-images") {}
+};
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -67,11 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each factory key does what its cap says: "KB_4F" is the space bar (0x2C).
 TEST_F(KeyboardPageTest, AReadShowsTheSpaceBarPicturesBothWays) {
-  PatchKeyboard([](std::vector<uint8_t>& image) {
+  PatchDevice([](std::vector<uint8_t>& image) {
     image[ProfileOffset(0) + 0x04] = 0x2C;
     image[ProfileOffset(0) + 0x4F] = 0x04;
   });
-  Open();
+  OpenPage();
   EXPECT_EQ(driver_->Image(u"KB_04"), u"Image\\key_change_Spacebar.png");
   EXPECT_EQ(driver_->Image(u"KB_4F"), u"Image\\key_change.png");
   EXPECT_EQ(driver_->Image(u"KB_05"), u"Image\\key_normal.png");
@@ -96,7 +102,7 @@ class CountingKeyboardPage : public pages::CDialogKeySetting {
 };
 
 TEST_F(KeyboardPageTest, OneClickOnTheSecondProfileShowsItOnceAndWritesNothing) {
-  PatchKeyboard([](std::vector<uint8_t>& image) {
+  PatchDevice([](std::vector<uint8_t>& image) {
     image[ProfileOffset(1) + 0x07] = 0x09;
     image[LedByte(0, kLedType)] = 1;
     image[LedByte(1, kLedType)] = 5;
@@ -105,7 +111,7 @@ TEST_F(KeyboardPageTest, OneClickOnTheSecondProfileShowsItOnceAndWritesNothing) 
     image[LedByte(1, kLedSync)] = 1;
   });
   std::atomic<int> refreshes = 0;
-  Open({}, [&](DeviceFamily family, kit::CWindowWnd* owner, const pages::PageServices& services) -> app::DevicePage* {
+  OpenPage(true, {}, [&](DeviceFamily family, kit::CWindowWnd* owner, const pages::PageServices& services) -> app::DevicePage* {
     return family == kR4K ? new CountingKeyboardPage(owner, services, refreshes) : nullptr;
   });
   ASSERT_TRUE(driver_->Checked(u"profile0"));
@@ -152,11 +158,11 @@ class BrightnessWhileDragging : public kit::INotifyUI {
 };
 
 TEST_F(KeyboardPageTest, DraggingTheBrightnessMovesOnlyItsLabelAndTheReleaseStoresTheByte) {
-  PatchKeyboard([](std::vector<uint8_t>& image) {
+  PatchDevice([](std::vector<uint8_t>& image) {
     image[LedByte(0, kLedBrightness)] = 1;
     image[LedByte(0, kLedSync)] = 1;
   });
-  Open();
+  OpenPage();
   ASSERT_EQ(driver_->Value(u"led_light"), 1);
   ClearCalls();
   BrightnessWhileDragging dragging(frame_->GetPaintManager());
@@ -170,7 +176,7 @@ TEST_F(KeyboardPageTest, DraggingTheBrightnessMovesOnlyItsLabelAndTheReleaseStor
   EXPECT_EQ(driver_->Text(u"led_light_display"), u"3");
   EXPECT_EQ(DeviceState_R4K.ledSettings[0].sync, 1);
   EXPECT_TRUE(driver_->Checked(u"led_sync"));
-  EXPECT_EQ(DeviceState_R4K.ledSettings[1].brightness, KeyboardImage()[LedByte(1, kLedBrightness)]);
+  EXPECT_EQ(DeviceState_R4K.ledSettings[1].brightness, DeviceImage()[LedByte(1, kLedBrightness)]);
   EXPECT_THAT(CallLines(), IsEmpty()) << "the keyboard learns it with the write-all";
 }
 
@@ -185,13 +191,13 @@ class KeyboardLedSyncTest : public KeyboardPageTest, public ::testing::WithParam
 // it is, and the user's choice comes back with every refresh and write-all.
 TEST_P(KeyboardLedSyncTest, TheBoxAndTheByteRoundTripThroughARefreshAndAWriteAll) {
   const SyncCase& c = GetParam();
-  PatchKeyboard([&](std::vector<uint8_t>& image) { image[LedByte(0, kLedSync)] = c.byte; });
-  Open();
+  PatchDevice([&](std::vector<uint8_t>& image) { image[LedByte(0, kLedSync)] = c.byte; });
+  OpenPage();
   EXPECT_EQ(driver_->Checked(u"led_sync"), c.ticked);
   EXPECT_EQ(DeviceState_R4K.ledSettings[0].sync, c.byte);
 
   ClickAndSettle(u"write_data_R4K");
-  EXPECT_EQ(KeyboardImage()[LedByte(0, kLedSync)], c.byte) << "the write-all gives back what it read";
+  EXPECT_EQ(DeviceImage()[LedByte(0, kLedSync)], c.byte) << "the write-all gives back what it read";
   EXPECT_THAT(warnings_, IsEmpty());
 
   ASSERT_TRUE(driver_->Click(u"led_sync"));
@@ -204,7 +210,7 @@ TEST_P(KeyboardLedSyncTest, TheBoxAndTheByteRoundTripThroughARefreshAndAWriteAll
   EXPECT_EQ(driver_->Checked(u"led_sync"), !c.ticked) << "the next refresh shows the choice";
   EXPECT_EQ(DeviceState_R4K.ledSettings[0].sync, chosen);
   ClickAndSettle(u"write_data_R4K");
-  EXPECT_EQ(KeyboardImage()[LedByte(0, kLedSync)], chosen);
+  EXPECT_EQ(DeviceImage()[LedByte(0, kLedSync)], chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, KeyboardLedSyncTest,
@@ -213,14 +219,14 @@ INSTANTIATE_TEST_SUITE_P(Bytes, KeyboardLedSyncTest,
                          testsupport::CaseName());
 
 TEST_F(KeyboardPageTest, AnEffectChosenIsStoredForTheCurrentProfileOnly) {
-  Open();
+  OpenPage();
   const uint8_t other = DeviceState_R4K.ledSettings[1].type;
   ASSERT_TRUE(driver_->Select(u"led_type_combo", 6));
   driver_->Pump();
   EXPECT_EQ(DeviceState_R4K.ledSettings[0].type, 6);
   EXPECT_EQ(DeviceState_R4K.ledSettings[1].type, other);
   ClickAndSettle(u"write_data_R4K");
-  EXPECT_EQ(KeyboardImage()[LedByte(0, kLedType)], 6);
+  EXPECT_EQ(DeviceImage()[LedByte(0, kLedType)], 6);
 }
 
 // ---- The key dialog ----
@@ -242,9 +248,9 @@ class KeyboardKeyDialogTest : public KeyboardPageTest, public ::testing::WithPar
 
 TEST_P(KeyboardKeyDialogTest, TheKeyTakesTheDialogsCopyOnlyOnOk) {
   const KeyDialogCase& c = GetParam();
-  PatchKeyboard([](std::vector<uint8_t>& image) { image[ProfileOffset(1) + 0x09] = 0x22; });
+  PatchDevice([](std::vector<uint8_t>& image) { image[ProfileOffset(1) + 0x09] = 0x22; });
   std::vector<base::CWideString> asked;
-  Open([&](pages::PageServices& services) {
+  OpenPage(true, [&](pages::PageServices& services) {
     if (!c.code) {
       services.editKeyboardKey = nullptr;
       return;
@@ -315,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyboardPageTest, AClickOnAControlThatIsNoKeyAddsNothingToTheKeyMap) {
   // The FN list's dialog opens and is cancelled.
-  Open([](pages::PageServices& services) {
+  OpenPage(true, [](pages::PageServices& services) {
     services.editKeyboardKey = [](kit::CWindowWnd*, pages::KeyboardKeyChoice&) { return false; };
   });
   const size_t keys0 = KeyMaps_R4K[0].size();
@@ -337,7 +343,7 @@ class KeyboardMacroManagerButtonTest : public KeyboardPageTest, public ::testing
 
 TEST_P(KeyboardMacroManagerButtonTest, TheButtonIsLiveExactlyWhenTheProgramCanOpenTheManager) {
   int opened = 0;
-  Open([&](pages::PageServices& services) {
+  OpenPage(true, [&](pages::PageServices& services) {
     services.openKeyboardMacroManager = nullptr;
     if (GetParam().opener) services.openKeyboardMacroManager = [&](kit::CWindowWnd*) { ++opened; };
   });
@@ -359,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Program, KeyboardMacroManagerButtonTest,
 // every record as it was.
 TEST_F(KeyboardPageTest, AReadThenAWriteAllKeepsEveryCombination) {
   constexpr std::array<uint16_t, 3> kTable = {0x8104, 0x0405, 0x8206};
-  PatchKeyboard([&](std::vector<uint8_t>& image) {
+  PatchDevice([&](std::vector<uint8_t>& image) {
     for (int p = 0; p < 2; ++p) {
       uint8_t* record = image.data() + ProfileOffset(p);
       for (size_t n = 0; n < kTable.size(); ++n) {
@@ -372,17 +378,17 @@ TEST_F(KeyboardPageTest, AReadThenAWriteAllKeepsEveryCombination) {
     image[ProfileOffset(1) + 0x11] = 0xE1;
     image[ProfileOffset(1) + R4K_PROFILE_FN_OFFSET - 1 + 2] = 0xE2;
   });
-  const std::vector<uint8_t> before = KeyboardImage();
-  Open();
+  const std::vector<uint8_t> before = DeviceImage();
+  OpenPage();
   ClearCalls();
   ClickAndSettle(u"write_data_R4K");
   EXPECT_EQ(Calls("Device_WriteProFileData"), 2);
-  EXPECT_EQ(WrittenPart(KeyboardImage()), WrittenPart(before));
+  EXPECT_EQ(WrittenPart(DeviceImage()), WrittenPart(before));
   EXPECT_THAT(warnings_, IsEmpty());
 }
 
 TEST_F(KeyboardPageTest, AWriteAllRunsOnTheWorkerInThePartsOrder) {
-  Open();
+  OpenPage();
   ClearCalls();
   ClickAndSettle(u"write_data_R4K");
   std::vector<std::string> names;
@@ -395,7 +401,7 @@ TEST_F(KeyboardPageTest, AWriteAllRunsOnTheWorkerInThePartsOrder) {
 // A refused profile write: the other calls still run, then the page reads the
 // keyboard again, shows what it holds and warns.
 TEST_F(KeyboardPageTest, ARefusedProfileWriteIsReadBackAndWarned) {
-  Open([](pages::PageServices& services) {
+  OpenPage(true, [](pages::PageServices& services) {
     services.editKeyboardKey = [](kit::CWindowWnd*, pages::KeyboardKeyChoice& choice) {
       choice.key.assignedCode = 0x05;
       return ApplyAsTheDialogDoes(choice);
@@ -420,11 +426,11 @@ TEST_F(KeyboardPageTest, ARefusedProfileWriteIsReadBackAndWarned) {
 }
 
 TEST_F(KeyboardPageTest, AWriteAllWithTheKeyboardGoneWarnsAndShowsTheNotConnectedState) {
-  Open();
+  OpenPage();
   EMU(kR4K, emu_fail_call)("InitMCUDevice", 1);
   ClearCalls();
   ClickAndSettle(u"write_data_R4K");
-  EXPECT_EQ(KeyboardWrites(), 0);
+  EXPECT_EQ(DeviceWrites(), 0);
   EXPECT_THAT(warnings_, ElementsAre(base::CWideString(pages::kKeyboardNotOpenedText)));
   EXPECT_EQ(Keyboard().connected, 0);
   EXPECT_FALSE(driver_->Enabled(u"device_keyboard_page"));
@@ -440,14 +446,14 @@ class KeyboardPartlyReadTest : public KeyboardPageTest, public ::testing::WithPa
 // The LED read failed at start: the buffers do not hold the keyboard's LED
 // records, so a write-all must not give them to it.
 TEST_P(KeyboardPartlyReadTest, AWriteAllAfterAPartlyFailedReadReadsAgainFirst) {
-  PatchKeyboard([](std::vector<uint8_t>& image) {
+  PatchDevice([](std::vector<uint8_t>& image) {
     image[LedByte(0, kLedBrightness)] = 2;
     image[LedByte(1, kLedSpeed)] = 3;
   });
   EMU(kR4K, emu_fail_call)("Device_GetLedData", 1);
-  Open();
+  OpenPage();
   ASSERT_EQ(Keyboard().connected, 1) << "the keyboard opened";
-  const std::vector<uint8_t> before = KeyboardImage();
+  const std::vector<uint8_t> before = DeviceImage();
   if (!GetParam().stillFailing) EMU(kR4K, emu_fail_call)("Device_GetLedData", 0);
   ClearCalls();
 
@@ -455,14 +461,14 @@ TEST_P(KeyboardPartlyReadTest, AWriteAllAfterAPartlyFailedReadReadsAgainFirst) {
 
   EXPECT_GE(Calls("Device_GetLedData"), 1);
   if (GetParam().stillFailing) {
-    EXPECT_EQ(KeyboardWrites(), 0);
+    EXPECT_EQ(DeviceWrites(), 0);
     EXPECT_THAT(warnings_, ElementsAre(base::CWideString(pages::kTransferFailedText)));
   } else {
     EXPECT_EQ(Calls("Device_WriteLedData"), 2);
     EXPECT_THAT(warnings_, IsEmpty());
     EXPECT_EQ(driver_->Value(u"led_light"), 2);
   }
-  EXPECT_EQ(WrittenPart(KeyboardImage()), WrittenPart(before));
+  EXPECT_EQ(WrittenPart(DeviceImage()), WrittenPart(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(LedRead, KeyboardPartlyReadTest,
@@ -473,12 +479,12 @@ INSTANTIATE_TEST_SUITE_P(LedRead, KeyboardPartlyReadTest,
 // ---- Export, import, reset ----
 
 TEST_F(KeyboardPageTest, AnExportThenAnImportRoundTripThroughTheProgramsFileDialog) {
-  PatchKeyboard([](std::vector<uint8_t>& image) {
+  PatchDevice([](std::vector<uint8_t>& image) {
     image[LedByte(0, kLedBrightness)] = 3;
     image[ProfileOffset(0) + 0x09] = 0x22;
   });
-  const std::vector<uint8_t> exported = KeyboardImage();
-  Open();
+  const std::vector<uint8_t> exported = DeviceImage();
+  OpenPage();
   const std::string uiThread = testsupport::ThisThreadInCallLog(kR4K);
   ASSERT_FALSE(uiThread.empty());
   ClearCalls();
@@ -502,10 +508,10 @@ TEST_F(KeyboardPageTest, AnExportThenAnImportRoundTripThroughTheProgramsFileDial
   EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), exported);
 
   // The keyboard changes; the import gives it the file back and the page shows it.
-  LoadKeyboard(std::vector<uint8_t>(exported.size(), 0));
+  LoadDevice(std::vector<uint8_t>(exported.size(), 0));
   dialogs.Answer(file);
   ClickAndSettle(u"import_data_R4K");
-  EXPECT_EQ(KeyboardImage(), exported);
+  EXPECT_EQ(DeviceImage(), exported);
   EXPECT_EQ(driver_->Value(u"led_light"), 3);
   EXPECT_EQ(driver_->Image(u"KB_09"), u"Image\\key_change.png");
   EXPECT_THAT(warnings_, IsEmpty());
@@ -517,14 +523,14 @@ TEST_F(KeyboardPageTest, AnExportThenAnImportRoundTripThroughTheProgramsFileDial
 }
 
 TEST_F(KeyboardPageTest, AResetGivesTheKeyboardTheDefaultImageFromTheWorker) {
-  PatchKeyboard([](std::vector<uint8_t>& image) { image[ProfileOffset(0) + 0x09] = 0x22; });
-  Open();
+  PatchDevice([](std::vector<uint8_t>& image) { image[ProfileOffset(0) + 0x09] = 0x22; });
+  OpenPage();
   const std::string uiThread = testsupport::ThisThreadInCallLog(kR4K);
   ASSERT_FALSE(uiThread.empty());
   ClearCalls();
   ClickAndSettle(u"reset_data_R4K");
   EXPECT_EQ(Calls("Device_WriteEEpromData"), 1);
-  EXPECT_EQ(KeyboardImage()[ProfileOffset(0) + 0x09], kF9);
+  EXPECT_EQ(DeviceImage()[ProfileOffset(0) + 0x09], kF9);
   EXPECT_EQ(driver_->Image(u"KB_09"), u"Image\\key_normal.png") << "read again";
   for (const std::string& line : CallLines()) EXPECT_NE(testsupport::ThreadOfCallLine(line), uiThread) << line;
   EXPECT_THAT(warnings_, IsEmpty());
@@ -538,7 +544,7 @@ struct RefusedExportCase : testsupport::NamedCase {
 class KeyboardRefusedExportTest : public KeyboardPageTest, public ::testing::WithParamInterface<RefusedExportCase> {};
 
 TEST_P(KeyboardRefusedExportTest, AnExportTheKeyboardRefusesWritesNoFileAndWarns) {
-  Open();
+  OpenPage();
   EMU(kR4K, emu_fail_call)(GetParam().refused, 1);
   platform::ScriptedFileDialogs dialogs;
   const std::filesystem::path file = folder_ / "refused.bin";
@@ -563,7 +569,7 @@ struct CancelCase : testsupport::NamedCase {
 class KeyboardCancelledDialogTest : public KeyboardPageTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(KeyboardCancelledDialogTest, ACancelledFileDialogAsksNothingOfTheKeyboard) {
-  Open();
+  OpenPage();
   ClearCalls();
   platform::ScriptedFileDialogs dialogs;
   dialogs.Cancel();
@@ -589,8 +595,8 @@ class KeyboardBadImageTest : public KeyboardPageTest, public ::testing::WithPara
 // other file would overwrite the keyboard's settings with whatever it holds.
 TEST_P(KeyboardBadImageTest, AFileThatIsNoImageIsRefusedAndNothingIsWritten) {
   const BadImageCase& c = GetParam();
-  Open();
-  const std::vector<uint8_t> before = KeyboardImage();
+  OpenPage();
+  const std::vector<uint8_t> before = DeviceImage();
   const std::filesystem::path folder = folder_ / "program";
   std::filesystem::create_directories(folder);
   const std::filesystem::path file = folder / "DefaultData_1.bin";
@@ -609,8 +615,8 @@ TEST_P(KeyboardBadImageTest, AFileThatIsNoImageIsRefusedAndNothingIsWritten) {
     ClickAndSettle(u"import_data_R4K");
   }
 
-  EXPECT_EQ(KeyboardWrites(), 0);
-  EXPECT_EQ(KeyboardImage(), before);
+  EXPECT_EQ(DeviceWrites(), 0);
+  EXPECT_EQ(DeviceImage(), before);
   EXPECT_THAT(warnings_, ElementsAre(base::CWideString(pages::kTransferFailedText)));
 }
 
@@ -624,9 +630,9 @@ INSTANTIATE_TEST_SUITE_P(Files, KeyboardBadImageTest,
                          testsupport::CaseName());
 
 TEST_F(KeyboardPageTest, ARefusedImportWarnsAndLeavesThePageAsItWas) {
-  PatchKeyboard([](std::vector<uint8_t>& image) { image[LedByte(0, kLedBrightness)] = 1; });
-  Open();
-  std::vector<uint8_t> image = KeyboardImage();
+  PatchDevice([](std::vector<uint8_t>& image) { image[LedByte(0, kLedBrightness)] = 1; });
+  OpenPage();
+  std::vector<uint8_t> image = DeviceImage();
   image[LedByte(0, kLedBrightness)] = 3;
   const base::CWideString file = WriteFile("other.bin", image);
   EMU(kR4K, emu_fail_call)("Device_WriteEEpromData", 1);
@@ -657,7 +663,7 @@ class KeyboardRealDialogTest : public KeyboardPageTest {
   // Opens the page; each key dialog's answer, its copy and the code its key
   // holds in the page's buffers the moment the dialog returns are recorded.
   void OpenWithTheProgramsDialog() {
-    Open([this](pages::PageServices& services) {
+    OpenPage(true, [this](pages::PageServices& services) {
       services.editKeyboardKey = [this, program = services.editKeyboardKey](kit::CWindowWnd* owner,
                                                                              pages::KeyboardKeyChoice& choice) {
         answered_ = program(owner, choice);
@@ -684,7 +690,7 @@ class KeyboardRealDialogTest : public KeyboardPageTest {
   }
   // The combination table of a profile record on the keyboard, up to its first empty entry.
   std::vector<uint16_t> KeyboardCombinations(int profile) {
-    const std::vector<uint8_t> image = KeyboardImage();
+    const std::vector<uint8_t> image = DeviceImage();
     std::vector<uint16_t> table;
     for (size_t at = ProfileOffset(profile) + R4K_PROFILE_COMBO_OFFSET;
          at + 1 < ProfileOffset(profile) + R4K_PROFILE_FN_OFFSET; at += 2) {
@@ -733,7 +739,7 @@ TEST_P(KeyboardWriteAllAfterTheDialogTest, TheKeyboardsRecordHoldsTheCapturedKey
   ClickAndSettle(u"write_data_R4K");
 
   EXPECT_THAT(warnings_, IsEmpty());
-  const std::vector<uint8_t> image = KeyboardImage();
+  const std::vector<uint8_t> image = DeviceImage();
   EXPECT_EQ(image[ProfileOffset(1) + 0x06], c.code);
   EXPECT_EQ(KeyboardCombinations(1), c.combinations);
   EXPECT_EQ(image[ProfileOffset(0) + 0x06], kF6);
@@ -835,16 +841,16 @@ TEST_F(KeyboardRealDialogTest, AnUnplugAndReplugWhileTheDialogIsOpenWaitForItToC
   EXPECT_FALSE(driver_->Visible(u"no_device_R4K"));
   EXPECT_EQ(KeyMaps_R4K[0].at(u"KB_06")->assignedCode, 0x05);
   EXPECT_EQ(driver_->Image(u"KB_06"), u"key_change.png");
-  EXPECT_EQ(KeyboardWrites(), 0);
+  EXPECT_EQ(DeviceWrites(), 0);
   ClickAndSettle(u"write_data_R4K");
-  EXPECT_EQ(KeyboardImage()[ProfileOffset(0) + 0x06], 0x05);
+  EXPECT_EQ(DeviceImage()[ProfileOffset(0) + 0x06], 0x05);
   EXPECT_THAT(warnings_, IsEmpty());
 }
 
 // ---- The keyboard coming and going ----
 
 TEST_F(KeyboardPageTest, AnUnpluggedKeyboardShowsTheNotConnectedStateAndAReplugReadsItAgain) {
-  Open();
+  OpenPage();
   ASSERT_TRUE(driver_->Enabled(u"device_keyboard_page"));
   ASSERT_FALSE(driver_->Visible(u"no_device_R4K"));
 
@@ -855,7 +861,7 @@ TEST_F(KeyboardPageTest, AnUnpluggedKeyboardShowsTheNotConnectedStateAndAReplugR
   EXPECT_TRUE(driver_->Visible(u"no_device_R4K"));
   EXPECT_FALSE(driver_->Click(u"write_data_R4K"));
 
-  PatchKeyboard([](std::vector<uint8_t>& image) { image[ProfileOffset(0) + 0x09] = 0x22; });
+  PatchDevice([](std::vector<uint8_t>& image) { image[ProfileOffset(0) + 0x09] = 0x22; });
   ClearCalls();
   EMU(kR4K, emu_plug)();
   EXPECT_TRUE(PumpUntil([&] { return Keyboard().connected == 1 && frame_->DeviceWorkerIdle(); }));

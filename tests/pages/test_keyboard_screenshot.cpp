@@ -11,12 +11,17 @@
 
 #include "kit/TextResources.h"
 #include "kit/render/Painter.h"
-#include "tests/pages/KeyboardPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 #include "tests/pages/PagePictures.h"
 #include "tests/support/Screenshots.h"
 
 namespace pagetest {
 namespace {
+
+class KeyboardPageTest : public FamilyPageTest {
+ protected:
+  KeyboardPageTest() : FamilyPageTest(kR4K, "keyboard-images") {}
+};
 
 using testsupport::InkIn;
 using testsupport::KeepIfAsked;
@@ -61,14 +66,14 @@ constexpr uint8_t kBrightness = 3;
 class KeyboardScreenshotTest : public KeyboardPageTest {};
 
 TEST_F(KeyboardScreenshotTest, ThePictureAfterTheStartReadShowsTheKeyboardsKeysProfileAndLighting) {
-  PatchKeyboard([](std::vector<uint8_t>& image) {
+  PatchDevice([](std::vector<uint8_t>& image) {
     for (const Reassigned& r : kReassigned) image[ProfileOffset(1) + static_cast<size_t>(r.key)] = r.code;
     image[kActiveProfileOffset] = 1;
     image[LedByte(1, kLedType)] = kEffect;
     image[LedByte(1, kLedSpeed)] = kSpeed;
     image[LedByte(1, kLedBrightness)] = kBrightness;
   });
-  Open();
+  OpenPage();
   kit::CPaintManagerUI& pm = frame_->GetPaintManager();
   const kit::render::Canvas page = kit::render::Snapshot(pm);
   KeepIfAsked(pm, "keyboard_page.png");

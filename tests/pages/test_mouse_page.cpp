@@ -7,7 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/PanelRegistration.h"
 #include "device/DLLFunctionManager.h"
 #include "device/MouseView.h"
 #include "input/AssignmentText.h"
@@ -24,7 +25,8 @@
 #include "pages/N8PxPage.h"
 #include "pages/T2WPage.h"
 #include "platform/Hooks.h"
-#include "tests/pages/PageTestSupport.h"
+#include "kit/Controls.h"
+#include "tests/pages/FamilyPageSupport.h"
 #include "tests/support/NamedCases.h"
 #include "vendor/EmuControl.h"
 
@@ -48,86 +50,70 @@ struct MouseCase : testsupport::NamedCase {
   // The page asks the device worker for each write by a request (N8Px);
   // otherwise it calls the library itself (T2W).
   bool writesByRequest;
-  // "<stem><code>" is called once by every write of the DPI settings.
+  // "<stem>_<code>" is called once by every write of the DPI settings.
   const char* dpiWriteStem;
-  // "<stem><code>" writes a binding, once per changed button.
+  // "<stem>_<code>" writes a binding, once per changed button.
   const char* bindingWriteStem;
+  // "<stem>_<code>" writes the key mode.
+  const char* keyModeWriteStem;
   // The fewest DPI levels the count combo offers (its first item).
   int32_t fewestDpiLevels;
+  // The page follows the key mode and DPI level the user changes on the mouse itself.
+  bool followsTheMouse;
   base::CWideString (*caption)(DeviceFamily family, const ButtonBinding& binding);
 };
 
 const std::vector<MouseCase> kMouseFamilyCases = {
-    {{"N8PA"}, DeviceFamily::N8PA, true, "Device_Set_Current_CPI_Gear_", "Devcie_Set_Macro_Key_", 1, &N8PxCaption},
-    {{"N8PC"}, DeviceFamily::N8PC, true, "Device_Set_Current_CPI_Gear_", "Devcie_Set_Macro_Key_", 1, &N8PxCaption},
-    {{"N8RB"}, DeviceFamily::N8RB, true, "Device_Set_Current_CPI_Gear_", "Devcie_Set_Macro_Key_", 1, &N8PxCaption},
-    {{"T2W"}, DeviceFamily::T2W, false, "Device_Set_CPI_Step_", "Device_Set_Pro_File_Data_", 2, &T2WCaption},
-    {{"T2W_Driver"}, DeviceFamily::T2W_Driver, false, "Device_Set_CPI_Step_", "Device_Set_Pro_File_Data_", 2,
-     &T2WCaption},
+    {{"N8PA"}, DeviceFamily::N8PA, true, "Device_Set_Current_CPI_Gear", "Devcie_Set_Macro_Key", "Devcie_Set_Key_Mode", 1,
+     true, &N8PxCaption},
+    {{"N8PC"}, DeviceFamily::N8PC, true, "Device_Set_Current_CPI_Gear", "Devcie_Set_Macro_Key", "Devcie_Set_Key_Mode", 1,
+     true, &N8PxCaption},
+    {{"N8RB"}, DeviceFamily::N8RB, true, "Device_Set_Current_CPI_Gear", "Devcie_Set_Macro_Key", "Devcie_Set_Key_Mode", 1,
+     true, &N8PxCaption},
+    {{"T2W"}, DeviceFamily::T2W, false, "Device_Set_CPI_Step", "Device_Set_Pro_File_Data", "Device_Set_Key_Mode", 2,
+     true, &T2WCaption},
+    {{"T2W_Driver"}, DeviceFamily::T2W_Driver, false, "Device_Set_CPI_Step", "Device_Set_Pro_File_Data",
+     "Device_Set_Key_Mode", 2, false, &T2WCaption},
 };
 
-class MousePageTest : public PageTest, public ::testing::WithParamInterface<MouseCase> {
+class MousePageTest : public FamilyPageTest, public ::testing::WithParamInterface<MouseCase> {
  protected:
-  void SetUp() override {
-    PageTest::SetUp();
-    app::RegisterPanels();
-  }
-  void TearDown() override {
-    recorder_.reset();
-    if (frame_ != nullptr) frame_->recordWarning = nullptr;
-    PageTest::TearDown();
-  }
+  MousePageTest() : FamilyPageTest(GetParam().family, "mouse-images") {}
 
-  DeviceFamily F() const { return GetParam().family; }
-  template <typename... Args>
-  base::CWideString Name(std::u16string_view pattern, const Args&... args) const {
-    return pages::FamilyControlName(F(), pattern, args...);
-  }
-  std::string Entry(const char* stem) const { return stem + std::string(base::CWideString(Family(F()).code).ToUtf8()); }
-
-  // The page read from its mouse and shown, its requests and the library's
-  // calls recorded from now on; its warnings go to warnings_.
+  // The page read from its mouse and shown, the library's calls recorded from now on.
   void Open() {
-    OpenFrame(false);
-    ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(F())));
-    driver_->Pump();
-    frame_->recordWarning = [this](const base::CWideString& textId) { warnings_.push_back(textId); };
-    recorder_ = std::make_unique<kit::testing::NotificationRecorder>(*Page(F())->GetManager());
+    OpenPage();
     ClearCalls();
   }
-  pages::MousePage& MousePage() { return *dynamic_cast<pages::MousePage*>(Page(F())); }
   pages::MousePageControls& Controls() { return *MousePage().MouseControls(); }
-  device::MouseView Mouse() const { return device::MouseViewOf(F()); }
-  int32_t ButtonCount() { return Controls().ButtonCount(); }
-  base::CWideString Caption(int32_t n) { return driver_->Text(Controls().KeyCaptionName(n)); }
+  // Button n's caption and icon (1-based).
+  base::CWideString CaptionName(int32_t n) const {
+    return base::CWideString::Format(u"profile_key_%s_%d", base::CWideString(Info().code), n);
+  }
+  base::CWideString IconName(int32_t n) const {
+    return base::CWideString::Format(u"profile_key_icon_%s_%d", base::CWideString(Info().code), n);
+  }
+  base::CWideString Caption(int32_t n) { return driver_->Text(CaptionName(n)); }
   base::CWideString TextOf(const ButtonBinding& b) const { return GetParam().caption(F(), b); }
-  static std::vector<int> Bytes(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
-
-  // The write requests the page asked for since the last call: (operation, argument).
-  std::vector<std::pair<int, int>> SentRequests() {
+  int CurrentTab() { return driver_->Get<kit::CTabLayoutUI>(Name(u"Setting_switch"))->GetCurSel(); }
+  // The label's font: 4 shows it selected, 3 not.
+  int FontOf(std::u16string_view label) { return driver_->Get<kit::CButtonUI>(Name(label))->GetFont(); }
+  // How often the page asked an LED strip to follow the active level's
+  // colour since the last call; none where the family has no strip.
+  size_t DpiColourNotices() {
     driver_->Pump();
-    return WriteRequestsSince(*recorder_, F(), taken_);
-  }
-  // Lets the requests run on the mouse.
-  void Settle() {
-    driver_->Pump();
-    ASSERT_TRUE(WaitForWorkers());
-    driver_->Pump();
-  }
-
-  int Calls(const char* stem) {
-    const std::vector<std::string> names = EmuCallNames(F());
-    return static_cast<int>(std::count(names.begin(), names.end(), Entry(stem)));
-  }
-  // The calls that change the mouse.
-  std::vector<std::string> SetCalls() {
-    std::vector<std::string> sets;
-    for (const std::string& name : EmuCallNames(F())) {
-      if (name.find("_Set_") != std::string::npos || name.find("Write") != std::string::npos) sets.push_back(name);
+    if (!GetParam().writesByRequest || pages::N8PxTraitsOf(F()).dpiColourNotice.empty()) return 0;
+    const base::CWideString type(pages::N8PxTraitsOf(F()).dpiColourNotice);
+    size_t found = 0;
+    for (; noticesTaken_ < recorder_->Entries().size(); ++noticesTaken_) {
+      const auto& entry = recorder_->Entries()[noticesTaken_];
+      if (entry.type.EqualsNoCase(type) && entry.sender.IsEmpty()) ++found;
     }
-    return sets;
+    return found;
   }
-  void ClearCalls() { EMU(F(), emu_clear_call_log)(); }
+  bool HasDpiColourNotice() const {
+    return GetParam().writesByRequest && !pages::N8PxTraitsOf(F()).dpiColourNotice.empty();
+  }
 
   // The change since the last clear was one write: the N8Px page's single
   // request (`op`, and `arg` unless none), or none from the T2W page; once
@@ -144,7 +130,7 @@ class MousePageTest : public PageTest, public ::testing::WithParamInterface<Mous
       EXPECT_THAT(requests, IsEmpty()) << what;
     }
     Settle();
-    EXPECT_EQ(Calls(stem), calls) << what;
+    EXPECT_EQ(Calls(Entry(stem)), calls) << what;
     EXPECT_THAT(warnings_, IsEmpty()) << what << ": the mouse took the write";
   }
   void ExpectOneDpiWrite(std::optional<int> level, const std::string& what = {}) {
@@ -157,52 +143,11 @@ class MousePageTest : public PageTest, public ::testing::WithParamInterface<Mous
   void ExpectNothingWritten(const std::string& what = {}) {
     EXPECT_THAT(SentRequests(), IsEmpty()) << what;
     Settle();
-    EXPECT_THAT(SetCalls(), IsEmpty()) << what;
+    EXPECT_THAT(WriteCalls(), IsEmpty()) << what;
   }
-
-  // What the mouse holds, read back through the library; the page's buffers stay.
-  ButtonBinding MouseBinding(int32_t keyMode, size_t index) {
-    DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
-    ButtonTable& table = Mouse().buttonTables[static_cast<size_t>(keyMode)];
-    const ButtonTable shown = table;
-    EXPECT_TRUE(dll.OpenDevice(F()));
-    EXPECT_TRUE(dll.ReadButtonBindings(F(), keyMode, ButtonCount()));
-    const ButtonBinding binding = *table.at(index);
-    table = shown;
-    return binding;
-  }
-  template <typename Fn>
-  auto ReadBackDpi(Fn read) {
-    const device::MouseView mouse = Mouse();
-    std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> shown;
-    for (size_t i = 0; i < mouse.DpiLevelCount(); ++i) shown.push_back(Values(*mouse.DpiLevel(i)));
-    const auto counts = std::pair(mouse.dpiCount, mouse.ActiveLevel());
-    EXPECT_TRUE(DLLFunctionManager::GetInstance().OpenDevice(F()));
-    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadCpiSettings(F()));
-    const auto held = read(mouse);
-    for (size_t i = 0; i < shown.size(); ++i) {
-      const device::DpiLevelFields level = *mouse.DpiLevel(i);
-      std::tie(level.red, level.green, level.blue, level.value) = shown[i];
-    }
-    mouse.dpiCount = counts.first;
-    mouse.SetActiveLevel(counts.second);
-    return held;
-  }
-  std::tuple<int32_t, int32_t, int32_t, int32_t> MouseDpiLevel(size_t index) {
-    return ReadBackDpi([index](const device::MouseView& mouse) { return Values(*mouse.DpiLevel(index)); });
-  }
-  int32_t MouseDpiCount() {
-    return ReadBackDpi([](const device::MouseView& mouse) { return mouse.dpiCount; });
-  }
-  static std::tuple<int32_t, int32_t, int32_t, int32_t> Values(const device::DpiLevelFields& level) {
-    return {level.red, level.green, level.blue, level.value};
-  }
-
-  std::vector<base::CWideString> warnings_;
 
  private:
-  std::unique_ptr<kit::testing::NotificationRecorder> recorder_;
-  size_t taken_ = 0;
+  size_t noticesTaken_ = 0;
 };
 
 // A button the key mode's table lacks shows an empty caption, not the one the
@@ -217,6 +162,7 @@ TEST_P(MousePageTest, CaptionsPastAShorterTableAreEmpty) {
   for (int32_t n = 1; n <= ButtonCount(); ++n) {
     EXPECT_EQ(Caption(n), n <= 2 ? TextOf(*Mouse().buttonTables[1][static_cast<size_t>(n - 1)]) : base::CWideString())
         << "button " << n;
+    EXPECT_EQ(Caption(n).IsEmpty(), n > 2) << "button " << n;
   }
   ExpectNothingWritten();
 }
@@ -230,7 +176,10 @@ class KeyDialogTest : public MousePageTest {
  protected:
   static const std::vector<KeyDialogCase>& Cases() {
     static const std::vector<KeyDialogCase> cases = {
-        {{"OkOnCaption"}, true, false}, {{"OkOnIcon"}, true, true}, {{"CancelOnCaption"}, false, false}};
+        {{"OkOnCaption"}, true, false},
+        {{"OkOnIcon"}, true, true},
+        {{"CancelOnCaption"}, false, false},
+        {{"CancelOnIcon"}, false, true}};
     return cases;
   }
 };
@@ -251,7 +200,8 @@ TEST_P(KeyDialogTest, TheDialogsChoiceIsShownAndWrittenOnlyOnOk) {
       d.Click((confirm ? u"btn_ok_" : u"btn_cancel_") + code);
     });
     ClearCalls();
-    ASSERT_TRUE(driver_->Click(c.clickIcon ? Controls().KeyIconName(kButton) : Controls().KeyCaptionName(kButton)));
+    const base::CWideString captionBefore = Caption(kButton);
+    ASSERT_TRUE(driver_->Click(c.clickIcon ? IconName(kButton) : CaptionName(kButton)));
     EXPECT_EQ(answers.Pending(), 0u) << c.name;
     const ButtonBinding& shown = *Mouse().buttonTables[0][kButton - 1];
     EXPECT_EQ(Caption(kButton), TextOf(shown)) << c.name;
@@ -261,6 +211,7 @@ TEST_P(KeyDialogTest, TheDialogsChoiceIsShownAndWrittenOnlyOnOk) {
       EXPECT_NE(std::string(TextOf(shown).ToUtf8()).find('A'), std::string::npos) << c.name;
     } else {
       ExpectNothingWritten(c.name);
+      EXPECT_EQ(Caption(kButton), captionBefore) << c.name;
       EXPECT_EQ(Bytes(shown), Bytes(before)) << c.name;
       EXPECT_EQ(Bytes(MouseBinding(0, kButton - 1)), Bytes(held)) << c.name;
     }
@@ -306,6 +257,8 @@ TEST_P(DpiCountTest, TheLevelsInUseFollowTheCountAndTheLastIsActive) {
       }
       EXPECT_EQ(driver_->Checked(Name(u"result_DPI%d_check", level)), level == levels) << c.name << " " << level;
     }
+    // An LED strip follows the colour of the level now active.
+    EXPECT_EQ(DpiColourNotices(), HasDpiColourNotice() ? 1u : 0u) << c.name;
     ExpectOneDpiWrite(std::nullopt, c.name);
     EXPECT_EQ(MouseDpiCount(), levels) << c.name;
   }
@@ -341,9 +294,146 @@ TEST_P(MousePageTest, APickedColourIsStoredShownAndWrittenACancelledOneIsNot) {
   EXPECT_EQ(MouseDpiLevel(0), std::tuple(255, 0, 128, std::get<3>(held)));
 }
 
+// A button the current key mode's table lacks has nothing to edit.
+TEST_P(MousePageTest, AButtonPastTheCurrentTableOpensNoDialog) {
+  Open();
+  ASSERT_GT(ButtonCount(), 4);
+  Mouse().buttonTables[static_cast<size_t>(Mouse().profile)].resize(3);
+  kit::testing::ModalAnswers answers;
+  ASSERT_TRUE(driver_->Click(CaptionName(5)));
+  driver_->Pump();
+  EXPECT_THAT(answers.Seen(), IsEmpty());
+  ExpectNothingWritten();
+}
+
+// A profile label shows the buttons' tab with that key mode's captions, and
+// the mouse takes the key mode.
+TEST_P(MousePageTest, AProfileLabelShowsItsTableAndSetsTheMousesKeyMode) {
+  Open();
+  ASSERT_EQ(Mouse().profile, 0);
+  ShowTab(u"advanced_Settings");
+  ShowTab(u"profile2");
+  EXPECT_EQ(CurrentTab(), 0);
+  EXPECT_EQ(Mouse().profile, 1);
+  EXPECT_EQ(Caption(2), TextOf(*Mouse().buttonTables[1][1]));
+  EXPECT_EQ(FontOf(u"profile2"), 4);
+  EXPECT_EQ(FontOf(u"advanced_Settings"), 3);
+  ExpectOneWrite(1, std::nullopt, GetParam().keyModeWriteStem, 1);
+  EXPECT_EQ(MouseKeyMode(), 1);
+}
+
+// A key mode the mouse refuses: the page shows the key mode the mouse keeps,
+// with its table's captions, and warns.
+TEST_P(MousePageTest, ARefusedKeyModeShowsTheMousesKeyModeAgainAndWarns) {
+  Open();
+  ASSERT_EQ(Mouse().profile, 0);
+  Refuse(GetParam().keyModeWriteStem);
+  // The worker reads the key mode back while it runs: the buffers are looked
+  // at only once it is done.
+  ShowTab(u"profile2");
+  Settle();
+  EXPECT_EQ(Mouse().profile, 0);
+  EXPECT_EQ(Caption(2), TextOf(*Mouse().buttonTables[0][1]));
+  EXPECT_EQ(FontOf(u"profile1"), 4);
+  EXPECT_EQ(FontOf(u"profile2"), 3);
+  EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*216")));
+  EXPECT_THAT(SentOps(), GetParam().writesByRequest ? std::vector<int>{1} : std::vector<int>{});
+}
+
+// With the single profile label the options take the tabs' place: a read
+// selects the key mode's option without a write; the user's choice is written.
+TEST_P(MousePageTest, InSingleProfileModeTheOptionOfTheProfileIsSelectedSilently) {
+  Open();
+  for (std::u16string_view name : {u"profile", u"option_profile1", u"option_profile2"}) {
+    driver_->Find(Name(name))->SetVisible(true);
+  }
+  Controls().Bind();
+  ASSERT_TRUE(Controls().SingleProfileMode());
+  Mouse().profile = 1;
+  MousePage().RefreshPage();
+  EXPECT_TRUE(driver_->Checked(Name(u"option_profile2")));
+  EXPECT_FALSE(driver_->Checked(Name(u"option_profile1")));
+  EXPECT_EQ(FontOf(u"profile"), 4);
+  ExpectNothingWritten("shown");
+
+  ASSERT_TRUE(driver_->Click(Name(u"option_profile1")));
+  EXPECT_EQ(Mouse().profile, 0);
+  EXPECT_EQ(Caption(1), TextOf(*Mouse().buttonTables[0][0]));
+  ExpectOneWrite(1, std::nullopt, GetParam().keyModeWriteStem, 1, "chosen");
+  EXPECT_EQ(MouseKeyMode(), 0);
+}
+
+// Ticking a level's box makes it the active level, on the page and on the
+// mouse, and an LED strip follows its colour.
+TEST_P(MousePageTest, TickingALevelMakesItActive) {
+  Open();
+  // All seven levels in use, the seventh active.
+  const int32_t fewest = GetParam().fewestDpiLevels;
+  ASSERT_TRUE(driver_->Select(Name(u"result_DPI_count_setting"), (Mouse().dpiCount == 7 ? 6 : 7) - fewest));
+  Settle();
+  ASSERT_TRUE(driver_->Select(Name(u"result_DPI_count_setting"), 7 - fewest));
+  Settle();
+  ASSERT_TRUE(driver_->Checked(Name(u"result_DPI%d_check", 7)));
+  const int32_t seventh = Mouse().ActiveLevel();
+  SentRequests();
+  DpiColourNotices();
+  ClearCalls();
+
+  ASSERT_TRUE(driver_->Click(Name(u"result_DPI%d_check", 3)));
+  EXPECT_TRUE(driver_->Checked(Name(u"result_DPI%d_check", 3)));
+  EXPECT_FALSE(driver_->Checked(Name(u"result_DPI%d_check", 7)));
+  const int32_t third = Mouse().ActiveLevel();
+  EXPECT_NE(third, seventh);
+  EXPECT_EQ(DpiColourNotices() >= 1, HasDpiColourNotice());
+  const std::vector<std::pair<int, int>> requests = SentRequests();
+  if (GetParam().writesByRequest) {
+    EXPECT_THAT(requests, ElementsAre(Pair(2, -1)));
+  } else {
+    EXPECT_THAT(requests, IsEmpty());
+  }
+  Settle();
+  EXPECT_EQ(ReadBackDpi([](const device::MouseView& mouse) { return mouse.ActiveLevel(); }), third);
+  EXPECT_THAT(warnings_, IsEmpty());
+}
+
+class FollowTheMouseTest : public MousePageTest {};
+
+// The mouse's own key mode and DPI level, changed with its buttons, show on
+// the page; nothing is written back.
+TEST_P(FollowTheMouseTest, AProfileOrLevelChangedOnTheMouseShowsOnThePage) {
+  Open();
+  ASSERT_EQ(Mouse().profile, 0);
+  EMU(F(), emu_device_change_profile)(1);
+  ASSERT_TRUE(PumpUntil([&] { return Mouse().profile == 1; }));
+  driver_->Pump();
+  EXPECT_EQ(FontOf(u"profile2"), 4);
+  EXPECT_EQ(Caption(1), TextOf(*Mouse().buttonTables[1][0]));
+
+  const int32_t level = Mouse().ActiveLevel() == 2 ? 1 : 2;
+  int32_t box = 0;
+  for (int32_t n = 1; n <= 7; ++n) {
+    if (Controls().CurrentDpiOfLevel(n) == level) box = n;
+  }
+  ASSERT_NE(box, 0);
+  EMU(F(), emu_device_change_dpi)(level);
+  ASSERT_TRUE(PumpUntil([&] { return Mouse().ActiveLevel() == level; }));
+  // The level shows once the mouse has settled; the window answers meanwhile.
+  EXPECT_TRUE(PumpUntil([&] { return driver_->Checked(Name(u"result_DPI%d_check", box)); }));
+  ExpectNothingWritten();
+}
+
+std::vector<MouseCase> MiceThatFollowTheMouse() {
+  std::vector<MouseCase> mice;
+  std::copy_if(kMouseFamilyCases.begin(), kMouseFamilyCases.end(), std::back_inserter(mice),
+               [](const MouseCase& c) { return c.followsTheMouse; });
+  return mice;
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, MousePageTest, ::testing::ValuesIn(kMouseFamilyCases), testsupport::CaseName());
 INSTANTIATE_TEST_SUITE_P(Families, KeyDialogTest, ::testing::ValuesIn(kMouseFamilyCases), testsupport::CaseName());
 INSTANTIATE_TEST_SUITE_P(Families, DpiCountTest, ::testing::ValuesIn(kMouseFamilyCases), testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Families, FollowTheMouseTest, ::testing::ValuesIn(MiceThatFollowTheMouse()),
+                         testsupport::CaseName());
 
 }  // namespace
 }  // namespace pagetest

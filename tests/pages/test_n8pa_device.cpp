@@ -24,18 +24,23 @@
 #include "kit/testing/UiDriver.h"
 #include "pages/N8PxPage.h"
 #include "platform/Path.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 #include "vendor/EmuControl.h"
 
 namespace pagetest {
 namespace {
+
+class N8PADeviceTest : public FamilyPageTest {
+ protected:
+  N8PADeviceTest() : FamilyPageTest(kN8PA, "n8px-images") {}
+};
 
 // --- Read -------------------------------------------------------------------
 
 TEST_F(N8PADeviceTest, TheStartReadFillsTheBuffersAndEnablesThePanel) {
   EMU(kN8PA, emu_device_change_profile)(2);
   OpenPage();
-  EXPECT_EQ(N8PA().connected, 1);
+  EXPECT_EQ(N8Px().connected, 1);
   EXPECT_TRUE(Panel()->IsEnabled());
   EXPECT_EQ(DeviceState_N8PA.profile, 2);
   EXPECT_EQ(DeviceState_N8PA.uartLedVariant, 0);
@@ -47,7 +52,7 @@ TEST_F(N8PADeviceTest, TheStartReadFillsTheBuffersAndEnablesThePanel) {
 TEST_F(N8PADeviceTest, TheLedStripVariantReadsTwoProfilesSevenFireSlotsAndTheStrip) {
   EMU(kN8PA, emu_set_n8pa_variant)(1);
   OpenPage();
-  EXPECT_EQ(N8PA().connected, 1);
+  EXPECT_EQ(N8Px().connected, 1);
   EXPECT_NE(DeviceState_N8PA.uartLedVariant, 0);
   EXPECT_TRUE(ButtonTables_N8PA[2].empty());
   EXPECT_EQ(FireRecords_N8PA.size(), 7u);
@@ -61,17 +66,17 @@ TEST_F(N8PADeviceTest, AMouseWithoutValidSettingsGetsPreset1AndThePageStaysAsItW
   DeviceState_N8PA.profile = 1;  // what the page shows; the mouse holds 0
   ClearCalls();
 
-  N8PA().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
   driver_->Pump();
 
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 1);
   EXPECT_EQ(Calls("Devcie_Get_Key_Mode_N8PA"), 0);
   EXPECT_EQ(DeviceState_N8PA.profile, 1);
   // Its values stay, but it counts as unconnected until a read succeeds.
-  EXPECT_EQ(N8PA().connected, 0);
+  EXPECT_EQ(N8Px().connected, 0);
   std::vector<uint8_t> preset(2048);
   ASSERT_EQ(EMU(kN8PA, emu_preset_image)(0, preset.data(), 2048), 2048);
-  EXPECT_EQ(MouseImage(), preset);
+  EXPECT_EQ(DeviceImage(), preset);
 }
 
 // A mouse that keeps reporting no valid settings gets its preset once, not
@@ -81,16 +86,16 @@ TEST_F(N8PADeviceTest, AMouseThatStaysInvalidGetsPreset1Once) {
   EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
   EMU(kN8PA, emu_set_invalid)(EMU_INVALID_STICKY);
   ClearCalls();
-  N8PA().ReadDeviceSettings();
-  N8PA().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
   driver_->Pump();
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 1);
 
   // Valid again and read: the next loss of its settings gets a preset again.
   EMU(kN8PA, emu_set_invalid)(0);
-  N8PA().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
   EMU(kN8PA, emu_set_invalid)(EMU_INVALID_STICKY);
-  N8PA().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
   driver_->Pump();
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 2);
 }
@@ -115,7 +120,7 @@ TEST_P(DamagedPresetTest, TheWarningNamesTheFileAndTheReadEndsWithoutWaitingForI
   }
   AppFolder = base::CWideString::FromUtf8(presets.string() + "/");
   EMU(kN8PA, emu_set_invalid)(EMU_INVALID_STICKY);
-  const std::vector<uint8_t> before = MouseImage();
+  const std::vector<uint8_t> before = DeviceImage();
   ClearCalls();
 
   std::vector<base::CWideString> shown;
@@ -137,7 +142,7 @@ TEST_P(DamagedPresetTest, TheWarningNamesTheFileAndTheReadEndsWithoutWaitingForI
   EXPECT_EQ(expected.Replace(u"%s", base::CWideString::FromUtf8(preset1.string()).Str()), 1);
   EXPECT_THAT(shown, ::testing::ElementsAre(expected));
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 0);
-  EXPECT_EQ(MouseImage(), before);
+  EXPECT_EQ(DeviceImage(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedPresetTest,
@@ -158,7 +163,7 @@ class NoAnswerTest : public N8PADeviceTest, public ::testing::WithParamInterface
 TEST_P(NoAnswerTest, ThePageDisablesItsControlsAndShowsTheLine) {
   GetParam().before();
   OpenPage();
-  EXPECT_EQ(N8PA().connected, 0);
+  EXPECT_EQ(N8Px().connected, 0);
   EXPECT_FALSE(Panel()->IsEnabled());
   EXPECT_FALSE(driver_->Reachable(u"profile1_N8PA"));
   ASSERT_NE(driver_->Find(u"no_device_N8PA"), nullptr);
@@ -183,13 +188,13 @@ TEST_F(N8PADeviceTest, ARemovedMouseDisablesThePageAndAPlugEnablesItAgain) {
   EXPECT_FALSE(driver_->Visible(u"no_device_N8PA"));
 
   EMU(kN8PA, emu_unplug)();
-  ASSERT_TRUE(PumpUntil([this] { return N8PA().connected == 0 && frame_->DeviceWorkerIdle(); }));
+  ASSERT_TRUE(PumpUntil([this] { return N8Px().connected == 0 && frame_->DeviceWorkerIdle(); }));
   driver_->Pump();
   EXPECT_FALSE(Panel()->IsEnabled());
   EXPECT_TRUE(driver_->Visible(u"no_device_N8PA"));
 
   EMU(kN8PA, emu_plug)();
-  ASSERT_TRUE(PumpUntil([this] { return N8PA().connected == 1 && frame_->DeviceWorkerIdle(); }));
+  ASSERT_TRUE(PumpUntil([this] { return N8Px().connected == 1 && frame_->DeviceWorkerIdle(); }));
   driver_->Pump();
   EXPECT_TRUE(Panel()->IsEnabled());
   EXPECT_TRUE(driver_->Reachable(u"profile1_N8PA"));
@@ -197,7 +202,6 @@ TEST_F(N8PADeviceTest, ARemovedMouseDisablesThePageAndAPlugEnablesItAgain) {
 }
 
 TEST_F(N8PADeviceTest, AReadLetsTheFirePanelShowSlot0OfTheNewRecords) {
-  app::RegisterPanels();
   OpenPage();
   editors::N8PxFirePanel* fire = nullptr;
   auto* tabs = driver_->Get<kit::CTabLayoutUI>(u"Setting_switch_N8PA");
@@ -208,20 +212,8 @@ TEST_F(N8PADeviceTest, AReadLetsTheFirePanelShowSlot0OfTheNewRecords) {
   ASSERT_NE(fire, nullptr);
   fire->EnsureSlotShown();
   ASSERT_EQ(fire->ShownSlot(), 0);
-  N8PA().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
   EXPECT_EQ(fire->ShownSlot(), -1);
-}
-
-// --- The mouse's own changes --------------------------------------------------------
-
-TEST_F(N8PADeviceTest, AProfileOrLevelChangedOnTheMouseReachesTheBuffers) {
-  OpenPage();
-  ASSERT_EQ(DeviceState_N8PA.profile, 0);
-  EMU(kN8PA, emu_device_change_profile)(2);
-  ASSERT_TRUE(PumpUntil([] { return DeviceState_N8PA.profile == 2; }));
-  const int32_t level = DeviceState_N8PA.currentDpi == 3 ? 2 : 3;
-  EMU(kN8PA, emu_device_change_dpi)(level);
-  EXPECT_TRUE(PumpUntil([level] { return DeviceState_N8PA.currentDpi == level; }));
 }
 
 // --- Operations ---------------------------------------------------------------
@@ -303,7 +295,7 @@ TEST_F(N8PADeviceTest, TheConnectErrorEndsAPendingReset) {
   Page(kN8PA)->GetManager()->SendNotification(nullptr, u"N8PA_Connet_Error", 0, 0, false);
   driver_->Pump();
   EXPECT_EQ(DeviceState_N8PA.resetting, 0);
-  EXPECT_EQ(N8PA().connected, 0);
+  EXPECT_EQ(N8Px().connected, 0);
   EXPECT_FALSE(Panel()->IsEnabled());
 }
 
@@ -314,7 +306,7 @@ TEST_F(N8PADeviceTest, APresetIsReadBackWholeAfterTheMouseIsBack) {
   EXPECT_FALSE(Panel()->IsEnabled());
   std::vector<uint8_t> preset(2048);
   ASSERT_EQ(EMU(kN8PA, emu_preset_image)(1, preset.data(), 2048), 2048);
-  EXPECT_EQ(MouseImage(), preset);
+  EXPECT_EQ(DeviceImage(), preset);
   ClearCalls();
   ReportReset(0);
   EXPECT_EQ(Calls("ReadDeviceData_N8PA"), 1);
@@ -369,7 +361,6 @@ class LedStripEntryTest : public N8PADeviceTest {
  protected:
   void SetUp() override {
     N8PADeviceTest::SetUp();
-    app::RegisterPanels();
     EMU(kN8PA, emu_set_n8pa_variant)(1);
     OpenPage();
   }
@@ -436,7 +427,7 @@ TEST_F(N8PADeviceTest, Operation0Or17OnlyDisablesAndEnablesThePanel) {
 
 TEST_F(N8PADeviceTest, AnExportedImageImportsBackIntoTheMouse) {
   OpenPage();
-  const std::vector<uint8_t> before = MouseImage();
+  const std::vector<uint8_t> before = DeviceImage();
   const base::CWideString exportPath = base::CWideString::FromUtf8((folder_ / "export.bin").string());
   Send(10, 0, exportPath);
   std::ifstream in(folder_ / "export.bin", std::ios::binary);
@@ -446,9 +437,9 @@ TEST_F(N8PADeviceTest, AnExportedImageImportsBackIntoTheMouse) {
   EMU(kN8PA, emu_set_reset_options)(EMU_RESET_NO_CALLBACK, 0);
   Send(15);  // preset 2 over it
   ReportReset(0);
-  ASSERT_NE(MouseImage(), before);
+  ASSERT_NE(DeviceImage(), before);
   Send(11, 0, exportPath);
-  EXPECT_EQ(MouseImage(), before);
+  EXPECT_EQ(DeviceImage(), before);
   EXPECT_EQ(DeviceState_N8PA.resetting, 1);
 }
 
@@ -507,12 +498,12 @@ class ImageSizeTest : public N8PADeviceTest, public ::testing::WithParamInterfac
 // A file that is not one device image is refused, not padded into the mouse.
 TEST_P(ImageSizeTest, AFileOfAnotherSizeIsRefusedWithAWarning) {
   OpenPage();
-  const std::vector<uint8_t> before = MouseImage();
+  const std::vector<uint8_t> before = DeviceImage();
   const base::CWideString odd = WriteFile("odd.bin", std::vector<uint8_t>(GetParam().size, 0x5A));
   ClearCalls();
   Send(11, 0, odd);
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PA"), 0);
-  EXPECT_EQ(MouseImage(), before);
+  EXPECT_EQ(DeviceImage(), before);
   EXPECT_TRUE(Panel()->IsEnabled());
   EXPECT_EQ(DeviceState_N8PA.resetting, 0);
   EXPECT_THAT(warnings_, ::testing::ElementsAre(base::CWideString(u"*083")));

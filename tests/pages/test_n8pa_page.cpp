@@ -18,7 +18,7 @@
 #include "pages/MouseCommon.h"
 #include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 
 namespace pagetest {
 namespace {
@@ -31,57 +31,22 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 
-class N8PAPageTest : public N8PADeviceTest {
+class N8PAPageTest : public FamilyPageTest {
  protected:
-  void SetUp() override {
-    N8PADeviceTest::SetUp();
-    app::RegisterPanels();
-  }
-  void TearDown() override {
-    recorder_.reset();
-    N8PADeviceTest::TearDown();
-  }
+  N8PAPageTest() : FamilyPageTest(kN8PA, "n8px-images") {}
 
-  // The page read from the mouse, with its requests recorded from now on.
-  void Open() {
-    OpenPage();
-    recorder_ = std::make_unique<NotificationRecorder>(*Page(kN8PA)->GetManager());
-  }
-  // The operation codes the page asked for since it opened (or the last call).
-  std::vector<int> SentOps() { return Take(u"WRITE_N8PADATA"); }
-  // The same with each request's argument: (operation, argument).
-  std::vector<std::pair<int, int>> SentRequests() {
-    const size_t from = taken_[u"WRITE_N8PADATA"];
-    SentOps();
-    std::vector<std::pair<int, int>> requests;
-    const auto& entries = recorder_->Entries();
-    for (size_t i = from; i < entries.size(); ++i) {
-      if (entries[i].type.EqualsNoCase(u"WRITE_N8PADATA") && entries[i].sender.IsEmpty()) {
-        requests.emplace_back(static_cast<int>(entries[i].lParam), static_cast<int32_t>(static_cast<uint32_t>(entries[i].wParam)));
-      }
-    }
-    return requests;
-  }
-  // How often the page asked the LED-strip sub-page to follow the DPI colour.
-  size_t DpiColourNotices() { return Take(pages::N8PxTraitsOf(kN8PA).dpiColourNotice).size(); }
-  // The lParam of each program notification of the type not taken before.
-  std::vector<int> Take(std::u16string_view type) {
+  // How often the page asked the LED-strip sub-page to follow the DPI colour
+  // since the last call.
+  size_t DpiColourNotices() {
     driver_->Pump();
+    const base::CWideString type(pages::N8PxTraitsOf(kN8PA).dpiColourNotice);
     const auto& entries = recorder_->Entries();
-    size_t& next = taken_[base::CWideString(type)];
-    std::vector<int> found;
-    for (; next < entries.size(); ++next) {
-      if (entries[next].type.EqualsNoCase(type) && entries[next].sender.IsEmpty()) {
-        found.push_back(static_cast<int>(entries[next].lParam));
-      }
+    size_t found = 0;
+    for (; noticesTaken_ < entries.size(); ++noticesTaken_) {
+      const auto& entry = entries[noticesTaken_];
+      if (entry.type.EqualsNoCase(type) && entry.sender.IsEmpty()) ++found;
     }
     return found;
-  }
-  // Lets the requests run on the mouse.
-  void Settle() {
-    driver_->Pump();
-    ASSERT_TRUE(WaitForWorkers());
-    driver_->Pump();
   }
   // Lets a request that resets the mouse run, and the page read it once it is back.
   void SettleAfterReset() {
@@ -90,20 +55,11 @@ class N8PAPageTest : public N8PADeviceTest {
     Settle();
   }
 
-  void ShowTab(const base::CWideString& label) {
-    ASSERT_TRUE(driver_->Click(label));
-    driver_->Pump();
-  }
   int CurrentTab() { return driver_->Get<kit::CTabLayoutUI>(u"Setting_switch_N8PA")->GetCurSel(); }
-  base::CWideString Caption(int32_t n) { return driver_->Text(N8PA().MouseControls()->KeyCaptionName(n)); }
+  base::CWideString Caption(int32_t n) { return driver_->Text(N8Px().MouseControls()->KeyCaptionName(n)); }
   static base::CWideString TextOf(const ButtonBinding& b) { return AssignmentText_N8PA(b.type, b.b1, b.b2, b.b3); }
 
   // What the mouse holds, read back through the library; the page's buffers stay.
-  int32_t MouseKeyMode() {
-    const int32_t shown = DeviceState_N8PA.profile;
-    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadKeyMode(kN8PA));
-    return std::exchange(DeviceState_N8PA.profile, shown);
-  }
   int32_t MouseLedMode() {
     auto& s = DeviceState_N8PA;
     const auto shown = std::tuple(s.ledMode, s.ledBrightness, s.ledSpeed);
@@ -112,30 +68,16 @@ class N8PAPageTest : public N8PADeviceTest {
     std::tie(s.ledMode, s.ledBrightness, s.ledSpeed) = shown;
     return mode;
   }
-  FireKeySetting MouseFireKey(size_t k) {
-    const auto shown = DeviceState_N8PA.fireKeys;
-    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadFireKeyData(kN8PA));
-    return std::exchange(DeviceState_N8PA.fireKeys, shown)[k];
-  }
-  DpiLevel_N8Px MouseDpiLevel(size_t index) {
-    const auto shown = DpiTable_N8PA;
-    const auto count = std::tuple(DeviceState_N8PA.dpiCount, DeviceState_N8PA.currentDpi);
-    EXPECT_TRUE(DLLFunctionManager::GetInstance().ReadCpiSettings(kN8PA));
-    const DpiLevel_N8Px level = *DpiTable_N8PA.at(index);
-    DpiTable_N8PA = shown;
-    std::tie(DeviceState_N8PA.dpiCount, DeviceState_N8PA.currentDpi) = count;
-    return level;
-  }
 
-  std::unique_ptr<NotificationRecorder> recorder_;
-  std::map<base::CWideString, size_t> taken_;
+ private:
+  size_t noticesTaken_ = 0;
 };
 
 // --- What a read shows -------------------------------------------------------------
 
 TEST_F(N8PAPageTest, AReadShowsTheMousesProfileCaptionsDpiLevelsRateLedAndFireKeys) {
   EMU(kN8PA, emu_device_change_profile)(2);
-  Open();
+  OpenPage();
   const auto& s = DeviceState_N8PA;
   ASSERT_EQ(s.profile, 2);
   // Profile 3's label selected, its binding table on the buttons.
@@ -146,7 +88,7 @@ TEST_F(N8PAPageTest, AReadShowsTheMousesProfileCaptionsDpiLevelsRateLedAndFireKe
   }
   EXPECT_EQ(CurrentTab(), 0);
   // DPI: the levels in use enabled, the active one ticked, values and colours shown.
-  const auto& texts = N8PA().MouseControls()->DpiValueTexts();
+  const auto& texts = N8Px().MouseControls()->DpiValueTexts();
   for (int32_t level = 1; level <= 7; ++level) {
     const DpiLevel_N8Px& entry = *DpiTable_N8PA[static_cast<size_t>(level - 1)];
     const base::CWideString n = base::CWideString::Format(u"%d", level);
@@ -182,35 +124,7 @@ TEST_F(N8PAPageTest, AReadShowsTheMousesProfileCaptionsDpiLevelsRateLedAndFireKe
   EXPECT_THAT(SentOps(), IsEmpty());
 }
 
-TEST_F(N8PAPageTest, AProfileOrLevelChangedOnTheMouseShowsOnThePage) {
-  Open();
-  EMU(kN8PA, emu_device_change_profile)(1);
-  ASSERT_TRUE(PumpUntil([] { return DeviceState_N8PA.profile == 1; }));
-  driver_->Pump();
-  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile2_N8PA")->GetFont(), 4);
-  EXPECT_EQ(Caption(1), TextOf(*ButtonTables_N8PA[1][0]));
-  const int32_t level = DeviceState_N8PA.currentDpi == 2 ? 1 : 2;
-  EMU(kN8PA, emu_device_change_dpi)(level);
-  ASSERT_TRUE(PumpUntil([level] { return DeviceState_N8PA.currentDpi == level; }));
-  // The level shows once the mouse has settled; the window answers meanwhile.
-  EXPECT_TRUE(PumpUntil([&] { return driver_->Checked(base::CWideString::Format(u"result_DPI%d_check_N8PA", level)); }));
-  EXPECT_THAT(SentOps(), IsEmpty());
-}
-
 // --- Profiles and buttons ---------------------------------------------------------
-
-// A button the key mode's table lacks shows an empty caption, not the one the
-// key mode shown before left there.
-TEST_F(N8PAPageTest, CaptionsPastAShorterTableAreEmpty) {
-  Open();
-  ASSERT_GT(ButtonCount(), 3);
-  ButtonTables_N8PA[1].resize(2);
-  DeviceState_N8PA.profile = 1;
-  N8PA().RefreshPage();
-  for (int32_t n = 1; n <= ButtonCount(); ++n) {
-    EXPECT_EQ(Caption(n).IsEmpty(), n > 2) << "button " << n;
-  }
-}
 
 struct KeyModeLabelCase : testsupport::NamedCase {
   int32_t variant;
@@ -222,7 +136,7 @@ class KeyModeLabelTest : public N8PAPageTest, public ::testing::WithParamInterfa
 // The LED-strip mouse has two key modes: the third is not offered.
 TEST_P(KeyModeLabelTest, OnlyTheKeyModesTheMouseHasAreOffered) {
   EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
-  Open();
+  OpenPage();
   EXPECT_TRUE(driver_->Find(u"profile2_N8PA")->IsOwnVisible());
   EXPECT_EQ(driver_->Find(u"profile3_N8PA")->IsOwnVisible(), GetParam().third);
 }
@@ -231,8 +145,8 @@ TEST_P(KeyModeLabelTest, OnlyTheKeyModesTheMouseHasAreOffered) {
 // label: beside the profile tabs a read leaves them hidden.
 TEST_P(KeyModeLabelTest, TheSingleProfileOptionsStayHiddenBesideTheProfileTabs) {
   EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
-  Open();
-  ASSERT_FALSE(N8PA().MouseControls()->SingleProfileMode());
+  OpenPage();
+  ASSERT_FALSE(N8Px().MouseControls()->SingleProfileMode());
   for (int p = 1; p <= 3; ++p) {
     EXPECT_FALSE(driver_->Find(base::CWideString::Format(u"option_profile%d_N8PA", p))->IsOwnVisible()) << p;
   }
@@ -242,11 +156,11 @@ TEST_P(KeyModeLabelTest, TheSingleProfileOptionsStayHiddenBesideTheProfileTabs) 
 // modes the mouse has.
 TEST_P(KeyModeLabelTest, InSingleProfileModeOnlyTheOptionsOfTheKeyModesShow) {
   EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
-  Open();
+  OpenPage();
   driver_->Find(u"profile_N8PA")->SetVisible(true);
-  N8PA().MouseControls()->Bind();
-  ASSERT_TRUE(N8PA().MouseControls()->SingleProfileMode());
-  N8PA().ShowProfileKeys();
+  N8Px().MouseControls()->Bind();
+  ASSERT_TRUE(N8Px().MouseControls()->SingleProfileMode());
+  N8Px().ShowProfileKeys();
   for (int p = 1; p <= 3; ++p) {
     EXPECT_FALSE(driver_->Find(base::CWideString::Format(u"profile%d_N8PA", p))->IsOwnVisible()) << p;
   }
@@ -259,115 +173,17 @@ INSTANTIATE_TEST_SUITE_P(Variants, KeyModeLabelTest,
                                            KeyModeLabelCase{{"LedStrip"}, 1, false}),
                          testsupport::CaseName());
 
-TEST_F(N8PAPageTest, AProfileLabelShowsItsTableAndSetsTheMousesKeyMode) {
-  Open();
-  ShowTab(u"advanced_Settings_N8PA");
-  ShowTab(u"profile3_N8PA");
-  EXPECT_EQ(CurrentTab(), 0);
-  EXPECT_EQ(DeviceState_N8PA.profile, 2);
-  EXPECT_EQ(Caption(2), TextOf(*ButtonTables_N8PA[2][1]));
-  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile3_N8PA")->GetFont(), 4);
-  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"advanced_Settings_N8PA")->GetFont(), 3);
-  EXPECT_THAT(SentOps(), ElementsAre(1));
-  Settle();
-  EXPECT_EQ(MouseKeyMode(), 2);
-}
-
-// A key mode the mouse refuses: the page shows the key mode the mouse keeps,
-// with its table's captions, and warns.
-TEST_F(N8PAPageTest, ARefusedKeyModeShowsTheMousesKeyModeAgainAndWarns) {
-  Open();
-  ASSERT_EQ(DeviceState_N8PA.profile, 0);
-  EMU(kN8PA, emu_fail_call)("Devcie_Set_Key_Mode_N8PA", 1);
-  // The worker reads the key mode back while it runs: the state is looked at
-  // only once it is done.
-  ShowTab(u"profile3_N8PA");
-  Settle();
-  EXPECT_EQ(DeviceState_N8PA.profile, 0);
-  EXPECT_EQ(Caption(2), TextOf(*ButtonTables_N8PA[0][1]));
-  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile1_N8PA")->GetFont(), 4);
-  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile3_N8PA")->GetFont(), 3);
-  EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*216")));
-  EXPECT_THAT(SentOps(), ElementsAre(1));
-}
-
-TEST_F(N8PAPageTest, InSingleProfileModeTheOptionOfTheProfileIsSelectedSilently) {
-  Open();
-  for (const char16_t* name :
-       {u"profile_N8PA", u"option_profile1_N8PA", u"option_profile2_N8PA", u"option_profile3_N8PA"}) {
-    driver_->Find(name)->SetVisible(true);
-  }
-  N8PA().MouseControls()->Bind();
-  ASSERT_TRUE(N8PA().MouseControls()->SingleProfileMode());
-  DeviceState_N8PA.profile = 1;
-  N8PA().ShowProfileKeys();
-  EXPECT_TRUE(driver_->Checked(u"option_profile2_N8PA"));
-  EXPECT_FALSE(driver_->Checked(u"option_profile1_N8PA"));
-  EXPECT_EQ(driver_->Get<kit::CButtonUI>(u"profile_N8PA")->GetFont(), 4);
-  EXPECT_THAT(SentOps(), IsEmpty());
-
-  // The user's choice of an option is sent.
-  ASSERT_TRUE(driver_->Click(u"option_profile3_N8PA"));
-  EXPECT_EQ(DeviceState_N8PA.profile, 2);
-  EXPECT_EQ(Caption(1), TextOf(*ButtonTables_N8PA[2][0]));
-  EXPECT_THAT(SentOps(), Contains(1));
-}
-
-TEST_F(N8PAPageTest, AnAssignmentChosenInTheDialogIsShownAndWrittenToTheMouse) {
-  Open();
-  constexpr int32_t kButton = 4;
-  ModalAnswers answers;
-  answers.Add(u"KeyEdit_N8PA", [](UiDriver& d, kit::CWindowWnd&) {
-    d.Click(u"user_defined_setting_N8PA");
-    platform::DispatchKeyboardEvent(platform::WM_KEYDOWN, 'A');
-    d.Click(u"btn_ok_N8PA");
-  });
-  ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyCaptionName(kButton)));
-  Settle();
-  EXPECT_EQ(answers.Pending(), 0u);
-  const ButtonBinding& edited = *ButtonTables_N8PA[0][kButton - 1];
-  EXPECT_EQ(Caption(kButton), TextOf(edited));
-  EXPECT_THAT(SentRequests(), ElementsAre(Pair(3, pages::ButtonArg(0, kButton - 1))));
-  const ButtonBinding mouse = MouseBinding(0, kButton - 1);
-  EXPECT_EQ(std::tuple(mouse.type, mouse.b1, mouse.b2, mouse.b3),
-            std::tuple(edited.type, edited.b1, edited.b2, edited.b3));
-  EXPECT_NE(std::string(TextOf(edited).ToUtf8()).find('A'), std::string::npos);
-}
-
-TEST_F(N8PAPageTest, ACancelledDialogChangesAndSendsNothing) {
-  Open();
-  const base::CWideString before = Caption(2);
-  ModalAnswers answers;
-  answers.ClickIn(u"KeyEdit_N8PA", u"btn_cancel_N8PA");
-  ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyIconName(2)));
-  Settle();
-  EXPECT_EQ(answers.Pending(), 0u);
-  EXPECT_EQ(Caption(2), before);
-  EXPECT_THAT(SentOps(), IsEmpty());
-}
-
-// A button the current key mode's table lacks has nothing to edit.
-TEST_F(N8PAPageTest, AButtonPastTheCurrentTableOpensNoDialog) {
-  Open();
-  ButtonTables_N8PA[0].resize(3);
-  ModalAnswers answers;
-  ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyCaptionName(5)));
-  driver_->Pump();
-  EXPECT_THAT(answers.Seen(), IsEmpty());
-  EXPECT_THAT(SentOps(), IsEmpty());
-}
-
 // --- Report rate ------------------------------------------------------------------------
 
 TEST_F(N8PAPageTest, TheSelectedRateIconSendsNothingAnotherIsShownSelectedAndSent) {
-  Open();
+  OpenPage();
   const int32_t rate = DeviceState_N8PA.reportRate + 1;
   const int32_t other = rate == 4 ? 3 : 4;
   const auto icon = [&](int32_t r) {
     return driver_->Get<kit::CButtonUI>(base::CWideString::Format(u"result_report_icon_rate%d_N8PA", r));
   };
   const auto& images = pages::ReportRateIconsOf(kN8PA);
-  ShowTab(u"advanced_Settings_N8PA");
+  ShowTab(u"advanced_Settings");
   ASSERT_TRUE(driver_->Click(icon(rate)->GetName()));
   EXPECT_THAT(SentOps(), IsEmpty());
 
@@ -380,13 +196,13 @@ TEST_F(N8PAPageTest, TheSelectedRateIconSendsNothingAnotherIsShownSelectedAndSen
 }
 
 TEST_F(N8PAPageTest, ARateOptionSendsTheRateWithoutTouchingTheIconsUntilTheMouseIsBack) {
-  Open();
+  OpenPage();
   const int32_t rate = DeviceState_N8PA.reportRate + 1;
   const int32_t other = rate == 1 ? 2 : 1;
   const base::CWideString icon = base::CWideString::Format(u"result_report_icon_rate%d_N8PA", other);
   const base::CWideString shownIcon = base::CWideString::Format(u"result_report_icon_rate%d_N8PA", rate);
   const base::CWideString before = driver_->Image(icon);
-  ShowTab(u"advanced_Settings_N8PA");
+  ShowTab(u"advanced_Settings");
   ASSERT_TRUE(driver_->Click(base::CWideString::Format(u"result_report_rate%d_N8PA", other)));
   EXPECT_EQ(DeviceState_N8PA.reportRate, other - 1);
   EXPECT_EQ(driver_->Image(icon), before);
@@ -403,10 +219,10 @@ TEST_F(N8PAPageTest, ARateOptionSendsTheRateWithoutTouchingTheIconsUntilTheMouse
 // page stays on the tab it shows, with the key mode it showed, and shows
 // the new rate.
 TEST_F(N8PAPageTest, ARateChangeKeepsTheProfileAndTabShown) {
-  Open();
-  ShowTab(u"profile2_N8PA");
+  OpenPage();
+  ShowTab(u"profile2");
   Settle();
-  ShowTab(u"advanced_Settings_N8PA");
+  ShowTab(u"advanced_Settings");
   const int advancedTab = CurrentTab();
   const int32_t other = DeviceState_N8PA.reportRate == 0 ? 2 : 1;
   ASSERT_TRUE(driver_->Click(base::CWideString::Format(u"result_report_rate%d_N8PA", other)));
@@ -423,53 +239,6 @@ TEST_F(N8PAPageTest, ARateChangeKeepsTheProfileAndTabShown) {
 
 // --- DPI -----------------------------------------------------------------------------
 
-TEST_F(N8PAPageTest, TheThirdCountItemUsesLevelsOneToThreeAndMakesThreeActive) {
-  Open();
-  ASSERT_TRUE(driver_->Select(u"result_DPI_count_setting_N8PA", 2));
-  EXPECT_EQ(DeviceState_N8PA.dpiCount, 3);
-  EXPECT_EQ(DeviceState_N8PA.currentDpi, 3);
-  for (int32_t level = 1; level <= 7; ++level) {
-    for (const char16_t* part : {u"check", u"slider", u"color"}) {
-      const base::CWideString name = base::CWideString::Format(u"result_DPI%d_%s_N8PA", level, base::CWideString(part));
-      EXPECT_EQ(driver_->Find(name)->IsEnabled(), level <= 3) << name.ToUtf8();
-    }
-  }
-  EXPECT_TRUE(driver_->Checked(u"result_DPI3_check_N8PA"));
-  EXPECT_THAT(SentRequests(), ElementsAre(Pair(2, -1)));
-  EXPECT_EQ(DpiColourNotices(), 1u);
-  Settle();
-}
-
-TEST_F(N8PAPageTest, ASliderLetGoStoresTheLevelShowsItsTextAndWritesIt) {
-  Open();
-  const int32_t value = DpiTable_N8PA[1]->value == 10 ? 12 : 10;
-  ASSERT_TRUE(driver_->DragSlider(u"result_DPI2_slider_N8PA", value));
-  EXPECT_EQ(DpiTable_N8PA[1]->value, value);
-  EXPECT_EQ(driver_->Text(u"result_DPI2_edit_N8PA"),
-            N8PA().MouseControls()->DpiValueTexts().at(static_cast<size_t>(value)));
-  EXPECT_THAT(SentRequests(), ElementsAre(Pair(2, 2)));
-  Settle();
-  EXPECT_EQ(MouseDpiLevel(1).value, value);
-}
-
-TEST_F(N8PAPageTest, TickingALevelMakesItActive) {
-  Open();
-  // All seven levels in use, the seventh active.
-  ASSERT_TRUE(driver_->Select(u"result_DPI_count_setting_N8PA", DeviceState_N8PA.dpiCount == 7 ? 5 : 6));
-  Settle();
-  ASSERT_TRUE(driver_->Select(u"result_DPI_count_setting_N8PA", 6));
-  Settle();
-  ASSERT_EQ(DeviceState_N8PA.currentDpi, 7);
-  SentOps();
-  DpiColourNotices();
-  ASSERT_TRUE(driver_->Click(u"result_DPI3_check_N8PA"));
-  EXPECT_EQ(DeviceState_N8PA.currentDpi, 3);
-  EXPECT_FALSE(driver_->Checked(u"result_DPI7_check_N8PA"));
-  EXPECT_THAT(SentRequests(), Contains(Pair(2, -1)));
-  EXPECT_GE(DpiColourNotices(), 1u);
-  Settle();
-}
-
 struct DpiColourCase : testsupport::NamedCase {
   int32_t variant;
   size_t notices;
@@ -479,7 +248,7 @@ class DpiColourTest : public N8PAPageTest, public ::testing::WithParamInterface<
 
 TEST_P(DpiColourTest, AColourOfTheActiveLevelReachesTheStripOnlyOnItsVariant) {
   EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
-  Open();
+  OpenPage();
   const int32_t level = DeviceState_N8PA.currentDpi;
   ASSERT_GE(level, 1);
   ModalAnswers answers;
@@ -493,8 +262,8 @@ TEST_P(DpiColourTest, AColourOfTheActiveLevelReachesTheStripOnlyOnItsVariant) {
   EXPECT_THAT(SentRequests(), ElementsAre(Pair(2, level)));
   EXPECT_EQ(DpiColourNotices(), GetParam().notices);
   Settle();
-  const DpiLevel_N8Px mouse = MouseDpiLevel(static_cast<size_t>(level - 1));
-  EXPECT_EQ(std::tuple(mouse.red, mouse.green, mouse.blue), std::tuple(255, 0, 128));
+  const auto [red, green, blue, value] = MouseDpiLevel(static_cast<size_t>(level - 1));
+  EXPECT_EQ(std::tuple(red, green, blue), std::tuple(255, 0, 128));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DpiColourTest,
@@ -504,8 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Variants, DpiColourTest,
 // --- LED -------------------------------------------------------------------------------
 
 TEST_F(N8PAPageTest, AnEffectOptionBrightnessAndSpeedReachTheMouse) {
-  Open();
-  ShowTab(u"led_Settings_N8PA");
+  OpenPage();
+  ShowTab(u"led_Settings");
   const bool rainbowShown = DeviceState_N8PA.ledMode == 2;
   ASSERT_TRUE(driver_->Click(rainbowShown ? u"result_LED_mode_waltz_N8PA" : u"result_LED_mode_rainbow_N8PA"));
   EXPECT_EQ(DeviceState_N8PA.ledMode, rainbowShown ? 4 : 2);
@@ -522,11 +291,11 @@ TEST_F(N8PAPageTest, AnEffectOptionBrightnessAndSpeedReachTheMouse) {
 // A refresh shows what the mouse holds and never writes it back, whether it
 // moves an option or not.
 TEST_F(N8PAPageTest, ARefreshNeverWritesBackWhatItShows) {
-  Open();
-  N8PA().RefreshPage();
+  OpenPage();
+  N8Px().RefreshPage();
   EXPECT_THAT(SentOps(), IsEmpty());
   DeviceState_N8PA.ledMode = DeviceState_N8PA.ledMode == 3 ? 5 : 3;
-  N8PA().RefreshPage();
+  N8Px().RefreshPage();
   EXPECT_THAT(SentOps(), IsEmpty());
   EXPECT_TRUE(driver_->Checked(DeviceState_N8PA.ledMode == 3 ? u"result_LED_mode_flow_light_N8PA"
                                                              : u"result_LED_mode_4_seasons_N8PA"));
@@ -535,12 +304,12 @@ TEST_F(N8PAPageTest, ARefreshNeverWritesBackWhatItShows) {
 // A read that finds the mouse as the page shows it changes no control's
 // look, so the frame after it has nothing to draw.
 TEST_F(N8PAPageTest, ASecondReadOfAnUnchangedMouseRedrawsNothing) {
-  Open();
-  kit::CPaintManagerUI& pm = *N8PA().GetManager();
+  OpenPage();
+  kit::CPaintManagerUI& pm = *N8Px().GetManager();
   kit::render::RenderWindow(pm);
   ASSERT_FALSE(pm.GetSurface().IsDirty());
   ClearCalls();
-  N8PA().ReadDeviceSettings();  // the read a worker runs, and the refresh after it
+  N8Px().ReadDeviceSettings();  // the read a worker runs, and the refresh after it
   driver_->Pump();
   ASSERT_GT(Calls("Devcie_Get_Key_Mode_N8PA"), 0);
   EXPECT_FALSE(pm.GetSurface().IsDirty());
@@ -559,7 +328,7 @@ struct OneWriteCase : testsupport::NamedCase {
 class OneWriteTest : public N8PAPageTest, public ::testing::WithParamInterface<OneWriteCase> {};
 
 TEST_P(OneWriteTest, OneChangeOfTheUserSendsOneWrite) {
-  Open();
+  OpenPage();
   if (GetParam().tab != nullptr) ShowTab(GetParam().tab);
   SentOps();
   ASSERT_TRUE(driver_->Click(GetParam().option()));
@@ -571,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
     Groups, OneWriteTest,
     ::testing::Values(
         OneWriteCase{{"ReportRate"},
-                     u"advanced_Settings_N8PA",
+                     u"advanced_Settings",
                      [] {
                        return base::CWideString::Format(u"result_report_rate%d_N8PA",
                                                         DeviceState_N8PA.reportRate == 1 ? 1 : 2);
@@ -585,14 +354,14 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      2},
         OneWriteCase{{"LedEffect"},
-                     u"led_Settings_N8PA",
+                     u"led_Settings",
                      [] {
                        return base::CWideString(DeviceState_N8PA.ledMode == 2 ? u"result_LED_mode_waltz_N8PA"
                                                                               : u"result_LED_mode_rainbow_N8PA");
                      },
                      8},
         OneWriteCase{{"LedBrightness"},
-                     u"led_Settings_N8PA",
+                     u"led_Settings",
                      [] {
                        return base::CWideString(DeviceState_N8PA.ledBrightness != 0 ? u"result_LED_light_half_N8PA"
                                                                                     : u"result_LED_light_all_N8PA");
@@ -617,7 +386,7 @@ class RefusedWriteTest : public N8PAPageTest, public ::testing::WithParamInterfa
 
 TEST_P(RefusedWriteTest, TheMousesValueIsReadBackShownAndWarned) {
   const RefusedWriteCase& c = GetParam();
-  Open();
+  OpenPage();
   ShowTab(c.tab);
   const int tab = CurrentTab();
   const int32_t held = c.value();
@@ -648,14 +417,14 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, RefusedWriteTest,
     ::testing::Values(
         RefusedWriteCase{{"LedEffect"},
-                         u"led_Settings_N8PA",
+                         u"led_Settings",
                          "Device_Set_LED_Breath_Mode_N8PA",
                          8,
                          [] { return DeviceState_N8PA.ledMode; },
                          [](int32_t mode) { return LedOptionOf(mode == 2 ? 4 : 2); },
                          &LedOptionOf},
         RefusedWriteCase{{"ReportRate"},
-                         u"advanced_Settings_N8PA",
+                         u"advanced_Settings",
                          "Devcie_Set_Report_Rate_N8PA",
                          7,
                          [] { return DeviceState_N8PA.reportRate; },
@@ -674,10 +443,10 @@ class LedTabTest : public N8PAPageTest, public ::testing::WithParamInterface<Led
 
 TEST_P(LedTabTest, TheLedLabelOpensTheTabThatFitsTheMouse) {
   EMU(kN8PA, emu_set_n8pa_variant)(GetParam().variant);
-  Open();
+  OpenPage();
   auto* led = driver_->Get<kit::CButtonUI>(u"led_Settings_N8PA");
   const kit::Color colour = led->GetTextColor();
-  ShowTab(u"led_Settings_N8PA");
+  ShowTab(u"led_Settings");
   EXPECT_EQ(CurrentTab(), GetParam().tab);
   EXPECT_EQ(led->GetNormalImage(), led->GetPushedImage());
   EXPECT_EQ(led->GetFont(), 4);
@@ -698,11 +467,11 @@ INSTANTIATE_TEST_SUITE_P(Variants, LedTabTest,
 // --- Rapid fire ----------------------------------------------------------------------------
 
 TEST_F(N8PAPageTest, TheFireTabShowsTheFirstSlotOfTheRecordsJustRead) {
-  Open();
+  OpenPage();
   auto* fire = dynamic_cast<editors::N8PxFirePanel*>(Page(kN8PA)->Panel(pages::PanelKind::Fire));
   ASSERT_NE(fire, nullptr);
   EXPECT_EQ(fire->ShownSlot(), -1);
-  ShowTab(u"fire_macro_Settings_N8PA");
+  ShowTab(u"fire_macro_Settings");
   EXPECT_EQ(CurrentTab(), 5);
   EXPECT_EQ(fire->ShownSlot(), 0);
 }
@@ -716,8 +485,8 @@ struct FireEditCase : testsupport::NamedCase {
 class FireEditLimitTest : public N8PAPageTest, public ::testing::WithParamInterface<FireEditCase> {};
 
 TEST_P(FireEditLimitTest, TypingPastTheLimitShowsTheLimit) {
-  Open();
-  ShowTab(u"advanced_Settings_N8PA");
+  OpenPage();
+  ShowTab(u"advanced_Settings");
   const base::CWideString edit = u"result_fire_" + base::CWideString(GetParam().edit) + u"2_N8PA";
   ASSERT_TRUE(driver_->Replace(edit, base::CWideString(GetParam().typed), false));
   EXPECT_EQ(driver_->Text(edit), base::CWideString(GetParam().shownWhileTyping));
@@ -743,8 +512,8 @@ class FireCountLeaveTest : public N8PAPageTest, public ::testing::WithParamInter
 // The mouse never holds fewer than two shots: leaving the edit with fewer
 // shows "2" and sends it, so the page and the mouse agree.
 TEST_P(FireCountLeaveTest, LeavingTheCountSendsWhatThePageShows) {
-  Open();
-  ShowTab(u"advanced_Settings_N8PA");
+  OpenPage();
+  ShowTab(u"advanced_Settings");
   ASSERT_TRUE(driver_->Replace(u"result_fire_count1_N8PA", base::CWideString(GetParam().left)));
   EXPECT_EQ(driver_->Text(u"result_fire_count1_N8PA"), base::CWideString(GetParam().shown));
   EXPECT_THAT(SentOps(), Contains(4));
@@ -761,8 +530,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, FireCountLeaveTest,
                          testsupport::CaseName());
 
 TEST_F(N8PAPageTest, LeavingATimeOrTickingContinueWritesTheFireKey) {
-  Open();
-  ShowTab(u"advanced_Settings_N8PA");
+  OpenPage();
+  ShowTab(u"advanced_Settings");
   ASSERT_TRUE(driver_->Replace(u"result_fire_time3_N8PA", u"300"));
   EXPECT_THAT(SentOps(), Contains(6));
   Settle();
@@ -784,8 +553,8 @@ struct PresetButtonCase : testsupport::NamedCase {
 class PresetButtonTest : public N8PAPageTest, public ::testing::WithParamInterface<PresetButtonCase> {};
 
 TEST_P(PresetButtonTest, SendsItsPresetsOperation) {
-  Open();
-  ShowTab(u"advanced_Settings_N8PA");
+  OpenPage();
+  ShowTab(u"advanced_Settings");
   ASSERT_TRUE(driver_->Click(base::CWideString(GetParam().button)));
   EXPECT_THAT(SentOps(), ElementsAre(GetParam().op));
   SettleAfterReset();
@@ -800,8 +569,8 @@ INSTANTIATE_TEST_SUITE_P(Presets, PresetButtonTest,
 // Save writes the mouse's image to the chosen file; the same file brought
 // back with import makes the mouse as it was.
 TEST_F(N8PAPageTest, SaveAndImportGoThroughTheirDialogsToTheMouse) {
-  Open();
-  const std::vector<uint8_t> saved = MouseImage();
+  OpenPage();
+  const std::vector<uint8_t> saved = DeviceImage();
   const std::filesystem::path file = folder_ / "saved.bin";
   platform::ScriptedFileDialogs dialogs;
   dialogs.Answer(base::CWideString::FromUtf8(file.string()));
@@ -813,7 +582,7 @@ TEST_F(N8PAPageTest, SaveAndImportGoThroughTheirDialogsToTheMouse) {
 
   ASSERT_TRUE(driver_->Click(u"reset_data_N8PA_3"));
   SettleAfterReset();
-  ASSERT_NE(MouseImage(), saved);
+  ASSERT_NE(DeviceImage(), saved);
   // The preset, then the read once the mouse reported its reset. That read
   // runs on the worker: its refresh writes nothing back.
   EXPECT_THAT(SentOps(), ElementsAre(16, pages::kReadDeviceOp));
@@ -822,13 +591,13 @@ TEST_F(N8PAPageTest, SaveAndImportGoThroughTheirDialogsToTheMouse) {
   ASSERT_TRUE(driver_->Click(u"import_data_N8PA"));
   EXPECT_THAT(SentOps(), ElementsAre(11));
   SettleAfterReset();
-  EXPECT_EQ(MouseImage(), saved);
+  EXPECT_EQ(DeviceImage(), saved);
   EXPECT_EQ(dialogs.Requests().size(), 2u);
 }
 
 // A cancelled dialog asks for nothing.
 TEST_F(N8PAPageTest, ACancelledSaveOrImportDialogSendsNothing) {
-  Open();
+  OpenPage();
   platform::ScriptedFileDialogs dialogs;
   dialogs.Cancel();
   dialogs.Cancel();
@@ -840,7 +609,7 @@ TEST_F(N8PAPageTest, ACancelledSaveOrImportDialogSendsNothing) {
 
 // The unsuffixed switch boxes belong to the T2W page's buffers.
 TEST_F(N8PAPageTest, TheUnsuffixedSwitchBoxesTouchNoBuffer) {
-  Open();
+  OpenPage();
   DeviceState_T2W.gunKeyPressType = 7;
   kit::CCheckBoxUI box;
   for (const char16_t* name :
@@ -850,7 +619,7 @@ TEST_F(N8PAPageTest, TheUnsuffixedSwitchBoxesTouchNoBuffer) {
     kit::TNotifyUI msg{};
     msg.type = kit::notify::kSelectChanged;
     msg.sender = &box;
-    N8PA().OnNotify(msg);
+    N8Px().OnNotify(msg);
   }
   EXPECT_EQ(DeviceState_T2W.gunKeyPressType, 7);
   EXPECT_THAT(SentOps(), IsEmpty());

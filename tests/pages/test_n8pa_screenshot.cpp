@@ -13,7 +13,7 @@
 
 #include "app/PanelRegistration.h"
 #include "kit/render/Painter.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 #include "tests/pages/PagePictures.h"
 #include "tests/support/Screenshots.h"
 
@@ -34,13 +34,9 @@ const std::vector<std::u16string_view> kN8PCEffects = {u"off",         u"Random"
                                                        u"Fixed_Color", u"Mixed_Color", u"DPI_Color"};
 
 // The picture test of one N8Px family's page.
-class N8PxScreenshotTest : public N8PxPageTest {
+class N8PxScreenshotTest : public FamilyPageTest {
  protected:
-  explicit N8PxScreenshotTest(DeviceFamily family) : N8PxPageTest(family) {}
-  void SetUp() override {
-    N8PxPageTest::SetUp();
-    app::RegisterPanels();
-  }
+  explicit N8PxScreenshotTest(DeviceFamily family) : FamilyPageTest(family, "n8px-images") {}
 
   // Gives the mouse the state above through its library, then empties the
   // program's buffers: only the page's own start read can bring it back.
@@ -96,7 +92,6 @@ class N8PxScreenshotTest : public N8PxPageTest {
 class N8PAScreenshotTest : public N8PxScreenshotTest {
  protected:
   N8PAScreenshotTest() : N8PxScreenshotTest(kN8PA) {}
-  pages::N8PxPage& N8PA() { return MousePage(); }
 };
 
 class N8PCScreenshotTest : public N8PxScreenshotTest {
@@ -140,7 +135,7 @@ TEST_F(N8PAScreenshotTest, TheRapidFireTabAfterAReadShowsFilledStagesAndTheChose
   EXPECT_EQ(Hex(MainColour(chosen, Pos(u"gun_AKM_N8PA"))), Hex(kGunFace));
 
   // After the next read the tab opens on the first gun, drawn chosen.
-  N8PA().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
   driver_->Pump();
   ASSERT_TRUE(driver_->Click(u"advanced_Settings_N8PA"));
   ASSERT_TRUE(driver_->Click(u"fire_macro_Settings_N8PA"));
@@ -225,7 +220,7 @@ TEST_F(N8PAScreenshotTest, APageWhoseMouseGoesAwayDropsTheHoverOfTheRowUnderTheP
   ASSERT_GT(PixelsOf(kit::render::Snapshot(pm), row, kHotRow), 100) << "the hover face";
   ASSERT_GT(PixelsOf(kit::render::Snapshot(pm), row, kRowText), 10);
   ASSERT_EQ(EMU(kN8PA, emu_unplug)(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return N8PA().connected == 0 && !Panel()->IsEnabled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return N8Px().connected == 0 && !Panel()->IsEnabled(); }));
   driver_->Pump();
   const kit::render::Canvas page = kit::render::Snapshot(pm);
   KeepIfAsked(pm, "n8pa_unplugged_hover.png");

@@ -18,7 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
 #include "storage/MacroFiles.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 
 namespace pagetest {
 namespace {
@@ -29,9 +29,9 @@ using ::testing::Pair;
 
 constexpr DeviceFamily kN8PC = DeviceFamily::N8PC;
 
-class N8PCPageTest : public N8PxControlTest {
+class N8PCPageTest : public FamilyPageTest {
  protected:
-  N8PCPageTest() : N8PxControlTest(kN8PC) {}
+  N8PCPageTest() : FamilyPageTest(kN8PC, "n8px-images") {}
 
   static auto Pointer() {
     const auto& p = PointerSettings;
@@ -60,16 +60,16 @@ class ReadWaitTest : public N8PCPageTest, public ::testing::WithParamInterface<R
 // The mouse answers only a while after it was opened; the wait comes before
 // the open, whether the mouse is there or not.
 TEST_P(ReadWaitTest, TheReadWaits500MsAlsoWhenTheMouseIsAbsent) {
-  Open();
+  OpenPage();
   if (!GetParam().plugged) {
     ASSERT_EQ(EMU(kN8PC, emu_unplug)(), 0);
   }
   ClearCalls();
   const uint64_t start = platform::MillisecondClock();
-  MousePage().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
   EXPECT_GE(platform::MillisecondClock() - start, 500u);
   EXPECT_EQ(Calls("InitMCUDevice_N8PC"), 1);
-  EXPECT_EQ(MousePage().connected, GetParam().plugged ? 1 : 0);
+  EXPECT_EQ(N8Px().connected, GetParam().plugged ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mouse, ReadWaitTest,
@@ -78,11 +78,11 @@ INSTANTIATE_TEST_SUITE_P(Mouse, ReadWaitTest,
 
 TEST_F(N8PCPageTest, KeyMode2ShowsTheThirdTableAndProfile3SendsKeyMode2) {
   EMU(kN8PC, emu_device_change_profile)(2);
-  Open();
-  ASSERT_EQ(View().profile, 2);
+  OpenPage();
+  ASSERT_EQ(N8PxBuffers().profile, 2);
   for (int32_t n = 1; n <= ButtonCount(); ++n) {
     const ButtonBinding& b = *ButtonTables_N8PC[2].at(static_cast<size_t>(n - 1));
-    EXPECT_EQ(driver_->Text(MousePage().MouseControls()->KeyCaptionName(n)),
+    EXPECT_EQ(driver_->Text(N8Px().MouseControls()->KeyCaptionName(n)),
               AssignmentText_N8PC(b.type, b.b1, b.b2, b.b3))
         << "button " << n;
   }
@@ -93,7 +93,7 @@ TEST_F(N8PCPageTest, KeyMode2ShowsTheThirdTableAndProfile3SendsKeyMode2) {
 
   ShowTab(u"profile3");
   EXPECT_THAT(SentRequests(), ElementsAre(Pair(1, 0)));
-  EXPECT_EQ(View().profile, 2);
+  EXPECT_EQ(N8PxBuffers().profile, 2);
   Settle();
   EXPECT_EQ(MouseKeyMode(), 2);
 }
@@ -102,21 +102,21 @@ TEST_F(N8PCPageTest, KeyMode2ShowsTheThirdTableAndProfile3SendsKeyMode2) {
 
 // The three buttons share operation 9; the request names the preset.
 TEST_F(N8PCPageTest, TheSecondPresetButtonWritesTheSecondPresetFile) {
-  Open();
+  OpenPage();
   MovePointerSettings();
   const auto path = pages::PresetPath(kN8PC, 1);
   ASSERT_TRUE(path.has_value());
   const std::optional<std::vector<uint8_t>> preset = ReadWholeFile(*path);
   ASSERT_TRUE(preset.has_value());
-  ASSERT_NE(*preset, MouseImage());
+  ASSERT_NE(*preset, DeviceImage());
   ShowTab(u"advanced_Settings");
   ClearCalls();
 
   ASSERT_TRUE(driver_->Click(u"reset_data2_N8PC"));
   EXPECT_THAT(SentRequests(), ElementsAre(Pair(9, 1)));
-  EXPECT_EQ(MousePage().LastFileChosen(), *path);
+  EXPECT_EQ(N8Px().LastFileChosen(), *path);
   Settle();
-  EXPECT_EQ(MouseImage(), *preset);
+  EXPECT_EQ(DeviceImage(), *preset);
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PC"), 1);
   // A preset that reached the mouse puts the pointer settings back.
   EXPECT_EQ(PointerSettings.pointerSpeedLevel, kDefaultPointerLevel);
@@ -133,7 +133,7 @@ class InvalidMouseTest : public N8PCPageTest, public ::testing::WithParamInterfa
 // does not count as connected, so nothing is written and the pointer
 // settings stay; the user is warned only when there is a file to offer.
 TEST_P(InvalidMouseTest, TheReadWritesNothingKeepsThePointerSettingsAndWarnsOnlyWithAFile) {
-  Open();
+  OpenPage();
   if (GetParam().fileChosen) {
     platform::ScriptedFileDialogs dialogs;
     dialogs.Answer(base::CWideString::FromUtf8((folder_ / "chosen.bin").string()));
@@ -147,14 +147,14 @@ TEST_P(InvalidMouseTest, TheReadWritesNothingKeepsThePointerSettingsAndWarnsOnly
   ASSERT_EQ(EMU(kN8PC, emu_set_invalid)(EMU_INVALID_STICKY), 0);
   ClearCalls();
 
-  MousePage().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
   driver_->Pump();
 
   EXPECT_EQ(warnings_, GetParam().warnings);
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_N8PC"), 0);
   EXPECT_EQ(Calls("Devcie_Get_Key_Mode_N8PC"), 0);
   EXPECT_EQ(Pointer(), pointer);
-  EXPECT_EQ(MousePage().connected, 0);
+  EXPECT_EQ(N8Px().connected, 0);
   EXPECT_FALSE(Panel()->IsEnabled());
 }
 
@@ -169,24 +169,24 @@ INSTANTIATE_TEST_SUITE_P(
 // The N8PC library has no entry point for the brightness: the choice stays
 // on the page, and its write carries speed and effect only.
 TEST_F(N8PCPageTest, TheBrightnessNeverReachesTheMouse) {
-  Open();
+  OpenPage();
   ShowTab(u"led_Settings");
-  const std::vector<uint8_t> before = MouseImage();
-  const int32_t brightness = View().ledBrightness;
+  const std::vector<uint8_t> before = DeviceImage();
+  const int32_t brightness = N8PxBuffers().ledBrightness;
   ClearCalls();
   ASSERT_TRUE(driver_->Click(brightness != 0 ? u"result_LED_light_half_N8PC" : u"result_LED_light_all_N8PC"));
   EXPECT_THAT(SentOps(), ElementsAre(8));
-  EXPECT_EQ(View().ledBrightness, brightness != 0 ? 0 : 1);
+  EXPECT_EQ(N8PxBuffers().ledBrightness, brightness != 0 ? 0 : 1);
   Settle();
   EXPECT_EQ(Calls("Device_Set_LED_Breath_Rate_N8PC"), 1);
   EXPECT_EQ(Calls("Device_Set_LED_Breath_Mode_N8PC"), 1);
-  EXPECT_EQ(MouseImage(), before);
+  EXPECT_EQ(DeviceImage(), before);
 }
 
 // --- What the page leaves alone ----------------------------------------------------------
 
 TEST_F(N8PCPageTest, OperationCodes0And12AndAboveOnlyToggleThePanel) {
-  Open();
+  OpenPage();
   for (const int32_t code : {0, 12, 13, 16}) {
     ClearCalls();
     Send(code);
@@ -206,9 +206,9 @@ class LeftAloneTest : public N8PCPageTest, public ::testing::WithParamInterface<
 // The keyboard page's unsuffixed LED sliders and the T2W page's unsuffixed
 // switch boxes are not the N8PC page's.
 TEST_P(LeftAloneTest, AnUnsuffixedNameChangesNothing) {
-  Open();
+  OpenPage();
   DeviceState_T2W.gunKeyPressType = 7;
-  const auto before = std::tuple(View().ledSpeed, View().ledBrightness, View().ledMode);
+  const auto before = std::tuple(N8PxBuffers().ledSpeed, N8PxBuffers().ledBrightness, N8PxBuffers().ledMode);
   kit::CSliderUI slider;
   kit::CCheckBoxUI box;
   kit::CControlUI& sender = GetParam().type == kit::notify::kSelectChanged ? static_cast<kit::CControlUI&>(box)
@@ -219,9 +219,9 @@ TEST_P(LeftAloneTest, AnUnsuffixedNameChangesNothing) {
   kit::TNotifyUI msg{};
   msg.type = base::CWideString(GetParam().type);
   msg.sender = &sender;
-  MousePage().OnNotify(msg);
+  N8Px().OnNotify(msg);
   EXPECT_THAT(SentRequests(), IsEmpty());
-  EXPECT_EQ(std::tuple(View().ledSpeed, View().ledBrightness, View().ledMode), before);
+  EXPECT_EQ(std::tuple(N8PxBuffers().ledSpeed, N8PxBuffers().ledBrightness, N8PxBuffers().ledMode), before);
   EXPECT_EQ(DeviceState_T2W.gunKeyPressType, 7);
 }
 

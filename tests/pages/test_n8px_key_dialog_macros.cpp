@@ -14,7 +14,7 @@
 #include "device/N8PxView.h"
 #include "kit/testing/UiDriver.h"
 #include "platform/Library.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 #include "tests/support/NamedCases.h"
 
 namespace pagetest {
@@ -27,9 +27,9 @@ struct FamilyCase : testsupport::NamedCase {
   DeviceFamily family;
 };
 
-class N8PxKeyDialogMacros : public N8PxControlTest, public ::testing::WithParamInterface<FamilyCase> {
+class N8PxKeyDialogMacros : public FamilyPageTest, public ::testing::WithParamInterface<FamilyCase> {
  protected:
-  N8PxKeyDialogMacros() : N8PxControlTest(GetParam().family) {}
+  N8PxKeyDialogMacros() : FamilyPageTest(GetParam().family, "n8px-images") {}
 
   static constexpr int32_t kSolo = 2;  // the button that alone plays "solo"
   static constexpr int32_t kKept = 3;  // the button that plays "kept"
@@ -37,7 +37,7 @@ class N8PxKeyDialogMacros : public N8PxControlTest, public ::testing::WithParamI
   // Before the page reads it, the mouse holds "solo" and "kept", each on one
   // button of key mode 0.
   void SetUp() override {
-    N8PxControlTest::SetUp();
+    FamilyPageTest::SetUp();
     DLLFunctionManager& dll = DLLFunctionManager::GetInstance();
     ASSERT_TRUE(dll.OpenDevice(F()));
     for (std::u16string_view name : {u"solo", u"kept"}) {
@@ -59,7 +59,7 @@ class N8PxKeyDialogMacros : public N8PxControlTest, public ::testing::WithParamI
   }
   // The names of the mouse's macros, asked of its library directly.
   std::vector<std::string> MouseMacroNames() {
-    const std::string entry = Entry("Device_Get_Macro_Data_");
+    const std::string entry = Entry("Device_Get_Macro_Data");
     const auto get = reinterpret_cast<PFN_Device_Get_Macro_Data_N8PA>(
         platform::GetProcAddress(DLLFunctionManager::GetInstance().Module(F()), entry.c_str()));
     std::vector<std::string> names;
@@ -114,16 +114,16 @@ class N8PxKeyDialogMacros : public N8PxControlTest, public ::testing::WithParamI
       ASSERT_TRUE(d.SelectItem(u"result_standard_mouse_keys_value_" + code, 1));
       d.Click(u"btn_ok_" + code);
     });
-    ASSERT_TRUE(driver_->Click(MousePage().MouseControls()->KeyCaptionName(button)));
+    ASSERT_TRUE(driver_->Click(N8Px().MouseControls()->KeyCaptionName(button)));
     Settle();
     EXPECT_EQ(answers.Pending(), 0u);
   }
-  const ButtonBinding& Shown(int32_t button) { return *View().buttonTables[0].at(static_cast<size_t>(button - 1)); }
+  const ButtonBinding& Shown(int32_t button) { return *N8PxBuffers().buttonTables[0].at(static_cast<size_t>(button - 1)); }
 };
 
 TEST_P(N8PxKeyDialogMacros, AMacroOnlyTheEditedButtonPlayedLeavesTheMouse) {
   OpenPage();
-  ASSERT_EQ(View().deviceMacroSlots.size(), 2u);
+  ASSERT_EQ(N8PxBuffers().deviceMacroSlots.size(), 2u);
   const std::string uiThread = ThisThreadInCallLog();
   ASSERT_FALSE(uiThread.empty());
   EMU(F(), emu_clear_overlaps)();
@@ -156,7 +156,7 @@ TEST_P(N8PxKeyDialogMacros, AMacroTheButtonOfAnotherKeyModePlaysStaysOnTheMouse)
 
   EXPECT_EQ(MouseMacroNames(), (std::vector<std::string>{"solo", "kept"}));
   EXPECT_EQ(Bytes(MouseBinding(1, kSolo - 1)), Bytes(MakeN8PxMacroBinding(MouseAddress(0), kSolo - 1)));
-  EXPECT_EQ(Calls(Entry("Device_Set_Macro_Data_")), 0);
+  EXPECT_EQ(Calls(Entry("Device_Set_Macro_Data")), 0);
   EXPECT_THAT(warnings_, IsEmpty());
 }
 
@@ -164,13 +164,13 @@ TEST_P(N8PxKeyDialogMacros, AMacroTheButtonOfAnotherKeyModePlaysStaysOnTheMouse)
 // new assignment all the same, and the page warns once.
 TEST_P(N8PxKeyDialogMacros, ARefusedDeleteIsReportedAndTheMacroStays) {
   OpenPage();
-  EMU(F(), emu_fail_call)(Entry("Device_Set_Macro_Data_").c_str(), 1);
+  EMU(F(), emu_fail_call)(Entry("Device_Set_Macro_Data").c_str(), 1);
 
   ChooseStandardFor(kSolo);
-  EMU(F(), emu_fail_call)(Entry("Device_Set_Macro_Data_").c_str(), 0);
+  EMU(F(), emu_fail_call)(Entry("Device_Set_Macro_Data").c_str(), 0);
 
   EXPECT_EQ(MouseMacroNames(), (std::vector<std::string>{"solo", "kept"}));
-  EXPECT_EQ(View().deviceMacroSlots.size(), 2u);
+  EXPECT_EQ(N8PxBuffers().deviceMacroSlots.size(), 2u);
   EXPECT_NE(Shown(kSolo).type, kN8PxMacroBindingType);
   EXPECT_EQ(Bytes(MouseBinding(0, kSolo - 1)), Bytes(Shown(kSolo)));
   EXPECT_EQ(Bytes(MouseBinding(0, kKept - 1)), Bytes(MakeN8PxMacroBinding(MouseAddress(1), kKept - 1)));

@@ -21,7 +21,7 @@
 #include "kit/testing/UiDriver.h"
 #include "pages/MouseCommon.h"
 #include "platform/FileDialogs.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 
 namespace pagetest {
 namespace {
@@ -53,23 +53,23 @@ base::CWideString LedOptionName(DeviceFamily family, int32_t mode) {
                                   base::CWideString(kOptions.at(family).at(static_cast<size_t>(mode))));
 }
 
-class N8PxFamilyTest : public N8PxControlTest, public ::testing::WithParamInterface<N8PxCase> {
+class N8PxFamilyTest : public FamilyPageTest, public ::testing::WithParamInterface<N8PxCase> {
  protected:
-  N8PxFamilyTest() : N8PxControlTest(GetParam().family) {}
+  N8PxFamilyTest() : FamilyPageTest(GetParam().family, "n8px-images") {}
 };
 
 // --- What a read shows -----------------------------------------------------------
 
 TEST_P(N8PxFamilyTest, AReadShowsTheMousesValuesAndWritesNothingBack) {
   EMU(F(), emu_device_change_profile)(1);
-  Open();
-  const device::N8PxView view = View();
-  ASSERT_EQ(MousePage().connected, 1);
+  OpenPage();
+  const device::N8PxView view = N8PxBuffers();
+  ASSERT_EQ(N8Px().connected, 1);
   ASSERT_EQ(view.profile, 1);
   EXPECT_TRUE(Panel()->IsEnabled());
   for (size_t i = 0; i < view.buttonTables[0].size(); ++i) {
     const ButtonBinding& b = *view.buttonTables[1].at(i);
-    EXPECT_EQ(driver_->Text(MousePage().MouseControls()->KeyCaptionName(static_cast<int32_t>(i + 1))),
+    EXPECT_EQ(driver_->Text(N8Px().MouseControls()->KeyCaptionName(static_cast<int32_t>(i + 1))),
               AssignmentText(F(), b))
         << "button " << i + 1;
   }
@@ -85,34 +85,34 @@ TEST_P(N8PxFamilyTest, AReadShowsTheMousesValuesAndWritesNothingBack) {
 
   // A read's own refresh sends nothing and writes nothing to the mouse.
   ClearCalls();
-  MousePage().ReadDeviceSettings();
+  N8Px().ReadDeviceSettings();
   Settle();
   EXPECT_THAT(SentOps(), IsEmpty());
   EXPECT_EQ(DeviceWrites(), 0);
-  EXPECT_EQ(Calls(Entry("ReadDeviceData_")), 1);
+  EXPECT_EQ(Calls(Entry("ReadDeviceData")), 1);
 }
 
 // The mouse unplugged leaves the page not connected with its panel
 // disabled; plugged in again, it is read and the page enabled.
 TEST_P(N8PxFamilyTest, ThePageFollowsTheMouseUnpluggedAndPluggedIn) {
-  Open();
+  OpenPage();
   ASSERT_TRUE(Panel()->IsEnabled());
   ASSERT_EQ(EMU(F(), emu_unplug)(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return MousePage().connected == 0 && !Panel()->IsEnabled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return N8Px().connected == 0 && !Panel()->IsEnabled(); }));
   Settle();
   ClearCalls();
   ASSERT_EQ(EMU(F(), emu_plug)(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return MousePage().connected == 1 && Panel()->IsEnabled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return N8Px().connected == 1 && Panel()->IsEnabled(); }));
   Settle();
-  EXPECT_EQ(Calls(Entry("ReadDeviceData_")), 1);
+  EXPECT_EQ(Calls(Entry("ReadDeviceData")), 1);
 }
 
 // --- One change, one write ---------------------------------------------------------
 
 TEST_P(N8PxFamilyTest, ReportRateIcon3FromRate0SendsRate2AndTheRateInEffectSendsNothing) {
-  PatchMouse(kImageReportRate, 0);
-  Open();
-  ASSERT_EQ(View().reportRate, 0);
+  PatchDevice(kImageReportRate, 0);
+  OpenPage();
+  ASSERT_EQ(N8PxBuffers().reportRate, 0);
   ShowTab(u"advanced_Settings");
   const auto icon = [&](int32_t rate) { return Name(u"result_report_icon_rate%d", rate); };
   const auto& images = pages::ReportRateIconsOf(F());
@@ -121,11 +121,11 @@ TEST_P(N8PxFamilyTest, ReportRateIcon3FromRate0SendsRate2AndTheRateInEffectSends
 
   ASSERT_TRUE(driver_->Click(icon(3)));
   EXPECT_THAT(SentRequests(), ElementsAre(Pair(7, 0)));
-  EXPECT_EQ(View().reportRate, 2);
+  EXPECT_EQ(N8PxBuffers().reportRate, 2);
   EXPECT_EQ(driver_->Image(icon(3)), images[2 * 2 + 1]);
   EXPECT_EQ(driver_->Image(icon(1)), images[0]);
   Settle();
-  EXPECT_EQ(MouseImage().at(kImageReportRate), 2);
+  EXPECT_EQ(DeviceImage().at(kImageReportRate), 2);
 }
 
 struct FamilyOneWriteCase : testsupport::NamedCase {
@@ -133,7 +133,7 @@ struct FamilyOneWriteCase : testsupport::NamedCase {
   // The option to click, given the buffers the read filled.
   base::CWideString (*option)(DeviceFamily family, const device::N8PxView& view);
   int op;
-  std::string entryPoint;  // before the family code
+  std::string entryPoint;  // its stem, before "_<code>"
 };
 
 class FamilyOneWriteTest : public N8PxFamilyTest {
@@ -146,14 +146,14 @@ class FamilyOneWriteTest : public N8PxFamilyTest {
            return pages::FamilyControlName(family, u"result_DPI%d_check", view.currentDpi == 1 ? 2 : 1);
          },
          2,
-         "Device_Set_Current_CPI_Gear_"},
+         "Device_Set_Current_CPI_Gear"},
         {{"LedEffect"},
          u"led_Settings",
          [](DeviceFamily family, const device::N8PxView& view) {
            return LedOptionName(family, view.ledMode == 2 ? 4 : 2);
          },
          8,
-         "Device_Set_LED_Breath_Mode_"},
+         "Device_Set_LED_Breath_Mode"},
         {{"LedBrightness"},
          u"led_Settings",
          [](DeviceFamily family, const device::N8PxView& view) {
@@ -161,7 +161,7 @@ class FamilyOneWriteTest : public N8PxFamilyTest {
                family, view.ledBrightness != 0 ? u"result_LED_light_half" : u"result_LED_light_all");
          },
          8,
-         "Device_Set_LED_Breath_Mode_"},
+         "Device_Set_LED_Breath_Mode"},
     };
     return cases;
   }
@@ -169,12 +169,12 @@ class FamilyOneWriteTest : public N8PxFamilyTest {
 
 // In an option group the option losing the selection writes nothing.
 TEST_P(FamilyOneWriteTest, OneChangeOfTheUserMakesOneDeviceWrite) {
-  Open();
+  OpenPage();
   for (const FamilyOneWriteCase& change : Cases()) {
     if (!change.tab.empty()) ShowTab(change.tab);
     SentRequests();
     ClearCalls();
-    ASSERT_TRUE(driver_->Click(change.option(F(), View()))) << change.name;
+    ASSERT_TRUE(driver_->Click(change.option(F(), N8PxBuffers()))) << change.name;
     EXPECT_THAT(SentOps(), ElementsAre(change.op)) << change.name;
     Settle();
     EXPECT_EQ(Calls(Entry(change.entryPoint)), 1) << change.name;
@@ -184,8 +184,8 @@ TEST_P(FamilyOneWriteTest, OneChangeOfTheUserMakesOneDeviceWrite) {
 // A preset the mouse refuses leaves the pointer settings as the user set
 // them; one the mouse takes sets them back, as on the T2W pages.
 TEST_P(N8PxFamilyTest, APresetResetsThePointerSettingsOnlyWhenTheMouseTookIt) {
-  Open();
-  const std::string write = Entry("EEPROM_Write_Configuration_");
+  OpenPage();
+  const std::string write = Entry("EEPROM_Write_Configuration");
   for (const bool refused : {true, false}) {
     PointerSettings.pointerSpeedLevel = 9;
     PointerSettings.doubleClickLevel = 2;
@@ -208,13 +208,13 @@ TEST_P(N8PxFamilyTest, APresetResetsThePointerSettingsOnlyWhenTheMouseTookIt) {
 
 // A file that is not one device image is refused, not padded into the mouse.
 TEST_P(N8PxFamilyTest, AnImageOfTheWrongSizeIsRefusedWith083) {
-  Open();
-  const std::vector<uint8_t> before = MouseImage();
+  OpenPage();
+  const std::vector<uint8_t> before = DeviceImage();
   const base::CWideString odd = WriteFile("odd.bin", std::vector<uint8_t>(100, 0x5A));
   ClearCalls();
   Send(11, 0, odd);
-  EXPECT_EQ(Calls(Entry("EEPROM_Write_Configuration_")), 0);
-  EXPECT_EQ(MouseImage(), before);
+  EXPECT_EQ(Calls(Entry("EEPROM_Write_Configuration")), 0);
+  EXPECT_EQ(DeviceImage(), before);
   EXPECT_TRUE(Panel()->IsEnabled());
   EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*083")));
 }
@@ -222,8 +222,8 @@ TEST_P(N8PxFamilyTest, AnImageOfTheWrongSizeIsRefusedWith083) {
 // Save writes the mouse's image to the file the dialog names; the same file
 // imported makes the mouse as it was.
 TEST_P(N8PxFamilyTest, ExportAndImportRoundTripThroughTheFileDialog) {
-  Open();
-  const std::vector<uint8_t> saved = MouseImage();
+  OpenPage();
+  const std::vector<uint8_t> saved = DeviceImage();
   const std::filesystem::path file = folder_ / "round-trip.bin";
   platform::ScriptedFileDialogs dialogs;
   dialogs.Answer(base::CWideString::FromUtf8(file.string()));
@@ -239,13 +239,13 @@ TEST_P(N8PxFamilyTest, ExportAndImportRoundTripThroughTheFileDialog) {
   ASSERT_EQ(EMU(F(), emu_preset_image)(2, other.data(), static_cast<int32_t>(other.size())),
             static_cast<int32_t>(other.size()));
   ASSERT_NE(other, saved);
-  LoadMouse(other);
+  LoadDevice(other);
 
   dialogs.Answer(base::CWideString::FromUtf8(file.string()));
   ASSERT_TRUE(driver_->Click(Name(u"import_data")));
   EXPECT_THAT(SentOps(), ElementsAre(11));
   Settle();
-  EXPECT_EQ(MouseImage(), saved);
+  EXPECT_EQ(DeviceImage(), saved);
   EXPECT_EQ(dialogs.Requests().size(), 2u);
 }
 
@@ -257,22 +257,22 @@ struct GateCase : testsupport::NamedCase {
   bool written;   // the family writes images also while not connected
 };
 
-class ImportGateTest : public N8PxControlTest, public ::testing::WithParamInterface<GateCase> {
+class ImportGateTest : public FamilyPageTest, public ::testing::WithParamInterface<GateCase> {
  protected:
-  ImportGateTest() : N8PxControlTest(GetParam().family) {}
+  ImportGateTest() : FamilyPageTest(GetParam().family, "n8px-images") {}
 };
 
 // Where the family asks for it, only a page that counts as connected writes
 // an image; otherwise it warns "*081" and leaves the mouse and the pointer
 // settings as they were.
 TEST_P(ImportGateTest, AnImportOrPresetWhileNotConnectedIsWrittenOnlyWithoutTheGate) {
-  Open();
-  const base::CWideString file = WriteFile("valid.bin", MouseImage());
+  OpenPage();
+  const base::CWideString file = WriteFile("valid.bin", DeviceImage());
   const PointerSettingsRecord pointer = PointerSettings;
-  MousePage().connected = 0;
+  N8Px().connected = 0;
   ClearCalls();
   Send(GetParam().op, GetParam().arg, GetParam().withFile ? file : base::CWideString());
-  EXPECT_EQ(Calls(Entry("EEPROM_Write_Configuration_")), GetParam().written ? 1 : 0);
+  EXPECT_EQ(Calls(Entry("EEPROM_Write_Configuration")), GetParam().written ? 1 : 0);
   if (!GetParam().written) {
     EXPECT_THAT(warnings_, ElementsAre(base::CWideString(u"*081")));
     EXPECT_TRUE(PointerSettings == pointer);
@@ -290,21 +290,21 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::CaseName());
 
 struct NothingWrittenCase : testsupport::NamedCase {
-  const char* refusedCall;  // before the family code; null: the import file is missing
+  const char* refusedCall;  // its stem, before "_<code>"; null: the import file is missing
 };
 
 class NothingWrittenTest : public N8PxFamilyTest {
  protected:
   static constexpr std::array<NothingWrittenCase, 2> kCases = {
-      {{{"MissingFile"}, nullptr}, {{"WriteRefused"}, "EEPROM_Write_Configuration_"}}};
+      {{{"MissingFile"}, nullptr}, {{"WriteRefused"}, "EEPROM_Write_Configuration"}}};
 };
 
 // An import that wrote nothing leaves no panel waiting for a mouse that
 // does not restart; a missing file says nothing.
 TEST_P(NothingWrittenTest, ThePanelIsEnabledAgainAtOnce) {
-  Open();
+  OpenPage();
   for (const NothingWrittenCase& c : kCases) {
-    base::CWideString path = WriteFile("valid.bin", MouseImage());
+    base::CWideString path = WriteFile("valid.bin", DeviceImage());
     if (c.refusedCall != nullptr) {
       EMU(F(), emu_fail_call)(Entry(c.refusedCall).c_str(), 1);
     } else {
@@ -323,7 +323,7 @@ TEST_P(NothingWrittenTest, ThePanelIsEnabledAgainAtOnce) {
 // --- Fire keys ---------------------------------------------------------------------------
 
 TEST_P(N8PxFamilyTest, AFireCountOf1IsShownAndSentAs2) {
-  Open();
+  OpenPage();
   ShowTab(u"advanced_Settings");
   ASSERT_TRUE(driver_->Replace(Name(u"result_fire_count1"), u"1"));
   EXPECT_EQ(driver_->Text(Name(u"result_fire_count1")), u"2");
@@ -335,11 +335,11 @@ TEST_P(N8PxFamilyTest, AFireCountOf1IsShownAndSentAs2) {
 // A count of 3 rewrites the bindings that follow the key in every binding
 // table of the family; one whose time is 0 keeps its bytes.
 TEST_P(N8PxFamilyTest, AFireCountOf3RewritesTheKeysBindingsInEveryTable) {
-  Open();
+  OpenPage();
   ShowTab(u"advanced_Settings");
-  const size_t tables = MousePage().Traits().readPlan.bindingTables;
+  const size_t tables = N8Px().Traits().readPlan.bindingTables;
   ASSERT_GE(ButtonCount(), 3);
-  const int32_t old = View().fireKeys[1].count;
+  const int32_t old = N8PxBuffers().fireKeys[1].count;
   const auto oldB1 = static_cast<uint8_t>(old | 0x10);
   for (size_t p = 0; p < tables; ++p) Bind(static_cast<int32_t>(p), p, {6, oldB1, 0x00, 0x20});
   Bind(0, 2, {6, oldB1, 0x00, 0x00});  // no time: not the key's
@@ -362,30 +362,30 @@ TEST_P(N8PxFamilyTest, AFireCountOf3RewritesTheKeysBindingsInEveryTable) {
 
 // The N8RB mouse keeps a speed and brightness per effect set; the page
 // addresses the set its layout names ("RGB" on "result_mode_speed_N8RB").
-class N8RBLedEffectSetTest : public N8PxControlTest {
+class N8RBLedEffectSetTest : public FamilyPageTest {
  protected:
-  N8RBLedEffectSetTest() : N8PxControlTest(DeviceFamily::N8RB) {}
+  N8RBLedEffectSetTest() : FamilyPageTest(DeviceFamily::N8RB, "n8px-images") {}
   // Speed and brightness of the RGB set, then of the other one.
   static constexpr size_t kRgbPair = 12;
   static constexpr size_t kOtherPair = 14;
 };
 
 TEST_F(N8RBLedEffectSetTest, TheReadAndTheLedWriteAddressTheRgbSet) {
-  std::vector<uint8_t> image = MouseImage();
+  std::vector<uint8_t> image = DeviceImage();
   image.at(kRgbPair) = 1;
   image.at(kRgbPair + 1) = 7;
   image.at(kOtherPair) = 3;
   image.at(kOtherPair + 1) = 9;
-  LoadMouse(image);
-  Open();
-  EXPECT_EQ(View().ledSpeed, 1);
-  EXPECT_EQ(View().ledBrightness, 7);
+  LoadDevice(image);
+  OpenPage();
+  EXPECT_EQ(N8PxBuffers().ledSpeed, 1);
+  EXPECT_EQ(N8PxBuffers().ledBrightness, 7);
 
   ShowTab(u"led_Settings");
   ASSERT_TRUE(driver_->DragSlider(Name(u"result_mode_speed"), 4));
   EXPECT_THAT(SentOps(), ElementsAre(8));
   Settle();
-  image = MouseImage();
+  image = DeviceImage();
   EXPECT_EQ(image.at(kRgbPair), 4);
   EXPECT_EQ(image.at(kRgbPair + 1), 7);
   EXPECT_EQ(image.at(kOtherPair), 3);
@@ -394,11 +394,11 @@ TEST_F(N8RBLedEffectSetTest, TheReadAndTheLedWriteAddressTheRgbSet) {
 
 // An N8RB LED option names its effect in its user data; one that names no
 // number stands for effect 0.
-class N8RBLedOptionUserDataTest : public N8PxControlTest {
+class N8RBLedOptionUserDataTest : public FamilyPageTest {
  protected:
-  N8RBLedOptionUserDataTest() : N8PxControlTest(DeviceFamily::N8RB) {}
+  N8RBLedOptionUserDataTest() : FamilyPageTest(DeviceFamily::N8RB, "n8px-images") {}
   void SetUp() override {
-    N8PxControlTest::SetUp();
+    FamilyPageTest::SetUp();
     // The program's skin, with option 3's user data no number.
     const std::filesystem::path skin = folder_ / "skin";
     std::filesystem::remove_all(skin);
@@ -420,15 +420,15 @@ class N8RBLedOptionUserDataTest : public N8PxControlTest {
 };
 
 TEST_F(N8RBLedOptionUserDataTest, AnOptionWhoseUserDataIsNoNumberSelectsEffect0) {
-  PatchMouse(kImageLedMode, 5);
-  Open();
-  ASSERT_EQ(View().ledMode, 5);
+  PatchDevice(kImageLedMode, 5);
+  OpenPage();
+  ASSERT_EQ(N8PxBuffers().ledMode, 5);
   ShowTab(u"led_Settings");
   ASSERT_TRUE(driver_->Click(u"result_LED_mode_3_N8RB"));
   EXPECT_THAT(SentOps(), ElementsAre(8));
-  EXPECT_EQ(View().ledMode, 0);
+  EXPECT_EQ(N8PxBuffers().ledMode, 0);
   Settle();
-  EXPECT_EQ(MouseImage().at(kImageLedMode), 0);
+  EXPECT_EQ(DeviceImage().at(kImageLedMode), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, N8PxFamilyTest, ::testing::ValuesIn(kN8PxCases), testsupport::CaseName());

@@ -22,7 +22,7 @@
 #include "kit/testing/UiDriver.h"
 #include "pages/N8PxPage.h"
 #include "platform/Hooks.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 #include "tests/support/NamedCases.h"
 
 namespace pagetest {
@@ -41,28 +41,13 @@ struct FamilyCase : testsupport::NamedCase {
 const auto kFamilies = ::testing::Values(FamilyCase{{"N8PA"}, DeviceFamily::N8PA}, FamilyCase{{"N8PC"}, DeviceFamily::N8PC},
                                          FamilyCase{{"N8RB"}, DeviceFamily::N8RB});
 
-class N8PxRefusalTest : public N8PxPageTest {
+class N8PxRefusalTest : public FamilyPageTest {
  protected:
-  explicit N8PxRefusalTest(DeviceFamily family) : N8PxPageTest(family) {}
-  void SetUp() override {
-    N8PxPageTest::SetUp();
-    app::RegisterPanels();
-  }
-  // The family's name of a library entry point: "<stem>_<code>".
-  std::string Entry(const std::string& stem) const {
-    return stem + "_" + std::string(base::CWideString(Family(F()).code).ToUtf8());
-  }
-  void Refuse(const std::string& stem) { EMU(F(), emu_fail_call)(Entry(stem).c_str(), 1); }
-  void Settle() {
-    driver_->Pump();
-    ASSERT_TRUE(WaitForWorkers());
-    driver_->Pump();
-  }
-  base::CWideString Caption(int32_t n) { return driver_->Text(MousePage().MouseControls()->KeyCaptionName(n)); }
+  explicit N8PxRefusalTest(DeviceFamily family) : FamilyPageTest(family, "n8px-images") {}
+  base::CWideString Caption(int32_t n) { return driver_->Text(N8Px().MouseControls()->KeyCaptionName(n)); }
   base::CWideString TextOf(const ButtonBinding& b) const {
     return AssignmentText(F(), b);
   }
-  static std::vector<int> Bytes(const ButtonBinding& b) { return {b.type, b.b1, b.b2, b.b3}; }
   ButtonBinding& Shown(size_t keyMode, size_t index) {
     return *device::N8PxViewOf(F()).buttonTables[keyMode][index];
   }
@@ -79,10 +64,10 @@ class RefusedImageTest : public N8PxRefusalTest, public ::testing::WithParamInte
 // held in memory only goes), and the user is warned.
 TEST_P(RefusedImageTest, ARefusedImportRereadsTheMouseAndWarns) {
   OpenPage();
-  const base::CWideString file = WriteFile("image.bin", MouseImage());
+  const base::CWideString file = WriteFile("image.bin", DeviceImage());
   const ButtonBinding held = MouseBinding(0, 1);
   Shown(0, 1).type = static_cast<uint8_t>(held.type + 1);
-  MousePage().ShowProfileKeys();
+  N8Px().ShowProfileKeys();
   ASSERT_NE(Caption(2), TextOf(held));
   Refuse("EEPROM_Write_Configuration");
   ClearCalls();
@@ -95,7 +80,7 @@ TEST_P(RefusedImageTest, ARefusedImportRereadsTheMouseAndWarns) {
   EXPECT_EQ(Caption(2), TextOf(held));
   EXPECT_THAT(warnings_, ElementsAre(kRefused));
   EXPECT_TRUE(Panel()->IsEnabled());
-  EXPECT_FALSE(MousePage().AwaitsDevice());
+  EXPECT_FALSE(N8Px().AwaitsDevice());
 }
 
 TEST_P(RefusedImageTest, ARefusedPresetRereadsTheMouseAndWarns) {
@@ -126,20 +111,20 @@ class ImportFileTest : public N8PxRefusalTest, public ::testing::WithParamInterf
 
 TEST_P(ImportFileTest, TheMouseIsNeitherWrittenNorReadAgain) {
   OpenPage();
-  const std::vector<uint8_t> before = MouseImage();
+  const std::vector<uint8_t> before = DeviceImage();
   const std::string path = GetParam().make(folder_);
   ClearCalls();
   Send(static_cast<int32_t>(pages::N8PxOp::Import), 0, base::CWideString::FromUtf8(path));
   EXPECT_EQ(Calls(Entry("EEPROM_Write_Configuration")), 0);
   EXPECT_EQ(Calls(Entry("ReadDeviceData")), 0);
-  EXPECT_EQ(MouseImage(), before);
+  EXPECT_EQ(DeviceImage(), before);
   if (GetParam().warning == nullptr) {
     EXPECT_THAT(warnings_, IsEmpty());
   } else {
     EXPECT_THAT(warnings_, ElementsAre(base::CWideString(GetParam().warning)));
   }
   EXPECT_TRUE(Panel()->IsEnabled());
-  EXPECT_FALSE(MousePage().AwaitsDevice());
+  EXPECT_FALSE(N8Px().AwaitsDevice());
 }
 
 std::string MissingFile(const std::filesystem::path& folder) { return (folder / "missing.bin").string(); }
@@ -182,7 +167,7 @@ TEST_P(RefusedPanelWriteTest, ARefusedLedStripEntryShowsTheMousesEntryAndWarns) 
   EMU(F(), emu_set_n8pa_variant)(1);
   OpenPage();
   ShowTab(Name(u"led_Settings"));
-  auto* strip = dynamic_cast<editors::UartLedEdit_N8PA*>(MousePage().Panel(pages::PanelKind::LedStrip));
+  auto* strip = dynamic_cast<editors::UartLedEdit_N8PA*>(N8Px().Panel(pages::PanelKind::LedStrip));
   ASSERT_NE(strip, nullptr);
   // The active slot plays an effect that has a direction.
   constexpr int kEffectWithDirection = 14;
@@ -229,7 +214,7 @@ TEST_P(RefusedPanelWriteTest, RefusedDpiColourEntriesAreReadBackAndWarned) {
   dpi.blue = 0x78;
   Refuse("Devcie_Set_Uart_Led_Data");
 
-  MousePage().GetManager()->SendNotification(nullptr, base::CWideString(traits.dpiColourNotice), 0, 2, false);
+  N8Px().GetManager()->SendNotification(nullptr, base::CWideString(traits.dpiColourNotice), 0, 2, false);
   ASSERT_NE(std::tuple(UartLedTable_N8PA.at(kRgbEntry)->data0, UartLedTable_N8PA.at(kRgbEntry)->data1,
                        UartLedTable_N8PA.at(kRgbEntry)->data2),
             std::tuple(held.data0, held.data1, held.data2));
@@ -250,7 +235,7 @@ TEST_P(RefusedPanelWriteTest, ARefusedFireRecordShowsTheMousesRecordAndWarns) {
       driver_->Find(Name(u"result_fire_X_Value1")) != nullptr ? Name(u"result_fire_X_Value1") : Name(u"result_fire_X_Value");
   const base::CWideString held = driver_->Text(edit);
   ASSERT_FALSE(held.IsEmpty());
-  const std::vector<uint8_t> record = MouseImage();
+  const std::vector<uint8_t> record = DeviceImage();
   const base::CWideString tried = held == u"3" ? u"4" : u"3";
   Refuse("Device_Set_Fire_Macro_Data");
   ClearCalls();
@@ -260,7 +245,7 @@ TEST_P(RefusedPanelWriteTest, ARefusedFireRecordShowsTheMousesRecordAndWarns) {
 
   EXPECT_GE(Calls(Entry("Device_Set_Fire_Macro_Data")), 1);
   EXPECT_EQ(driver_->Text(edit), held);
-  EXPECT_EQ(MouseImage(), record);
+  EXPECT_EQ(DeviceImage(), record);
   EXPECT_THAT(warnings_, ElementsAre(kRefused));
 }
 
@@ -299,7 +284,7 @@ TEST_P(RefusedDialogWriteTest, ThePageShowsTheMousesBindingAndWarns) {
   });
   Refuse(GetParam().refusedStem);
 
-  ASSERT_TRUE(driver_->Click(MousePage().MouseControls()->KeyCaptionName(kButton)));
+  ASSERT_TRUE(driver_->Click(N8Px().MouseControls()->KeyCaptionName(kButton)));
   Settle();
 
   EXPECT_EQ(answers.Pending(), 0u);

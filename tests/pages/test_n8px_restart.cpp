@@ -12,7 +12,7 @@
 #include "app/MainFrame.h"
 #include "base/TextResources.h"
 #include "kit/Controls.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 
 namespace pagetest {
 namespace {
@@ -26,15 +26,14 @@ struct RestartCase : testsupport::NamedCase {
 
 const std::vector<RestartCase> kRestartCases = {{{"N8PC"}, DeviceFamily::N8PC}, {{"N8RB"}, DeviceFamily::N8RB}};
 
-class N8PxRestartTest : public N8PxPageTest, public ::testing::WithParamInterface<RestartCase> {
+class N8PxRestartTest : public FamilyPageTest, public ::testing::WithParamInterface<RestartCase> {
  protected:
-  N8PxRestartTest() : N8PxPageTest(GetParam().family) {}
+  N8PxRestartTest() : FamilyPageTest(GetParam().family, "n8px-images") {}
 
-  int Reads() { return Calls(Entry("ReadDeviceData_")); }
-  std::string Entry(const std::string& stem) const { return stem + base::CWideString(Family(F()).code).ToUtf8(); }
+  int Reads() { return Calls(Entry("ReadDeviceData")); }
   // Settles after the write: the removal probe has found the mouse away.
   void AwaitProbe() {
-    ASSERT_TRUE(PumpUntil([&] { return MousePage().connected == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return N8Px().connected == 0; }));
     ASSERT_TRUE(WaitForWorkers());
     driver_->Pump();
   }
@@ -50,8 +49,8 @@ TEST_P(N8PxRestartTest, AMouseBackBeforeTheRemovalProbeIsReadAndThePanelEnabled)
   EXPECT_TRUE(PumpUntil([&] { return Panel()->IsEnabled(); }));
   ASSERT_TRUE(WaitForWorkers());
   driver_->Pump();
-  EXPECT_FALSE(MousePage().AwaitsDevice());
-  EXPECT_EQ(MousePage().connected, 1);
+  EXPECT_FALSE(N8Px().AwaitsDevice());
+  EXPECT_EQ(N8Px().connected, 1);
   EXPECT_EQ(Reads(), 1);
 }
 
@@ -63,7 +62,7 @@ TEST_P(N8PxRestartTest, AMouseNeverSeenBackIsReadAfterTheApplicationStopsWaiting
   EMU(F(), emu_set_restart_ms)(kAwayForGood);
   Send(static_cast<int32_t>(pages::N8PxOp::ReportRate));
   AwaitProbe();
-  ASSERT_TRUE(MousePage().AwaitsDevice());
+  ASSERT_TRUE(N8Px().AwaitsDevice());
   ASSERT_FALSE(Panel()->IsEnabled());
   // Back without an arrival (the factory reset brings a restarting mouse back
   // silently).
@@ -72,15 +71,15 @@ TEST_P(N8PxRestartTest, AMouseNeverSeenBackIsReadAfterTheApplicationStopsWaiting
 
   kit::UiLoop::Instance().AdvanceClock(app::kResetTimeoutMs - 1000);
   driver_->Pump();
-  EXPECT_TRUE(MousePage().AwaitsDevice()) << "not before the ten seconds";
+  EXPECT_TRUE(N8Px().AwaitsDevice()) << "not before the ten seconds";
   EXPECT_EQ(Reads(), 0);
 
   kit::UiLoop::Instance().AdvanceClock(1000);
-  EXPECT_TRUE(PumpUntil([&] { return !MousePage().AwaitsDevice(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !N8Px().AwaitsDevice(); }));
   ASSERT_TRUE(WaitForWorkers());
   driver_->Pump();
   EXPECT_EQ(Reads(), 1);
-  EXPECT_EQ(MousePage().connected, 1);
+  EXPECT_EQ(N8Px().connected, 1);
   EXPECT_TRUE(Panel()->IsEnabled());
 }
 
@@ -95,15 +94,15 @@ TEST_P(N8PxRestartTest, AnotherMouseArrivingDuringTheWaitIsReadAtOnce) {
   EMU(F(), emu_set_restart_ms)(kAwayForGood);
   Send(static_cast<int32_t>(pages::N8PxOp::ReportRate));
   AwaitProbe();
-  ASSERT_TRUE(MousePage().AwaitsDevice());
+  ASSERT_TRUE(N8Px().AwaitsDevice());
 
   ASSERT_EQ(EMU(kOther, emu_plug)(), 0);
   EXPECT_TRUE(PumpUntil([&] { return Page(kOther)->connected == 1; }));
   ASSERT_TRUE(WaitForWorkers());
   driver_->Pump();
   // The arrival looked for the waiting mouse too; it is still away.
-  EXPECT_FALSE(MousePage().AwaitsDevice());
-  EXPECT_EQ(MousePage().connected, 0);
+  EXPECT_FALSE(N8Px().AwaitsDevice());
+  EXPECT_EQ(N8Px().connected, 0);
 }
 
 // While the mouse restarts after a rate the user chose, the page says that
@@ -122,10 +121,10 @@ TEST_P(N8PxRestartTest, TheWaitIsShownWithOneRateAndItsReadKeepsTheUsersPlace) {
   ASSERT_NE(tab, 0);
   // Away long enough to look at the page, then back with an arrival.
   EMU(F(), emu_set_restart_ms)(1500);
-  const int32_t rate = MousePage().View().reportRate == 0 ? 2 : 1;
+  const int32_t rate = N8Px().View().reportRate == 0 ? 2 : 1;
   ASSERT_TRUE(driver_->Click(Name(u"result_report_icon_rate%d", rate)));
   AwaitProbe();
-  ASSERT_TRUE(MousePage().AwaitsDevice());
+  ASSERT_TRUE(N8Px().AwaitsDevice());
 
   EXPECT_TRUE(driver_->Visible(Name(u"no_device")));
   EXPECT_EQ(driver_->Text(Name(u"no_device")), base::CWideString(pages::kRestartWaitText));
@@ -139,50 +138,55 @@ TEST_P(N8PxRestartTest, TheWaitIsShownWithOneRateAndItsReadKeepsTheUsersPlace) {
   }
 
   // Back, with an arrival: its read ends the wait.
-  ASSERT_TRUE(PumpUntil([&] { return MousePage().connected == 1 && !MousePage().AwaitsDevice(); }));
+  ASSERT_TRUE(PumpUntil([&] { return N8Px().connected == 1 && !N8Px().AwaitsDevice(); }));
   ASSERT_TRUE(WaitForWorkers());
   driver_->Pump();
   EXPECT_FALSE(driver_->Visible(Name(u"no_device")));
-  EXPECT_EQ(MousePage().View().profile, 1);
+  EXPECT_EQ(N8Px().View().profile, 1);
   EXPECT_EQ(tabs->GetCurSel(), tab);
-  EXPECT_EQ(MousePage().View().reportRate, rate - 1);
+  EXPECT_EQ(N8Px().View().reportRate, rate - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mouse, N8PxRestartTest, ::testing::ValuesIn(kRestartCases), testsupport::CaseName());
 
 struct ImageWriteCase : testsupport::NamedCase {
   DeviceFamily family;
+  pages::N8PxOp op;  // an import of the mouse's own image, or a preset
   bool refused;
 };
 
-class N8PxImageRestartTest : public N8PxPageTest, public ::testing::WithParamInterface<ImageWriteCase> {
+class N8PxImageRestartTest : public FamilyPageTest, public ::testing::WithParamInterface<ImageWriteCase> {
  protected:
-  N8PxImageRestartTest() : N8PxPageTest(GetParam().family) {}
+  N8PxImageRestartTest() : FamilyPageTest(GetParam().family, "n8px-images") {}
 };
 
-// An image the mouse took restarts it: the panel waits. One it refused
-// restarts nothing: the panel is enabled at once.
+// An image the mouse took (imported, or a preset) restarts it: the panel
+// waits. One it refused restarts nothing: the panel is enabled at once.
 TEST_P(N8PxImageRestartTest, OnlyAnImageTheMouseTookKeepsThePanelWaiting) {
   OpenPage();
   EMU(F(), emu_set_restart_ms)(kAwayForGood);
-  const base::CWideString path = base::CWideString::FromUtf8((folder_ / "image.bin").string());
-  Send(static_cast<int32_t>(pages::N8PxOp::Export), 0, path);
-  ASSERT_TRUE(Panel()->IsEnabled());
-  if (GetParam().refused) {
-    EMU(F(), emu_fail_call)
-    (("EEPROM_Write_Configuration_" + base::CWideString(Family(F()).code).ToUtf8()).c_str(), 1);
+  base::CWideString path;
+  if (GetParam().op == pages::N8PxOp::Import) {
+    path = base::CWideString::FromUtf8((folder_ / "image.bin").string());
+    Send(pages::N8PxOp::Export, 0, path);
   }
-  Send(static_cast<int32_t>(pages::N8PxOp::Import), 0, path);
+  ASSERT_TRUE(Panel()->IsEnabled());
+  if (GetParam().refused) Refuse("EEPROM_Write_Configuration");
+  ClearCalls();
+  Send(GetParam().op, 0, path);
+  ASSERT_EQ(Calls(Entry("EEPROM_Write_Configuration")), 1) << "the image was written";
   EXPECT_EQ(Panel()->IsEnabled(), GetParam().refused);
-  EXPECT_EQ(MousePage().AwaitsDevice(), !GetParam().refused);
+  EXPECT_EQ(N8Px().AwaitsDevice(), !GetParam().refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(Image, N8PxImageRestartTest,
-                         ::testing::Values(ImageWriteCase{{"N8PCTaken"}, DeviceFamily::N8PC, false},
-                                           ImageWriteCase{{"N8PCRefused"}, DeviceFamily::N8PC, true},
-                                           ImageWriteCase{{"N8RBTaken"}, DeviceFamily::N8RB, false},
-                                           ImageWriteCase{{"N8RBRefused"}, DeviceFamily::N8RB, true}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Image, N8PxImageRestartTest,
+    ::testing::Values(ImageWriteCase{{"N8PCTaken"}, DeviceFamily::N8PC, pages::N8PxOp::Import, false},
+                      ImageWriteCase{{"N8PCRefused"}, DeviceFamily::N8PC, pages::N8PxOp::Import, true},
+                      ImageWriteCase{{"N8RBTaken"}, DeviceFamily::N8RB, pages::N8PxOp::Import, false},
+                      ImageWriteCase{{"N8RBRefused"}, DeviceFamily::N8RB, pages::N8PxOp::Import, true},
+                      ImageWriteCase{{"N8RBThirdPresetTaken"}, DeviceFamily::N8RB, pages::N8PxOp::N8RB_Preset3, false}),
+    testsupport::CaseName());
 
 }  // namespace
 }  // namespace pagetest

@@ -14,7 +14,7 @@
 #include "app/PanelRegistration.h"
 #include "kit/render/Painter.h"
 #include "pages/N8RBPage.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 #include "tests/pages/N8RBMouseSupport.h"
 #include "tests/support/Screenshots.h"
 
@@ -38,11 +38,11 @@ constexpr std::u16string_view kMiddleBox = u"result_middle_key_switch_mode";
 constexpr std::u16string_view kBackBox = u"result_back_key_switch_mode";
 constexpr std::u16string_view kForwardBox = u"result_forward_key_switch_mode";
 
-class N8RBPageTest : public N8PxPageTest {
+class N8RBPageTest : public FamilyPageTest {
  protected:
-  N8RBPageTest() : N8PxPageTest(kN8RB) {}
+  N8RBPageTest() : FamilyPageTest(kN8RB, "n8px-images") {}
 
-  pages::CDialogMouseN8RBSetting& N8RB() { return dynamic_cast<pages::CDialogMouseN8RBSetting&>(MousePage()); }
+  pages::CDialogMouseN8RBSetting& N8RB() { return dynamic_cast<pages::CDialogMouseN8RBSetting&>(N8Px()); }
   kit::CCheckBoxUI& Box(std::u16string_view name) {
     auto* box = driver_->Get<kit::CCheckBoxUI>(Name(name));
     EXPECT_NE(box, nullptr) << base::CWideString(name).ToUtf8();
@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Boxes, N8RBExcludeTest,
 // --- The refresh ---------------------------------------------------------------
 
 TEST_F(N8RBPageTest, AReadTicksAndUnticksTheBoxesAndWritesNothingBack) {
+  // The layout alone: no panel class answers the skin's panel tags.
+  pages::ClearPanelRegistrations();
   OpenPage();
   Box(kMiddleBox).SetChecked(true, false);  // left from before
   SetUpMouse({kSwitchMode, kOff}, 1, kForwardButton, ButtonBinding{1, 16, 0, 2, 4});
@@ -252,11 +254,11 @@ class N8RBIdleCodeTest : public N8RBPageTest, public ::testing::WithParamInterfa
 
 TEST_P(N8RBIdleCodeTest, OnlyDisablesAndEnablesThePanel) {
   OpenPage();
-  const std::vector<uint8_t> before = MouseImage();
+  const std::vector<uint8_t> before = DeviceImage();
   ClearCalls();
   Send(GetParam().code);
   EXPECT_EQ(AllCalls(), 0) << "no call of the library";
-  EXPECT_EQ(MouseImage(), before);
+  EXPECT_EQ(DeviceImage(), before);
   EXPECT_TRUE(Panel()->IsEnabled());
 }
 
@@ -294,7 +296,6 @@ TEST_F(N8RBPageTest, AnEventPassedUpFromAChildEndsAtThePage) {
 // --- The picture after a read ----------------------------------------------------
 
 TEST_F(N8RBPageTest, ThePictureAfterAReadShowsTheBackButtonsSwitchModeTicked) {
-  app::RegisterPanels();
   SetUpMouse({kSwitchMode, kOff}, 0, kBackButton, ButtonBinding{1, 8, 0, 2, 3});
   OpenPage();
   kit::CPaintManagerUI& pm = frame_->GetPaintManager();

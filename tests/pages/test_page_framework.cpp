@@ -25,7 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class FamilyPageTest : public PageTest, public ::testing::WithParamInterface<FamilyCase> {
+class ProbedFamilyTest : public PageTest, public ::testing::WithParamInterface<FamilyCase> {
  protected:
   DeviceFamily F() const { return GetParam().family; }
   const FamilyInfo& Info() const { return Family(F()); }
@@ -61,7 +61,7 @@ TEST_F(PageTest, TheKeyboardLoadsOneDefaultKeyPerKeyItLaysOut) {
   EXPECT_EQ(KeyMaps_R4K[1].size(), static_cast<size_t>(keys->GetCount()));
 }
 
-class PageChoiceTest : public FamilyPageTest {};
+class PageChoiceTest : public ProbedFamilyTest {};
 
 TEST_P(PageChoiceTest, ChoosingTheFamilyShowsOnlyItsPageBuiltFromItsLayoutEnabledOnceRead) {
   OpenFrame(false);
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Families, PageChoiceTest, ::testing::ValuesIn(kFamilyCa
 
 // A page whose device is away disables its controls and shows the line that
 // says no device of its kind answers.
-class NoDeviceLineTest : public FamilyPageTest {};
+class NoDeviceLineTest : public ProbedFamilyTest {};
 
 TEST_P(NoDeviceLineTest, APageWithoutItsDeviceShowsItsLineAndDisablesItsControls) {
   EMU(F(), emu_unplug)();
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{{"R4K_NoFire"}, DeviceFamily::R4K, u"FireMacroSettingPage_R4K", std::nullopt}),
     testsupport::CaseName());
 
-class MacroTagTest : public FamilyPageTest {};
+class MacroTagTest : public ProbedFamilyTest {};
 
 TEST_P(MacroTagTest, BothMacroTagsMakeBothPanelsAndTheLastDecides) {
   OpenFrame(false);
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Families, MacroTagTest, ::testing::ValuesIn(kMouseCases
 
 // --- Load order --------------------------------------------------------------
 
-class LoadOrderTest : public FamilyPageTest {
+class LoadOrderTest : public ProbedFamilyTest {
  protected:
   // One macro in the user's list file and one file in the user's macro folder.
   void SeedUserMacros() const {
@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{{"R4K_ConnectedIgnoresBoth"}, DeviceFamily::R4K, 1, false}),
     testsupport::CaseName());
 
-class ConnectErrorTest : public FamilyPageTest {};
+class ConnectErrorTest : public ProbedFamilyTest {};
 
 TEST_P(ConnectErrorTest, LostDeviceDisconnectsOnlyItsPageAndDisablesItsPanel) {
   OpenFrame();
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ConnectErrorTest, ::testing::ValuesIn(kFamily
 
 // What a panel asks of its page before it queues a device job: whether the
 // page's device is connected, as its reads and removal checks found it.
-class DeviceConnectedTest : public FamilyPageTest {
+class DeviceConnectedTest : public ProbedFamilyTest {
  protected:
   bool HostSaysConnected() const { return static_cast<const pages::PanelHost&>(*Page(F())).DeviceConnected(); }
 };
@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Families, DeviceConnectedTest, ::testing::ValuesIn(kFam
 
 // --- Write requests ----------------------------------------------------------
 
-class WriteRequestTest : public FamilyPageTest {
+class WriteRequestTest : public ProbedFamilyTest {
  protected:
   // The code the worker hands the page: the one requested, for every family.
   int32_t Applied(int32_t code) const { return code; }
@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Families, WriteRequestTest, ::testing::ValuesIn(kFamily
 
 // --- The controls every mouse page shares -----------------------------------
 
-class SharedMouseControlsTest : public FamilyPageTest {};
+class SharedMouseControlsTest : public ProbedFamilyTest {};
 
 TEST_P(SharedMouseControlsTest, PageHandsItsSharedControlsTheirNotifications) {
   OpenFrame();
@@ -471,11 +471,11 @@ TEST_F(PageTest, KeyboardPageHasNoSharedMouseControls) {
 
 // --- Web link and trace ------------------------------------------------------
 
-class WebLinkTest : public FamilyPageTest {
+class WebLinkTest : public ProbedFamilyTest {
  protected:
   void TearDown() override {
     platform::SetShellOpenBackend(nullptr);
-    FamilyPageTest::TearDown();
+    ProbedFamilyTest::TearDown();
   }
 };
 
@@ -521,7 +521,7 @@ TEST_F(PageTest, DriverVariantN8PAAndN8RBTraceNotificationsWithASender) {
 
 // --- Shut-down ---------------------------------------------------------------
 
-class QuitMessageTest : public FamilyPageTest {};
+class QuitMessageTest : public ProbedFamilyTest {};
 
 TEST_P(QuitMessageTest, DestroyedPagePostsOneQuitMessage) {
   const size_t before = kit::CPaintManagerUI::QuitMessageCount();

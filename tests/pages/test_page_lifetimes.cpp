@@ -17,7 +17,7 @@
 #include "platform/DeviceEvents.h"
 #include "platform/FileDialogs.h"
 #include "platform/Hooks.h"
-#include "tests/pages/N8PxPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 
 namespace pagetest {
 namespace {
@@ -28,18 +28,9 @@ using kit::testing::UiDriver;
 // Pumps the UI loop for a while, as a user would wait with a dialog up.
 void PumpFor(std::chrono::milliseconds span) { PumpUntil([] { return false; }, span); }
 
-class PageLifetimeTest : public N8PADeviceTest {
+class PageLifetimeTest : public FamilyPageTest {
  protected:
-  void SetUp() override {
-    N8PADeviceTest::SetUp();
-    app::RegisterPanels();
-  }
-  // Lets the requests run on the mouse.
-  void Settle() {
-    driver_->Pump();
-    ASSERT_TRUE(WaitForWorkers());
-    driver_->Pump();
-  }
+  PageLifetimeTest() : FamilyPageTest(kN8PA, "n8px-images") {}
 };
 
 // A device change while the assignment dialog is up never frees or changes
@@ -61,7 +52,7 @@ TEST_F(PageLifetimeTest, DeviceChangesWaitForTheKeyDialogAndAreHandledOnce) {
       DeviceState_N8PA.profile = report.keyMode;
     });
     // The mouse arrives anew (its page counts as gone) and reports a new key mode twice.
-    N8PA().connected = 0;
+    N8Px().connected = 0;
     ClearCalls();
     platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
     for (int32_t profile : {1, 2}) {
@@ -76,7 +67,7 @@ TEST_F(PageLifetimeTest, DeviceChangesWaitForTheKeyDialogAndAreHandledOnce) {
     d.Click(u"btn_ok_N8PA");
   });
   ASSERT_EQ(DeviceState_N8PA.profile, 0);
-  ASSERT_TRUE(driver_->Click(N8PA().MouseControls()->KeyCaptionName(static_cast<int32_t>(kButton) + 1)));
+  ASSERT_TRUE(driver_->Click(N8Px().MouseControls()->KeyCaptionName(static_cast<int32_t>(kButton) + 1)));
   const ButtonBinding kept = *ButtonTables_N8PA[0][kButton];
   EXPECT_EQ(answers.Pending(), 0u);
   EXPECT_EQ(std::tuple(kept.type, kept.b1, kept.b2, kept.b3), std::tuple(before.type, before.b1, before.b2, before.b3));
@@ -189,7 +180,7 @@ TEST_F(PageLifetimeTest, EachDpiRequestWritesItsOwnLevel) {
 // answering (its timers run) while the mouse is slow to answer.
 TEST_F(PageLifetimeTest, AnArrivalReadLeavesTheWindowAnswering) {
   OpenPage();
-  N8PA().connected = 0;
+  N8Px().connected = 0;
   EMU(kN8PA, emu_set_call_delay_ms)("ReadDeviceData_N8PA", 300);
   int ticksDuringRead = 0;
   kit::UiLoop& loop = kit::UiLoop::Instance();
@@ -197,7 +188,7 @@ TEST_F(PageLifetimeTest, AnArrivalReadLeavesTheWindowAnswering) {
     if (!frame_->DeviceWorkerIdle()) ++ticksDuringRead;
   });
   platform::EmitDeviceEvent(platform::DBT_DEVICEARRIVAL);
-  const bool read = PumpUntil([&] { return N8PA().connected == 1 && frame_->DeviceWorkerIdle(); });
+  const bool read = PumpUntil([&] { return N8Px().connected == 1 && frame_->DeviceWorkerIdle(); });
   loop.RemoveTimer(timer);
   EMU(kN8PA, emu_set_call_delay_ms)("ReadDeviceData_N8PA", 0);
   ASSERT_TRUE(read);

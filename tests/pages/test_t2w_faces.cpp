@@ -13,7 +13,7 @@
 #include "platform/Path.h"
 #include "storage/MacroFiles.h"
 #include "tests/support/NamedCases.h"
-#include "tests/pages/T2WPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 
 namespace pagetest {
 namespace {
@@ -23,9 +23,9 @@ using ::testing::IsEmpty;
 
 const base::CWideString kRefused(pages::kWriteRefusedText);
 
-class T2WOnlyTest : public T2WPageTest {
+class T2WOnlyTest : public FamilyPageTest {
  protected:
-  T2WOnlyTest() : T2WPageTest(DeviceFamily::T2W) {}
+  T2WOnlyTest() : FamilyPageTest(DeviceFamily::T2W, "t2w-images") {}
   int32_t MouseLedMode() {
     return ReadBack([](DLLFunctionManager& dll) {
       const auto shown = DeviceState_T2W;
@@ -42,7 +42,7 @@ TEST_F(T2WOnlyTest, OneLedOptionChangeMakesOneLedWrite) {
   ClearCalls();
   ASSERT_TRUE(driver_->Click(Name(u"result_LED_mode_random_sleep")));
   Settle();
-  EXPECT_EQ(Calls("Device_Set_MCULED_Current_Mode"), 1);
+  EXPECT_EQ(Calls(Entry("Device_Set_MCULED_Current_Mode")), 1);
   EXPECT_EQ(MouseLedMode(), 3);
 }
 
@@ -63,8 +63,8 @@ TEST_P(LedGroupTest, ChangingTheOptionWritesTheLedStateOnce) {
   ASSERT_TRUE(driver_->Click(chosen));
   Settle();
   EXPECT_TRUE(driver_->Checked(chosen));
-  EXPECT_EQ(Calls("Device_Set_Led_On_Off"), 1);
-  EXPECT_EQ(Calls("Device_Set_MCULED_Current_Mode"), 1);
+  EXPECT_EQ(Calls(Entry("Device_Set_Led_On_Off")), 1);
+  EXPECT_EQ(Calls(Entry("Device_Set_MCULED_Current_Mode")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, LedGroupTest,
@@ -96,7 +96,8 @@ TEST_F(T2WOnlyTest, ARefusedLedSwitchShowsTheMousesStateBeforeItsWarning) {
   EXPECT_EQ(tabs->GetCurSel(), tab);
 }
 
-// The seven switches of the buttons' tab: each click writes its group once.
+// The switches and the LED on/off option: each click writes its group once,
+// and a read of the mouse shows what the click set.
 struct SwitchCase : testsupport::NamedCase {
   const char16_t* control;
   const char* entry;  // one entry point of the group's write
@@ -113,7 +114,7 @@ TEST_P(SwitchTest, AClickWritesItsGroupOnce) {
   ASSERT_TRUE(driver_->Click(name));
   Settle();
   EXPECT_NE(driver_->Checked(name), before);
-  EXPECT_EQ(Calls(GetParam().entry), 1);
+  EXPECT_EQ(Calls(Entry(GetParam().entry)), 1);
   Send(pages::kReadDeviceOp);
   EXPECT_NE(driver_->Checked(name), before);
 }
@@ -123,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SwitchCase{{"MiddleKey"}, u"result_middle_key_switch_pro", "Device_Set_MiddleKey_Press_Type"},
                       SwitchCase{{"CpiKey"}, u"result_cpi_key_switch_pro", "Device_Set_CPIKey_Press_Type"},
                       SwitchCase{{"B4Cpi"}, u"result_B4CPI_On_Off", "Device_Set_LedSpecialKeys"},
-                      SwitchCase{{"SaveKey"}, u"result_SaveKey_On_Off", "Device_Set_LedSpecialKeys"}),
+                      SwitchCase{{"SaveKey"}, u"result_SaveKey_On_Off", "Device_Set_LedSpecialKeys"},
+                      // The factory mouse's LED is off.
+                      SwitchCase{{"LedOn"}, u"result_LED_status_on", "Device_Set_Led_On_Off"}),
     testsupport::CaseName());
 
 TEST_F(T2WOnlyTest, ARefusedLedWriteIsReadBackAndWarned) {
@@ -136,7 +139,7 @@ TEST_F(T2WOnlyTest, ARefusedLedWriteIsReadBackAndWarned) {
   ASSERT_TRUE(driver_->Click(Name(u"result_LED_mode_random_sleep")));
   Settle();
   EXPECT_THAT(warnings_, ElementsAre(kRefused));
-  EXPECT_EQ(Calls("ReadMCUDevice"), 1);
+  EXPECT_EQ(Calls(Entry("ReadMCUDevice")), 1);
   EXPECT_EQ(DeviceState_T2W.mcuLedMode, before);
   EXPECT_FALSE(driver_->Checked(Name(u"result_LED_mode_random_sleep")));
 }
@@ -145,21 +148,21 @@ TEST_F(T2WOnlyTest, ARefusedLedWriteIsReadBackAndWarned) {
 // from the mouse shows its table, and nothing is written back.
 TEST_F(T2WOnlyTest, ThePageFollowsTheMousesOwnProfileAndAnEqualReportChangesNothing) {
   OpenPage();
-  ASSERT_EQ(View().profile, 0);
+  ASSERT_EQ(T2WBuffers().profile, 0);
   const base::CWideString caption = T2W().MouseControls()->KeyCaptionName(1);
   driver_->Get(caption)->SetText(u"untouched");
-  T2W().DeviceChangedCallback(View().profile, *View().currentDpi);
+  T2W().DeviceChangedCallback(T2WBuffers().profile, *T2WBuffers().currentDpi);
   driver_->Pump();
   EXPECT_EQ(driver_->Text(caption), u"untouched");
 
   ClearCalls();
   EMU(F(), emu_device_change_profile)(1);
-  ASSERT_TRUE(PumpUntil([this] { return View().profile == 1; }));
+  ASSERT_TRUE(PumpUntil([this] { return T2WBuffers().profile == 1; }));
   Settle();
-  const ButtonBinding& second = *View().buttonTables[1][0];
+  const ButtonBinding& second = *T2WBuffers().buttonTables[1][0];
   EXPECT_EQ(driver_->Text(caption), AssignmentText(F(), second));
   EXPECT_TRUE(driver_->Checked(Name(u"option_profile2")) || !driver_->Visible(Name(u"option_profile2")));
-  EXPECT_THAT(SetCalls(), IsEmpty());
+  EXPECT_THAT(WriteCalls(), IsEmpty());
 }
 
 TEST_F(T2WOnlyTest, ThePageHoldsItsRapidFirePanel) {
@@ -169,9 +172,9 @@ TEST_F(T2WOnlyTest, ThePageHoldsItsRapidFirePanel) {
 
 // --- The driver variant ---------------------------------------------------------------
 
-class DriverPageTest : public T2WPageTest {
+class DriverPageTest : public FamilyPageTest {
  protected:
-  DriverPageTest() : T2WPageTest(DeviceFamily::T2W_Driver) {}
+  DriverPageTest() : FamilyPageTest(DeviceFamily::T2W_Driver, "t2w-images") {}
   DriverTempData& State() { return DeviceState_T2W_Driver.tempData; }
   std::filesystem::path StateFile() {
     const auto path = UserFolderPath(u"", base::CWideString(kDriverTempDataFile));
@@ -189,7 +192,7 @@ TEST_F(DriverPageTest, ChoosingLevelThreeKeepsItAndItsValueInTheStateBytes) {
   Settle();
   EXPECT_EQ(State().activeDpiLevel, 2);
   EXPECT_EQ(State().ledByte3, driver_->Value(Name(u"result_DPI3_slider")));
-  EXPECT_EQ(Calls("Device_Set_Current_CPI"), 1);
+  EXPECT_EQ(Calls(Entry("Device_Set_Current_CPI")), 1);
 }
 
 // Every open hands the mouse the state bytes: the read after a refused level
@@ -207,11 +210,11 @@ TEST_F(DriverPageTest, ARefusedLevelReachesTheMouseThroughNoCall) {
   ASSERT_TRUE(driver_->Click(Name(u"result_DPI3_check")));
   Settle();
   EXPECT_THAT(warnings_, ElementsAre(kRefused));
-  EXPECT_EQ(Calls("ReadMCUDevice"), 1);
+  EXPECT_EQ(Calls(Entry("ReadMCUDevice")), 1);
   EXPECT_EQ(State().activeDpiLevel, heldLevel);
   EXPECT_EQ(State().ledByte3, heldValue);
   // The open of the read handed the mouse the level it took last.
-  const std::vector<uint8_t> image = MouseImage();
+  const std::vector<uint8_t> image = DeviceImage();
   EXPECT_EQ(image.at(DriverTempData::kImageOffset), heldLevel);
   EXPECT_EQ(image.at(DriverTempData::kImageOffset + 3), heldValue);
   EXPECT_FALSE(driver_->Checked(Name(u"result_DPI3_check")));
@@ -225,22 +228,41 @@ TEST_F(DriverPageTest, ChoosingTheLevelCountKeepsTheHighBitsOfStateByteZero) {
   ASSERT_TRUE(driver_->Select(Name(u"result_DPI_count_setting"), item));
   Settle();
   EXPECT_EQ(State().activeDpiLevel, 0xA0 | (item + 1));
-  EXPECT_EQ(View().dpiCount, item + 2);
+  EXPECT_EQ(T2WBuffers().dpiCount, item + 2);
   EXPECT_TRUE(driver_->Checked(Name(u"result_DPI%d_check", item + 2)));
 }
 
-TEST_F(DriverPageTest, TheLedOffOptionSetsTheModeBitsAndWritesNothing) {
+// The LED options change only state byte 1 (bits 0 to 2 the mode, bit 3 set
+// for LED off, bits 4 to 7 untouched) and write nothing until the commit.
+struct DriverLedCase : testsupport::NamedCase {
+  uint8_t before;  // state byte 1 as the page shows it
+  const char16_t* option;
+  uint8_t after;
+};
+
+class DriverLedTest : public DriverPageTest, public ::testing::WithParamInterface<DriverLedCase> {};
+
+TEST_P(DriverLedTest, AnOptionSetsItsBitsOfTheStateByteAndWritesNothing) {
   OpenPage();
+  State().ledModeBits = GetParam().before;
+  T2W().RefreshPage();
+  Settle();
+  ASSERT_EQ(State().ledModeBits, GetParam().before);
   ShowTab(u"led_Settings");
   ClearCalls();
-  ASSERT_TRUE(driver_->Click(Name(u"result_LED_mode_off")));
+  ASSERT_TRUE(driver_->Click(Name(GetParam().option)));
   Settle();
-  EXPECT_EQ(State().ledModeBits & 0x07, 7);
-  ASSERT_TRUE(driver_->Click(Name(u"result_LED_status_off")));
-  Settle();
-  EXPECT_NE(State().ledModeBits & 0x08, 0);
-  EXPECT_THAT(SetCalls(), IsEmpty());
+  EXPECT_EQ(State().ledModeBits, GetParam().after);
+  EXPECT_THAT(WriteCalls(), IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, DriverLedTest,
+    ::testing::Values(DriverLedCase{{"ModeOff"}, 0x01, u"result_LED_mode_off", 0x07},
+                      DriverLedCase{{"StatusOff"}, 0x07, u"result_LED_status_off", 0x0F},
+                      // From random sport (mode 4) with the LED off: rainbow's mode, still off.
+                      DriverLedCase{{"RainbowFromMode4WithTheLedOff"}, 0xAC, u"result_LED_mode_rainbow", 0xA9}),
+    testsupport::CaseName());
 
 TEST_F(DriverPageTest, TheCommitSendsTheStateBytesAndSavesThemUnconnectedItDoesNothing) {
   OpenPage();
@@ -248,8 +270,8 @@ TEST_F(DriverPageTest, TheCommitSendsTheStateBytesAndSavesThemUnconnectedItDoesN
   State().ledByte2 = 0x5A;
   ClearCalls();
   Send(pages::T2WOp::Commit);
-  EXPECT_EQ(Calls("Device_WriteLedCPIData"), 1);
-  EXPECT_EQ(Calls("WriteMCUDevice"), 1);
+  EXPECT_EQ(Calls(Entry("Device_WriteLedCPIData")), 1);
+  EXPECT_EQ(Calls(Entry("WriteMCUDevice")), 1);
   EXPECT_EQ(ReadFile(StateFile()), (std::vector<uint8_t>{State().activeDpiLevel, State().ledModeBits, 0x5A,
                                                           State().ledByte3}));
 
@@ -257,7 +279,7 @@ TEST_F(DriverPageTest, TheCommitSendsTheStateBytesAndSavesThemUnconnectedItDoesN
   T2W().connected = 0;
   ClearCalls();
   Send(pages::T2WOp::Commit);
-  EXPECT_THAT(SetCalls(), IsEmpty());
+  EXPECT_THAT(WriteCalls(), IsEmpty());
   EXPECT_FALSE(std::filesystem::exists(StateFile()));
 }
 
@@ -265,7 +287,7 @@ TEST_F(DriverPageTest, TheExportCarriesTheStateBytesAndAnImportAdoptsAndSavesThe
   OpenPage();
   State() = DriverTempData{2, 0x03, 0x44, 9};
   const std::filesystem::path file = folder_ / "driver.bin";
-  Send(pages::T2WOp::Export, base::CWideString::FromUtf8(file.string()));
+  Send(pages::T2WOp::Export, 0, base::CWideString::FromUtf8(file.string()));
   std::vector<uint8_t> image = ReadFile(file);
   ASSERT_EQ(image.size(), size_t{40960});
   EXPECT_THAT(std::vector<uint8_t>(image.begin() + 160, image.begin() + 164), ElementsAre(2, 0x03, 0x44, 9));
@@ -275,7 +297,7 @@ TEST_F(DriverPageTest, TheExportCarriesTheStateBytesAndAnImportAdoptsAndSavesThe
   image[162] = 0x77;
   image[163] = 5;
   std::filesystem::remove(StateFile());
-  Send(pages::T2WOp::Import, WriteFile("changed.bin", image));
+  Send(pages::T2WOp::Import, 0, WriteFile("changed.bin", image));
   EXPECT_EQ(State(), (DriverTempData{1, 0x0C, 0x77, 5}));
   EXPECT_EQ(ReadFile(StateFile()), (std::vector<uint8_t>{1, 0x0C, 0x77, 5}));
   EXPECT_TRUE(driver_->Checked(Name(u"result_LED_status_off")));
@@ -286,17 +308,17 @@ TEST_F(DriverPageTest, TheExportCarriesTheStateBytesAndAnImportAdoptsAndSavesThe
 // the type stays on the page (the library has no entry point for it).
 TEST_F(DriverPageTest, APressTypeSwitchSetsItsPartnerAndStaysOnThePage) {
   OpenPage();
-  ASSERT_EQ(View().middleKeyPressType, 0);
+  ASSERT_EQ(T2WBuffers().middleKeyPressType, 0);
   ClearCalls();
   ASSERT_TRUE(driver_->Click(Name(u"result_middle_key_switch_pro1")));
   Settle();
-  EXPECT_EQ(View().middleKeyPressType, 1);
+  EXPECT_EQ(T2WBuffers().middleKeyPressType, 1);
   EXPECT_TRUE(driver_->Checked(Name(u"result_middle_key_switch_pro2")));
   ASSERT_TRUE(driver_->Click(Name(u"result_middle_key_switch_pro2")));
   Settle();
-  EXPECT_EQ(View().middleKeyPressType, 0);
+  EXPECT_EQ(T2WBuffers().middleKeyPressType, 0);
   EXPECT_FALSE(driver_->Checked(Name(u"result_middle_key_switch_pro1")));
-  EXPECT_THAT(SetCalls(), IsEmpty());
+  EXPECT_THAT(WriteCalls(), IsEmpty());
 
   Send(pages::kReadDeviceOp);
   EXPECT_FALSE(driver_->Checked(Name(u"result_middle_key_switch_pro")));
@@ -307,7 +329,7 @@ TEST_F(DriverPageTest, TheDriverPageHasNoRapidFirePanelAndDoesNotFollowTheMouse)
   EXPECT_EQ(T2W().Panel(pages::PanelKind::Fire), nullptr);
   EMU(F(), emu_device_change_profile)(1);
   Settle();
-  EXPECT_EQ(View().profile, 0);
+  EXPECT_EQ(T2WBuffers().profile, 0);
 }
 
 }  // namespace

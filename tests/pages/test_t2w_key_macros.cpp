@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "device/T2WMacroSync.h"
-#include "tests/pages/T2WPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 
 namespace pagetest {
 namespace {
@@ -91,10 +91,10 @@ class T2WKeyMacrosTest : public T2WPagesTest {
     });
   }
   std::array<int, 3> Shown(size_t profile, size_t button) {
-    const ButtonBinding& b = *View().buttonTables[profile][button];
+    const ButtonBinding& b = *T2WBuffers().buttonTables[profile][button];
     return {b.type, b.b1, b.b2};
   }
-  bool Mapped(int32_t address) { return View().deviceMacroSlots.contains(address); }
+  bool Mapped(int32_t address) { return T2WBuffers().deviceMacroSlots.contains(address); }
   // The addresses the macro writes went to.
   std::vector<std::string> MacroWrites() {
     std::vector<std::string> writes;
@@ -149,9 +149,9 @@ TEST_P(T2WKeyMacrosTest, AMacroAButtonOfTheOtherProfileAlsoPlaysStaysOnTheMouse)
 TEST_P(T2WKeyMacrosTest, AnotherMacroForTheButtonReplacesItsOldOneWritingEachMacroOnce) {
   OpenPage();
   const MacroEntryPtr fresh = Macro(14, u"fresh");
-  View().usesMacroFolders = 0;
-  View().macroList = {fresh};
-  const MacroEntryPtr old = View().deviceMacroSlots.at(firstAt_);
+  T2WBuffers().usesMacroFolders = 0;
+  T2WBuffers().macroList = {fresh};
+  const MacroEntryPtr old = T2WBuffers().deviceMacroSlots.at(firstAt_);
   ClearCalls();
   EditButton(3, [this](kit::testing::UiDriver& d) {
     ASSERT_TRUE(d.Click(Name(u"base_macro_setting")));

@@ -17,7 +17,7 @@
 #include "input/PointerSettings.h"
 #include "kit/Combo.h"
 #include "kit/UiLoop.h"
-#include "tests/pages/T2WPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 
 namespace pagetest {
 namespace {
@@ -45,12 +45,12 @@ TEST_P(T2WPagesTest, AReadShowsTheMouseAndWritesNothingBack) {
   }
   ClearCalls();
   Send(pages::kReadDeviceOp);
-  EXPECT_GT(Calls("ReadMCUDevice"), 0);
-  EXPECT_THAT(SetCalls(), IsEmpty());
+  EXPECT_GT(Calls(Entry("ReadMCUDevice")), 0);
+  EXPECT_THAT(WriteCalls(), IsEmpty());
   // What was read is shown.
-  EXPECT_EQ(driver_->Text(Name(u"result_fire_time")), base::CWideString::Format(u"%d", View().fireTime));
-  EXPECT_EQ(driver_->Selection(Name(u"result_DPI_count_setting")), View().dpiCount - 2);
-  const ButtonBinding& first = *View().buttonTables[0][0];
+  EXPECT_EQ(driver_->Text(Name(u"result_fire_time")), base::CWideString::Format(u"%d", T2WBuffers().fireTime));
+  EXPECT_EQ(driver_->Selection(Name(u"result_DPI_count_setting")), T2WBuffers().dpiCount - 2);
+  const ButtonBinding& first = *T2WBuffers().buttonTables[0][0];
   EXPECT_EQ(driver_->Text(T2W().MouseControls()->KeyCaptionName(1)),
             AssignmentText(F(), first));
 }
@@ -64,8 +64,8 @@ TEST_P(T2WPagesTest, ARefreshInProfileTwoShowsItsTableItsTabAndTheGunSwitch) {
   ASSERT_EQ(MouseKeyMode(), 1);
   const bool gunAtStart = driver_->Find(Name(u"result_gun_key_switch_pro")) != nullptr;
   Send(pages::kReadDeviceOp);
-  EXPECT_EQ(View().profile, 1);
-  const ButtonBinding& second = *View().buttonTables[1][0];
+  EXPECT_EQ(T2WBuffers().profile, 1);
+  const ButtonBinding& second = *T2WBuffers().buttonTables[1][0];
   EXPECT_EQ(driver_->Text(T2W().MouseControls()->KeyCaptionName(1)),
             AssignmentText(F(), second));
   if (gunAtStart) {
@@ -85,8 +85,8 @@ TEST_P(T2WPagesTest, ADpiCountChoiceMakesTheLastLevelActiveAndWritesOnce) {
   ClearCalls();
   ASSERT_TRUE(driver_->Select(Name(u"result_DPI_count_setting"), 1));
   Settle();
-  EXPECT_EQ(Calls("Device_Set_CPI_Step"), 1);
-  EXPECT_EQ(View().dpiCount, 3);
+  EXPECT_EQ(Calls(Entry("Device_Set_CPI_Step")), 1);
+  EXPECT_EQ(T2WBuffers().dpiCount, 3);
   EXPECT_EQ(MouseDpiCount(), 3);
   EXPECT_TRUE(driver_->Checked(Name(u"result_DPI3_check")));
   EXPECT_FALSE(driver_->Enabled(Name(u"result_DPI4_slider")));
@@ -99,7 +99,7 @@ TEST_P(T2WPagesTest, ChoosingADpiLevelWritesOnceTheLevelLosingItWritesNothing) {
   ClearCalls();
   ASSERT_TRUE(driver_->Click(Name(u"result_DPI2_check")));
   Settle();
-  EXPECT_EQ(Calls("Device_Set_Current_CPI"), 1);
+  EXPECT_EQ(Calls(Entry("Device_Set_Current_CPI")), 1);
   EXPECT_TRUE(driver_->Checked(Name(u"result_DPI2_check")));
 }
 
@@ -108,7 +108,7 @@ TEST_P(T2WPagesTest, AProfileTabClickWritesTheKeyModeOnce) {
   ClearCalls();
   ASSERT_TRUE(driver_->Click(Name(u"profile2")));
   Settle();
-  EXPECT_EQ(Calls("Device_Set_Key_Mode"), 1);
+  EXPECT_EQ(Calls(Entry("Device_Set_Key_Mode")), 1);
   EXPECT_EQ(MouseKeyMode(), 1);
 }
 
@@ -132,11 +132,11 @@ TEST_P(T2WPagesTest, AChangeWhileAPanelsWorkHoldsTheLibraryIsWrittenAfterIt) {
   ClearCalls();
   ASSERT_TRUE(driver_->Click(Name(u"result_DPI2_check")));
   driver_->Pump();
-  EXPECT_EQ(Calls("Device_Set_Current_CPI"), 0);
+  EXPECT_EQ(Calls(Entry("Device_Set_Current_CPI")), 0);
   release = true;
   Settle();
   device::SetGuardChecks(false);
-  EXPECT_EQ(Calls("Device_Set_Current_CPI"), 1);
+  EXPECT_EQ(Calls(Entry("Device_Set_Current_CPI")), 1);
   EXPECT_THAT(warnings_, IsEmpty());
 }
 
@@ -148,9 +148,9 @@ struct CountCase : testsupport::NamedCase {
   int32_t fireCount;  // when written
 };
 
-class FireCountTest : public T2WPageTest, public ::testing::WithParamInterface<std::tuple<T2WCase, CountCase>> {
+class FireCountTest : public FamilyPageTest, public ::testing::WithParamInterface<std::tuple<T2WCase, CountCase>> {
  protected:
-  FireCountTest() : T2WPageTest(std::get<0>(GetParam()).family) {}
+  FireCountTest() : FamilyPageTest(std::get<0>(GetParam()).family, "t2w-images") {}
 };
 
 // No shots is no count: the text stays for the user and nothing reaches the
@@ -165,8 +165,8 @@ TEST_P(FireCountTest, ATypedCountIsWrittenOnlyWhenItMeansShots) {
   Settle();
   EXPECT_EQ(driver_->Text(Name(u"result_fire_count")), base::CWideString(c.typed));
   if (!c.written) {
-    EXPECT_THAT(SetCalls(), IsEmpty());
-    EXPECT_EQ(View().fireCount, before.first);
+    EXPECT_THAT(WriteCalls(), IsEmpty());
+    EXPECT_EQ(T2WBuffers().fireCount, before.first);
     EXPECT_EQ(MouseFire().first, before.first);
   } else {
     EXPECT_EQ(MouseFire().first, c.fireCount);
@@ -190,7 +190,7 @@ TEST_P(T2WPagesTest, AnEmptyTimeWritesNothingAndZeroTo255AreWritten) {
   ClearCalls();
   ASSERT_TRUE(driver_->Replace(Name(u"result_fire_time"), u""));
   Settle();
-  EXPECT_THAT(SetCalls(), IsEmpty());
+  EXPECT_THAT(WriteCalls(), IsEmpty());
   EXPECT_EQ(MouseFire().second, before.second);
 
   ASSERT_TRUE(driver_->Replace(Name(u"result_fire_time"), u"0"));
@@ -240,8 +240,8 @@ TEST_P(T2WPagesTest, ARefusedImmediateWriteIsReadBackAndWarned) {
   ASSERT_TRUE(driver_->Click(Name(u"profile2")));
   Settle();
   EXPECT_THAT(warnings_, ElementsAre(kRefused));
-  EXPECT_EQ(Calls("ReadMCUDevice"), 1);
-  EXPECT_EQ(View().profile, before);
+  EXPECT_EQ(Calls(Entry("ReadMCUDevice")), 1);
+  EXPECT_EQ(T2WBuffers().profile, before);
 }
 
 TEST_P(T2WPagesTest, ARefusedCommitIsReadBackAndWarned) {
@@ -250,18 +250,18 @@ TEST_P(T2WPagesTest, ARefusedCommitIsReadBackAndWarned) {
   ClearCalls();
   ASSERT_TRUE(driver_->Click(Name(u"write_data")));
   Settle();
-  EXPECT_EQ(Calls("WriteMCUDevice"), 1);
+  EXPECT_EQ(Calls(Entry("WriteMCUDevice")), 1);
   EXPECT_THAT(warnings_, ElementsAre(kRefused));
-  EXPECT_EQ(Calls("ReadMCUDevice"), 1);
+  EXPECT_EQ(Calls(Entry("ReadMCUDevice")), 1);
 }
 
 TEST_P(T2WPagesTest, ARefusedImageIsReadBackAndWarned) {
   OpenPage();
   Refuse("Device_Set_Device_Data");
   ClearCalls();
-  Send(pages::T2WOp::Import, WriteFile("refused.bin", PresetImage(1)));
+  Send(pages::T2WOp::Import, 0, WriteFile("refused.bin", PresetImage(1)));
   EXPECT_THAT(warnings_, ElementsAre(kRefused));
-  EXPECT_EQ(Calls("ReadMCUDevice"), 1);
+  EXPECT_EQ(Calls(Entry("ReadMCUDevice")), 1);
   EXPECT_TRUE(driver_->Enabled(DevicePanel()));
 }
 
@@ -272,9 +272,9 @@ TEST_P(T2WPagesTest, AFileOfAnotherLengthIsRefusedWithNothingWritten) {
   for (const size_t length : {size_t{100}, Info().imageSize + 1}) {
     warnings_.clear();
     ClearCalls();
-    Send(pages::T2WOp::Import, WriteFile("wrong.bin", std::vector<uint8_t>(length, 0x11)));
+    Send(pages::T2WOp::Import, 0, WriteFile("wrong.bin", std::vector<uint8_t>(length, 0x11)));
     EXPECT_THAT(warnings_, ElementsAre(u"*083")) << length;
-    EXPECT_THAT(SetCalls(), IsEmpty()) << length;
+    EXPECT_THAT(WriteCalls(), IsEmpty()) << length;
     EXPECT_TRUE(driver_->Enabled(DevicePanel())) << length;
   }
 }
@@ -284,8 +284,8 @@ TEST_P(T2WPagesTest, ExportThenImportRestoresTheMouseReadOnceAfterTheImage) {
   const std::filesystem::path file = folder_ / "export.bin";
   std::filesystem::remove(file);
   ClearCalls();
-  Send(pages::T2WOp::Export, base::CWideString::FromUtf8(file.string()));
-  EXPECT_THAT(SetCalls(), IsEmpty());
+  Send(pages::T2WOp::Export, 0, base::CWideString::FromUtf8(file.string()));
+  EXPECT_THAT(WriteCalls(), IsEmpty());
   const std::vector<uint8_t> exported = ReadFile(file);
   ASSERT_EQ(exported.size(), Info().imageSize);
 
@@ -293,11 +293,11 @@ TEST_P(T2WPagesTest, ExportThenImportRestoresTheMouseReadOnceAfterTheImage) {
   Settle();
   ASSERT_EQ(MouseKeyMode(), 1);
   ClearCalls();
-  Send(pages::T2WOp::Import, base::CWideString::FromUtf8(file.string()));
-  EXPECT_EQ(Calls("Device_Set_Device_Data"), 1);
-  EXPECT_EQ(Calls("ReadMCUDevice"), 1);
+  Send(pages::T2WOp::Import, 0, base::CWideString::FromUtf8(file.string()));
+  EXPECT_EQ(Calls(Entry("Device_Set_Device_Data")), 1);
+  EXPECT_EQ(Calls(Entry("ReadMCUDevice")), 1);
   EXPECT_EQ(MouseKeyMode(), 0);
-  EXPECT_EQ(View().profile, 0);
+  EXPECT_EQ(T2WBuffers().profile, 0);
   EXPECT_EQ(T2W().connected, 1);
 }
 
@@ -307,7 +307,7 @@ TEST_P(T2WPagesTest, ExportWithoutAMouseWritesNoFile) {
   Settle();
   const std::filesystem::path file = folder_ / "absent.bin";
   std::filesystem::remove(file);
-  Send(pages::T2WOp::Export, base::CWideString::FromUtf8(file.string()));
+  Send(pages::T2WOp::Export, 0, base::CWideString::FromUtf8(file.string()));
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -317,9 +317,9 @@ TEST_P(T2WPagesTest, AMouseUnreadableAfterAnImageIsRead21TimesThenShownNotConnec
   OpenPage();
   EMU(F(), emu_set_unreadable_ms)(600000);
   ClearCalls();
-  Send(pages::T2WOp::Import, WriteFile("image.bin", PresetImage(1)));
-  EXPECT_EQ(Calls("Device_Set_Device_Data"), 1);
-  EXPECT_EQ(Calls("InitMCUDevice"), 1 + pages::kReadsAfterImage);
+  Send(pages::T2WOp::Import, 0, WriteFile("image.bin", PresetImage(1)));
+  EXPECT_EQ(Calls(Entry("Device_Set_Device_Data")), 1);
+  EXPECT_EQ(Calls(Entry("InitMCUDevice")), 1 + pages::kReadsAfterImage);
   EXPECT_EQ(T2W().connected, 0);
   EXPECT_FALSE(driver_->Enabled(DevicePanel()));
   EXPECT_TRUE(driver_->Visible(Name(u"no_device")));
@@ -342,8 +342,8 @@ TEST_P(T2WPagesTest, AMouseWithoutValidSettingsGetsOnePresetAndEndsNotConnected)
   loop.RemoveTimer(timer);
   EMU(F(), emu_set_call_delay_ms)(Entry("ReadMCUDevice").c_str(), 0);
 
-  EXPECT_EQ(Calls("Device_Set_Device_Data"), 1);
-  EXPECT_EQ(Calls("ReadMCUDevice"), 1 + pages::kReadsAfterImage);
+  EXPECT_EQ(Calls(Entry("Device_Set_Device_Data")), 1);
+  EXPECT_EQ(Calls(Entry("ReadMCUDevice")), 1 + pages::kReadsAfterImage);
   EXPECT_GT(ticksWhileReading.load(), 0);
   EXPECT_EQ(T2W().connected, 0);
   EXPECT_FALSE(driver_->Enabled(DevicePanel()));
@@ -357,8 +357,8 @@ TEST_P(T2WPagesTest, APresetIsWrittenWithThePresetFlagAndReadOnce) {
   ClearCalls();
   ASSERT_TRUE(driver_->Click(base::CWideString(u"reset_data_") + base::CWideString(Info().code) + u"_2"));
   Settle();
-  EXPECT_EQ(Calls("Device_Set_Device_Data"), 1);
-  EXPECT_EQ(Calls("ReadMCUDevice"), 1);
+  EXPECT_EQ(Calls(Entry("Device_Set_Device_Data")), 1);
+  EXPECT_EQ(Calls(Entry("ReadMCUDevice")), 1);
   EXPECT_EQ(T2W().connected, 1);
 }
 
@@ -395,17 +395,17 @@ TEST_P(T2WPagesTest, TheLedLightAndSpeedLabelsFollowTheirSlidersWhileDragged) {
     EXPECT_THAT(shown, Contains(std::to_string(to))) << "the label follows the drag";
   }
   Settle();
-  EXPECT_THAT(SetCalls(), IsEmpty());
+  EXPECT_THAT(WriteCalls(), IsEmpty());
 }
 
 struct PresetPointerCase : testsupport::NamedCase {
   bool refused;
 };
 
-class T2WPresetPointerTest : public T2WPageTest,
+class T2WPresetPointerTest : public FamilyPageTest,
                              public ::testing::WithParamInterface<std::tuple<T2WCase, PresetPointerCase>> {
  protected:
-  T2WPresetPointerTest() : T2WPageTest(std::get<0>(GetParam()).family) {}
+  T2WPresetPointerTest() : FamilyPageTest(std::get<0>(GetParam()).family, "t2w-images") {}
 };
 
 // A preset resets the pointer settings only when the mouse took the image;
@@ -419,7 +419,7 @@ TEST_P(T2WPresetPointerTest, APresetResetsThePointerSettingsOnlyWhenTheMouseTook
   if (refused) Refuse("Device_Set_Device_Data");
   ClearCalls();
   Send(pages::T2WOp::Preset2);
-  EXPECT_EQ(Calls("Device_Set_Device_Data"), 1);
+  EXPECT_EQ(Calls(Entry("Device_Set_Device_Data")), 1);
   if (refused) {
     EXPECT_THAT(warnings_, ElementsAre(kRefused));
     EXPECT_TRUE(PointerSettings == before);

@@ -19,7 +19,7 @@
 #include "platform/Path.h"
 #include "storage/MacroFiles.h"
 #include "tests/pages/PagePictures.h"
-#include "tests/pages/T2WPageSupport.h"
+#include "tests/pages/FamilyPageSupport.h"
 #include "tests/support/Screenshots.h"
 
 namespace pagetest {
@@ -55,9 +55,9 @@ struct PictureCase : testsupport::NamedCase {
   bool mouseLed;
 };
 
-class T2WScreenshotTest : public T2WPageTest, public ::testing::WithParamInterface<PictureCase> {
+class T2WScreenshotTest : public FamilyPageTest, public ::testing::WithParamInterface<PictureCase> {
  protected:
-  T2WScreenshotTest() : T2WPageTest(GetParam().family) {}
+  T2WScreenshotTest() : FamilyPageTest(GetParam().family, "t2w-images") {}
 
   kit::Rect Pos(const base::CWideString& name) { return driver_->Find(name)->GetPos(); }
   std::string Prefix() const { return "t2w_" + std::string(GetParam().name); }
@@ -189,14 +189,14 @@ INSTANTIATE_TEST_SUITE_P(Families, T2WScreenshotTest,
                          testsupport::CaseName());
 
 // The rapid-fire tab of the T2W page.
-class T2WFireScreenshotTest : public T2WPageTest {
+class T2WFireScreenshotTest : public FamilyPageTest {
  protected:
-  T2WFireScreenshotTest() : T2WPageTest(DeviceFamily::T2W) {}
+  T2WFireScreenshotTest() : FamilyPageTest(DeviceFamily::T2W, "t2w-images") {}
   kit::Rect Pos(const base::CWideString& name) { return driver_->Find(name)->GetPos(); }
   base::CWideString Stage(const char16_t* stem, int stage) const { return Name(u"%s%d", base::CWideString(stem), stage); }
   // The colour of the mouse's fire record, as the page read it.
   kit::Color RecordColour(size_t record) {
-    const FireRecord_T2W& r = *View().fireRecords->at(record);
+    const FireRecord_T2W& r = *T2WBuffers().fireRecords->at(record);
     return PackColourWord(static_cast<uint8_t>(r.red), static_cast<uint8_t>(r.green), static_cast<uint8_t>(r.blue));
   }
 };
@@ -206,7 +206,7 @@ constexpr std::array<const char16_t*, 4> kStageEdits = {u"result_fire_count", u"
 
 TEST_F(T2WFireScreenshotTest, TheRapidFireTabAfterAReadShowsFilledStagesAndTheChosenGun) {
   OpenPage();
-  ASSERT_NE(View().fireRecords, nullptr);
+  ASSERT_NE(T2WBuffers().fireRecords, nullptr);
   kit::CPaintManagerUI& pm = frame_->GetPaintManager();
   ShowTab(u"fire_macro_Settings");
   // The gun of three stages (records 7, 8 and 9), chosen, with the pointer gone from it.

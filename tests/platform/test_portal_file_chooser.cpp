@@ -1,7 +1,7 @@
 // The portal client's own rules: which URIs the portal may answer with, and
 // that a bus that is missing or does not answer costs no more than the
 // timeout. Dialogs through a (fake) portal are tested with the page, on a
-// private bus (tests/pages/test_n8pa_file_dialogs.cpp).
+// private bus (tests/pages/test_mouse_file_dialogs.cpp).
 
 #include <sys/socket.h>
 #include <sys/un.h>
