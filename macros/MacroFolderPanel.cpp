@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "device/FamilyRow.h"
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "macros/MacroByteCode.h"
@@ -278,7 +279,7 @@ constexpr FaceMaker kFaces[] = {
 }  // namespace
 
 pages::SkinPanel* CreateMacroFolderPanel(DeviceFamily family, const pages::PanelContext& context) {
-  return MakeFaceOf(kFaces, family, context, "folder");
+  return device::RowOf(kFaces, family).make(context);
 }
 
 }  // namespace macros

@@ -1,8 +1,6 @@
 #include "macros/MacroPanel.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "device/FamilyRow.h"
 #include "pages/DevicePage.h"
 
 namespace macros {
@@ -65,17 +63,8 @@ constexpr FaceMaker kFaces[] = {
 
 }  // namespace
 
-pages::SkinPanel* MakeFaceOf(std::span<const FaceMaker> faces, DeviceFamily family,
-                             const pages::PanelContext& context, const char* kind) {
-  for (const FaceMaker& face : faces) {
-    if (face.family == family) return face.make(context);
-  }
-  std::fprintf(stderr, "family %d has no macro %s panel\n", static_cast<int>(family), kind);
-  std::abort();
-}
-
 pages::SkinPanel* CreateMacroListPanel(DeviceFamily family, const pages::PanelContext& context) {
-  return MakeFaceOf(kFaces, family, context, "list");
+  return device::RowOf(kFaces, family).make(context);
 }
 
 }  // namespace macros

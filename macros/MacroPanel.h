@@ -106,9 +106,5 @@ template <class Face>
 pages::SkinPanel* MakeFace(const pages::PanelContext& context) {
   return new Face(context);
 }
-// The face of `family` from the table; a family the table lacks is a
-// programming error and aborts, naming the panel kind.
-pages::SkinPanel* MakeFaceOf(std::span<const FaceMaker> faces, DeviceFamily family,
-                             const pages::PanelContext& context, const char* kind);
 
 }  // namespace macros

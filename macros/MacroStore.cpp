@@ -122,7 +122,7 @@ bool MacroStore::ExportMacroList(const CWideString& path, const CWideString& fil
 bool MacroStore::HoldsWholeRecords(const CWideString& path) const {
   const size_t recordSize = MacroFileRecord::Of(traits_.family).RecordSize();
   const auto bytes = ReadWholeFile(path);
-  return bytes && recordSize != 0 && !bytes->empty() && bytes->size() % recordSize == 0;
+  return bytes && !bytes->empty() && bytes->size() % recordSize == 0;
 }
 
 MacroChange MacroStore::ImportMacroList(const CWideString& path) {

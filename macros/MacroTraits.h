@@ -3,10 +3,9 @@
 // the byte-code group, the loop options and the values they stand for, the
 // limits of the panel and step-dialog fields, the trim code of a single
 // imported macro, the recorder's rules, the record button's pictures and the
-// trace lines. Names, files and folders come from the family table
-// (device/Families.h), record field sizes from MacroFileRecord
-// (storage/MacroFiles.h), the devices' data fields from vendor/VendorApi.h;
-// nothing here repeats them.
+// trace lines. Names, files, folders and record field sizes come from the
+// family table (device/Families.h; the sizes through MacroFileRecord), the
+// devices' data fields from vendor/VendorApi.h; nothing here repeats them.
 //
 // Pure data: the codecs include it, so it includes no kit.
 
