@@ -87,40 +87,38 @@ bool MacroFolderPanel::OwnControl(const kit::TNotifyUI& msg, std::u16string_view
   return msg.sender != nullptr && msg.sender->GetName().EqualsNoCase(Name(stem));
 }
 
-void MacroFolderPanel::OnNotify(kit::TNotifyUI& msg) {
-  if (msg.sender != nullptr) {
-    const CWideString& type = msg.type;
-    const bool fromLists = OwnControl(msg, kTree) || OwnControl(msg, kContentList);
-    if (OwnControl(msg, kTree) && type.EqualsNoCase(kit::notify::kUpdateMacroName)) {
-      if (kit::CTreeViewUI* tree = Tree()) folder_->OnFolderChanged(*tree, static_cast<int>(msg.wParam));
-      return;
-    }
-    if (type.EqualsNoCase(kit::notify::kClick) && OwnControl(msg, kAddButton)) {
-      NewMacroInFile();
-      return;
-    }
-    if (type.EqualsNoCase(kit::notify::kClick) && OwnControl(msg, kDeleteButton)) {
-      DeleteSelected();
-      return;
-    }
-    if (fromLists && RunFolderEntry(type)) return;
-    if (randomCheck_ != nullptr && msg.sender == randomCheck_ && type.EqualsNoCase(kit::notify::kSelectChanged)) {
-      OnRandomTimeCheck();
-      return;
-    }
-    if (randomEdit_ != nullptr && msg.sender == randomEdit_) {
-      if (type.EqualsNoCase(kit::notify::kTextChanged)) {
-        const long typed = randomEdit_->GetText().ToLong();
-        const long kept = std::clamp(typed, kRandomTimeMin, kRandomTimeMax);
-        if (kept != typed) randomEdit_->SetText(CWideString::Format(u"%d", kept));
-        randomTyped_ = true;
-      } else if (type.EqualsNoCase(kit::notify::kKillFocus) || type.EqualsNoCase(kit::notify::kReturn)) {
-        SendRandomTime();
-      }
-      return;
-    }
+bool MacroFolderPanel::DispatchHostFirst(kit::TNotifyUI& msg) {
+  const CWideString& type = msg.type;
+  const bool fromLists = OwnControl(msg, kTree) || OwnControl(msg, kContentList);
+  if (OwnControl(msg, kTree) && type.EqualsNoCase(kit::notify::kUpdateMacroName)) {
+    if (kit::CTreeViewUI* tree = Tree()) folder_->OnFolderChanged(*tree, static_cast<int>(msg.wParam));
+    return true;
   }
-  MacroPanel::OnNotify(msg);
+  if (type.EqualsNoCase(kit::notify::kClick) && OwnControl(msg, kAddButton)) {
+    NewMacroInFile();
+    return true;
+  }
+  if (type.EqualsNoCase(kit::notify::kClick) && OwnControl(msg, kDeleteButton)) {
+    DeleteSelected();
+    return true;
+  }
+  if (fromLists && RunFolderEntry(type)) return true;
+  if (randomCheck_ != nullptr && msg.sender == randomCheck_ && type.EqualsNoCase(kit::notify::kSelectChanged)) {
+    OnRandomTimeCheck();
+    return true;
+  }
+  if (randomEdit_ != nullptr && msg.sender == randomEdit_) {
+    if (type.EqualsNoCase(kit::notify::kTextChanged)) {
+      const long typed = randomEdit_->GetText().ToLong();
+      const long kept = std::clamp(typed, kRandomTimeMin, kRandomTimeMax);
+      if (kept != typed) randomEdit_->SetText(CWideString::Format(u"%d", kept));
+      randomTyped_ = true;
+    } else if (type.EqualsNoCase(kit::notify::kKillFocus) || type.EqualsNoCase(kit::notify::kReturn)) {
+      SendRandomTime();
+    }
+    return true;
+  }
+  return false;
 }
 
 bool MacroFolderPanel::RunFolderEntry(const CWideString& entry) {

@@ -53,7 +53,6 @@ class MacroFolderPanel : public MacroPanel {
   // Shows the random time the mouse holds: the box set without a
   // notification, 0 unticked with the edit disabled and keeping its text.
   void OnDeviceRead() override;
-  void OnNotify(kit::TNotifyUI& msg) override;
 
  protected:
   MacroFolderPanel(DeviceFamily family, const pages::PanelContext& context);
@@ -61,6 +60,9 @@ class MacroFolderPanel : public MacroPanel {
   input::MacroWindowKind WindowKind() const override { return input::MacroWindowKind::FolderPanel; }
   // The traits' debugger line per recorded button row, if any.
   void TraceRecordedRows(std::span<const MacroRow> rows, const std::vector<RowLook>& looks) const override;
+  // The tree, the folder menu entries, the add and delete buttons and the
+  // random-time controls.
+  bool DispatchHostFirst(kit::TNotifyUI& msg) override;
 
  private:
   // The look of new nodes, from the sample node and the window's styles.

@@ -357,7 +357,7 @@ void MacroShell::Trace(const kit::TNotifyUI& msg) const {
 
 void MacroShell::Dispatch(kit::TNotifyUI& msg) {
   Trace(msg);
-  if (msg.sender == nullptr) return;
+  if (msg.sender == nullptr || DispatchHostFirst(msg)) return;
   // Only the panel's own controls count; another family's of the same stem do not.
   const auto own = ownControls_.find(msg.sender->GetName().Lower());
   if (own == ownControls_.end()) return;

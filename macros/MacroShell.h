@@ -264,6 +264,9 @@ class MacroShell {
   virtual input::MacroWindowKind WindowKind() const { return input::MacroWindowKind::ListPanel; }
   // Recorded rows as they are shown, for a host that traces them.
   virtual void TraceRecordedRows(std::span<const MacroRow> /*rows*/, const std::vector<RowLook>& /*looks*/) const {}
+  // A host's own handling of a notification, after its trace line and
+  // before the shell's; true when the host took it.
+  virtual bool DispatchHostFirst(kit::TNotifyUI& /*msg*/) { return false; }
 
  private:
   // The controls the shell works with, found once; a control the layout
