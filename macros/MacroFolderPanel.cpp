@@ -19,9 +19,6 @@ using base::CWideString;
 
 constexpr std::u16string_view kTree = u"Macro_Info_list";
 constexpr std::u16string_view kSampleNode = u"Macro_Info_list_sample";
-constexpr std::u16string_view kContentList = u"Macro_Content_list";
-constexpr std::u16string_view kAddButton = u"AddMacroButton";
-constexpr std::u16string_view kDeleteButton = u"DeleteMacroButton";
 constexpr std::u16string_view kFileStyle = u"filename_folder_style";
 constexpr std::u16string_view kMacroStyle = u"macroname_folder_style";
 // The random time the mouse gets when the user ticks the box, and the bounds of a typed one.
@@ -89,20 +86,10 @@ bool MacroFolderPanel::OwnControl(const kit::TNotifyUI& msg, std::u16string_view
 
 bool MacroFolderPanel::DispatchHostFirst(kit::TNotifyUI& msg) {
   const CWideString& type = msg.type;
-  const bool fromLists = OwnControl(msg, kTree) || OwnControl(msg, kContentList);
   if (OwnControl(msg, kTree) && type.EqualsNoCase(kit::notify::kUpdateMacroName)) {
     if (kit::CTreeViewUI* tree = Tree()) folder_->OnFolderChanged(*tree, static_cast<int>(msg.wParam));
     return true;
   }
-  if (type.EqualsNoCase(kit::notify::kClick) && OwnControl(msg, kAddButton)) {
-    NewMacroInFile();
-    return true;
-  }
-  if (type.EqualsNoCase(kit::notify::kClick) && OwnControl(msg, kDeleteButton)) {
-    DeleteSelected();
-    return true;
-  }
-  if (fromLists && RunFolderEntry(type)) return true;
   if (randomCheck_ != nullptr && msg.sender == randomCheck_ && type.EqualsNoCase(kit::notify::kSelectChanged)) {
     OnRandomTimeCheck();
     return true;
@@ -119,20 +106,6 @@ bool MacroFolderPanel::DispatchHostFirst(kit::TNotifyUI& msg) {
     return true;
   }
   return false;
-}
-
-bool MacroFolderPanel::RunFolderEntry(const CWideString& entry) {
-  static constexpr std::array<MenuOperation<MacroFolderPanel>, 8> kOperations = {{
-      {u"menu_Name_New", &MacroFolderPanel::NewMacroInFile},
-      {u"menu_Name_New_File", &MacroFolderPanel::NewMacroFile},
-      {u"menu_Name_ChangeName", &MacroFolderPanel::RenameSelected},
-      {u"menu_Name_Delete", &MacroFolderPanel::DeleteSelected},
-      {u"menu_Name_Export", &MacroFolderPanel::ExportMacroFile},
-      {u"menu_Name_Import", &MacroFolderPanel::ImportMacroFile},
-      {u"menu_Name_Export_Single", &MacroFolderPanel::ExportSelectedMacro},
-      {u"menu_Name_Import_Single", &MacroFolderPanel::ImportMacroIntoFile},
-  }};
-  return RunMenuOperation(*this, entry, kOperations);
 }
 
 void MacroFolderPanel::ShowFileChange(const MacroFileChange& change) {
@@ -154,7 +127,7 @@ void MacroFolderPanel::NewMacroFile() {
   ShowFileChange(Store().NewMacroFile(name));
 }
 
-void MacroFolderPanel::NewMacroInFile() {
+void MacroFolderPanel::NewMacro() {
   const CWideString file = SelectedMacro().file;
   if (file.IsEmpty()) return;
   CWideString name;
@@ -168,7 +141,7 @@ void MacroFolderPanel::RenameSelected() {
   const MacroLocator at = SelectedMacro();
   if (at.file.IsEmpty()) return;
   if (at.index != -1) {
-    RenameMacro();
+    MacroShell::RenameMacro();
     return;
   }
   CWideString name = WithoutFinalHex(at.file);
@@ -181,7 +154,7 @@ void MacroFolderPanel::DeleteSelected() {
   const MacroLocator at = SelectedMacro();
   if (at.file.IsEmpty()) return;
   if (at.index != -1) {
-    DeleteMacro();
+    MacroShell::DeleteMacro();
     return;
   }
   CWideString confirmation;
@@ -212,14 +185,7 @@ void MacroFolderPanel::ImportMacroFile() {
   ShowFileChange(Store().ImportMacroFile(path, file));
 }
 
-void MacroFolderPanel::ExportSelectedMacro() {
-  const MacroLocator at = SelectedMacro();
-  if (at.index == -1) return;
-  const CWideString path = AskHexFile(true);
-  if (!path.IsEmpty()) Store().ExportSingleMacro(at, path);
-}
-
-void MacroFolderPanel::ImportMacroIntoFile() {
+void MacroFolderPanel::ImportSingleMacro() {
   const CWideString file = SelectedMacro().file;
   if (file.IsEmpty()) return;
   const CWideString path = AskHexFile(false);

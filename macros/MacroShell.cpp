@@ -424,8 +424,9 @@ bool MacroShell::RunMenuEntry(const CWideString& entry) {
   for (const std::u16string_view disabled : layout_.disabledMenuItems) {
     if (entry.EqualsNoCase(disabled)) return false;
   }
-  static constexpr std::array<MenuOperation<MacroShell>, 9> kOperations = {{
+  static constexpr std::array<MenuOperation<MacroShell>, 10> kOperations = {{
       {u"menu_Name_New", &MacroShell::NewMacro},
+      {u"menu_Name_New_File", &MacroShell::NewMacroFile},
       {u"menu_Name_ChangeName", &MacroShell::RenameMacro},
       {u"menu_Name_Delete", &MacroShell::DeleteMacro},
       {u"menu_Name_Export", &MacroShell::ExportMacroList},

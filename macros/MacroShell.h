@@ -197,13 +197,16 @@ class MacroShell {
   void InsertMacroRow(kit::CComboUI& combo);
   void EditSelectedRow();
   void DeleteSelectedRow();
-  void NewMacro();
-  void RenameMacro();
-  void DeleteMacro();
-  void ExportMacroList();
-  void ImportMacroList();
+  // A host keeping its macros in files (the folder panels) serves these
+  // for its selected file or macro, and a new file's entry.
+  virtual void NewMacroFile() {}
+  virtual void NewMacro();
+  virtual void RenameMacro();
+  virtual void DeleteMacro();
+  virtual void ExportMacroList();
+  virtual void ImportMacroList();
   void ExportSingleMacro();
-  void ImportSingleMacro();
+  virtual void ImportSingleMacro();
 
   // A click on the record button: starts a recording when none runs, else
   // stops it.
