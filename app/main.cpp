@@ -14,6 +14,7 @@
 #include "app/MainFrame.h"
 #include "app/WinMain.h"
 #include "platform/PointerStore.h"
+#include "kit/desktop/ComposeCache.h"
 #include "kit/desktop/Desktop.h"
 
 namespace {
@@ -92,6 +93,8 @@ void WatchFirstFrame() {
 
 int main() {
   kit::desktop::UseUtf8Locale();
+  // While no other thread runs: it sets a variable SDL's video start reads.
+  kit::desktop::UseComposeCache();
   kit::UiLoop::Instance();  // this thread is the UI thread
   WatchFirstFrame();
   const kit::desktop::PresenterKind presenter = kit::desktop::StartPresenter(kit::desktop::StartMode::Background);
