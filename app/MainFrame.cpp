@@ -126,7 +126,14 @@ int MainFrame::LanguageCount() const {
 }
 
 void MainFrame::OnWindowReady() {
-  kit::CPaintManagerUI::ScaleToScreen(paintManager_.GetDesignedSize());
+  // While the display still comes up, the window is built and its first
+  // frame drawn; it is scaled and placed for the screen once that is known.
+  const kit::HWND handle = GetWindowHandle();
+  kit::CPaintManagerUI::WhenScreenKnown([this, handle] {
+    if (kit::CWindowWnd::FromHandle(handle) != this) return;
+    kit::CPaintManagerUI::ScaleToScreen(paintManager_.GetDesignedSize());
+    CenterWindow();
+  });
 
   const int languages = LanguageCount();
   kit::CControlUI* first = paintManager_.FindControlByName(u"language_1");
@@ -144,7 +151,6 @@ void MainFrame::OnWindowReady() {
     LabelFontMap[label->GetFont()] = LabelFont{font.face, font.size, font.bold, font.underline, font.italic};
   }
 
-  CenterWindow();
   Show(true, true);
 
   for (const FamilyInfo& info : kFamilies) {
@@ -363,7 +369,10 @@ void MainFrame::StartJob(const Job& job, kit::WPARAM workerId) {
       auto* popup = new ReadProgress(this);
       progressPopupHandle_ =
           popup->Create(GetWindowHandle(), u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOPMOST, 0, 0, 544, 394);
-      popup->CenterWindow();
+      // Over the main window where the screen places it.
+      kit::CPaintManagerUI::WhenScreenKnown([handle = progressPopupHandle_] {
+        if (kit::CWindowWnd* box = kit::CWindowWnd::FromHandle(handle)) box->CenterWindow();
+      });
       progressPopup = popup;
     }
     // Like the owner of a modal window: no input for the pages until the end.
