@@ -16,7 +16,9 @@
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
+#include "kit/Popup.h"
 #include "kit/TextResources.h"
+#include "macros/KeyboardMacroWindow.h"
 #include "pages/PageFactory.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -38,8 +40,10 @@ void ShowWarningBox(kit::CWindowWnd* owner, const base::CWideString& text) {
   (new WarrningMessage(owner, text))->Confirm();
 }
 
-pages::PageServices MakeServices() {
+pages::PageServices MakeServices(
+    std::function<void(kit::CWindowWnd* owner, const pages::PageServices& services)> openKeyboardMacroManager) {
   pages::PageServices services;
+  services.openKeyboardMacroManager = std::move(openKeyboardMacroManager);
   services.warning = [](kit::CWindowWnd* owner, const base::CWideString& textId) {
     ShowWarningBox(owner, base::CTextResources::LookupText(textId));
   };
@@ -72,7 +76,9 @@ int LanguageLabelNumber(const base::CWideString& name) {
 }  // namespace
 
 MainFrame::MainFrame()
-    : services_(MakeServices()),
+    : services_(MakeServices([this](kit::CWindowWnd*, const pages::PageServices& services) {
+        OpenKeyboardMacroManager(services);
+      })),
       queue_([this](const Job& job, kit::WPARAM workerId) { StartJob(job, workerId); },
              [this] { return HasModalWindow(); }) {
   pages::SetWorkerClosing(false);
@@ -120,7 +126,14 @@ int MainFrame::LanguageCount() const {
 }
 
 void MainFrame::OnWindowReady() {
-  kit::CPaintManagerUI::ScaleToScreen(paintManager_.GetDesignedSize());
+  // While the display still comes up, the window is built and its first
+  // frame drawn; it is scaled and placed for the screen once that is known.
+  const kit::HWND handle = GetWindowHandle();
+  kit::CPaintManagerUI::WhenScreenKnown([this, handle] {
+    if (kit::CWindowWnd::FromHandle(handle) != this) return;
+    kit::CPaintManagerUI::ScaleToScreen(paintManager_.GetDesignedSize());
+    CenterWindow();
+  });
 
   const int languages = LanguageCount();
   kit::CControlUI* first = paintManager_.FindControlByName(u"language_1");
@@ -138,7 +151,6 @@ void MainFrame::OnWindowReady() {
     LabelFontMap[label->GetFont()] = LabelFont{font.face, font.size, font.bold, font.underline, font.italic};
   }
 
-  CenterWindow();
   Show(true, true);
 
   for (const FamilyInfo& info : kFamilies) {
@@ -357,7 +369,10 @@ void MainFrame::StartJob(const Job& job, kit::WPARAM workerId) {
       auto* popup = new ReadProgress(this);
       progressPopupHandle_ =
           popup->Create(GetWindowHandle(), u"", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOPMOST, 0, 0, 544, 394);
-      popup->CenterWindow();
+      // Over the main window where the screen places it.
+      kit::CPaintManagerUI::WhenScreenKnown([handle = progressPopupHandle_] {
+        if (kit::CWindowWnd* box = kit::CWindowWnd::FromHandle(handle)) box->CenterWindow();
+      });
       progressPopup = popup;
     }
     // Like the owner of a modal window: no input for the pages until the end.
@@ -409,6 +424,10 @@ kit::LRESULT MainFrame::OnWindowMessage(uint32_t msg, kit::WPARAM wParam, kit::L
     case WM_RUN_WAITED:
       RunWhatWaited();
       return 0;
+    case kit::WM_DESTROY:
+      // The keyboard macro manager is owned by this window and goes before it.
+      CloseKeyboardMacroManager();
+      break;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE) {
         if (MinimizeHandler()) MinimizeHandler()(GetWindowHandle());
@@ -519,10 +538,28 @@ void MainFrame::HandleDeviceChange(DeviceChange change) {
 }
 
 bool MainFrame::HasModalWindow() const {
+  // Over this window, or over a window this one owns (the keyboard macro manager).
   for (const kit::CWindowWnd* window : kit::CWindowWnd::AllWindows()) {
-    if (window->IsModal() && window->GetOwner() == GetWindowHandle()) return true;
+    if (window->IsModal() && kit::GetRootOwner(window->GetWindowHandle()) == GetWindowHandle()) return true;
   }
   return false;
+}
+
+void MainFrame::OpenKeyboardMacroManager(const pages::PageServices& services) {
+  // One window: a second opening brings the open one to the front.
+  if (kit::CWindowWnd::FromHandle(keyboardMacroWindow_) != nullptr) {
+    kit::SetWindowPos(keyboardMacroWindow_, kit::HWND_TOP, 0, 0, 0, 0, kit::SWP_NOMOVE | kit::SWP_NOSIZE);
+    return;
+  }
+  keyboardMacroWindow_ = macros::OpenKeyboardMacroManager(this, services);
+}
+
+void MainFrame::CloseKeyboardMacroManager() {
+  // At once, not queued: the window goes before the pages and the loop do.
+  if (kit::CWindowWnd* window = kit::CWindowWnd::FromHandle(keyboardMacroWindow_)) {
+    window->SendMessage(kit::WM_CLOSE, 0, 0);
+  }
+  keyboardMacroWindow_ = 0;
 }
 
 void MainFrame::CancelWarningBoxes() {

@@ -82,6 +82,10 @@ class MainFrame : public kit::WindowImplBase {
   int MacroRecordings() const { return queue_.Recordings(); }
   // What the application hands every page.
   const pages::PageServices& Services() const { return services_; }
+  // The open keyboard macro manager (0: none open).
+  kit::HWND KeyboardMacroManager() const {
+    return kit::CWindowWnd::FromHandle(keyboardMacroWindow_) != nullptr ? keyboardMacroWindow_ : 0;
+  }
 
   // Where the device libraries' reports go (the dispatcher that start-up
   // installs): to the main window's queue while it lives, else at once.
@@ -138,8 +142,14 @@ class MainFrame : public kit::WindowImplBase {
   void FollowDeviceWaits();
   // Whether a page's wait for a reset report holds arrivals off.
   bool WaitHoldsArrivals();
-  // A modal window over this one (it has disabled this window).
+  // A modal window over this one or over a window this one owns (it has
+  // disabled this window).
   bool HasModalWindow() const;
+  // Opens the keyboard macro manager with the page's services, or brings
+  // the open one to the front.
+  void OpenKeyboardMacroManager(const pages::PageServices& services);
+  // Closes the open keyboard macro manager at once.
+  void CloseKeyboardMacroManager();
   // Ends every warning box up, unanswered, once this window is made
   // (dialogs that edit something wait for their answer).
   void CancelWarningBoxes();
@@ -180,6 +190,8 @@ class MainFrame : public kit::WindowImplBase {
   // OnWindowReady has run to its end.
   bool windowReady_ = false;
   kit::WPARAM closeResult_ = 1;
+  // The keyboard macro manager this window opened (it may have closed since).
+  kit::HWND keyboardMacroWindow_ = 0;
   // The language labels' own text and background colours, kept while another shows as active.
   std::map<kit::CControlUI*, std::pair<kit::Color, kit::Color>> languageLabelLooks_;
 };

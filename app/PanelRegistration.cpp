@@ -5,27 +5,35 @@
 #include "editors/UartLedEdit_N8PA.h"
 #include "macros/MacroFolderPanel.h"
 #include "macros/MacroPanel.h"
+#include "pages/MouseCommon.h"
+#include "pages/N8PxOps.h"
 #include "pages/PanelFactory.h"
+#include "pages/T2WPage.h"
 
 namespace app {
 
 void RegisterPanels() {
-  // One line per panel class: RegisterPanel(kind, family, creator). A kind
-  // and family left out gives no panel for its tag.
-  pages::RegisterPanel(pages::PanelKind::LedStrip, DeviceFamily::N8PA, [](DeviceFamily, const pages::PanelContext& context) {
-    return new editors::UartLedEdit_N8PA(context);
-  });
-  for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
-    pages::RegisterPanel(pages::PanelKind::Fire, family, &editors::CreateN8PxFirePanel);
+  // Each family gets the panels its group's traits give its page; a kind and
+  // family left out gives no panel for its tag.
+  for (const pages::N8PxTraits& traits : pages::kN8PxTraits) {
+    pages::RegisterPanel(pages::PanelKind::Fire, traits.family, &editors::CreateN8PxFirePanel);
+    if (traits.ledStrip) {
+      pages::RegisterPanel(pages::PanelKind::LedStrip, traits.family,
+                           [](DeviceFamily, const pages::PanelContext& context) {
+                             return new editors::UartLedEdit_N8PA(context);
+                           });
+    }
   }
-  pages::RegisterPanel(pages::PanelKind::Fire, DeviceFamily::T2W, [](DeviceFamily, const pages::PanelContext& context) {
-    return new editors::FireKeyEdit_T2W(context);
-  });
-  // Each layout asks for its family's list or folder panel by its tag.
-  for (DeviceFamily family : {DeviceFamily::T2W, DeviceFamily::T2W_Driver, DeviceFamily::N8PA, DeviceFamily::N8PC,
-                              DeviceFamily::N8RB}) {
-    pages::RegisterPanel(pages::PanelKind::MacroList, family, &macros::CreateMacroListPanel);
-    pages::RegisterPanel(pages::PanelKind::MacroFolder, family, &macros::CreateMacroFolderPanel);
+  for (const pages::T2WTraits& traits : pages::kT2WTraits) {
+    if (!traits.firePanel) continue;
+    pages::RegisterPanel(pages::PanelKind::Fire, traits.family, [](DeviceFamily, const pages::PanelContext& context) {
+      return new editors::FireKeyEdit_T2W(context);
+    });
+  }
+  // Each mouse layout asks for its family's list or folder panel by its tag.
+  for (const pages::MouseFamilyData& mouse : pages::kMouseFamilies) {
+    pages::RegisterPanel(pages::PanelKind::MacroList, mouse.family, &macros::CreateMacroListPanel);
+    pages::RegisterPanel(pages::PanelKind::MacroFolder, mouse.family, &macros::CreateMacroFolderPanel);
   }
 }
 

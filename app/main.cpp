@@ -17,6 +17,7 @@
 #include "app/WinMain.h"
 #include "kit/Combo.h"
 #include "kit/Popup.h"
+#include "kit/desktop/ComposeCache.h"
 #include "kit/desktop/Desktop.h"
 #include "kit/render/Canvas.h"
 #include "kit/render/Painter.h"
@@ -203,6 +204,8 @@ void WatchFirstFrame() {
 
 int main() {
   kit::desktop::UseUtf8Locale();
+  // While no other thread runs: it sets a variable SDL's video start reads.
+  kit::desktop::UseComposeCache();
   kit::UiLoop::Instance();  // this thread is the UI thread
   WatchFirstFrame();
   const kit::desktop::PresenterKind presenter = kit::desktop::StartPresenter(kit::desktop::StartMode::Background);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/WideString.h"
+#include "device/FamilyRow.h"
 #include "device/Records.h"
 #include "vendor/VendorApi.h"
 
@@ -45,6 +46,9 @@ struct FamilyInfo {
   // Macro storage: the list file, and the folder of named files (empty: none).
   std::u16string_view macroListFile;
   std::u16string_view macroFolder;
+  // Bytes of the name field and the data field of one record in those files.
+  size_t macroNameSize;
+  size_t macroDataSize;
   // Preset images "<stem>_Cfg1.bin".."<stem>_Cfg3.bin" beside the program
   // (empty: the family has none).
   std::u16string_view presetStem;
@@ -76,6 +80,8 @@ inline constexpr std::array<FamilyInfo, kFamilyCount> kFamilies = {{
      .connectErrorParam = 50,
      .macroListFile = u"MacroKeyBoardData_T2w.hex",
      .macroFolder = u"",
+     .macroNameSize = 32,
+     .macroDataSize = 144,
      .presetStem = u"",
      .imageSize = VENDOR_IMAGE_SIZE,
      .libraryName = u"Quindalix_R4K.dll",
@@ -93,6 +99,8 @@ inline constexpr std::array<FamilyInfo, kFamilyCount> kFamilies = {{
      .connectErrorParam = 90,
      .macroListFile = u"MacroMouseT2wData.hex",
      .macroFolder = u"MacroMouseT2WData",
+     .macroNameSize = 32,
+     .macroDataSize = 224,
      .presetStem = u"VMQTT2wData",
      .imageSize = VENDOR_IMAGE_SIZE,
      .libraryName = u"Quindalix_T2w.dll",
@@ -110,6 +118,8 @@ inline constexpr std::array<FamilyInfo, kFamilyCount> kFamilies = {{
      .connectErrorParam = 90,
      .macroListFile = u"MacroMouseT2wDriverData.hex",
      .macroFolder = u"MacroMouseT2WDriverData",
+     .macroNameSize = 32,
+     .macroDataSize = 2016,
      .presetStem = u"Driver_VMQTT2wData",
      .imageSize = VENDOR_DRIVER_IMAGE_SIZE,
      .libraryName = u"Quindalix_T2w_Driver.dll",
@@ -127,6 +137,8 @@ inline constexpr std::array<FamilyInfo, kFamilyCount> kFamilies = {{
      .connectErrorParam = 90,
      .macroListFile = u"MacroMouseN8PAData.hex",
      .macroFolder = u"MacroMouseN8PAData",
+     .macroNameSize = 16,
+     .macroDataSize = 224,
      .presetStem = u"VMQTN8PABData",
      .imageSize = VENDOR_IMAGE_SIZE,
      .libraryName = u"Quindalix_N8PA.dll",
@@ -145,6 +157,8 @@ inline constexpr std::array<FamilyInfo, kFamilyCount> kFamilies = {{
      .connectErrorParam = 95,
      .macroListFile = u"MacroMouseN8PCData.hex",
      .macroFolder = u"MacroMouseN8PCData",
+     .macroNameSize = 16,
+     .macroDataSize = 224,
      .presetStem = u"VMQTN8PCBData",
      .imageSize = VENDOR_IMAGE_SIZE,
      .libraryName = u"Quindalix_N8PC.dll",
@@ -162,6 +176,8 @@ inline constexpr std::array<FamilyInfo, kFamilyCount> kFamilies = {{
      .connectErrorParam = 90,
      .macroListFile = u"MacroMouseN8RBData.hex",
      .macroFolder = u"MacroMouseN8RBData",
+     .macroNameSize = 16,
+     .macroDataSize = 488,
      .presetStem = u"VMQTN8Px005AData",
      .imageSize = VENDOR_IMAGE_SIZE,
      .libraryName = u"Quindalix_N8RB.dll",
@@ -185,7 +201,12 @@ inline constexpr std::array<DeviceFamily, kFamilyCount> kEveryFamily = [] {
   return families;
 }();
 
-constexpr const FamilyInfo& Family(DeviceFamily family) { return kFamilies[static_cast<size_t>(family)]; }
+// The family's facts; a value outside DeviceFamily is a programming error and aborts.
+constexpr const FamilyInfo& Family(DeviceFamily family, device::CallSite where = device::CallSite::Here()) {
+  const auto index = static_cast<size_t>(family);
+  if (index >= kFamilies.size()) device::AbortOnImpossibleFamily(family, where);
+  return kFamilies[index];
+}
 
 // The worker mode that reads every family.
 inline constexpr int kWorkerModeReadAll = 0;

@@ -1,11 +1,11 @@
 #include "device/ImageLayouts.h"
 
 #include <array>
-#include <cstdlib>
 #include <initializer_list>
 #include <variant>
 
 #include "device/Families.h"
+#include "device/FamilyRow.h"
 
 namespace device {
 
@@ -110,11 +110,7 @@ const std::array<FamilyLayout, kFamilyCount> kLayouts = {{
     {DeviceFamily::N8RB, N8Px(2, 7, 0)},
 }};
 
-const Layout& LayoutOf(DeviceFamily family) {
-  const FamilyLayout& entry = kLayouts.at(static_cast<size_t>(family));
-  if (entry.family != family) std::abort();  // the table left family order
-  return entry.layout;
-}
+const Layout& LayoutOf(DeviceFamily family) { return RowOf(kLayouts, family).layout; }
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 uint16_t BigEndian16(std::span<const uint8_t> image, size_t at) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/WideString.h"
+#include "device/FamilyRow.h"
 
 enum class DeviceFamily { R4K, T2W, T2W_Driver, N8PA, N8PC, N8RB };
 
@@ -80,17 +81,14 @@ inline constexpr std::array<N8PxSpecialBinding, 3> kN8PxSpecialBindings = {{
     {DeviceFamily::N8PC, 0x1006A0FFu, 0x1006A0FFu},
     {DeviceFamily::N8RB, 0x100130FFu, 0x100130FFu},
 }};
-// The family's row; an empty row (no values) for a family without one.
-constexpr N8PxSpecialBinding N8PxSpecialBindingOf(DeviceFamily family) {
-  for (const N8PxSpecialBinding& special : kN8PxSpecialBindings) {
-    if (special.family == family) return special;
-  }
-  return {family, 0, 0};
+// The family's row; an N8Px family only.
+constexpr const N8PxSpecialBinding& N8PxSpecialBindingOf(DeviceFamily family) {
+  return device::RowOf(kN8PxSpecialBindings, family);
 }
 // Whether the binding is one of the family's key-mode-1 special bindings
 // (type 16, bytes 1 and 2 compared; byte 3 is not).
 constexpr bool IsN8PxSpecialBinding(DeviceFamily family, const ButtonBinding& binding) {
-  const N8PxSpecialBinding special = N8PxSpecialBindingOf(family);
+  const N8PxSpecialBinding& special = N8PxSpecialBindingOf(family);
   const auto matches = [&binding](uint32_t value) {
     return value != 0 && binding.type == static_cast<uint8_t>(value >> 24) &&
            binding.b1 == static_cast<uint8_t>(value >> 16) && binding.b2 == static_cast<uint8_t>(value >> 8);

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "device/FamilyRow.h"
 #include "editors/MouseKeyEdit.h"
 #include "editors/N8PxKeyEdit.h"
 #include "editors/T2WKeyEdit.h"
@@ -41,10 +42,8 @@ constexpr std::array<KeyEditFactory, 5> kKeyEditFactories = {{
 
 bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning,
                   pages::PanelHost* page) {
-  for (const KeyEditFactory& factory : kKeyEditFactories) {
-    if (factory.family == family) return factory.make(family, owner, &binding, std::move(warning), page)->EditAssignment();
-  }
-  return false;
+  const KeyEditFactory& factory = device::RowOf(kKeyEditFactories, family);
+  return factory.make(family, owner, &binding, std::move(warning), page)->EditAssignment();
 }
 
 }  // namespace editors

@@ -146,8 +146,8 @@ class MouseKeyEdit : public KeyEditBase {
 
 // The mouse family's button assignment dialog over the owner, on the binding
 // given (the caller's copy); true when the user confirmed a new assignment.
-// A family without such a dialog answers false. The dialog's own library
-// calls that the device refuses are reported to `page`.
+// The keyboard or an impossible family has no such dialog and aborts. The
+// dialog's own library calls that the device refuses are reported to `page`.
 bool EditMouseKey(kit::CWindowWnd* owner, DeviceFamily family, ButtonBinding& binding, AssignmentWarning warning,
                   pages::PanelHost* page = nullptr);
 

@@ -1,12 +1,12 @@
 #include "editors/N8PxFirePanel.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <array>
 #include <optional>
 #include <span>
 #include <utility>
 
 #include "device/DLLFunctionManager.h"
+#include "device/FamilyRow.h"
 #include "pages/DevicePage.h"
 #include "pages/N8PxOps.h"
 #include "platform/DebugOutput.h"
@@ -54,19 +54,9 @@ const N8PxFireCodec kN8PxFireCodec(kMultiStageEdits.size(), kBufferFields, kAxis
                                       return FireLimit(static_cast<FireField>(field), number, partner);
                                     }});
 
-[[noreturn]] void NoFirePanelFor(DeviceFamily family) {
-  std::fprintf(stderr, "family %d has no N8Px rapid-fire panel\n", static_cast<int>(family));
-  std::abort();
-}
-
 }  // namespace
 
-const N8PxFireTraits& FireTraitsOf(DeviceFamily family) {
-  for (const N8PxFireTraits& traits : kN8PxFireTraits) {
-    if (traits.family == family) return traits;
-  }
-  NoFirePanelFor(family);
-}
+const N8PxFireTraits& FireTraitsOf(DeviceFamily family) { return device::RowOf(kN8PxFireTraits, family); }
 
 FireSlotShape FireSlotShapeOf(const N8PxFireTraits& traits, bool ledStripVariant, bool sevenFireSlots) {
   return {.multiStage = traits.multiStage && !(traits.hasLedStripVariant && ledStripVariant),
@@ -215,13 +205,28 @@ FireKeyEdit_N8PC::FireKeyEdit_N8PC(const pages::PanelContext& context)
 FireKeyEdit_N8RB::FireKeyEdit_N8RB(const pages::PanelContext& context)
     : N8PxFirePanel(FireTraitsOf(DeviceFamily::N8RB), context) {}
 
+namespace {
+
+struct FireFace {
+  DeviceFamily family;
+  pages::SkinPanel* (*make)(const pages::PanelContext& context);
+};
+
+template <class Face>
+pages::SkinPanel* MakeFireFace(const pages::PanelContext& context) {
+  return new Face(context);
+}
+
+constexpr std::array<FireFace, 3> kFireFaces = {{
+    {DeviceFamily::N8PA, &MakeFireFace<FireKeyEdit_N8PA>},
+    {DeviceFamily::N8PC, &MakeFireFace<FireKeyEdit_N8PC>},
+    {DeviceFamily::N8RB, &MakeFireFace<FireKeyEdit_N8RB>},
+}};
+
+}  // namespace
+
 pages::SkinPanel* CreateN8PxFirePanel(DeviceFamily family, const pages::PanelContext& context) {
-  switch (family) {
-    case DeviceFamily::N8PA: return new FireKeyEdit_N8PA(context);
-    case DeviceFamily::N8PC: return new FireKeyEdit_N8PC(context);
-    case DeviceFamily::N8RB: return new FireKeyEdit_N8RB(context);
-    default: NoFirePanelFor(family);
-  }
+  return device::RowOf(kFireFaces, family).make(context);
 }
 
 }  // namespace editors

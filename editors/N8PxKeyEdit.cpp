@@ -1,10 +1,9 @@
 #include "editors/N8PxKeyEdit.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "base/TextResources.h"
 #include "device/DLLFunctionManager.h"
+#include "device/FamilyRow.h"
+#include "input/AssignmentText.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/List.h"
@@ -42,19 +41,9 @@ AssignmentBytes MacroBinding(int32_t address) {
           0};
 }
 
-[[noreturn]] void NoKeyEditFor(DeviceFamily family) {
-  std::fprintf(stderr, "KeyEditTraitsOf: family %d has no N8Px button assignment dialog\n", static_cast<int>(family));
-  std::abort();
-}
-
 }  // namespace
 
-const N8PxKeyEditTraits& KeyEditTraitsOf(DeviceFamily family) {
-  for (const N8PxKeyEditTraits& traits : kN8PxKeyEditTraits) {
-    if (traits.family == family) return traits;
-  }
-  NoKeyEditFor(family);
-}
+const N8PxKeyEditTraits& KeyEditTraitsOf(DeviceFamily family) { return device::RowOf(kN8PxKeyEditTraits, family); }
 
 // ---------------------------------------------------------------------------
 // Life
@@ -76,8 +65,7 @@ N8PxKeyEdit::N8PxKeyEdit(const N8PxKeyEditTraits& traits, kit::CWindowWnd* owner
 
 void N8PxKeyEdit::ShowCurrentValue() {
   if (kit::CControlUI* current = Find(u"current_value")) {
-    const ButtonBinding& b = *binding_;
-    current->SetText(pages::N8PxTraitsOf(traits_.family).assignmentText(b.type, b.b1, b.b2, b.b3));
+    current->SetText(AssignmentText(traits_.family, *binding_));
   }
   kit::CControlUI* game = Find(u"key_game_mode_element");
   kit::CControlUI* office = Find(u"key_office_mode_element");

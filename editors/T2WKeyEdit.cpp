@@ -1,8 +1,6 @@
 #include "editors/T2WKeyEdit.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "device/FamilyRow.h"
 #include "device/T2WMacroSync.h"
 #include "kit/Controls.h"
 #include "kit/List.h"
@@ -19,24 +17,13 @@ constexpr uint8_t kStandardType = 1;
 constexpr uint8_t kUserDefinedType = 2;
 constexpr uint8_t kConsumerType = 3;
 
-[[noreturn]] void NoKeyEditFor(DeviceFamily family) {
-  std::fprintf(stderr, "T2WKeyEditTraitsOf: family %d has no T2W button assignment dialog\n",
-               static_cast<int>(family));
-  std::abort();
-}
-
 ButtonBinding AsBinding(const AssignmentBytes& bytes, int32_t buttonIndex) {
   return {bytes.type, bytes.b1, bytes.b2, 0, buttonIndex};
 }
 
 }  // namespace
 
-const T2WKeyEditTraits& T2WKeyEditTraitsOf(DeviceFamily family) {
-  for (const T2WKeyEditTraits& traits : kT2WKeyEditTraits) {
-    if (traits.family == family) return traits;
-  }
-  NoKeyEditFor(family);
-}
+const T2WKeyEditTraits& T2WKeyEditTraitsOf(DeviceFamily family) { return device::RowOf(kT2WKeyEditTraits, family); }
 
 T2WKeyEdit::T2WKeyEdit(const T2WKeyEditTraits& traits, kit::CWindowWnd* owner, ButtonBinding* binding,
                        AssignmentWarning warning, pages::PanelHost* page)
@@ -52,7 +39,7 @@ T2WKeyEdit::T2WKeyEdit(const T2WKeyEditTraits& traits, kit::CWindowWnd* owner, B
 
 void T2WKeyEdit::ShowCurrentValue() {
   if (kit::CControlUI* current = Find(Name(u"current_value"))) {
-    current->SetText(traits_.assignmentText(binding_->type, binding_->b1, binding_->b2));
+    current->SetText(AssignmentText(traits_.family, *binding_));
   }
   paintManager_.NeedUpdate();
 }

@@ -35,15 +35,11 @@ struct T2WKeyEditTraits {
   DeviceFamily family;
   // The text the window is created with.
   std::u16string_view windowText;
-  // The caption of a binding: type, flags, value.
-  base::CWideString (*assignmentText)(uint8_t type, uint8_t flags, uint8_t value);
 };
 
 inline constexpr std::array<T2WKeyEditTraits, 2> kT2WKeyEditTraits = {{
-    {.family = DeviceFamily::T2W, .windowText = u"KeyEdit_T2W", .assignmentText = &AssignmentText_T2W},
-    {.family = DeviceFamily::T2W_Driver,
-     .windowText = u"KeyEdit_T2W_Driver_Driver",
-     .assignmentText = &AssignmentText_T2W_Driver},
+    {.family = DeviceFamily::T2W, .windowText = u"KeyEdit_T2W"},
+    {.family = DeviceFamily::T2W_Driver, .windowText = u"KeyEdit_T2W_Driver_Driver"},
 }};
 
 // The dialog traits of a T2W family; any other family is a programming error

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "device/FamilyRow.h"
 #include "device/SettingsBuffers.h"
 #include "input/KeyCodes.h"
 #include "base/TextResources.h"
@@ -62,6 +63,9 @@ struct FamilyCaptions {
   size_t noMacroCount;
   FireMatch fireMatch;
   FireContinue fireContinue;
+  // Byte 3 of the binding takes part (a second key, a fire time); the T2W
+  // families keep nothing there, so it reads as 0 for them.
+  bool thirdByte;
 };
 
 // ---------------------------------------------------------------------------
@@ -157,16 +161,18 @@ constexpr std::array<TypeCaption, kTypeCount> kT2WTypes = {{
     Fixed(u"*094"),                             // 16
 }};
 
-constexpr FamilyCaptions kN8PA = {DeviceFamily::N8PA, N8PxTypes(kN8PAType11), {{{7, 0x10}, {1, 0x22}}}, 2,
-                                  FireMatch::kCountSetsTime, FireContinue::kUpperHalfNot0x10};
-constexpr FamilyCaptions kN8PC = {DeviceFamily::N8PC, N8PxTypes(kN8PCType11), {{{6, 0xA0}, {0, 0}}}, 1,
-                                  FireMatch::kCountSetsTime, FireContinue::kBit7};
-constexpr FamilyCaptions kN8RB = {DeviceFamily::N8RB, N8PxTypes(kN8RBType11), {{{1, kAnyByte}, {0x30, kAnyByte}}}, 2,
-                                  FireMatch::kCountAndSameTime, FireContinue::kUpperHalfNot0x10};
-constexpr FamilyCaptions kT2W = {DeviceFamily::T2W, kT2WTypes, {{{0, 0xF0}, {0, 0}}}, 1, FireMatch::kNone,
-                                 FireContinue::kUpperHalfNot0x10};
-constexpr FamilyCaptions kT2WDriver = {DeviceFamily::T2W_Driver, kT2WTypes, {{{0, 0xF0}, {0, 0}}}, 1,
-                                       FireMatch::kNone, FireContinue::kUpperHalfNot0x10};
+constexpr std::array<FamilyCaptions, 5> kFamilyCaptions = {{
+    {DeviceFamily::T2W, kT2WTypes, {{{0, 0xF0}, {0, 0}}}, 1, FireMatch::kNone, FireContinue::kUpperHalfNot0x10,
+     false},
+    {DeviceFamily::T2W_Driver, kT2WTypes, {{{0, 0xF0}, {0, 0}}}, 1, FireMatch::kNone,
+     FireContinue::kUpperHalfNot0x10, false},
+    {DeviceFamily::N8PA, N8PxTypes(kN8PAType11), {{{7, 0x10}, {1, 0x22}}}, 2, FireMatch::kCountSetsTime,
+     FireContinue::kUpperHalfNot0x10, true},
+    {DeviceFamily::N8PC, N8PxTypes(kN8PCType11), {{{6, 0xA0}, {0, 0}}}, 1, FireMatch::kCountSetsTime,
+     FireContinue::kBit7, true},
+    {DeviceFamily::N8RB, N8PxTypes(kN8RBType11), {{{1, kAnyByte}, {0x30, kAnyByte}}}, 2,
+     FireMatch::kCountAndSameTime, FireContinue::kUpperHalfNot0x10, true},
+}};
 
 // ---------------------------------------------------------------------------
 // The family's settings the captions read and write, looked up at each call.
@@ -285,20 +291,23 @@ base::CWideString Caption(const FamilyCaptions& f, uint8_t type, uint8_t b1, uin
 
 }  // namespace
 
-base::CWideString AssignmentText_N8PA(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
-  return Caption(kN8PA, type, b1, b2, b3);
-}
-base::CWideString AssignmentText_N8PC(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
-  return Caption(kN8PC, type, b1, b2, b3);
-}
-base::CWideString AssignmentText_N8RB(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
-  return Caption(kN8RB, type, b1, b2, b3);
-}
-// The T2W families have no second key: byte 3 is always 0.
-base::CWideString AssignmentText_T2W(uint8_t type, uint8_t flags, uint8_t value) {
-  return Caption(kT2W, type, flags, value, 0);
-}
-base::CWideString AssignmentText_T2W_Driver(uint8_t type, uint8_t flags, uint8_t value) {
-  return Caption(kT2WDriver, type, flags, value, 0);
+base::CWideString AssignmentText(DeviceFamily family, const ButtonBinding& binding) {
+  const FamilyCaptions& captions = device::RowOf(kFamilyCaptions, family);
+  return Caption(captions, binding.type, binding.b1, binding.b2, captions.thirdByte ? binding.b3 : 0);
 }
 
+base::CWideString AssignmentText_N8PA(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
+  return AssignmentText(DeviceFamily::N8PA, {type, b1, b2, b3});
+}
+base::CWideString AssignmentText_N8PC(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
+  return AssignmentText(DeviceFamily::N8PC, {type, b1, b2, b3});
+}
+base::CWideString AssignmentText_N8RB(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3) {
+  return AssignmentText(DeviceFamily::N8RB, {type, b1, b2, b3});
+}
+base::CWideString AssignmentText_T2W(uint8_t type, uint8_t flags, uint8_t value) {
+  return AssignmentText(DeviceFamily::T2W, {type, flags, value});
+}
+base::CWideString AssignmentText_T2W_Driver(uint8_t type, uint8_t flags, uint8_t value) {
+  return AssignmentText(DeviceFamily::T2W_Driver, {type, flags, value});
+}

@@ -11,6 +11,11 @@
 #include "device/Records.h"
 #include "base/WideString.h"
 
+// The caption of a binding of a mouse family, by the family's own caption
+// rules; the keyboard or an impossible family aborts (it has no binding captions).
+base::CWideString AssignmentText(DeviceFamily family, const ButtonBinding& binding);
+
+// The same by family and bytes, for the codec's tables of cases.
 // Type, byte 1, byte 2, byte 3 of the binding in stored order.
 base::CWideString AssignmentText_N8PA(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
 base::CWideString AssignmentText_N8PC(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);

@@ -11,6 +11,7 @@
 
 #include "device/Records.h"
 #include "base/WideString.h"
+#include "input/MacroRecording.h"
 #include "platform/Hooks.h"
 
 // ---------------------------------------------------------------------------
@@ -220,18 +221,16 @@ inline constexpr std::array<CodeTextId, 5> kMouseButtonTextIds = {{
     {8, u"*078"},
     {16, u"*079"},
 }};
-inline constexpr std::array<CodeTextId, 10> kMacroMouseEventTextIds = {{
-    {0xA1, u"*054"},
-    {0x21, u"*054"},
-    {0xA2, u"*055"},
-    {0x22, u"*055"},
-    {0xA4, u"*056"},
-    {0x24, u"*056"},
-    {0xA8, u"*078"},
-    {0x28, u"*078"},
-    {0xB0, u"*079"},
-    {0x30, u"*079"},
-}};
+// A button's press and release codes take its text.
+inline constexpr std::array<CodeTextId, 10> kMacroMouseEventTextIds = [] {
+  static_assert(input::kButtonPressCodes.size() == kMouseButtonTextIds.size());
+  std::array<CodeTextId, 10> ids{};
+  for (size_t i = 0; i < input::kButtonPressCodes.size(); ++i) {
+    ids[2 * i] = {input::kButtonPressCodes[i], kMouseButtonTextIds[i].id};
+    ids[2 * i + 1] = {input::kButtonReleaseCodes[i], kMouseButtonTextIds[i].id};
+  }
+  return ids;
+}();
 
 // Mouse message -> button bit / macro event code. The X button messages pick
 // by the high word of mouseData: `xbutton` is the high word that gives `value`,
@@ -253,14 +252,14 @@ inline constexpr std::array<MouseMessageMapping, 8> kMouseMessageButtonBits = {{
     {platform::WM_XBUTTONUP, 8, platform::XBUTTON2, 16},
 }};
 inline constexpr std::array<MouseMessageMapping, 8> kMouseMessageEventCodes = {{
-    {platform::WM_LBUTTONDOWN, 0xA1, 0, 0},
-    {platform::WM_LBUTTONUP, 0x21, 0, 0},
-    {platform::WM_RBUTTONDOWN, 0xA2, 0, 0},
-    {platform::WM_RBUTTONUP, 0x22, 0, 0},
-    {platform::WM_MBUTTONDOWN, 0xA4, 0, 0},
-    {platform::WM_MBUTTONUP, 0x24, 0, 0},
-    {platform::WM_XBUTTONDOWN, 0xA8, platform::XBUTTON1, 0xB0},
-    {platform::WM_XBUTTONUP, 0x28, platform::XBUTTON1, 0x30},
+    {platform::WM_LBUTTONDOWN, input::kButtonPressCodes[0], 0, 0},
+    {platform::WM_LBUTTONUP, input::kButtonReleaseCodes[0], 0, 0},
+    {platform::WM_RBUTTONDOWN, input::kButtonPressCodes[1], 0, 0},
+    {platform::WM_RBUTTONUP, input::kButtonReleaseCodes[1], 0, 0},
+    {platform::WM_MBUTTONDOWN, input::kButtonPressCodes[2], 0, 0},
+    {platform::WM_MBUTTONUP, input::kButtonReleaseCodes[2], 0, 0},
+    {platform::WM_XBUTTONDOWN, input::kButtonPressCodes[3], platform::XBUTTON1, input::kButtonPressCodes[4]},
+    {platform::WM_XBUTTONUP, input::kButtonReleaseCodes[3], platform::XBUTTON1, input::kButtonReleaseCodes[4]},
 }};
 
 // Modifier bit n (Ctrl 1, Shift 2, Alt 4, Win 8) prefixes entry n, in this order.

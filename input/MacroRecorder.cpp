@@ -12,14 +12,6 @@ namespace input {
 
 namespace {
 
-template <typename Codes>
-bool IsOneOf(const Codes& codes, int32_t code) {
-  return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
-}
-
-// A button's release code is its press code without the press bit.
-constexpr int32_t kButtonPressBit = 0x80;
-
 bool IsButtonDown(uint32_t message) {
   return message == platform::WM_LBUTTONDOWN || message == platform::WM_RBUTTONDOWN ||
          message == platform::WM_MBUTTONDOWN || message == platform::WM_XBUTTONDOWN;
@@ -41,8 +33,8 @@ std::optional<PressEvent> MouseWindowEvent(const MacroRow& row) {
     case kKeyReleaseCode: return PressEvent{{PressKind::Key, row.value}, false};
     default: break;
   }
-  if (IsOneOf(kButtonPressCodes, row.code)) return PressEvent{{PressKind::Button, row.code}, true};
-  if (IsOneOf(kButtonReleaseCodes, row.code)) return PressEvent{{PressKind::Button, row.code | kButtonPressBit}, false};
+  if (IsButtonPressCode(row.code)) return PressEvent{{PressKind::Button, row.code}, true};
+  if (IsButtonReleaseCode(row.code)) return PressEvent{{PressKind::Button, row.code | kButtonPressBit}, false};
   return std::nullopt;
 }
 

@@ -25,8 +25,28 @@ inline constexpr int32_t kMoveXCode = 0xFB;   // T2W group
 inline constexpr int32_t kMoveYCode = 0xFA;   // T2W group
 inline constexpr int32_t kMoveXYCode = 0x04;  // N8Px group: x and y packed
 inline constexpr int32_t kDelayCode = 0xFE;
-inline constexpr int32_t kButtonPressCodes[] = {0xA1, 0xA2, 0xA4, 0xA8, 0xB0};
-inline constexpr int32_t kButtonReleaseCodes[] = {0x21, 0x22, 0x24, 0x28, 0x30};
+// The one table of the mouse buttons' event codes, in button order (left,
+// right, middle, X button 1, X button 2): 0xA0 with the button's bit. A
+// release code is its press code without the press bit.
+inline constexpr std::array<int32_t, 5> kButtonPressCodes = {0xA1, 0xA2, 0xA4, 0xA8, 0xB0};
+inline constexpr int32_t kButtonPressBit = 0x80;
+inline constexpr std::array<int32_t, 5> kButtonReleaseCodes = [] {
+  std::array<int32_t, 5> codes{};
+  for (size_t i = 0; i < codes.size(); ++i) codes[i] = kButtonPressCodes[i] & ~kButtonPressBit;
+  return codes;
+}();
+constexpr bool IsButtonPressCode(int32_t code) {
+  for (const int32_t press : kButtonPressCodes) {
+    if (press == code) return true;
+  }
+  return false;
+}
+constexpr bool IsButtonReleaseCode(int32_t code) {
+  for (const int32_t release : kButtonReleaseCodes) {
+    if (release == code) return true;
+  }
+  return false;
+}
 
 // Row codes of the keyboard group.
 inline constexpr int32_t kKeyboardKeyPressCode = 0x81;

@@ -31,6 +31,7 @@ struct Globals {
   CWideString resourcePath;
   ScreenMetrics screen;
   std::function<void()> screenPending;
+  std::vector<std::function<void()>> whenScreenKnown;
 };
 
 Globals& G() {
@@ -775,6 +776,28 @@ ScreenMetrics CPaintManagerUI::GetScreenMetrics() {
   if (pending) pending();
   std::lock_guard lock(G().mutex);
   return G().screen;
+}
+
+void CPaintManagerUI::WhenScreenKnown(std::function<void()> then) {
+  KIT_ASSERT_UI_THREAD();
+  {
+    std::lock_guard lock(G().mutex);
+    if (G().screenPending) {
+      G().whenScreenKnown.push_back(std::move(then));
+      return;
+    }
+  }
+  then();
+}
+
+void CPaintManagerUI::ScreenKnown() {
+  std::vector<std::function<void()>> waiting;
+  {
+    std::lock_guard lock(G().mutex);
+    G().screenPending = nullptr;
+    waiting.swap(G().whenScreenKnown);
+  }
+  for (auto& then : waiting) then();
 }
 
 int CPaintManagerUI::MessageLoop() { return UiLoop::Instance().Run(); }

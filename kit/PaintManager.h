@@ -228,6 +228,12 @@ class CPaintManagerUI {
   // for it; the first GetScreenMetrics on the UI thread runs it.
   static void SetScreenMetricsPending(std::function<void()> await);
   static ScreenMetrics GetScreenMetrics();
+  // Runs `then` once the screen is known: at once, or when the presenter has
+  // learnt it (ScreenKnown), so that a window can be built and drawn
+  // meanwhile. UI thread only.
+  static void WhenScreenKnown(std::function<void()> then);
+  // Called by a presenter that set the metrics it left pending.
+  static void ScreenKnown();
   // Runs the UI thread's loop until the quit message.
   static int MessageLoop();
   static void PostQuitMessage(int code);

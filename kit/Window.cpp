@@ -84,12 +84,17 @@ int CWindowWnd::RunModal() {
   KIT_ASSERT_UI_THREAD();
   if (handle_ == 0) return -1;
   const HWND self = handle_;
-  CWindowWnd* owner = FromHandle(owner_);
   const HWND ownerHandle = owner_;
-  // The owner gets back the state it had: one that was already disabled (by
-  // another modal window, or while a device worker runs) stays so.
-  const bool ownerWasEnabled = owner != nullptr && owner->IsWindowEnabled();
-  if (owner != nullptr) owner->EnableWindow(false);
+  const HWND rootOwner = GetRootOwner(self);
+  // Every other window of the program takes no input while this one is up,
+  // not only the owner. Each gets back the state it had: one already
+  // disabled (by another modal window, or while a device worker runs) stays so.
+  std::vector<HWND> disabled;
+  for (CWindowWnd* window : AllWindows()) {
+    if (window == this || !window->IsWindowEnabled()) continue;
+    window->EnableWindow(false);
+    disabled.push_back(window->GetWindowHandle());
+  }
   auto state = std::make_shared<ModalState>();
   modalState_ = state;
   modal_ = true;
@@ -106,9 +111,15 @@ int CWindowWnd::RunModal() {
   }
   UiLoop::Instance().RunUntil([&state] { return state->done; });
   // The window may be gone (and this object with it) by now: touch only what we kept.
-  if (CWindowWnd* o = FromHandle(ownerHandle); o != nullptr && ownerWasEnabled) o->EnableWindow(true);
-  // The owner may have held work back while the window was up.
+  for (const HWND handle : disabled) {
+    if (CWindowWnd* window = FromHandle(handle)) window->EnableWindow(true);
+  }
+  // The owner, and the window at the top of its chain, may have held work
+  // back while the window was up.
   if (ownerHandle != 0) PostMessage(ownerHandle, WM_MODAL_ENDED, static_cast<WPARAM>(self), 0);
+  if (rootOwner != 0 && rootOwner != ownerHandle && rootOwner != self) {
+    PostMessage(rootOwner, WM_MODAL_ENDED, static_cast<WPARAM>(self), 0);
+  }
   return state->done ? state->result : -1;
 }
 

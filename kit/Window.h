@@ -59,9 +59,11 @@ class CWindowWnd {
 
   // Asks the window to close; a modal loop on it returns `result`.
   void Close(int result = 1);
-  // Shows the window, disables its owner and runs a nested loop (timers,
-  // queued notifications and input keep running) until the window is
-  // destroyed; returns the value its Close was given.
+  // Shows the window, disables every other window of the program (each
+  // gets back its state afterwards) and runs a nested loop (timers, queued
+  // notifications and input keep running) until the window is destroyed;
+  // returns the value its Close was given. The owner and the top of its
+  // chain of owners then get WM_MODAL_ENDED.
   int RunModal();
   bool IsModal() const { return modal_; }
 

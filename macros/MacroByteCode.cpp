@@ -1,7 +1,6 @@
 #include "macros/MacroByteCode.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
@@ -374,13 +373,6 @@ std::optional<std::vector<uint8_t>> PatchKeyboard(const MacroTraits& traits, std
 }
 
 }  // namespace
-
-bool IsButtonPressCode(int32_t code) {
-  // 0xA1, 0xA2, 0xA4, 0xA8, 0xB0: 0xA0 or 0xB0 with one button bit.
-  return code >= 0xA1 && code <= 0xB0 && std::popcount(static_cast<unsigned>(code - 0xA0)) == 1;
-}
-
-bool IsButtonReleaseCode(int32_t code) { return IsButtonPressCode(code + 0x80); }
 
 DecodedMacro DecodeMacroBytes(const MacroTraits& traits, std::span<const uint8_t> data) {
   switch (traits.group) {

@@ -29,6 +29,8 @@ uint8_t ComputeMacroCheckByte(std::span<const uint8_t> data);
 namespace macros {
 
 // The row codes, shared with the recorder.
+using input::IsButtonPressCode;
+using input::IsButtonReleaseCode;
 using input::kButtonPressCodes;
 using input::kButtonReleaseCodes;
 using input::kDelayCode;
@@ -45,9 +47,6 @@ using input::kModifierReleaseCode;
 using input::kMoveXCode;
 using input::kMoveXYCode;
 using input::kMoveYCode;
-
-bool IsButtonPressCode(int32_t code);
-bool IsButtonReleaseCode(int32_t code);
 
 // One step of a macro as a content row holds it; the recorder makes the same rows.
 using MacroRow = input::MacroRow;

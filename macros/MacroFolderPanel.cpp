@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "device/FamilyRow.h"
 #include "kit/Controls.h"
 #include "kit/PaintManager.h"
 #include "macros/MacroByteCode.h"
@@ -18,9 +19,6 @@ using base::CWideString;
 
 constexpr std::u16string_view kTree = u"Macro_Info_list";
 constexpr std::u16string_view kSampleNode = u"Macro_Info_list_sample";
-constexpr std::u16string_view kContentList = u"Macro_Content_list";
-constexpr std::u16string_view kAddButton = u"AddMacroButton";
-constexpr std::u16string_view kDeleteButton = u"DeleteMacroButton";
 constexpr std::u16string_view kFileStyle = u"filename_folder_style";
 constexpr std::u16string_view kMacroStyle = u"macroname_folder_style";
 // The random time the mouse gets when the user ticks the box, and the bounds of a typed one.
@@ -86,54 +84,28 @@ bool MacroFolderPanel::OwnControl(const kit::TNotifyUI& msg, std::u16string_view
   return msg.sender != nullptr && msg.sender->GetName().EqualsNoCase(Name(stem));
 }
 
-void MacroFolderPanel::OnNotify(kit::TNotifyUI& msg) {
-  if (msg.sender != nullptr) {
-    const CWideString& type = msg.type;
-    const bool fromLists = OwnControl(msg, kTree) || OwnControl(msg, kContentList);
-    if (OwnControl(msg, kTree) && type.EqualsNoCase(kit::notify::kUpdateMacroName)) {
-      if (kit::CTreeViewUI* tree = Tree()) folder_->OnFolderChanged(*tree, static_cast<int>(msg.wParam));
-      return;
-    }
-    if (type.EqualsNoCase(kit::notify::kClick) && OwnControl(msg, kAddButton)) {
-      NewMacroInFile();
-      return;
-    }
-    if (type.EqualsNoCase(kit::notify::kClick) && OwnControl(msg, kDeleteButton)) {
-      DeleteSelected();
-      return;
-    }
-    if (fromLists && RunFolderEntry(type)) return;
-    if (randomCheck_ != nullptr && msg.sender == randomCheck_ && type.EqualsNoCase(kit::notify::kSelectChanged)) {
-      OnRandomTimeCheck();
-      return;
-    }
-    if (randomEdit_ != nullptr && msg.sender == randomEdit_) {
-      if (type.EqualsNoCase(kit::notify::kTextChanged)) {
-        const long typed = randomEdit_->GetText().ToLong();
-        const long kept = std::clamp(typed, kRandomTimeMin, kRandomTimeMax);
-        if (kept != typed) randomEdit_->SetText(CWideString::Format(u"%d", kept));
-        randomTyped_ = true;
-      } else if (type.EqualsNoCase(kit::notify::kKillFocus) || type.EqualsNoCase(kit::notify::kReturn)) {
-        SendRandomTime();
-      }
-      return;
-    }
+bool MacroFolderPanel::DispatchHostFirst(kit::TNotifyUI& msg) {
+  const CWideString& type = msg.type;
+  if (OwnControl(msg, kTree) && type.EqualsNoCase(kit::notify::kUpdateMacroName)) {
+    if (kit::CTreeViewUI* tree = Tree()) folder_->OnFolderChanged(*tree, static_cast<int>(msg.wParam));
+    return true;
   }
-  MacroPanel::OnNotify(msg);
-}
-
-bool MacroFolderPanel::RunFolderEntry(const CWideString& entry) {
-  static constexpr std::array<MenuOperation<MacroFolderPanel>, 8> kOperations = {{
-      {u"menu_Name_New", &MacroFolderPanel::NewMacroInFile},
-      {u"menu_Name_New_File", &MacroFolderPanel::NewMacroFile},
-      {u"menu_Name_ChangeName", &MacroFolderPanel::RenameSelected},
-      {u"menu_Name_Delete", &MacroFolderPanel::DeleteSelected},
-      {u"menu_Name_Export", &MacroFolderPanel::ExportMacroFile},
-      {u"menu_Name_Import", &MacroFolderPanel::ImportMacroFile},
-      {u"menu_Name_Export_Single", &MacroFolderPanel::ExportSelectedMacro},
-      {u"menu_Name_Import_Single", &MacroFolderPanel::ImportMacroIntoFile},
-  }};
-  return RunMenuOperation(*this, entry, kOperations);
+  if (randomCheck_ != nullptr && msg.sender == randomCheck_ && type.EqualsNoCase(kit::notify::kSelectChanged)) {
+    OnRandomTimeCheck();
+    return true;
+  }
+  if (randomEdit_ != nullptr && msg.sender == randomEdit_) {
+    if (type.EqualsNoCase(kit::notify::kTextChanged)) {
+      const long typed = randomEdit_->GetText().ToLong();
+      const long kept = std::clamp(typed, kRandomTimeMin, kRandomTimeMax);
+      if (kept != typed) randomEdit_->SetText(CWideString::Format(u"%d", kept));
+      randomTyped_ = true;
+    } else if (type.EqualsNoCase(kit::notify::kKillFocus) || type.EqualsNoCase(kit::notify::kReturn)) {
+      SendRandomTime();
+    }
+    return true;
+  }
+  return false;
 }
 
 void MacroFolderPanel::ShowFileChange(const MacroFileChange& change) {
@@ -155,7 +127,7 @@ void MacroFolderPanel::NewMacroFile() {
   ShowFileChange(Store().NewMacroFile(name));
 }
 
-void MacroFolderPanel::NewMacroInFile() {
+void MacroFolderPanel::NewMacro() {
   const CWideString file = SelectedMacro().file;
   if (file.IsEmpty()) return;
   CWideString name;
@@ -169,7 +141,7 @@ void MacroFolderPanel::RenameSelected() {
   const MacroLocator at = SelectedMacro();
   if (at.file.IsEmpty()) return;
   if (at.index != -1) {
-    RenameMacro();
+    MacroShell::RenameMacro();
     return;
   }
   CWideString name = WithoutFinalHex(at.file);
@@ -182,7 +154,7 @@ void MacroFolderPanel::DeleteSelected() {
   const MacroLocator at = SelectedMacro();
   if (at.file.IsEmpty()) return;
   if (at.index != -1) {
-    DeleteMacro();
+    MacroShell::DeleteMacro();
     return;
   }
   CWideString confirmation;
@@ -213,14 +185,7 @@ void MacroFolderPanel::ImportMacroFile() {
   ShowFileChange(Store().ImportMacroFile(path, file));
 }
 
-void MacroFolderPanel::ExportSelectedMacro() {
-  const MacroLocator at = SelectedMacro();
-  if (at.index == -1) return;
-  const CWideString path = AskHexFile(true);
-  if (!path.IsEmpty()) Store().ExportSingleMacro(at, path);
-}
-
-void MacroFolderPanel::ImportMacroIntoFile() {
+void MacroFolderPanel::ImportSingleMacro() {
   const CWideString file = SelectedMacro().file;
   if (file.IsEmpty()) return;
   const CWideString path = AskHexFile(false);
@@ -278,7 +243,7 @@ constexpr FaceMaker kFaces[] = {
 }  // namespace
 
 pages::SkinPanel* CreateMacroFolderPanel(DeviceFamily family, const pages::PanelContext& context) {
-  return MakeFaceOf(kFaces, family, context, "folder");
+  return device::RowOf(kFaces, family).make(context);
 }
 
 }  // namespace macros

@@ -32,13 +32,14 @@ class MacroFolderPanel : public MacroPanel {
   const MacroFolderSource& Folder() const { return *folder_; }
   kit::CTreeViewUI* Tree() const;
 
-  // The operations of the name menu and the add and delete buttons. Each
-  // asks its dialog, resolves the selected node's file by the key it keeps
-  // and changes map, disk and tree only together; a cancel, a refused or
-  // taken name or a failed disk step changes nothing.
-  void NewMacroFile();
+  // The operations of the name menu and the add and delete buttons (the
+  // shell runs them through its menu table). Each asks its dialog, resolves
+  // the selected node's file by the key it keeps and changes map, disk and
+  // tree only together; a cancel, a refused or taken name or a failed disk
+  // step changes nothing. A single macro's export is the shell's.
+  void NewMacroFile() override;
   // A new macro at the end of the selected file (a macro node: its file).
-  void NewMacroInFile();
+  void NewMacro() override;
   void RenameSelected();
   void DeleteSelected();
   // A file node or a macro node selected: the whole file.
@@ -46,14 +47,16 @@ class MacroFolderPanel : public MacroPanel {
   // Into the selected file, or, with nothing selected, as the file named
   // after the picked one.
   void ImportMacroFile();
-  void ExportSelectedMacro();
   // Into the selected file; nothing selected: nothing.
-  void ImportMacroIntoFile();
+  void ImportSingleMacro() override;
+  void RenameMacro() override { RenameSelected(); }
+  void DeleteMacro() override { DeleteSelected(); }
+  void ExportMacroList() override { ExportMacroFile(); }
+  void ImportMacroList() override { ImportMacroFile(); }
 
   // Shows the random time the mouse holds: the box set without a
   // notification, 0 unticked with the edit disabled and keeping its text.
   void OnDeviceRead() override;
-  void OnNotify(kit::TNotifyUI& msg) override;
 
  protected:
   MacroFolderPanel(DeviceFamily family, const pages::PanelContext& context);
@@ -61,12 +64,13 @@ class MacroFolderPanel : public MacroPanel {
   input::MacroWindowKind WindowKind() const override { return input::MacroWindowKind::FolderPanel; }
   // The traits' debugger line per recorded button row, if any.
   void TraceRecordedRows(std::span<const MacroRow> rows, const std::vector<RowLook>& looks) const override;
+  // The tree's folder buttons and the random-time controls.
+  bool DispatchHostFirst(kit::TNotifyUI& msg) override;
 
  private:
   // The look of new nodes, from the sample node and the window's styles.
   void TakeLook();
   bool OwnControl(const kit::TNotifyUI& msg, std::u16string_view stem) const;
-  bool RunFolderEntry(const base::CWideString& entry);
   void ShowFileChange(const MacroFileChange& change);
   // Several macros of a deleted file leave the device in one job.
   void SendRemovedMacros(const MacroList& macros);

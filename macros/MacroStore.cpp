@@ -60,7 +60,7 @@ bool MacroStore::Save(const MacroLocator& at) const {
 
 bool MacroStore::NameFree(const MacroLocator& at, const CWideString& name) const {
   if (IsBlank(name)) return false;
-  if (at.file.IsEmpty()) return !NameInList(MacroListOf(traits_.family), name);
+  if (at.file.IsEmpty()) return !traits_.uniqueListNames || !NameInList(MacroListOf(traits_.family), name);
   const MacroFolderMap* map = MacroFolderMapOf(traits_.family);
   return map == nullptr || !MacroNameExists(name, *map);
 }
@@ -122,7 +122,7 @@ bool MacroStore::ExportMacroList(const CWideString& path, const CWideString& fil
 bool MacroStore::HoldsWholeRecords(const CWideString& path) const {
   const size_t recordSize = MacroFileRecord::Of(traits_.family).RecordSize();
   const auto bytes = ReadWholeFile(path);
-  return bytes && recordSize != 0 && !bytes->empty() && bytes->size() % recordSize == 0;
+  return bytes && !bytes->empty() && bytes->size() % recordSize == 0;
 }
 
 MacroChange MacroStore::ImportMacroList(const CWideString& path) {

@@ -83,15 +83,16 @@ class MacroStore {
 
   // Whether the name may be given to a macro of the locator's list: not
   // empty or blank, and not taken exactly (case counts) in the family's
-  // list, or, for a folder file, by any macro of the family's folder map.
+  // list (where the traits ask for unique names), or, for a folder file, by
+  // any macro of the family's folder map.
   bool NameFree(const MacroLocator& at, const base::CWideString& name) const;
 
   // A new macro named `name` at the end of the family's list (`file`
   // empty) or of that folder file, not in the device, with the bytes of an
   // empty macro of the family. A name NameFree refuses changes nothing.
   MacroChange NewMacro(const base::CWideString& name, const base::CWideString& file = {});
-  // The macro gets the name; its own name, a blank or taken one, or a
-  // locator that finds no macro change nothing.
+  // The macro gets the name; a blank or taken one (its own counts as taken
+  // where names are unique), or a locator that finds no macro change nothing.
   MacroChange RenameMacro(const MacroLocator& at, const base::CWideString& name);
   // Takes the macro out of its list.
   MacroChange DeleteMacro(const MacroLocator& at);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "device/FamilyRow.h"
+
 namespace macros {
 
 namespace {
@@ -17,12 +19,7 @@ static_assert(InFamilyOrder(), "the macro traits follow the family table's order
 
 }  // namespace
 
-const MacroTraits& TraitsOf(DeviceFamily family) {
-  const auto index = static_cast<size_t>(family);
-  if (index < kMacroTraits.size()) return kMacroTraits[index];
-  std::fprintf(stderr, "macros::TraitsOf: family %d is none of the table\n", static_cast<int>(family));
-  std::abort();
-}
+const MacroTraits& TraitsOf(DeviceFamily family) { return device::RowOf(kMacroTraits, family); }
 
 input::RecordingRules MacroTraits::RecordingRulesOf(input::MacroWindowKind window, int loopMode,
                                                     size_t dataField) const {

@@ -3,10 +3,9 @@
 // the byte-code group, the loop options and the values they stand for, the
 // limits of the panel and step-dialog fields, the trim code of a single
 // imported macro, the recorder's rules, the record button's pictures and the
-// trace lines. Names, files and folders come from the family table
-// (device/Families.h), record field sizes from MacroFileRecord
-// (storage/MacroFiles.h), the devices' data fields from vendor/VendorApi.h;
-// nothing here repeats them.
+// trace lines. Names, files, folders and record field sizes come from the
+// family table (device/Families.h; the sizes through MacroFileRecord), the
+// devices' data fields from vendor/VendorApi.h; nothing here repeats them.
 //
 // Pure data: the codecs include it, so it includes no kit.
 
@@ -159,6 +158,14 @@ struct MacroTraits {
   // replaced by a new one (which the list then selects) or changed in place.
   RowEditSet rowEdits;
   bool editReplacesRow;
+  // Whether a click on a loop option and a count typed into the count field
+  // patch the selected macro's stored bytes and save them (the panels), or
+  // only set the window's loop settings for the next encoding (the keyboard
+  // window).
+  bool loopControlsPatchStored;
+  // Whether a new or renamed macro's name must be free in the family's
+  // list (the keyboard's macros are told apart by their entries, not names).
+  bool uniqueListNames;
   // What follows a change of a stored macro on the device.
   DeviceStepKind deviceStep;
   // The folder panel (the keyboard has none).
@@ -210,7 +217,8 @@ inline constexpr MacroTraits kKeyboard = {
     .countEditMin = 1,
     .countEditMax = 254,
     .singleImportTrim = kMacroKeepWhole,
-    .nameLimit = 0,
+    // As many UTF-16 units as the name field of the keyboard's list file holds.
+    .nameLimit = static_cast<int>(MacroFileRecord::Of(DeviceFamily::R4K).nameSize / sizeof(char16_t)),
     .delayCheck = DelayCheck::Digits,
     .delayMax = 65535,
     .moveAxes = false,
@@ -235,6 +243,8 @@ inline constexpr MacroTraits kKeyboard = {
     .delayUnit = 1,
     .rowEdits = {.keys = true, .delays = true},
     .editReplacesRow = true,
+    .loopControlsPatchStored = false,
+    .uniqueListNames = false,
     .deviceStep = DeviceStepKind::None,
     .folder = {},
 };
@@ -277,6 +287,8 @@ inline constexpr MacroTraits kT2W = {
     .delayUnit = 8,
     .rowEdits = {.keys = true, .delays = true, .moves = true, .buttons = true},
     .editReplacesRow = false,
+    .loopControlsPatchStored = true,
+    .uniqueListNames = true,
     .deviceStep = DeviceStepKind::Resend,
     .folder = {.initialLoopContinue = 1, .trace = u"%s----%s\n"},
 };

@@ -67,7 +67,7 @@ void CDialogKeySetting::BindControls() {
     // No button that looks live and does nothing.
     manager->SetEnabled(static_cast<bool>(Services().openKeyboardMacroManager));
     Route(kClick, u"macro_manager", [this](kit::TNotifyUI&) {
-      if (Services().openKeyboardMacroManager) Services().openKeyboardMacroManager(GetOwner());
+      if (Services().openKeyboardMacroManager) Services().openKeyboardMacroManager(GetOwner(), Services());
     });
   }
   Route(kClick, u"write_data_R4K", [this](kit::TNotifyUI&) { SendWrite(KeyboardOp::WriteAll); });

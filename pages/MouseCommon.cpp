@@ -1,9 +1,9 @@
 #include "pages/MouseCommon.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "device/ColourWord.h"
+#include "device/FamilyRow.h"
 #include "device/SettingsBuffers.h"
 #include "input/PointerSettings.h"
 #include "kit/Container.h"
@@ -64,17 +64,7 @@ uint8_t SenderChecked(const kit::TNotifyUI& msg) {
 
 }  // namespace
 
-const MouseFamilyData* FindMouseFamily(DeviceFamily family) {
-  for (const MouseFamilyData& data : kMouseFamilies) {
-    if (data.family == family) return &data;
-  }
-  return nullptr;
-}
-
-const MouseFamilyData& MouseFamily(DeviceFamily family) {
-  if (const MouseFamilyData* data = FindMouseFamily(family)) return *data;
-  throw std::invalid_argument("not a mouse family");
-}
+const MouseFamilyData& MouseFamily(DeviceFamily family) { return device::RowOf(kMouseFamilies, family); }
 
 std::optional<CWideString> PresetPath(DeviceFamily family, int index) {
   const CWideString name = PresetFileName(family, index + 1);

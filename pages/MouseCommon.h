@@ -22,6 +22,8 @@
 #include "device/Families.h"
 #include "kit/Types.h"
 #include "pages/DevicePage.h"
+#include "pages/N8PxOps.h"
+#include "pages/T2WOps.h"
 #include "platform/FileDialogs.h"
 
 namespace kit {
@@ -69,22 +71,27 @@ struct MouseFamilyData {
 inline constexpr std::array<LabelTab, 4> kFiveTabs = {
     {{TabLabel::Macros, 1}, {TabLabel::Advanced, 2}, {TabLabel::Led, 3}, {TabLabel::Fire, 4}}};
 
+// The export and import codes of each group, from its op enum.
+inline constexpr auto kT2WExport = static_cast<int32_t>(T2WOp::Export);
+inline constexpr auto kT2WImport = static_cast<int32_t>(T2WOp::Import);
+inline constexpr auto kN8PxExport = static_cast<int32_t>(N8PxOp::Export);
+inline constexpr auto kN8PxImport = static_cast<int32_t>(N8PxOp::Import);
+
 inline constexpr std::array<MouseFamilyData, 5> kMouseFamilies = {{
-    {DeviceFamily::T2W, 0, 2, u"profile_page", 9, 2, 3, kFiveTabs},
+    {DeviceFamily::T2W, 0, 2, u"profile_page", 9, kT2WExport, kT2WImport, kFiveTabs},
     // The driver page has no rapid-fire tab.
-    {DeviceFamily::T2W_Driver, 0, 2, u"profile_page", 9, 2, 3,
+    {DeviceFamily::T2W_Driver, 0, 2, u"profile_page", 9, kT2WExport, kT2WImport,
      {{{TabLabel::Macros, 1}, {TabLabel::Advanced, 2}, {TabLabel::Led, 3}, {TabLabel::Fire, -1}}}},
     // Tab 3 is the LED-strip sub-page and tab 4 the LED tab: the page opens
     // the one that fits the mouse.
-    {DeviceFamily::N8PA, 1, 1, u"profile_page", 12, 10, 11,
+    {DeviceFamily::N8PA, 1, 1, u"profile_page", 12, kN8PxExport, kN8PxImport,
      {{{TabLabel::Macros, 1}, {TabLabel::Advanced, 2}, {TabLabel::Led, -1}, {TabLabel::Fire, 5}}}},
-    {DeviceFamily::N8PC, 1, 1, u"profile_page", 12, 10, 11, kFiveTabs},
-    {DeviceFamily::N8RB, 1, 1, u"profile1_page", 12, 10, 11, kFiveTabs},
+    {DeviceFamily::N8PC, 1, 1, u"profile_page", 12, kN8PxExport, kN8PxImport, kFiveTabs},
+    {DeviceFamily::N8RB, 1, 1, u"profile1_page", 12, kN8PxExport, kN8PxImport, kFiveTabs},
 }};
 
-// The record of a mouse family; none for the keyboard.
-const MouseFamilyData* FindMouseFamily(DeviceFamily family);
-const MouseFamilyData& MouseFamily(DeviceFamily family);  // a mouse family only
+// The record of a mouse family; the keyboard or an impossible family aborts.
+const MouseFamilyData& MouseFamily(DeviceFamily family);
 
 // The preset image n (0..kPresetCount-1) beside the program:
 // AppFolder + "\<stem>_Cfg<n+1>.bin"; none for another n or a family

@@ -9,10 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "base/WideString.h"
 #include "device/Families.h"
 #include "device/N8PxDevice.h"
-#include "input/AssignmentText.h"
 
 namespace pages {
 
@@ -86,8 +84,6 @@ struct N8PxTraits {
   // The control (before the family suffix) whose user data names the LED
   // effect set the LED calls address; empty: the calls take no name.
   std::u16string_view ledEffectNameControl;
-  // The caption of a binding (type, b1, b2, b3).
-  base::CWideString (*assignmentText)(uint8_t type, uint8_t b1, uint8_t b2, uint8_t b3);
 };
 
 inline constexpr std::array<N8PxLedOption, 7> kN8PALedOptions = {{
@@ -141,8 +137,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .presetOperations = {N8PxOp::Preset1, N8PxOp::N8PA_Preset2, N8PxOp::N8PA_Preset3},
      .presetButton = u"reset_data_{code}_{n}",
      .ledOptions = kN8PALedOptions,
-     .ledEffectNameControl = u"",
-     .assignmentText = &::AssignmentText_N8PA},
+     .ledEffectNameControl = u""},
     {.family = DeviceFamily::N8PC,
      .ledStrip = false,
      .dpiColourNotice = u"",
@@ -155,8 +150,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .presetOperations = {N8PxOp::Preset1, N8PxOp::Preset1, N8PxOp::Preset1},
      .presetButton = u"reset_data{n}_{code}",
      .ledOptions = kN8PCLedOptions,
-     .ledEffectNameControl = u"",
-     .assignmentText = &::AssignmentText_N8PC},
+     .ledEffectNameControl = u""},
     {.family = DeviceFamily::N8RB,
      .ledStrip = false,
      .dpiColourNotice = u"",
@@ -169,8 +163,7 @@ inline constexpr std::array<N8PxTraits, 3> kN8PxTraits = {{
      .presetOperations = {N8PxOp::Preset1, N8PxOp::N8RB_Preset2, N8PxOp::N8RB_Preset3},
      .presetButton = u"reset_data_{code}_{n}",
      .ledOptions = kN8RBLedOptions,
-     .ledEffectNameControl = u"result_mode_speed",
-     .assignmentText = &::AssignmentText_N8RB},
+     .ledEffectNameControl = u"result_mode_speed"},
 }};
 
 // The traits of an N8Px family; any other family is a programming error.

@@ -11,6 +11,7 @@
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
 #include "device/SettingsBuffers.h"
+#include "input/AssignmentText.h"
 #include "input/PointerSettings.h"
 #include "kit/Combo.h"
 #include "kit/Controls.h"
@@ -363,7 +364,7 @@ void N8PxPage::SelectDpiLevel(int32_t level) {
 }
 
 base::CWideString N8PxPage::AssignmentText(const ButtonBinding& binding) const {
-  return traits_.assignmentText(binding.type, binding.b1, binding.b2, binding.b3);
+  return ::AssignmentText(GetFamily(), binding);
 }
 
 void N8PxPage::WriteBinding(int32_t keyMode, int32_t index) { SendWrite(N8PxOp::ButtonBinding, ButtonArg(keyMode, index)); }

@@ -5,6 +5,7 @@
 
 #include "base/TextResources.h"
 #include "device/ImageLayouts.h"
+#include "device/MouseView.h"
 #include "device/SettingsBuffers.h"
 #include "kit/Container.h"
 #include "kit/Controls.h"

@@ -1,5 +1,6 @@
 #include "pages/PageFactory.h"
 
+#include "device/FamilyRow.h"
 #include "pages/KeyboardPage.h"
 #include "pages/N8PxPage.h"
 #include "pages/N8RBPage.h"
@@ -22,7 +23,7 @@ PageBase* CreatePage(DeviceFamily family, kit::CWindowWnd* owner, const PageServ
     case DeviceFamily::N8RB:
       return new CDialogMouseN8RBSetting(owner, services);
   }
-  return nullptr;
+  device::AbortOnImpossibleFamily(family);
 }
 
 }  // namespace pages

@@ -6,7 +6,8 @@
 
 namespace pages {
 
-// A new page for the family, owned by the caller until the control tree takes it.
+// A new page for the family, owned by the caller until the control tree takes
+// it; a value outside DeviceFamily is a programming error and aborts.
 PageBase* CreatePage(DeviceFamily family, kit::CWindowWnd* owner, const PageServices& services);
 
 }  // namespace pages

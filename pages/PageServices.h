@@ -51,9 +51,10 @@ struct PageServices {
   // On OK it puts the key, the combination table and the macro slots into
   // the buffers, or refuses with its own warning; true when it changed them.
   std::function<bool(kit::CWindowWnd* owner, KeyboardKeyChoice& choice)> editKeyboardKey;
-  // Opens the keyboard macro manager over the owner; while empty the page's
-  // button for it is disabled.
-  std::function<void(kit::CWindowWnd* owner)> openKeyboardMacroManager;
+  // Opens the keyboard macro manager over the owner, its dialogs and
+  // warnings through the services given (the page's own); while empty the
+  // page's button for it is disabled.
+  std::function<void(kit::CWindowWnd* owner, const PageServices& services)> openKeyboardMacroManager;
   // The open and save dialogs: the chosen path, or empty for a cancel.
   std::function<base::CWideString(kit::CWindowWnd* owner, const platform::FileDialogRequest& request)> fileDialog;
 

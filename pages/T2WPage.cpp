@@ -1,12 +1,11 @@
 #include "pages/T2WPage.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "device/DLLFunctionManager.h"
 #include "device/DeviceCallbacks.h"
+#include "device/FamilyRow.h"
 #include "device/LibraryGuard.h"
 #include "device/T2WDevice.h"
 #include "input/AssignmentText.h"
@@ -46,13 +45,7 @@ bool IsChecked(const kit::TNotifyUI& msg) {
 
 }  // namespace
 
-const T2WTraits& T2WTraitsOf(DeviceFamily family) {
-  for (const T2WTraits& traits : kT2WTraits) {
-    if (traits.family == family) return traits;
-  }
-  std::fprintf(stderr, "T2WTraitsOf: family %d is no T2W family\n", static_cast<int>(family));
-  std::abort();
-}
+const T2WTraits& T2WTraitsOf(DeviceFamily family) { return device::RowOf(kT2WTraits, family); }
 
 T2WPage::T2WPage(const T2WTraits& traits, kit::CWindowWnd* owner, PageServices services)
     : MousePage(traits.family, owner,
@@ -312,7 +305,7 @@ void T2WPage::ShowPressTypes() {
 }
 
 base::CWideString T2WPage::AssignmentText(const ButtonBinding& binding) const {
-  return traits_.assignmentText(binding.type, binding.b1, binding.b2);
+  return ::AssignmentText(GetFamily(), binding);
 }
 
 void T2WPage::ShowKeyModeCaptions() {

@@ -18,22 +18,12 @@
 #include <utility>
 
 #include "base/WideString.h"
-#include "input/AssignmentText.h"
 #include "device/SharedValue.h"
 #include "device/T2WView.h"
 #include "pages/MousePage.h"
+#include "pages/T2WOps.h"
 
 namespace pages {
-
-// Operation codes of "WRITE_T2WDATA" and "WRITE_T2W_DRIVER_DATA".
-enum class T2WOp : int32_t {
-  Commit = 0,
-  Preset1 = 1,
-  Export = 2,
-  Import = 3,
-  Preset2 = 4,
-  Preset3 = 5,
-};
 
 // The settings the page writes to the mouse at once, each by its own write.
 enum class T2WWrite { KeyMode, ButtonBinding, PressTypes, LedState, CpiSettings, FireCountTime };
@@ -65,8 +55,6 @@ struct T2WTraits {
   uint32_t firstReadAfterImageMs;
   // Debugger trace of notifications with a sender; empty: none.
   std::u16string_view traceSeparator;
-  // The caption of a binding (type, flags, value).
-  base::CWideString (*assignmentText)(uint8_t type, uint8_t flags, uint8_t value);
 };
 
 inline constexpr std::array<T2WTraits, 2> kT2WTraits = {{
@@ -79,8 +67,7 @@ inline constexpr std::array<T2WTraits, 2> kT2WTraits = {{
      .ledSpecialKeys = true,
      .needsConnectedPage = false,
      .firstReadAfterImageMs = 500,
-     .traceSeparator = u"",
-     .assignmentText = &::AssignmentText_T2W},
+     .traceSeparator = u""},
     {.family = DeviceFamily::T2W_Driver,
      .changeCallback = false,
      .firePanel = false,
@@ -90,8 +77,7 @@ inline constexpr std::array<T2WTraits, 2> kT2WTraits = {{
      .ledSpecialKeys = false,
      .needsConnectedPage = true,
      .firstReadAfterImageMs = 100,
-     .traceSeparator = u"----",
-     .assignmentText = &::AssignmentText_T2W_Driver},
+     .traceSeparator = u"----"},
 }};
 
 // The traits of a T2W family; any other family is a programming error.

@@ -57,6 +57,8 @@ base::CWideString TempPath() {
 
 base::CWideString ConfigFolder() { return CreatedFolder(BaseFolder("XDG_CONFIG_HOME", ".config") + "/Kelvorin/"); }
 
+base::CWideString CacheFolder() { return CreatedFolder(BaseFolder("XDG_CACHE_HOME", ".cache") + "/Kelvorin/"); }
+
 base::CWideString ModuleFolder() {
   char buffer[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);

@@ -21,4 +21,8 @@ base::CWideString ResolveBareName(const base::CWideString& name);
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Kelvorin/, created on demand.
 base::CWideString ConfigFolder();
 
+// ${XDG_CACHE_HOME:-$HOME/.cache}/Kelvorin/, created on demand: what the
+// program may lose at any time and rebuild.
+base::CWideString CacheFolder();
+
 }  // namespace platform

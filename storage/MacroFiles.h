@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "device/Families.h"
 #include "device/Records.h"
 #include "device/SettingsBuffers.h"
 #include "base/WideString.h"
@@ -26,17 +27,11 @@ struct MacroFileRecord {
   // Whole records in a file of `fileBytes` bytes; a trailing part is ignored.
   constexpr size_t CountIn(size_t fileBytes) const { return RecordSize() == 0 ? 0 : fileBytes / RecordSize(); }
 
-  // Field sizes of a family's list and folder files.
-  static constexpr MacroFileRecord Of(DeviceFamily family) {
-    switch (family) {
-      case DeviceFamily::R4K: return {32, 144};
-      case DeviceFamily::T2W: return {32, 224};
-      case DeviceFamily::T2W_Driver: return {32, 2016};
-      case DeviceFamily::N8PA:
-      case DeviceFamily::N8PC: return {16, 224};
-      case DeviceFamily::N8RB: return {16, 488};
-    }
-    return {};
+  // Field sizes of a family's list and folder files (its FamilyInfo); an
+  // impossible family aborts.
+  static constexpr MacroFileRecord Of(DeviceFamily family, device::CallSite where = device::CallSite::Here()) {
+    const FamilyInfo& info = Family(family, where);
+    return {info.macroNameSize, info.macroDataSize};
   }
 
   // Appends the entry as one record; a longer name or longer data is cut to

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <chrono>
 #include <future>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,7 @@ struct Native {
   bool popup = false;
   bool shaped = false;
   int layeredUpdates = -1;  // the layered bitmap last shown
+  bool drawnEarly = false;   // its canvas holds a whole frame the server has not seen
 };
 
 // Raw windows that draw something (a bound paint manager or a layered
@@ -225,7 +227,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     // X11 shows the window surface itself (shared memory with the server):
     // no renderer behind it, so no OpenGL stack is loaded.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    onX11_ = driver != nullptr && std::strcmp(driver, "x11") == 0;
+    if (onX11_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     RefreshScreen();
     platform::SetDisplayBackend({[](int x, int y) { SDL_WarpMouseGlobal(x, y); },
                                  [] {
@@ -295,6 +298,20 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       std::fprintf(stderr, "kit: the display answered but its video did not start: %s\n", videoError_.c_str());
       std::exit(1);
     }
+    CPaintManagerUI::ScreenKnown();
+  }
+
+  // While SDL's video still comes up, a window about to be shown draws its
+  // first frame, and the memory of its shared image is made meanwhile; the
+  // frame moves into that image once the window is made. What the screen
+  // changes then (the scale) is drawn again.
+  void DrawWhileStarting(CPaintManagerUI& manager) {
+    if (!videoStarting_.valid() || videoStarting_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
+    CWindowWnd* window = manager.GetWindow();
+    if (window == nullptr || !window->IsWindowVisible() || IsPopupWindow(*window)) return;
+    const Size client = manager.GetClientSize();
+    early_ = {window->GetWindowHandle(), X11Frame::MemoryAhead(client.cx, client.cy)};
+    render::RenderWindow(manager);
   }
 
   void Shutdown() {
@@ -321,6 +338,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   static SdlPresenter* Self() { return dynamic_cast<SdlPresenter*>(GetPresenter()); }
 
   void Present(CPaintManagerUI& manager) override {
+    DrawWhileStarting(manager);
     Ready();
     CWindowWnd* window = manager.GetWindow();
     if (window == nullptr || !window->IsWindowVisible()) return;
@@ -337,8 +355,14 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     const bool drawn = !render::RenderWindow(manager).IsEmpty();
     // An open list may have changed even where the window itself did not (past its edge).
     ShowDropDowns();
-    if (!drawn) return;
-    Upload(*n, manager);
+    if (std::exchange(n->drawnEarly, false)) {
+      const render::Canvas& canvas = manager.GetSurface().GetCanvas();
+      PutOnScreen(*n, canvas, {{0, 0, canvas.Width(), canvas.Height()}});
+    } else if (drawn) {
+      Upload(*n, manager);
+    } else {
+      return;
+    }
     // Popups over the window show its new pixels beneath them.
     popupsDirty_ = true;
     ShowPopups();
@@ -451,6 +475,12 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       if (!w->IsWindowVisible() || dynamic_cast<WindowImplBase*>(w) == nullptr) continue;
       Native* n = Ensure(*w);
       if (n == nullptr) continue;
+      // A frame drawn while SDL's video came up goes on the screen with its window.
+      if (CPaintManagerUI* pm = PaintManagerOf(w->GetWindowHandle()); pm != nullptr && n->drawnEarly) {
+        Present(*pm);
+        n = Find(w->GetWindowHandle());
+        if (n == nullptr) continue;
+      }
       const std::string title = WindowManagerTitle(*w);
       if (title != n->title) {
         n->title = title;
@@ -697,6 +727,15 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     n.owner = w.GetOwner();
     const Native* owner = Find(n.owner);
     const bool modal = w.IsModal();
+    // The memory of its image is made while the window is, or was while
+    // its first frame was drawn.
+    const bool drawnEarly = early_.window == handle;
+    std::shared_ptr<X11Frame::Ahead> memory;
+    if (drawnEarly) {
+      memory = std::exchange(early_, {}).memory;
+    } else if (CPaintManagerUI* manager = PaintManagerOf(handle); manager != nullptr && onX11_) {
+      memory = X11Frame::MemoryAhead(manager->GetClientSize().cx, manager->GetClientSize().cy);
+    }
     // Opens inside the work area of its owner's monitor (its own when it has none).
     RefreshScreen();
     const Rect wanted = w.GetWindowRect();
@@ -729,7 +768,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     // An owned window the kit shows without the focus (a progress box) leaves the focus where it is.
     role.noFocusOnMap = owner != nullptr && !modal && GetFocusWindow() != handle;
     x11::SetRole(n.window, role);
-    n.x11 = X11Frame::For(n.window);
+    n.x11 = X11Frame::For(n.window, std::move(memory));
     if (CPaintManagerUI* pm = PaintManagerOf(handle); pm != nullptr && n.x11 && n.x11->UsesSharedMemory()) {
       // The window's canvas draws straight into the image shared with the
       // server, as long as this window's frame lasts.
@@ -738,9 +777,13 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
         const auto f = frame.lock();
         return f ? f->Memory(width, height) : render::PixelMemory{};
       });
-      // Painted whole before it is shown: no fill of the fresh image first.
-      canvas.Resize(canvas.Width(), canvas.Height(), render::Canvas::Fresh::Unset);
-      pm->GetSurface().InvalidateAll();
+      if (drawnEarly) {
+        canvas.Resize(canvas.Width(), canvas.Height(), render::Canvas::Fresh::Kept);
+      } else {
+        // Painted whole before it is shown: no fill of the fresh image first.
+        canvas.Resize(canvas.Width(), canvas.Height(), render::Canvas::Fresh::Unset);
+        pm->GetSurface().InvalidateAll();
+      }
     }
     if (!x11_) {
       x11_ = X11Connection::Of(n.window);
@@ -763,8 +806,9 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     if (n.dialog) x11::Activate(n.window);
     n.kitRect = rc;
     n.shown = true;
+    n.drawnEarly = drawnEarly;
     Native& stored = natives_[handle] = n;
-    if (skin != nullptr) skin->GetPaintManager().Invalidate();
+    if (skin != nullptr && !drawnEarly) skin->GetPaintManager().Invalidate();
     return &stored;
   }
 
@@ -1275,6 +1319,13 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   std::future<bool> videoStarting_;  // SDL's video coming up on a helper thread
   std::string videoError_;           // why it did not, set before the future is ready
   std::atomic<bool> sdlUp_{false};    // SDL's events may take a wake event
+  bool onX11_ = false;                // SDL's video driver is X11's
+  // The window whose first frame was drawn while SDL's video came up, and the memory made for its image.
+  struct Early {
+    HWND window = 0;
+    std::shared_ptr<X11Frame::Ahead> memory;
+  };
+  Early early_;
   bool displayReadable_ = false;  // the last sleep ended with the connection ready
 };
 

@@ -5,10 +5,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 
 namespace kit::desktop {
 
@@ -26,9 +30,36 @@ bool X11Of(SDL_Window* window, Display*& display, Window& handle) {
 }
 
 // Shared memory reaches only a server on this machine.
-bool LocalServer(Display* display) {
-  const char* name = DisplayString(display);
+bool LocalDisplayName(const char* name) {
   return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+bool LocalServer(Display* display) { return LocalDisplayName(DisplayString(display)); }
+
+// A private segment mapped here, not yet known to the server.
+struct Segment {
+  int id = -1;
+  char* address = nullptr;
+  size_t bytes = 0;
+};
+
+Segment MakeSegment(size_t bytes) {
+  Segment s;
+  s.id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (s.id < 0) return {};
+  void* address = shmat(s.id, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    shmctl(s.id, IPC_RMID, nullptr);
+    return {};
+  }
+  s.address = static_cast<char*>(address);
+  s.bytes = bytes;
+  return s;
+}
+
+void DropSegment(const Segment& s) {
+  if (s.id < 0) return;
+  shmctl(s.id, IPC_RMID, nullptr);
+  shmdt(s.address);
 }
 
 bool gAttachFailed = false;
@@ -49,6 +80,42 @@ struct Mapping {
 
 }  // namespace
 
+class X11Frame::Ahead {
+ public:
+  explicit Ahead(size_t bytes)
+      : made_(std::async(std::launch::async, [bytes] {
+          Segment s = MakeSegment(bytes);
+          if (s.id >= 0 && madvise(s.address, bytes, MADV_POPULATE_WRITE) != 0) {
+            // Kernels before 5.14: one write per page does the same.
+            const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            for (size_t at = 0; at < bytes; at += page) s.address[at] = 0;
+          }
+          return s;
+        })) {}
+  Ahead(const Ahead&) = delete;
+  Ahead& operator=(const Ahead&) = delete;
+  ~Ahead() {
+    if (made_.valid()) DropSegment(made_.get());
+  }
+
+  // The segment when it has that size (once); none otherwise.
+  Segment Take(size_t bytes) {
+    if (!made_.valid()) return {};
+    const Segment s = made_.get();
+    if (s.bytes == bytes) return s;
+    DropSegment(s);
+    return {};
+  }
+
+ private:
+  std::future<Segment> made_;
+};
+
+std::shared_ptr<X11Frame::Ahead> X11Frame::MemoryAhead(int width, int height) {
+  if (width <= 0 || height <= 0 || !LocalDisplayName(std::getenv("DISPLAY"))) return nullptr;
+  return std::make_shared<Ahead>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+}
+
 struct X11Frame::Impl {
   Display* display = nullptr;
   Window window = 0;
@@ -65,7 +132,7 @@ struct X11Frame::Impl {
   unsigned long pendingPut = 0;
 };
 
-std::unique_ptr<X11Frame> X11Frame::For(SDL_Window* window) {
+std::unique_ptr<X11Frame> X11Frame::For(SDL_Window* window, std::shared_ptr<Ahead> ahead) {
   auto impl = std::make_unique<Impl>();
   if (!X11Of(window, impl->display, impl->window)) return nullptr;
   XWindowAttributes attributes;
@@ -85,6 +152,7 @@ std::unique_ptr<X11Frame> X11Frame::For(SDL_Window* window) {
   if (impl->gc == nullptr) return nullptr;
   auto frame = std::unique_ptr<X11Frame>(new X11Frame(std::move(impl)));
   frame->shm_ = LocalServer(frame->impl_->display) && XShmQueryExtension(frame->impl_->display) == True;
+  if (frame->shm_) frame->ahead_ = std::move(ahead);
   return frame;
 }
 
@@ -116,6 +184,8 @@ bool X11Frame::Prepare(int width, int height) {
   Impl& x = *impl_;
   if (x.image != nullptr && x.width == width && x.height == height) return true;
   Release();
+  // Only the first image may find its memory made ahead (dropped when unused).
+  const std::shared_ptr<Ahead> ahead = std::move(ahead_);
   XImage* image = XShmCreateImage(x.display, x.visual, x.depth, ZPixmap, nullptr, &x.segment,
                                   static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (image == nullptr) {
@@ -128,26 +198,25 @@ bool X11Frame::Prepare(int width, int height) {
     return false;
   }
   const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
-  x.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (x.segment.shmid < 0) {
+  Segment made = ahead ? ahead->Take(bytes) : Segment{};
+  if (made.id < 0) made = MakeSegment(bytes);
+  if (made.id < 0) {
     XDestroyImage(image);
     shm_ = false;
     return false;
   }
-  x.segment.shmaddr = static_cast<char*>(shmat(x.segment.shmid, nullptr, 0));
+  x.segment.shmid = made.id;
+  x.segment.shmaddr = made.address;
   x.segment.readOnly = False;
-  bool attached = x.segment.shmaddr != reinterpret_cast<char*>(-1);
-  if (attached) {
-    // Once per size: a server that cannot reach the segment answers with an error.
-    gAttachFailed = false;
-    XSync(x.display, False);
-    const auto previous = XSetErrorHandler(NoteAttachError);
-    XShmAttach(x.display, &x.segment);
-    XSync(x.display, False);
-    XSetErrorHandler(previous);
-    attached = !gAttachFailed;
-    if (!attached) shmdt(x.segment.shmaddr);
-  }
+  // Once per size: a server that cannot reach the segment answers with an error.
+  gAttachFailed = false;
+  XSync(x.display, False);
+  const auto previous = XSetErrorHandler(NoteAttachError);
+  XShmAttach(x.display, &x.segment);
+  XSync(x.display, False);
+  XSetErrorHandler(previous);
+  const bool attached = !gAttachFailed;
+  if (!attached) shmdt(x.segment.shmaddr);
   // Gone with the last detach, whatever ends the process.
   shmctl(x.segment.shmid, IPC_RMID, nullptr);
   if (!attached) {

@@ -22,9 +22,18 @@ namespace kit::desktop {
 
 class X11Frame {
  public:
+  // Shared memory for an image of a given size, made on a helper thread:
+  // the first touch of a fresh segment's pages costs milliseconds, which the
+  // helper takes while the UI thread makes the window.
+  class Ahead;
+  // Started before the window is made; none when the display named in the
+  // environment is not on this machine (no memory is shared with it).
+  static std::shared_ptr<Ahead> MemoryAhead(int width, int height);
+
   // None when the window is not on an X display or its visual is not the
-  // canvas's 0x00RRGGBB layout; SDL's window surface serves then.
-  static std::unique_ptr<X11Frame> For(SDL_Window* window);
+  // canvas's 0x00RRGGBB layout; SDL's window surface serves then. The first
+  // shared image takes the memory made ahead when it has that size.
+  static std::unique_ptr<X11Frame> For(SDL_Window* window, std::shared_ptr<Ahead> ahead = nullptr);
   ~X11Frame();
   X11Frame(const X11Frame&) = delete;
   X11Frame& operator=(const X11Frame&) = delete;
@@ -50,6 +59,7 @@ class X11Frame {
   void Release();
 
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Ahead> ahead_;
   bool shm_ = false;
 };
 

@@ -137,6 +137,11 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
 size_t Canvas::Count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
 
 void Canvas::Resize(int width, int height, Fresh fresh) {
+  const bool keep = fresh == Fresh::Kept && std::max(0, width) == width_ && std::max(0, height) == height_;
+  // What the canvas showed stays alive until it is copied.
+  const std::vector<uint32_t> oldPixels = keep ? std::move(pixels_) : std::vector<uint32_t>{};
+  const std::shared_ptr<void> oldKeep = keep ? keep_ : nullptr;
+  const uint32_t* old = data_;
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   PixelMemory memory;
@@ -155,6 +160,7 @@ void Canvas::Resize(int width, int height, Fresh fresh) {
     }
     data_ = pixels_.data();
   }
+  if (keep && old != nullptr && old != data_) std::copy_n(old, Count(), data_);
   clip_ = {0, 0, width_, height_};
 }
 

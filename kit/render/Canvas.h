@@ -37,8 +37,9 @@ class Canvas {
 
   // What the pixels hold after a resize: opaque black, or left as the memory
   // had them, for a caller that paints every pixel before any is shown (a
-  // window's whole frame) and need not pay for a fill no one sees.
-  enum class Fresh { Black, Unset };
+  // window's whole frame) and need not pay for a fill no one sees, or what
+  // the canvas showed when the size stays (moved into the source's memory).
+  enum class Fresh { Black, Unset, Kept };
   void Resize(int width, int height, Fresh fresh = Fresh::Black);
   // Where the pixels of the next Resize come from (none: the canvas's own).
   void SetPixelSource(PixelSource source) { source_ = std::move(source); }

@@ -335,8 +335,8 @@ void CComboUI::Paint(render::RenderContext& ctx) {
     color = ParseColor(GetCustomAttribute(u"textcolor"));
   }
   if (!IsEnabledInTree()) color = kDisabledText;
-  // A row (or, with none chosen, the combo) marked as resource text shows
-  // the text of the current language.
+  // A row, or a combo without a choice, marked as resource text shows the
+  // text of the current language.
   const CWideString text = row != nullptr ? row->GetDisplayText() : GetDisplayText();
   ctx.DrawText(text, area, font, color, render::kAlignVCenter | render::kEndEllipsis);
   // The drop arrow at the right end, in the text's colour so it shows on any

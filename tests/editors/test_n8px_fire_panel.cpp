@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FireTraitsDeathTest, AFamilyWithoutARapidFirePanelAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(editors::FireTraitsOf(DeviceFamily::T2W), "no N8Px rapid-fire panel");
+  EXPECT_DEATH(editors::FireTraitsOf(DeviceFamily::T2W), "FireTraitsOf.*: family 1 \\(T2W\\) has no entry here");
 }
 
 // --- The panel on a screen ----------------------------------------------------
@@ -249,7 +249,7 @@ TEST_F(FirePanelTest, EachFamilyFindsItsPanelByItsOwnClassName) {
 
 TEST(FirePanelDeathTest, AFamilyOutsideTheN8PxGroupHasNoN8PxPanel) {
   EXPECT_DEATH((void)editors::CreateN8PxFirePanel(DeviceFamily::T2W, pages::PanelContext{}),
-               "has no N8Px rapid-fire panel");
+               "CreateN8PxFirePanel.*: family 1 \\(T2W\\) has no entry here");
 }
 
 TEST_F(FirePanelTest, EnsureSlotShownShowsSlot0OnlyUntilASlotIsShownAndAgainAfterARead) {

@@ -495,29 +495,26 @@ TEST_F(KeyEditTest, TheN8PCSpecialBindingIsItsOwn) {
 
 struct FamilyCase : testsupport::NamedCase {
   DeviceFamily family;
-  const char16_t* dialogClass;  // none: the family has no dialog
+  const char16_t* dialogClass;
 };
 
 class EditMouseKeyTest : public KeyEditTest, public ::testing::WithParamInterface<FamilyCase> {};
 
 // The family's own dialog opens on the binding and hands back the user's choice.
-TEST_P(EditMouseKeyTest, OpensTheFamilysDialogOrAnswersFalse) {
+TEST_P(EditMouseKeyTest, OpensTheFamilysDialog) {
   const FamilyCase& c = GetParam();
   ModalAnswers answers;
-  if (c.dialogClass != nullptr) {
-    const base::CWideString code(Family(c.family).code);
-    answers.Add(c.dialogClass, [code](UiDriver& d, kit::CWindowWnd&) {
-      ASSERT_TRUE(d.SelectItem(u"result_standard_mouse_keys_value_" + code, 1));
-      d.Click(u"btn_ok_" + code);
-    });
-  }
+  const base::CWideString code(Family(c.family).code);
+  answers.Add(c.dialogClass, [code](UiDriver& d, kit::CWindowWnd&) {
+    ASSERT_TRUE(d.SelectItem(u"result_standard_mouse_keys_value_" + code, 1));
+    d.Click(u"btn_ok_" + code);
+  });
   // Button 1 of key mode 0; button 0 keeps the left click the guard asks for.
   auto binding = Binding(1, kLeftClick);
   if (device::IsN8PxFamily(c.family)) device::N8PxViewOf(c.family).buttonTables[0] = {Binding(0, kLeftClick), binding};
   if (device::IsT2WFamily(c.family)) device::T2WViewOf(c.family).buttonTables[0] = {Binding(0, kLeftClick), binding};
-  const bool confirmed = editors::EditMouseKey(&owner_, c.family, *binding, {});
-  EXPECT_EQ(confirmed, c.dialogClass != nullptr);
-  EXPECT_EQ(Show(BytesOf(*binding)), Show(c.dialogClass != nullptr ? kRightClick : kLeftClick));
+  EXPECT_TRUE(editors::EditMouseKey(&owner_, c.family, *binding, {}));
+  EXPECT_EQ(Show(BytesOf(*binding)), Show(kRightClick));
   EXPECT_EQ(answers.Pending(), 0u);
 }
 
@@ -526,13 +523,22 @@ INSTANTIATE_TEST_SUITE_P(Families, EditMouseKeyTest,
                                            FamilyCase{{"N8PC"}, DeviceFamily::N8PC, u"KeyEdit_N8PC"},
                                            FamilyCase{{"N8RB"}, DeviceFamily::N8RB, u"KeyEdit_N8RB"},
                                            FamilyCase{{"T2W"}, DeviceFamily::T2W, u"KeyEdit_T2W"},
-                                           FamilyCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver, u"KeyEdit_T2W_Driver"},
-                                           FamilyCase{{"R4K"}, DeviceFamily::R4K, nullptr}),
+                                           FamilyCase{{"T2W_Driver"}, DeviceFamily::T2W_Driver, u"KeyEdit_T2W_Driver"}),
                          testsupport::CaseName());
+
+// The keyboard's keys have their own dialog: a mouse dialog for it is a
+// programming error, not a dialog that silently answers "no change".
+TEST(EditMouseKeyDeathTest, TheKeyboardHasNoMouseDialog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ButtonBinding binding;
+  EXPECT_DEATH((void)editors::EditMouseKey(nullptr, DeviceFamily::R4K, binding, {}),
+               "EditMouseKey.*: family 0 \\(R4K\\) has no entry here");
+}
 
 TEST(KeyEditTraitsDeathTest, AFamilyWithoutAnN8PxDialogAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(editors::KeyEditTraitsOf(DeviceFamily::T2W_Driver), "no N8Px button assignment dialog");
+  EXPECT_DEATH(editors::KeyEditTraitsOf(DeviceFamily::T2W_Driver),
+               "KeyEditTraitsOf.*: family 2 \\(T2W_Driver\\) has no entry here");
 }
 
 }  // namespace

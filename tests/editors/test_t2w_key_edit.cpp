@@ -275,7 +275,8 @@ TEST_P(T2WKeyEdit, OpensCentredOverItsOwnerWithItsTextAndTheCurrentValue) {
 
 TEST(T2WKeyEditTraitsDeathTest, AFamilyWithoutAT2WDialogAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(editors::T2WKeyEditTraitsOf(DeviceFamily::N8PA), "no T2W button assignment dialog");
+  EXPECT_DEATH(editors::T2WKeyEditTraitsOf(DeviceFamily::N8PA),
+               "T2WKeyEditTraitsOf.*: family 3 \\(N8PA\\) has no entry here");
 }
 
 }  // namespace

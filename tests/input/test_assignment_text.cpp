@@ -258,6 +258,38 @@ INSTANTIATE_TEST_SUITE_P(T2W, AssignmentTextTable,
                                            CaptionCase{"T2W_Type6_01_F0_00", kT2Wx, 6, 1, 0xF0, 0, ""}),
                          testsupport::CaseName());
 
+// ---------------------------------------------------------------------------
+// The caption by family
+
+struct FamilyCaptionCase : testsupport::NamedCase {
+  DeviceFamily family;
+  const char* caption;
+};
+
+class AssignmentTextByFamily : public AssignmentTextTest, public ::testing::WithParamInterface<FamilyCaptionCase> {};
+
+// A binding's byte 3 is the N8Px families' second key; a T2W binding that
+// happens to hold one shows none, as the T2W pages always did.
+TEST_P(AssignmentTextByFamily, TheFamilysOwnRulesReadTheWholeBinding) {
+  const FamilyCaptionCase& c = GetParam();
+  const ButtonBinding binding{.type = 2, .b1 = 1, .b2 = 0x04, .b3 = 0x05, .buttonIndex = 3};
+  EXPECT_EQ(AssignmentText(c.family, binding).ToUtf8(), c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, AssignmentTextByFamily,
+                         ::testing::Values(FamilyCaptionCase{"N8PA", DeviceFamily::N8PA, "Ctrl+A+B"},
+                                           FamilyCaptionCase{"N8PC", DeviceFamily::N8PC, "Ctrl+A+B"},
+                                           FamilyCaptionCase{"N8RB", DeviceFamily::N8RB, "Ctrl+A+B"},
+                                           FamilyCaptionCase{"T2W", DeviceFamily::T2W, "Ctrl+A"},
+                                           FamilyCaptionCase{"T2W_Driver", DeviceFamily::T2W_Driver, "Ctrl+A"}),
+                         testsupport::CaseName());
+
+// The keyboard has no binding captions: asking for one is a programming error.
+TEST(AssignmentTextDeathTest, TheKeyboardHasNoBindingCaptions) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)AssignmentText(DeviceFamily::R4K, ButtonBinding{}), "family 0 \\(R4K\\) has no entry here");
+}
+
 TEST_F(AssignmentTextTest, CaptionsAreTheLanguageTextsOfTheirIds) {
   kit::CTextResources::SetText(u"*095", u"Disabled");
   kit::CTextResources::SetText(u"*079", u"Forward");

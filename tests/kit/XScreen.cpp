@@ -91,43 +91,40 @@ bool WindowOnTopAt(unsigned long window, kit::Point at) {
   return w == top;
 }
 
-bool ClickAt(kit::Point at) {
+namespace {
+
+// Runs `fake` on a connection of its own when the server has XTest, then
+// waits until the server has taken the events; false without XTest.
+template <class Fake>
+bool WithXTest(Fake fake) {
   Connection display;
   int event = 0;
   int error = 0;
   int major = 0;
   int minor = 0;
   if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
-  XTestFakeMotionEvent(display, -1, at.x, at.y, CurrentTime);
-  XSync(display, False);
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  fake(static_cast<Display*>(display));
   XSync(display, False);
   return true;
+}
+
+}  // namespace
+
+bool ClickAt(kit::Point at) {
+  return WithXTest([at](Display* display) {
+    XTestFakeMotionEvent(display, -1, at.x, at.y, CurrentTime);
+    XSync(display, False);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  });
 }
 
 bool MovePointer(kit::Point to) {
-  Connection display;
-  int event = 0;
-  int error = 0;
-  int major = 0;
-  int minor = 0;
-  if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
-  XTestFakeMotionEvent(display, -1, to.x, to.y, CurrentTime);
-  XSync(display, False);
-  return true;
+  return WithXTest([to](Display* display) { XTestFakeMotionEvent(display, -1, to.x, to.y, CurrentTime); });
 }
 
 bool PressLeftButton(bool down) {
-  Connection display;
-  int event = 0;
-  int error = 0;
-  int major = 0;
-  int minor = 0;
-  if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
-  XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-  XSync(display, False);
-  return true;
+  return WithXTest([down](Display* display) { XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime); });
 }
 
 kit::Point PointerOnScreen() {

@@ -782,3 +782,56 @@ TEST(DesktopBackgroundStart, TheScreenIsKnownWhenAskedForAndAMissingDisplayIsRep
   kit::desktop::StopPresenter();
   UiLoop::Instance().Rebind();
 }
+
+// A window built and shown while SDL's video still comes up: what waits for
+// the screen runs once the screen is known (and sees it), and the window's
+// first frame, drawn meanwhile, reaches the screen whole from the memory it
+// shares with the server.
+TEST(DesktopBackgroundStart, AWindowShownWhileTheDisplayComesUpIsPlacedForTheScreenAndReachesItWhole) {
+  if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
+  UiLoop::Instance().Rebind();
+  kit::CPaintManagerUI::SetResourcePath(CWideString::FromUtf8(KIT_TEST_FIXTURES "/render/"));
+  kit::CPaintManagerUI::SetScreenMetrics({});
+  ASSERT_EQ(kit::desktop::StartPresenter(kit::desktop::StartMode::Background), kit::desktop::PresenterKind::Sdl);
+  {
+    SampleWindow window;
+    int screenWidth = 0;
+    kit::CPaintManagerUI::WhenScreenKnown([&] {
+      screenWidth = kit::CPaintManagerUI::GetScreenMetrics().fullScreenClientWidth;
+      if (window.GetWindowHandle() != 0) window.CenterWindow();
+    });
+    EXPECT_EQ(screenWidth, 0) << "nothing has asked for the screen yet";
+    // Corners and middle of the window, on the screen.
+    const auto probes = [&window] {
+      const kit::Rect rc = window.GetWindowRect();
+      std::vector<kit::Point> at;
+      for (const kit::Point p : {kit::Point{1, 1}, kit::Point{rc.Width() - 2, 1}, kit::Point{1, rc.Height() - 2},
+                                 kit::Point{rc.Width() - 2, rc.Height() - 2}, kit::Point{rc.Width() / 2, rc.Height() / 2}}) {
+        at.push_back({rc.left + p.x, rc.top + p.y});
+      }
+      return at;
+    };
+    std::vector<uint32_t> firstFrame;
+    kit::desktop::OnFirstFrame([&] {
+      for (const kit::Point at : probes()) firstFrame.push_back(ScreenPixel(at));
+    });
+    window.Create(0, u"Drawn early", kit::WS_POPUP, 0);
+    window.Show(true, true);
+    ASSERT_TRUE(PumpUntil([&] { return !firstFrame.empty(); }));
+    EXPECT_EQ(screenWidth, 1600);
+    const kit::Rect rc = window.GetWindowRect();
+    EXPECT_EQ(rc.left, (1600 - rc.Width()) / 2);
+    EXPECT_EQ(rc.top, (1000 - rc.Height()) / 2);
+    EXPECT_TRUE(InSharedMemory(window.GetPaintManager().GetSurface().GetCanvas().Pixels()));
+
+    // The first frame showed what the window shows when drawn again whole.
+    window.GetPaintManager().Invalidate();
+    Settle();
+    const std::vector<kit::Point> at = probes();
+    for (size_t i = 0; i < at.size(); ++i) {
+      EXPECT_EQ(firstFrame[i], ScreenPixel(at[i])) << "at " << at[i].x << "," << at[i].y;
+    }
+  }
+  kit::desktop::StopPresenter();
+  UiLoop::Instance().Rebind();
+}

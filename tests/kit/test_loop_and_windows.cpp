@@ -860,6 +860,45 @@ TEST_F(ModalWindows, RunModalReturnsTheCloseValueAndDisablesTheOwnerMeanwhile) {
   }
 }
 
+// A dialog over a tool window the main window owns keeps every window of the
+// program from the user, the main window too; each gets its state back.
+TEST_F(ModalWindows, AModalWindowDisablesEveryOtherWindowAndGivesEachItsStateBack) {
+  SkinWindow frame(u"KelvorinModalFrame", kMainSkin);
+  ASSERT_NE(frame.Create(0, u"Main", kit::WS_OVERLAPPEDWINDOW | kit::WS_VISIBLE, 0), 0u);
+  SkinWindow tool(u"KelvorinToolWindow", kMainSkin);
+  ASSERT_NE(tool.Create(frame.GetWindowHandle(), u"Tool", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOOLWINDOW), 0u);
+  SkinWindow held(u"KelvorinHeldWindow", kMainSkin);
+  ASSERT_NE(held.Create(frame.GetWindowHandle(), u"Held", kit::WS_POPUP | kit::WS_VISIBLE, kit::WS_EX_TOOLWINDOW), 0u);
+  held.EnableWindow(false);
+  UiDriver main(frame);
+  NotificationRecorder mainLog(frame.GetPaintManager());
+  Dialog dialog;
+  ASSERT_NE(dialog.Create(tool.GetWindowHandle(), u"Rename", kit::WS_POPUP, 0), 0u);
+
+  std::vector<bool> enabledInside;
+  bool mainClickAccepted = true;
+  ModalAnswers answers;
+  answers.Add(u"KelvorinDialog", [&](UiDriver& d, CWindowWnd&) {
+    enabledInside = {frame.IsWindowEnabled(), tool.IsWindowEnabled(), held.IsWindowEnabled()};
+    mainClickAccepted = main.Click(u"apply");
+    d.Click(u"ok");
+  });
+  frame.messages.clear();
+  EXPECT_EQ(dialog.RunModal(), 1);
+
+  EXPECT_EQ(enabledInside, (std::vector<bool>{false, false, false}));
+  EXPECT_FALSE(mainClickAccepted);
+  EXPECT_TRUE(mainLog.Lines(kit::notify::kClick).empty());
+  EXPECT_TRUE(frame.IsWindowEnabled());
+  EXPECT_TRUE(tool.IsWindowEnabled());
+  EXPECT_FALSE(held.IsWindowEnabled()) << "disabled before, disabled after";
+  // The main window hears of the end, as the owner does: it may have held work back.
+  UiDriver(frame).Pump();
+  const bool mainHeard = std::any_of(frame.messages.begin(), frame.messages.end(),
+                                     [](const auto& m) { return m.first == kit::WM_MODAL_ENDED; });
+  EXPECT_TRUE(mainHeard);
+}
+
 TEST_F(ModalWindows, AModalWindowNobodyAnswersIsClosedWithCancelAndRecorded) {
   SkinWindow frame(u"KelvorinModalFrame", kMainSkin);
   ASSERT_NE(frame.Create(0, u"Main", kit::WS_OVERLAPPEDWINDOW | kit::WS_VISIBLE, 0), 0u);

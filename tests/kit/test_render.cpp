@@ -351,6 +351,29 @@ TEST_F(RenderTest, AWindowsFreshImageIsPaintedWholeWithoutAFillFirst) {
   canvas.SetPixelSource({});
 }
 
+// A frame drawn before the window's shared image existed moves into it
+// whole; a canvas that changes size keeps nothing of the old frame.
+TEST(CanvasKept, AFrameMovesIntoNewMemoryOnlyWhenTheSizeStays) {
+  static constexpr Color kStale = 0xFFFF00FF;
+  Canvas canvas(4, 3);
+  canvas.FillRect({0, 0, 4, 3}, 0xFF123456);
+  canvas.FillRect({1, 1, 2, 2}, 0xFF00FF00);
+  auto memory = std::make_shared<std::vector<uint32_t>>();
+  canvas.SetPixelSource([memory](int width, int height) {
+    memory->assign(static_cast<size_t>(width) * static_cast<size_t>(height), kStale);
+    return kit::render::PixelMemory{memory->data(), memory};
+  });
+
+  canvas.Resize(4, 3, Canvas::Fresh::Kept);
+  ASSERT_EQ(canvas.Pixels(), memory->data());
+  EXPECT_EQ(canvas.At(0, 0), 0xFF123456u);
+  EXPECT_EQ(canvas.At(1, 1), 0xFF00FF00u);
+  EXPECT_EQ(canvas.At(3, 2), 0xFF123456u);
+
+  canvas.Resize(5, 3, Canvas::Fresh::Kept);
+  EXPECT_EQ(canvas.At(0, 0), kStale) << "another size keeps nothing";
+}
+
 TEST_F(RenderTest, OptionCheckSliderAndTabsFollowTheirState) {
   const Rect check = PosOf(u"check");
   const int inkBefore = InkIn(Frame(), {check.left, check.top, check.left + 16, check.bottom}, 0xFFFFFFFF);

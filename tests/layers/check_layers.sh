@@ -40,7 +40,7 @@ done
 # shared records and buffers of device/, never its binding.
 found=$(grep -srn '#include "input/' device || true)
 [ -n "$found" ] && fail "device/ includes input/:"$'\n'"$found"
-found=$(grep -srn '#include "device/' input | grep -vE '"device/(Records|SettingsBuffers|Families)\.h"' || true)
+found=$(grep -srn '#include "device/' input | grep -vE '"device/(Records|SettingsBuffers|Families|FamilyRow)\.h"' || true)
 [ -n "$found" ] && fail "input/ includes device/ beyond its records:"$'\n'"$found"
 
 # storage/: the record format never includes the manager that reads with it.
@@ -89,9 +89,6 @@ found=$(grep -srnE '#include "[^"]*/' platform | grep -vE '#include "(base|platf
 allowed_family_tests=(
   # The page factory: one page class per family.
   "pages/PageFactory.cpp:CreatePage"
-  # The creator the panel registration hands out for the three N8Px
-  # rapid-fire faces (FireKeyEdit_N8PA, _N8PC, _N8RB).
-  "editors/N8PxFirePanel.cpp:CreateN8PxFirePanel"
 )
 family_tests() {
   local allowed

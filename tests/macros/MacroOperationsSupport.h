@@ -38,8 +38,8 @@ class MacroOperationsTest : public MacroPanelTest {
   using MacroPanelTest::MacroPanelTest;
   using Script = ModalAnswers::Script;
 
-  // The family's step dialog window, and a control of it.
-  CWideString DialogClass() const { return u"MacroEdit_" + CWideString(Info().code); }
+  // The family's step dialog window.
+  CWideString DialogClass() const { return macros::MacroControlName(macros::TraitsOf(F()), u"MacroEdit"); }
 
   // Types the texts into the dialog's fields (an empty one is left alone) and confirms.
   Script Confirm(std::u16string first, std::u16string second = {}) const {
@@ -81,7 +81,7 @@ class MacroOperationsTest : public MacroPanelTest {
     Settle();
   }
   bool SelectRow(int row) {
-    const bool selected = driver_->SelectItem(Name(u"Macro_Content_list"), row);
+    const bool selected = driver_->SelectItem(Name(contentList_), row);
     driver_->Pump();
     return selected;
   }

@@ -21,6 +21,7 @@
 #include "kit/Markup.h"
 #include "kit/Popup.h"
 #include "kit/testing/UiDriver.h"
+#include "macros/MacroControls.h"
 #include "macros/MacroListUI.h"
 #include "macros/MacroMenu.h"
 #include "macros/MacroPanel.h"
@@ -79,7 +80,10 @@ class MacroPanelTest : public pagetest::PageTest {
 
   DeviceFamily F() const { return family_; }
   const FamilyInfo& Info() const { return Family(family_); }
-  CWideString Name(std::u16string_view stem) const { return pages::FamilyControlName(family_, stem); }
+  // A control of the family's macro window: "<stem>_<code>", the keyboard's the stem alone.
+  CWideString Name(std::u16string_view stem) const {
+    return macros::MacroControlName(macros::TraitsOf(family_), stem);
+  }
 
   // The main window with the family's page shown on its macros tab, with
   // the test's kind of macro panel. The user's macro files are gone first;
@@ -170,13 +174,13 @@ class MacroPanelTest : public pagetest::PageTest {
   MacroListUI* List(std::u16string_view stem) const { return driver_->Get<MacroListUI>(Name(stem)); }
   std::vector<CWideString> Names() const {
     std::vector<CWideString> names;
-    MacroListUI* list = List(u"Macro_Info_list");
+    MacroListUI* list = List(nameList_);
     for (int i = 0; list != nullptr && i < list->GetCount(); ++i) names.push_back(list->GetItemPlainText(i));
     return names;
   }
   std::vector<ShownRow> ContentRows() const {
     std::vector<ShownRow> rows;
-    MacroListUI* list = List(u"Macro_Content_list");
+    MacroListUI* list = List(contentList_);
     for (int i = 0; list != nullptr && i < list->GetCount(); ++i) {
       ShownRow row;
       for (const kit::MarkupRun& run : list->GetItemRuns(i)) {
@@ -196,7 +200,7 @@ class MacroPanelTest : public pagetest::PageTest {
   // Each waits for the device job the change made: the panel takes no
   // other change until it ended.
   bool SelectMacro(int index) {
-    const bool selected = driver_->SelectItem(Name(u"Macro_Info_list"), index);
+    const bool selected = driver_->SelectItem(Name(nameList_), index);
     driver_->Pump();
     EXPECT_TRUE(WaitForWorkers());
     driver_->Pump();
@@ -235,6 +239,9 @@ class MacroPanelTest : public pagetest::PageTest {
 
   std::vector<CWideString> warnings_;
   CWideString listFile_;
+  // The stems of the window's name and content lists.
+  std::u16string_view nameList_ = u"Macro_Info_list";
+  std::u16string_view contentList_ = u"Macro_Content_list";
 
  private:
   DeviceFamily family_;

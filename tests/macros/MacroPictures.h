@@ -1,5 +1,5 @@
-// What the picture tests of the macro panels look for in a snapshot of the
-// main window: each content row drawn with its icon and caption.
+// What the macro windows' picture tests look for in a snapshot: each
+// content row drawn with its icon picture and its caption.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 
 #include "kit/render/Canvas.h"
 #include "macros/MacroListUI.h"
-#include "tests/macros/MacroPanelSupport.h"
 #include "tests/pages/PagePictures.h"
 #include "tests/support/Screenshots.h"
 

@@ -128,6 +128,18 @@ TEST_P(MacroFolderPanels, EachFaceTracesAndCaptionsModifiersAsItsTraitsSay) {
   if (!traits.folder.trace.empty()) {
     EXPECT_THAT(lines, ::testing::Contains(expected));
   }
+
+  // The notifications the folder panel takes itself are traced too.
+  platform::ClearDebugOutput();
+  ModalAnswers answers;
+  answers.Add(DialogClass(), Confirm(u"Ctrl"));  // a taken name: nothing changes
+  ClickButton(u"AddMacroButton");
+  EXPECT_EQ(answers.Pending(), 0u);
+  const CWideString addClick =
+      CWideString::Format(traits.folder.trace, Name(u"AddMacroButton"), CWideString(u"click"));
+  if (!traits.folder.trace.empty()) {
+    EXPECT_THAT(platform::DebugOutputEntries(), ::testing::Contains(addClick));
+  }
 }
 
 // --- Files ----------------------------------------------------------------------

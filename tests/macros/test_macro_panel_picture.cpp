@@ -14,6 +14,7 @@
 #include "kit/render/Painter.h"
 #include "platform/Clock.h"
 #include "platform/Hooks.h"
+#include "tests/macros/MacroPanelSupport.h"
 #include "tests/macros/MacroPictures.h"
 #include "tests/pages/PagePictures.h"
 #include "tests/support/Screenshots.h"

@@ -360,8 +360,9 @@ INSTANTIATE_TEST_SUITE_P(
                   u"ABCDEFG", 0},
         FieldCase{{"N8RB_Name8thCharacterCannotBeTyped"}, kN8RB, MacroEditMode::Name, u"result_value", u"ABCDEFGH",
                   u"ABCDEFG", 0},
-        FieldCase{{"Keyboard_NameTakesLongNames"}, kKeyboard, MacroEditMode::Name, u"result_value",
-                  u"A name far longer than any mouse takes", u"A name far longer than any mouse takes", 0}),
+        // The keyboard's list file holds 16 characters of a name.
+        FieldCase{{"Keyboard_Name17thCharacterCannotBeTyped"}, kKeyboard, MacroEditMode::Name, u"result_value",
+                  u"ABCDEFGHIJKLMNOPQ", u"ABCDEFGHIJKLMNOP", 0}),
     testsupport::CaseName());
 
 // --- Key capture ------------------------------------------------------------------------

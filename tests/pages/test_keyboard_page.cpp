@@ -345,7 +345,7 @@ TEST_P(KeyboardMacroManagerButtonTest, TheButtonIsLiveExactlyWhenTheProgramCanOp
   int opened = 0;
   OpenPage(true, [&](pages::PageServices& services) {
     services.openKeyboardMacroManager = nullptr;
-    if (GetParam().opener) services.openKeyboardMacroManager = [&](kit::CWindowWnd*) { ++opened; };
+    if (GetParam().opener) services.openKeyboardMacroManager = [&](kit::CWindowWnd*, const pages::PageServices&) { ++opened; };
   });
   EXPECT_EQ(driver_->Reachable(u"macro_manager"), GetParam().opener);
   EXPECT_EQ(driver_->Click(u"macro_manager"), GetParam().opener);

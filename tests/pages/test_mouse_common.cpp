@@ -149,14 +149,29 @@ INSTANTIATE_TEST_SUITE_P(Families, MouseCommonTest, kFamilyCases, testsupport::C
 
 // --- Family data ----------------------------------------------------------------
 
-TEST(MouseFamilies, EveryMouseFamilyHasItsRecordAndTheKeyboardNone) {
+TEST(MouseFamilies, EveryMouseFamilyHasItsRecord) {
   for (DeviceFamily family : {DeviceFamily::T2W, DeviceFamily::T2W_Driver, DeviceFamily::N8PA, DeviceFamily::N8PC,
                               DeviceFamily::N8RB}) {
-    ASSERT_NE(pages::FindMouseFamily(family), nullptr);
-    EXPECT_EQ(pages::FindMouseFamily(family)->family, family);
+    EXPECT_EQ(pages::MouseFamily(family).family, family);
   }
-  EXPECT_EQ(pages::FindMouseFamily(DeviceFamily::R4K), nullptr);
-  EXPECT_THROW(pages::MouseFamily(DeviceFamily::R4K), std::invalid_argument);
+}
+
+// The export and import codes are the ones each group's page handles.
+TEST(MouseFamilies, ExportAndImportAreTheGroupsOwnOperations) {
+  for (DeviceFamily family : {DeviceFamily::T2W, DeviceFamily::T2W_Driver}) {
+    EXPECT_EQ(pages::MouseFamily(family).exportOperation, static_cast<int32_t>(pages::T2WOp::Export));
+    EXPECT_EQ(pages::MouseFamily(family).importOperation, static_cast<int32_t>(pages::T2WOp::Import));
+  }
+  for (DeviceFamily family : {DeviceFamily::N8PA, DeviceFamily::N8PC, DeviceFamily::N8RB}) {
+    EXPECT_EQ(pages::MouseFamily(family).exportOperation, static_cast<int32_t>(pages::N8PxOp::Export));
+    EXPECT_EQ(pages::MouseFamily(family).importOperation, static_cast<int32_t>(pages::N8PxOp::Import));
+  }
+}
+
+// The keyboard has no mouse controls: asking for its record is a programming error.
+TEST(MouseFamiliesDeathTest, TheKeyboardHasNoRecord) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)pages::MouseFamily(DeviceFamily::R4K), "family 0 \\(R4K\\) has no entry here");
 }
 
 // --- Preset paths -----------------------------------------------------------------

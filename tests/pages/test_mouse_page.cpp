@@ -19,6 +19,7 @@
 
 #include "device/DLLFunctionManager.h"
 #include "device/MouseView.h"
+#include "input/AssignmentText.h"
 #include "kit/testing/UiDriver.h"
 #include "pages/MousePage.h"
 #include "pages/N8PxPage.h"
@@ -37,10 +38,10 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 
 base::CWideString N8PxCaption(DeviceFamily family, const ButtonBinding& b) {
-  return pages::N8PxTraitsOf(family).assignmentText(b.type, b.b1, b.b2, b.b3);
+  return AssignmentText(family, b);
 }
 base::CWideString T2WCaption(DeviceFamily family, const ButtonBinding& b) {
-  return pages::T2WTraitsOf(family).assignmentText(b.type, b.b1, b.b2);
+  return AssignmentText(family, b);
 }
 
 // A mouse family and how its page's writes show in its library's call log.

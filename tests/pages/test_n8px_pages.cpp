@@ -16,6 +16,7 @@
 
 #include "app/PanelRegistration.h"
 #include "device/N8PxView.h"
+#include "input/AssignmentText.h"
 #include "input/PointerSettings.h"
 #include "kit/testing/UiDriver.h"
 #include "pages/MouseCommon.h"
@@ -66,11 +67,10 @@ TEST_P(N8PxFamilyTest, AReadShowsTheMousesValuesAndWritesNothingBack) {
   ASSERT_EQ(N8Px().connected, 1);
   ASSERT_EQ(view.profile, 1);
   EXPECT_TRUE(Panel()->IsEnabled());
-  const auto& text = N8Px().Traits().assignmentText;
   for (size_t i = 0; i < view.buttonTables[0].size(); ++i) {
     const ButtonBinding& b = *view.buttonTables[1].at(i);
     EXPECT_EQ(driver_->Text(N8Px().MouseControls()->KeyCaptionName(static_cast<int32_t>(i + 1))),
-              text(b.type, b.b1, b.b2, b.b3))
+              AssignmentText(F(), b))
         << "button " << i + 1;
   }
   EXPECT_TRUE(driver_->Checked(Name(u"result_DPI%d_check", view.currentDpi)));

@@ -16,6 +16,7 @@
 #include "device/SettingsBuffers.h"
 #include "editors/UartLedEdit_N8PA.h"
 #include "editors/UartLedEntry.h"
+#include "input/AssignmentText.h"
 #include "kit/List.h"
 #include "kit/PaintManager.h"
 #include "kit/testing/UiDriver.h"
@@ -45,7 +46,7 @@ class N8PxRefusalTest : public FamilyPageTest {
   explicit N8PxRefusalTest(DeviceFamily family) : FamilyPageTest(family, "n8px-images") {}
   base::CWideString Caption(int32_t n) { return driver_->Text(N8Px().MouseControls()->KeyCaptionName(n)); }
   base::CWideString TextOf(const ButtonBinding& b) const {
-    return pages::N8PxTraitsOf(F()).assignmentText(b.type, b.b1, b.b2, b.b3);
+    return AssignmentText(F(), b);
   }
   ButtonBinding& Shown(size_t keyMode, size_t index) {
     return *device::N8PxViewOf(F()).buttonTables[keyMode][index];

@@ -539,5 +539,14 @@ TEST_F(PageTest, ClosingTheMainWindowPostsOneQuitMessagePerPageAndOneOfItsOwn) {
   EXPECT_TRUE(kit::UiLoop::Instance().QuitRequested());
 }
 
+// --- The factory -----------------------------------------------------------------
+
+// A value outside DeviceFamily gets no page, not even an empty one.
+TEST(PageFactoryDeathTest, AnImpossibleFamilyAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)pages::CreatePage(static_cast<DeviceFamily>(kFamilyCount), nullptr, {}),
+               "CreatePage.*: family 6 \\(\\?\\) has no entry here");
+}
+
 }  // namespace
 }  // namespace pagetest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/SettingsBuffers.h"
+#include "input/AssignmentText.h"
 #include "platform/Path.h"
 #include "storage/MacroFiles.h"
 #include "tests/support/NamedCases.h"
@@ -159,7 +160,7 @@ TEST_F(T2WOnlyTest, ThePageFollowsTheMousesOwnProfileAndAnEqualReportChangesNoth
   ASSERT_TRUE(PumpUntil([this] { return T2WBuffers().profile == 1; }));
   Settle();
   const ButtonBinding& second = *T2WBuffers().buttonTables[1][0];
-  EXPECT_EQ(driver_->Text(caption), T2W().Traits().assignmentText(second.type, second.b1, second.b2));
+  EXPECT_EQ(driver_->Text(caption), AssignmentText(F(), second));
   EXPECT_TRUE(driver_->Checked(Name(u"option_profile2")) || !driver_->Visible(Name(u"option_profile2")));
   EXPECT_THAT(WriteCalls(), IsEmpty());
 }

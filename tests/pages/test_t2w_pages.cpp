@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device/LibraryGuard.h"
+#include "input/AssignmentText.h"
 #include "input/PointerSettings.h"
 #include "kit/Combo.h"
 #include "kit/UiLoop.h"
@@ -51,7 +52,7 @@ TEST_P(T2WPagesTest, AReadShowsTheMouseAndWritesNothingBack) {
   EXPECT_EQ(driver_->Selection(Name(u"result_DPI_count_setting")), T2WBuffers().dpiCount - 2);
   const ButtonBinding& first = *T2WBuffers().buttonTables[0][0];
   EXPECT_EQ(driver_->Text(T2W().MouseControls()->KeyCaptionName(1)),
-            T2W().Traits().assignmentText(first.type, first.b1, first.b2));
+            AssignmentText(F(), first));
 }
 
 // The refresh of a mouse in profile 2 shows the second table and its tab;
@@ -66,7 +67,7 @@ TEST_P(T2WPagesTest, ARefreshInProfileTwoShowsItsTableItsTabAndTheGunSwitch) {
   EXPECT_EQ(T2WBuffers().profile, 1);
   const ButtonBinding& second = *T2WBuffers().buttonTables[1][0];
   EXPECT_EQ(driver_->Text(T2W().MouseControls()->KeyCaptionName(1)),
-            T2W().Traits().assignmentText(second.type, second.b1, second.b2));
+            AssignmentText(F(), second));
   if (gunAtStart) {
     EXPECT_TRUE(driver_->Visible(Name(u"result_gun_key_switch_pro")));
   }

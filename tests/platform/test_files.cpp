@@ -468,6 +468,14 @@ TEST_F(FoldersTest, ConfigFolderFollowsXdgConfigHome) {
   EXPECT_TRUE(fs::is_directory(root_ / "home/.config/Kelvorin"));
 }
 
+TEST_F(FoldersTest, CacheFolderFollowsXdgCacheHome) {
+  EXPECT_EQ(platform::CacheFolder(), P("cache/Kelvorin/"));
+  EXPECT_TRUE(fs::is_directory(root_ / "cache/Kelvorin"));
+  unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(platform::CacheFolder(), P("home/.cache/Kelvorin/"));
+  EXPECT_TRUE(fs::is_directory(root_ / "home/.cache/Kelvorin"));
+}
+
 TEST_F(FoldersTest, ModuleFolderHoldsTheRunningProgram) {
   const CWideString folder = platform::ModuleFolder();
   ASSERT_FALSE(folder.IsEmpty());

@@ -71,6 +71,39 @@ INSTANTIATE_TEST_SUITE_P(Fields, MacroFileRecordNames,
                                            NameCase{"Field32_Accents", 32, u"\u00e9t\u00e9", u"\u00e9t\u00e9"}),
                          testsupport::CaseName());
 
+struct FieldSizeCase : testsupport::NamedCase {
+  DeviceFamily family;
+  size_t nameSize;
+  size_t dataSize;
+};
+
+class MacroFileRecordSizes : public ::testing::TestWithParam<FieldSizeCase> {};
+
+// The field sizes are the family's own; a whole record is both.
+TEST_P(MacroFileRecordSizes, EachFamilyHasItsFields) {
+  const FieldSizeCase& c = GetParam();
+  const MacroFileRecord record = MacroFileRecord::Of(c.family);
+  EXPECT_EQ(record.nameSize, c.nameSize);
+  EXPECT_EQ(record.dataSize, c.dataSize);
+  EXPECT_EQ(record.CountIn(3 * (c.nameSize + c.dataSize) - 1), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, MacroFileRecordSizes,
+                         ::testing::Values(FieldSizeCase{"R4K", DeviceFamily::R4K, 32, 144},
+                                           FieldSizeCase{"T2W", DeviceFamily::T2W, 32, 224},
+                                           FieldSizeCase{"T2W_Driver", DeviceFamily::T2W_Driver, 32, 2016},
+                                           FieldSizeCase{"N8PA", DeviceFamily::N8PA, 16, 224},
+                                           FieldSizeCase{"N8PC", DeviceFamily::N8PC, 16, 224},
+                                           FieldSizeCase{"N8RB", DeviceFamily::N8RB, 16, 488}),
+                         testsupport::CaseName());
+
+// No family value outside the table has record sizes: the caller is named, nothing is read with empty fields.
+TEST(MacroFileRecordDeathTest, AnImpossibleFamilyAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)MacroFileRecord::Of(static_cast<DeviceFamily>(7)),
+               "test_macro_files\\.cpp:[0-9]+ .*family 7 \\(\\?\\) has no entry here");
+}
+
 struct SingleReadCase : testsupport::NamedCase {
   size_t fileBytes;
   size_t expectedMacros;

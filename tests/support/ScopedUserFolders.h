@@ -14,8 +14,8 @@ class ScopedUserFolders {
  public:
   explicit ScopedUserFolders(const char* stem = "kelvorin-test", bool hideDisplay = false) : tree_(stem) {
     static const std::pair<const char*, const char*> kFolders[] = {
-        {"HOME", "home"},          {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"},
-        {"XDG_RUNTIME_DIR", "run"}, {"XDG_STATE_HOME", "state"},
+        {"HOME", "home"},           {"XDG_DATA_HOME", "data"},   {"XDG_CONFIG_HOME", "config"},
+        {"XDG_RUNTIME_DIR", "run"}, {"XDG_STATE_HOME", "state"}, {"XDG_CACHE_HOME", "cache"},
     };
     for (const auto& [variable, folder] : kFolders) {
       std::filesystem::create_directories(Root() / folder);

@@ -59,9 +59,12 @@ uint8_t ModifierBit(uint8_t code) {
 struct Button {
   std::string_view name;
   int32_t bit;        // keyboard group
-  int32_t pressCode;  // mouse families; the release code is 0x80 less
+  int32_t pressCode;  // mouse families
+  int32_t releaseCode;
 };
-constexpr Button kButtons[] = {{"Left", 1, 0xA1}, {"Right", 2, 0xA2}, {"Middle", 4, 0xA4}};
+constexpr Button kButtons[] = {{"Left", 1, macros::kButtonPressCodes[0], macros::kButtonReleaseCodes[0]},
+                               {"Right", 2, macros::kButtonPressCodes[1], macros::kButtonReleaseCodes[1]},
+                               {"Middle", 4, macros::kButtonPressCodes[2], macros::kButtonReleaseCodes[2]}};
 
 // Turns the steps of one macro into content rows, as the macro windows hold
 // them; the byte code comes from the codec.
@@ -126,9 +129,8 @@ class StepRows {
         if (press) rows_.push_back({macros::kKeyboardButtonPressCode, button.bit});
         if (release) rows_.push_back({macros::kKeyboardButtonReleaseCode, button.bit});
       } else {
-        const int32_t releaseCode = button.pressCode - 0x80;
         if (press) rows_.push_back({button.pressCode, button.pressCode});
-        if (release) rows_.push_back({releaseCode, releaseCode});
+        if (release) rows_.push_back({button.releaseCode, button.releaseCode});
       }
       return true;
     }

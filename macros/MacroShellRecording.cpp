@@ -1,4 +1,4 @@
-// The macro panel's record button: a recording from its start to its stop,
+// The macro shell's record button: a recording from its start to its stop,
 // the controls it holds back meanwhile, and the storing of what it took.
 
 #include <algorithm>
@@ -11,33 +11,32 @@
 #include "kit/PaintManager.h"
 #include "macros/MacroByteCode.h"
 #include "macros/MacroListUI.h"
-#include "macros/MacroPanel.h"
+#include "macros/MacroShell.h"
 #include "macros/MacroRows.h"
-#include "pages/DevicePage.h"
 
 namespace macros {
 
 namespace {
 
 constexpr std::u16string_view kRecordButton = u"recordButton";
-constexpr std::u16string_view kEditLayout = u"macro_edit_layout";
 // The record button's text while recording and while not.
 constexpr std::u16string_view kRecordingText = u"*043";
 constexpr std::u16string_view kIdleText = u"*042";
 
 }  // namespace
 
-void MacroPanel::BindRecordControls() {
-  kit::CPaintManagerUI* manager = GetManager();
-  if (manager == nullptr) return;
-  recordControls_.button = dynamic_cast<kit::CButtonUI*>(manager->FindControlByName(Name(kRecordButton)));
-  recordControls_.editLayout = manager->FindControlByName(Name(kEditLayout));
+void MacroShell::BindRecordControls() {
+  recordControls_.button = dynamic_cast<kit::CButtonUI*>(Find(kRecordButton));
+  recordControls_.held.clear();
+  for (const std::u16string_view stem : layout_.heldWhileRecording) {
+    if (kit::CControlUI* control = Find(stem)) recordControls_.held.push_back(control);
+  }
 }
 
-void MacroPanel::StartRecording() {
+void MacroShell::StartRecording() {
   if (Recording()) return;
   // A count typed for the macro shown goes first; a recording waits for the
-  // panel's device jobs, as its record button does.
+  // shell's device jobs, as its record button does.
   FlushLoopStep();
   if (DeviceJobsRunning() > 0) return;
   const MacroLocator at = SelectedMacro();
@@ -66,11 +65,11 @@ void MacroPanel::StartRecording() {
   start.delayField = controls_.delayEdit != nullptr ? std::max(0L, controls_.delayEdit->GetText().ToLong()) : 0;
   recording_ = std::move(recording);
   recorder_.Start(std::move(start));
-  // The main window holds device changes and jobs back until the stop.
-  pages::SendMacroRecording(GetManager(), true);
+  // The host's main window may hold device changes and jobs back until the stop.
+  host_.OnShellRecording(true);
 }
 
-void MacroPanel::StopRecording() {
+void MacroShell::StopRecording() {
   if (!recording_) return;
   const RunningRecording recording = *recording_;
   std::optional<input::RecordingStop> stop = EndRecording();
@@ -94,16 +93,16 @@ void MacroPanel::StopRecording() {
   SendDeviceStep(MacroDeviceChange::Content, recording.at, macro);
 }
 
-std::optional<input::RecordingStop> MacroPanel::EndRecording() {
+std::optional<input::RecordingStop> MacroShell::EndRecording() {
   if (!recording_) return std::nullopt;
   recording_.reset();
   // The hooks go first: nothing is recorded once the main window hears of the stop.
   std::optional<input::RecordingStop> stop = recorder_.Stop();
-  pages::SendMacroRecording(GetManager(), false);
+  host_.OnShellRecording(false);
   return stop;
 }
 
-void MacroPanel::OnRecordedRows(std::span<const MacroRow> rows) {
+void MacroShell::OnRecordedRows(std::span<const MacroRow> rows) {
   std::vector<MacroRow>& shown = editor_.Rows();
   shown.insert(shown.end(), rows.begin(), rows.end());
   MacroListUI* content = controls_.content;
@@ -119,7 +118,7 @@ void MacroPanel::OnRecordedRows(std::span<const MacroRow> rows) {
   if (content->GetCount() > 0) content->EnsureVisible(content->GetCount() - 1);
 }
 
-void MacroPanel::ShowRecordButton(bool recording) {
+void MacroShell::ShowRecordButton(bool recording) {
   kit::CButtonUI* button = recordControls_.button;
   if (button == nullptr) return;
   const base::CWideString image(recording ? traits_.recordImage : traits_.idleRecordImage);
@@ -129,9 +128,13 @@ void MacroPanel::ShowRecordButton(bool recording) {
   button->SetText(base::CWideString(recording ? kRecordingText : kIdleText));
 }
 
-void MacroPanel::DisableEditLayout(RunningRecording& recording) {
+void MacroShell::DisableEditLayout(RunningRecording& recording) {
   const auto hold = [&recording](kit::CControlUI* control) {
     if (control == nullptr) return;
+    // A control inside another held one is held once, with its own state.
+    for (const auto& [held, enabled] : recording.disabled) {
+      if (held == control) return;
+    }
     recording.disabled.emplace_back(control, control->IsEnabled());
     control->SetEnabled(false);
   };
@@ -143,12 +146,10 @@ void MacroPanel::DisableEditLayout(RunningRecording& recording) {
     if (container == nullptr || dynamic_cast<kit::CComboUI*>(control) != nullptr) return;
     for (int i = 0; i < container->GetCount(); ++i) holdTree(container->GetItemAt(i));
   };
-  if (recordControls_.editLayout != nullptr) holdTree(recordControls_.editLayout);
-  hold(controls_.addButton);
-  hold(controls_.deleteButton);
+  for (kit::CControlUI* control : recordControls_.held) holdTree(control);
 }
 
-void MacroPanel::EnableEditLayout(const RunningRecording& recording) {
+void MacroShell::EnableEditLayout(const RunningRecording& recording) {
   for (const auto& [control, enabled] : recording.disabled) control->SetEnabled(enabled);
 }
 
