@@ -79,8 +79,9 @@ DecodedMacro DecodeMacroBytes(const MacroTraits& traits, std::span<const uint8_t
 std::vector<uint8_t> EncodeMacroBytes(const MacroTraits& traits, std::span<const MacroRow> rows,
                                       const LoopSettings& loop);
 
-// The number of bytes EncodeMacroBytes gives for the same arguments (made
-// through it, so the two never disagree): what a room check measures.
+// The number of bytes EncodeMacroBytes gives for the same arguments (counted
+// on the encoder's own walk, so the two never disagree, without building the
+// bytes): what a room check measures.
 size_t EncodedSize(const MacroTraits& traits, std::span<const MacroRow> rows, const LoopSettings& loop);
 
 // The stored bytes with the loop settings patched in place (the steps and

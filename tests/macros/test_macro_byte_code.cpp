@@ -354,6 +354,31 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt}),
     testsupport::CaseName());
 
+// The N8Px patch looks for a second loop header by stepping over the events
+// as decoding reads them: an FD that is part of a step, after the zero that
+// ends the code or cut off by the end of the data is no header; bytes the
+// group does not know are passed one at a time, so an FD right after one is.
+INSTANTIATE_TEST_SUITE_P(
+    N8PxHeaderWalk, LoopPatch,
+    ::testing::Values(
+        PatchCase{"HeaderByteAsKeyValue", DeviceFamily::N8PA, {0xFD, 0x01, 0x82, 0xFD, 0x02, 0xFD, 0xFC, 0x00},
+                  {0, 1, 5}, Bytes{0xFD, 0x05, 0x82, 0xFD, 0x02, 0xFD, 0xFC, 0x00}},
+        PatchCase{"HeaderBytesInAMove", DeviceFamily::N8PA, {0xFD, 0x01, 0x04, 0xFD, 0xFD, 0xFC, 0x00}, {0, 1, 5},
+                  Bytes{0xFD, 0x05, 0x04, 0xFD, 0xFD, 0xFC, 0x00}},
+        PatchCase{"HeaderAfterTheZeroEnd", DeviceFamily::N8PC, {0xFD, 0x01, 0xA1, 0xFC, 0x00, 0xFD, 0x02},
+                  {0, 1, 5}, Bytes{0xFD, 0x05, 0xA1, 0xFC, 0x00, 0xFD, 0x02}},
+        PatchCase{"HeaderCutOffByTheEnd", DeviceFamily::N8PA, {0xFD, 0x01, 0xA1, 0xFD}, {0, 1, 5},
+                  Bytes{0xFD, 0x05, 0xA1, 0xFD}},
+        PatchCase{"SecondHeaderAfterAButton", DeviceFamily::N8RB, {0xFD, 0x01, 0xA1, 0xFD, 0x02, 0x21, 0xFC, 0x00},
+                  {2, 1, 1}, std::nullopt},
+        // FB is a one-axis move only in the T2W group's code.
+        PatchCase{"SecondHeaderAfterAForeignByte", DeviceFamily::N8PA, {0xFD, 0x01, 0xFB, 0xFD, 0x03, 0xFC, 0x00},
+                  {0, 1, 5}, std::nullopt},
+        // FC ends the steps for the device, not the walk: only a zero does.
+        PatchCase{"SecondHeaderAfterTheEndByte", DeviceFamily::N8PC, {0xFD, 0x01, 0xA1, 0xFC, 0xFD, 0x02, 0x00},
+                  {0, 1, 5}, std::nullopt}),
+    testsupport::CaseName());
+
 // ---------------------------------------------------------------------------
 // The size a room check measures: the encoded macro's, loop setting and ends
 // included.
