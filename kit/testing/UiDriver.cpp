@@ -312,11 +312,14 @@ void ModalAnswers::Answer(CWindowWnd& window) {
 
 // ---- NotificationRecorder ----
 
-NotificationRecorder::NotificationRecorder(CPaintManagerUI& manager) : manager_(&manager) {
+NotificationRecorder::NotificationRecorder(CPaintManagerUI& manager)
+    : manager_(&manager), window_(manager.GetWindow() != nullptr ? manager.GetWindow()->GetWindowHandle() : 0) {
   manager_->AddNotifyListener(this);
 }
 
-NotificationRecorder::~NotificationRecorder() { manager_->RemoveNotifyListener(this); }
+NotificationRecorder::~NotificationRecorder() {
+  if (window_ == 0 || CWindowWnd::FromHandle(window_) != nullptr) manager_->RemoveNotifyListener(this);
+}
 
 void NotificationRecorder::OnNotify(TNotifyUI& msg) {
   entries_.push_back({msg.type, msg.sender ? msg.sender->GetName() : CWideString(), msg.wParam, msg.lParam});

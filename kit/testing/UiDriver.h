@@ -188,6 +188,9 @@ class NotificationRecorder : public INotifyUI {
 
  private:
   CPaintManagerUI* manager_;
+  // The manager's window, if it has one: a window closed before the
+  // recorder (a test closing the main window) took its manager with it.
+  HWND window_ = 0;
   std::vector<Entry> entries_;
 };
 
