@@ -39,6 +39,16 @@ std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideS
   return out;
 }
 
+const CWideString& LowercaseName(const CWideString& name, CWideString& storage) {
+  for (const char16_t ch : name.Str()) {
+    if (CWideString::FoldCase(ch) != ch) {
+      storage = name.Lower();
+      return storage;
+    }
+  }
+  return name;
+}
+
 int ClampSkinNumber(long value) {
   return static_cast<int>(std::clamp<long>(value, -kMaxSkinNumber, kMaxSkinNumber));
 }

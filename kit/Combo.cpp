@@ -374,7 +374,8 @@ CComboUI::DropLooks CComboUI::GetDropLooks() const {
 }
 
 void CComboUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"selectedid") {
     initialSelection_ = ParseSkinNumber(value);
     if (initialSelection_ < GetCount()) SelectItemAt(initialSelection_);

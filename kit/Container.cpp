@@ -152,7 +152,8 @@ CControlUI* CContainerUI::FindControl(const std::function<bool(CControlUI*)>& vi
 }
 
 void CContainerUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"inset") {
     SetInset(ParseRect(value));
   } else if (n == u"childpadding") {

@@ -185,7 +185,8 @@ Size CControlUI::ParseSize(const CWideString& value) {
 }
 
 void CControlUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"name") {
     SetName(value);
   } else if (n == u"text") {

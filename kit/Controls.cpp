@@ -19,7 +19,8 @@ void CLabelUI::SetTextColor(Color c) { SetLook(textColor_, c); }
 void CLabelUI::SetDisabledTextColor(Color c) { SetLook(disabledTextColor_, c); }
 
 void CLabelUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"font") {
     SetFont(ParseSkinNumber(value));
   } else if (n == u"textcolor") {
@@ -87,7 +88,8 @@ void CButtonUI::OnControlEvent(TEventUI& event) {
 }
 
 void CButtonUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"normalimage") {
     SetNormalImage(value);
   } else if (n == u"hotimage") {
@@ -173,7 +175,8 @@ bool COptionUI::Activate() {
 }
 
 void COptionUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"group") {
     SetGroup(value);
   } else if (n == u"selected") {
@@ -188,7 +191,8 @@ void COptionUI::SetAttribute(const CWideString& name, const CWideString& value) 
 }
 
 void CCheckBoxUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"group") return;  // check boxes stand alone
   if (n == u"checked") {
     SetChecked(ParseBool(value), false);
@@ -483,7 +487,8 @@ void CEditUI::OnControlEvent(TEventUI& event) {
 }
 
 void CEditUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"maxchar") {
     SetMaxChar(ParseSkinNumber(value));
   } else if (n == u"numberonly") {
@@ -504,7 +509,8 @@ void CProgressUI::SetMaxValue(int v) { SetLook(max_, v); }
 void CProgressUI::SetValue(int value) { StoreValue(std::clamp(value, min_, std::max(min_, max_))); }
 
 void CProgressUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"min") {
     SetMinValue(ParseSkinNumber(value));
   } else if (n == u"max") {
@@ -566,7 +572,8 @@ void CSliderUI::OnControlEvent(TEventUI& event) {
 }
 
 void CSliderUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"step") {
     step_ = std::max(1, ParseSkinNumber(value));
   } else if (n == u"thumbimage") {
@@ -658,7 +665,8 @@ void CGifAnimUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
 }
 
 void CGifAnimUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"autoplay") {
     autoPlay_ = ParseBool(value);
     playing_ = autoPlay_;

@@ -192,7 +192,8 @@ void CListUI::LayoutChildren(const Rect& inner) {
 }
 
 void CListUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"menu") {
     SetContextMenuUsed(ParseBool(value));
   } else if (n == u"itemshowhtml" || n == u"itemmarkup") {

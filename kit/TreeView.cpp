@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/AttributeList.h"
 #include "kit/PaintManager.h"
 
 namespace kit {
@@ -132,7 +133,8 @@ Size CTreeNodeUI::EstimateSize(Size available) {
 }
 
 void CTreeNodeUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"folderattr") {
     folder_->ApplyAttributeList(value);
   } else if (n == u"itemattr") {
@@ -309,7 +311,8 @@ void CTreeViewUI::SetFolderButtonsVisible(bool visible) {
 }
 
 void CTreeViewUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  const CWideString& n = LowercaseName(name, lowered);
   if (n == u"visiblefolderbtn") {
     SetFolderButtonsVisible(ParseBool(value));
   } else {
