@@ -41,7 +41,8 @@ std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideS
 
 const CWideString& LowercaseName(const CWideString& name, CWideString& storage) {
   for (const char16_t ch : name.Str()) {
-    if (CWideString::FoldCase(ch) != ch) {
+    const bool capital = ch < 0x80 ? (ch >= u'A' && ch <= u'Z') : CWideString::FoldCase(ch) != ch;
+    if (capital) {
       storage = name.Lower();
       return storage;
     }

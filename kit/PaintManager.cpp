@@ -7,6 +7,7 @@
 #include <climits>
 #include <utility>
 
+#include "kit/AttributeList.h"
 #include "kit/Combo.h"
 #include "kit/Container.h"
 #include "kit/Controls.h"
@@ -513,12 +514,20 @@ void CPaintManagerUI::ApplyStyle(CControlUI* control, const CWideString& name) {
 std::optional<CWideString> CPaintManagerUI::TakeStyleFault() { return std::exchange(styleFault_, std::nullopt); }
 
 void CPaintManagerUI::AddDefaultAttributeList(const CWideString& controlClass, const CWideString& attributes) {
-  defaultAttributes_[controlClass.Lower()] = attributes;
+  defaultAttributes_[controlClass.Lower()] = {attributes, ParseAttributeList(attributes)};
 }
 
 CWideString CPaintManagerUI::GetDefaultAttributeList(const CWideString& controlClass) const {
   const auto it = defaultAttributes_.find(controlClass.Lower());
-  return it == defaultAttributes_.end() ? CWideString() : it->second;
+  return it == defaultAttributes_.end() ? CWideString() : it->second.list;
+}
+
+const std::vector<std::pair<CWideString, CWideString>>* CPaintManagerUI::GetDefaultAttributes(
+    const CWideString& controlClass) const {
+  if (defaultAttributes_.empty()) return nullptr;
+  CWideString lowered;
+  const auto it = defaultAttributes_.find(LowercaseName(controlClass, lowered));
+  return it == defaultAttributes_.end() ? nullptr : &it->second.pairs;
 }
 
 Size CPaintManagerUI::GetClientSize() const {

@@ -153,6 +153,8 @@ class CPaintManagerUI {
   std::optional<CWideString> TakeStyleFault();
   void AddDefaultAttributeList(const CWideString& controlClass, const CWideString& attributes);
   CWideString GetDefaultAttributeList(const CWideString& controlClass) const;
+  // The same list as name and value pairs, parsed once; null when the class has none.
+  const std::vector<std::pair<CWideString, CWideString>>* GetDefaultAttributes(const CWideString& controlClass) const;
 
   // Window geometry as the skin declares it (scaled) and as it is now.
   void SetInitialSize(Size size) { initialSize_ = size; }
@@ -289,7 +291,11 @@ class CPaintManagerUI {
   std::vector<CWideString> activeStyles_;  // being applied, outermost first
   int styleSteps_ = 0;
   std::optional<CWideString> styleFault_;
-  std::map<CWideString, CWideString> defaultAttributes_;  // keyed by lower-case class
+  struct DefaultAttributes {
+    CWideString list;
+    std::vector<std::pair<CWideString, CWideString>> pairs;
+  };
+  std::map<CWideString, DefaultAttributes> defaultAttributes_;  // keyed by lower-case class
   Size initialSize_;
   Size minInfo_;
   Rect caption_;
