@@ -186,7 +186,10 @@ Size CControlUI::ParseSize(const CWideString& value) {
 
 void CControlUI::SetAttribute(const CWideString& name, const CWideString& value) {
   CWideString lowered;
-  const CWideString& n = LowercaseName(name, lowered);
+  ApplyAttribute(LowercaseName(name, lowered), value);
+}
+
+void CControlUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"name") {
     SetName(value);
   } else if (n == u"text") {

@@ -162,7 +162,7 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
     return nullptr;
   };
 
-  std::vector<char> bytes;
+  std::vector<uint8_t> bytes;
   if (inline_xml) {
     const std::string utf8 = layout.ToUtf8();
     bytes.assign(utf8.begin(), utf8.end());
@@ -177,7 +177,7 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
   // line of a fault is counted in the layout as read again.
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer_inplace(bytes.data(), bytes.size());
-  std::optional<std::vector<char>> original;
+  std::optional<std::vector<uint8_t>> original;
   auto lineOf = [&](ptrdiff_t offset) {
     if (!original) {
       if (inline_xml) {
@@ -193,7 +193,7 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
   };
   if (!parsed) {
     lineOf(0);
-    const std::vector<char>& text = *original;
+    const std::vector<uint8_t>& text = *original;
     ptrdiff_t at = std::clamp<ptrdiff_t>(parsed.offset, 0, static_cast<ptrdiff_t>(text.size()));
     // A broken start tag is noticed only where the parser gives up, which may
     // be on a later line; the author needs the line where the tag begins.
@@ -217,6 +217,7 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
   std::function<CControlUI*(const pugi::xml_node&, CControlUI*, bool, int)> build;
   build = [&](const pugi::xml_node& node, CControlUI* into, bool windowLevel, int depth) -> CControlUI* {
     CControlUI* first = nullptr;
+    auto* const container = dynamic_cast<IContainerUI*>(into);
     for (const pugi::xml_node& child : node.children()) {
       if (child.type() != pugi::node_element) continue;
       // Worked out for a fault only: counting the newlines before every
@@ -261,7 +262,7 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
         delete control;
         break;
       }
-      if (auto* container = dynamic_cast<IContainerUI*>(into)) {
+      if (container != nullptr) {
         container->Add(control);
         if (into == parent) addedToParent.push_back(control);
       }

@@ -132,9 +132,7 @@ Size CTreeNodeUI::EstimateSize(Size available) {
   return s;
 }
 
-void CTreeNodeUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  CWideString lowered;
-  const CWideString& n = LowercaseName(name, lowered);
+void CTreeNodeUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"folderattr") {
     folder_->ApplyAttributeList(value);
   } else if (n == u"itemattr") {
@@ -148,7 +146,7 @@ void CTreeNodeUI::SetAttribute(const CWideString& name, const CWideString& value
   } else if (n == u"selitemtextcolor") {
     SetSelectedItemTextColor(ParseColor(value));
   } else {
-    CHorizontalLayoutUI::SetAttribute(name, value);
+    CHorizontalLayoutUI::ApplyAttribute(n, value);
   }
 }
 
@@ -310,13 +308,11 @@ void CTreeViewUI::SetFolderButtonsVisible(bool visible) {
   }
 }
 
-void CTreeViewUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  CWideString lowered;
-  const CWideString& n = LowercaseName(name, lowered);
+void CTreeViewUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"visiblefolderbtn") {
     SetFolderButtonsVisible(ParseBool(value));
   } else {
-    CListUI::SetAttribute(name, value);
+    CListUI::ApplyAttribute(n, value);
   }
 }
 
