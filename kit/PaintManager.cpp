@@ -460,6 +460,7 @@ void CPaintManagerUI::StopTimers(CControlUI* control) {
 }
 
 int CPaintManagerUI::AddFont(const TFontInfo& font) {
+  render::TextRenderer::Instance().PrepareFont(font, std::max(1, Scale(font.size)));
   fonts_.push_back(font);
   return static_cast<int>(fonts_.size()) - 1;
 }
@@ -471,6 +472,7 @@ const TFontInfo& CPaintManagerUI::GetFontInfo(int index) const {
 
 void CPaintManagerUI::SetDefaultFont(const CWideString& face, int size, bool bold, bool underline, bool italic) {
   defaultFont_ = {face, size, bold, underline, italic};
+  render::TextRenderer::Instance().PrepareFont(defaultFont_, std::max(1, Scale(size)));
   Invalidate();
 }
 
@@ -552,6 +554,11 @@ void CPaintManagerUI::InvalidateControl(CControlUI* control) {
   // A control out of sight shows nothing that could have changed.
   if (surface_ && control != nullptr && control->IsVisible()) surface_->Invalidate(render::PaintBounds(*control));
   PostPaint();
+}
+
+void CPaintManagerUI::SetInitialSize(Size size) {
+  initialSize_ = size;
+  if (window_ != nullptr && desktop::GetPresenter() != nullptr) GetSurface().PrepareMemory(GetInitialSize());
 }
 
 render::WindowSurface& CPaintManagerUI::GetSurface() {

@@ -156,8 +156,10 @@ class CPaintManagerUI {
   // The same list as name and value pairs, parsed once; null when the class has none.
   const std::vector<std::pair<CWideString, CWideString>>* GetDefaultAttributes(const CWideString& controlClass) const;
 
-  // Window geometry as the skin declares it (scaled) and as it is now.
-  void SetInitialSize(Size size) { initialSize_ = size; }
+  // Window geometry as the skin declares it (scaled) and as it is now. A
+  // window that a presenter will show gets the memory of its first frame
+  // made meanwhile.
+  void SetInitialSize(Size size);
   Size GetInitialSize() const { return {Scale(initialSize_.cx), Scale(initialSize_.cy)}; }
   // The smallest size the user may give the window: the skin's "mininfo",
   // else the size it was laid out for.
