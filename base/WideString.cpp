@@ -12,16 +12,21 @@ CWideString::CWideString(std::u16string_view text) : text_(text) {}
 CWideString::CWideString(char16_t ch, size_t count) : text_(count, ch) {}
 
 CWideString CWideString::FromUtf8(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
+  // No sequence gives more UTF-16 units than it has bytes: the text is
+  // written into a buffer of the byte count and cut to length after.
+  std::u16string out(utf8.size(), u'\0');
+  char16_t* to = out.data();
   size_t i = 0;
   while (i < utf8.size()) {
     const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      *to++ = c;
+      ++i;
+      continue;
+    }
     char32_t cp = 0xFFFD;
     size_t extra = 0;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
+    if ((c & 0xE0) == 0xC0) {
       cp = c & 0x1F;
       extra = 1;
     } else if ((c & 0xF0) == 0xE0) {
@@ -31,7 +36,7 @@ CWideString CWideString::FromUtf8(std::string_view utf8) {
       cp = c & 0x07;
       extra = 3;
     } else {
-      out.push_back(0xFFFD);
+      *to++ = 0xFFFD;
       ++i;
       continue;
     }
@@ -44,21 +49,22 @@ CWideString CWideString::FromUtf8(std::string_view utf8) {
       cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     }
     if (!valid) {
-      out.push_back(0xFFFD);
+      *to++ = 0xFFFD;
       ++i;
       continue;
     }
     i += extra + 1;
     if (cp >= 0x10000 && cp <= 0x10FFFF) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *to++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char16_t>(cp));
+      *to++ = static_cast<char16_t>(cp);
     } else {
-      out.push_back(0xFFFD);
+      *to++ = 0xFFFD;
     }
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return CWideString(std::move(out));
 }
 

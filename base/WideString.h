@@ -42,7 +42,16 @@ class CWideString {
   bool EqualsNoCase(std::u16string_view other) const { return CompareNoCase(other) == 0; }
 
   friend bool operator==(const CWideString& a, const CWideString& b) { return a.text_ == b.text_; }
-  friend bool operator==(const CWideString& a, const char16_t* b) { return a.text_ == b; }
+  // Stops at the first difference without measuring `b` first: skin
+  // attribute chains compare one name against dozens of literals.
+  friend bool operator==(const CWideString& a, const char16_t* b) {
+    if (b == nullptr) return false;
+    const size_t n = a.text_.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (b[i] != a.text_[i] || b[i] == u'\0') return false;
+    }
+    return b[n] == u'\0';
+  }
   friend std::strong_ordering operator<=>(const CWideString& a, const CWideString& b) {
     return a.text_ <=> b.text_;
   }

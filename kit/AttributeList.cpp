@@ -39,6 +39,17 @@ std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideS
   return out;
 }
 
+const CWideString& LowercaseName(const CWideString& name, CWideString& storage) {
+  for (const char16_t ch : name.Str()) {
+    const bool capital = ch < 0x80 ? (ch >= u'A' && ch <= u'Z') : CWideString::FoldCase(ch) != ch;
+    if (capital) {
+      storage = name.Lower();
+      return storage;
+    }
+  }
+  return name;
+}
+
 int ClampSkinNumber(long value) {
   return static_cast<int>(std::clamp<long>(value, -kMaxSkinNumber, kMaxSkinNumber));
 }

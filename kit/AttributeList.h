@@ -12,6 +12,11 @@ namespace kit {
 
 std::vector<std::pair<CWideString, CWideString>> ParseAttributeList(const CWideString& list);
 
+// An attribute name as the controls' attribute chains compare it: `name`
+// itself when it is lowercase already (as the skin writes its names), else
+// its lowercase copy, kept in `storage`.
+const CWideString& LowercaseName(const CWideString& name, CWideString& storage);
+
 // Numbers a skin writes (sizes, positions, insets, paddings, counts) are held
 // within ±kMaxSkinNumber, so scaling them and taking differences of them
 // cannot overflow whatever a skin file says.

@@ -70,7 +70,8 @@ bool CComboUI::AddAt(CControlUI* control, int index) {
   if (auto* row = dynamic_cast<IListItemUI*>(control)) row->SetOwner(this);
   control->SetKeyboardEnabled(false);  // a click on a row leaves the focus with the combo
   if (current_ >= index) ++current_;
-  RenumberRows(*this);
+  // The rows before it keep their numbers: filling a list row by row stays linear.
+  RenumberRows(*this, index);
   control->SetInternalVisible(IsVisible() && open_);
   if (current_ < 0 && initialSelection_ == index) SelectItemAt(index);
   return true;
@@ -83,7 +84,7 @@ bool CComboUI::RemoveAt(int index) {
   } else if (index < current_) {
     --current_;
   }
-  RenumberRows(*this);
+  RenumberRows(*this, index);
   return true;
 }
 
@@ -377,15 +378,14 @@ CComboUI::DropLooks CComboUI::GetDropLooks() const {
   return looks;
 }
 
-void CComboUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CComboUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"selectedid") {
     initialSelection_ = ParseSkinNumber(value);
     if (initialSelection_ < GetCount()) SelectItemAt(initialSelection_);
   } else if (n == u"itemfont" || n == u"itemalign" || n == u"textpadding") {
     // Looks of the drop-down; rows draw themselves.
   } else {
-    CContainerUI::SetAttribute(name, value);
+    CContainerUI::ApplyAttribute(n, value);
   }
 }
 

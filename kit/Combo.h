@@ -119,10 +119,10 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
 
   void SetVisible(bool visible) override;
   void SetInternalVisible(bool visible) override;
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   void OnControlEvent(TEventUI& event) override;
   void LayoutChildren(const Rect& inner) override;
 

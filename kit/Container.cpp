@@ -151,14 +151,13 @@ CControlUI* CContainerUI::FindControl(const std::function<bool(CControlUI*)>& vi
   return nullptr;
 }
 
-void CContainerUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CContainerUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"inset") {
     SetInset(ParseRect(value));
   } else if (n == u"childpadding") {
     SetChildPadding(ParseSkinNumber(value));
   } else {
-    CControlUI::SetAttribute(name, value);
+    CControlUI::ApplyAttribute(n, value);
   }
 }
 
@@ -278,12 +277,12 @@ bool CTabLayoutUI::SelectTab(int index) {
   return true;
 }
 
-void CTabLayoutUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  if (name.EqualsNoCase(u"selectedid")) {
+void CTabLayoutUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
+  if (n == u"selectedid") {
     initialSelection_ = ParseSkinNumber(value);
     if (GetCount() > initialSelection_) SelectTab(initialSelection_);
   } else {
-    CContainerUI::SetAttribute(name, value);
+    CContainerUI::ApplyAttribute(n, value);
   }
 }
 

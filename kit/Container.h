@@ -56,9 +56,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void SetPos(const Rect& rc) override;
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
   CControlUI* FindControl(const std::function<bool(CControlUI*)>& visit) override;
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   // Lays children out inside `inner` (the rect less the inset). The base
   // stacks every child over the whole area.
   virtual void LayoutChildren(const Rect& inner);
@@ -102,9 +102,9 @@ class CTabLayoutUI : public CContainerUI {
   void RemoveAll() override;
   int GetCurSel() const { return current_; }
   bool SelectTab(int index);
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   void LayoutChildren(const Rect& inner) override;
 
  private:

@@ -185,7 +185,11 @@ Size CControlUI::ParseSize(const CWideString& value) {
 }
 
 void CControlUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+  CWideString lowered;
+  ApplyAttribute(LowercaseName(name, lowered), value);
+}
+
+void CControlUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"name") {
     SetName(value);
   } else if (n == u"text") {

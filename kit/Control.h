@@ -146,8 +146,9 @@ class CControlUI {
   }
   bool IsLayoutNeeded() const { return layoutNeeded_; }
 
-  // Skin attributes by name ("name", "text", "bkcolor", ...). Unknown names are ignored.
-  virtual void SetAttribute(const CWideString& name, const CWideString& value);
+  // Skin attributes by name in any case ("name", "Text", "bkcolor", ...).
+  // Unknown names are kept as custom attributes.
+  void SetAttribute(const CWideString& name, const CWideString& value);
   // Applies a list in the skin's form: name="value" name2="value2".
   void ApplyAttributeList(const CWideString& list);
   // Skin attributes no kind knows ("textpadding", "hotbkcolor", ...), kept
@@ -174,6 +175,9 @@ class CControlUI {
   void Notify(const CWideString& type, WPARAM wParam = 0, LPARAM lParam = 0);
 
  protected:
+  // One attribute, its name lowercase; each kind takes its own names and
+  // hands the rest to the kind it derives from.
+  virtual void ApplyAttribute(const CWideString& lowerName, const CWideString& value);
   virtual void OnControlInit() {}
   // Default handling passes unhandled mouse and wheel events to the parent.
   virtual void OnControlEvent(TEventUI& event);

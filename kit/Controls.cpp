@@ -18,8 +18,7 @@ void CLabelUI::SetTextColor(Color c) { SetLook(textColor_, c); }
 
 void CLabelUI::SetDisabledTextColor(Color c) { SetLook(disabledTextColor_, c); }
 
-void CLabelUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CLabelUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"font") {
     SetFont(ParseSkinNumber(value));
   } else if (n == u"textcolor") {
@@ -31,7 +30,7 @@ void CLabelUI::SetAttribute(const CWideString& name, const CWideString& value) {
   } else if (n == u"showhtml") {
     showHtml_ = ParseBool(value);
   } else {
-    CControlUI::SetAttribute(name, value);
+    CControlUI::ApplyAttribute(n, value);
   }
 }
 
@@ -92,8 +91,7 @@ void CButtonUI::OnControlEvent(TEventUI& event) {
   }
 }
 
-void CButtonUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CButtonUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"normalimage") {
     SetNormalImage(value);
   } else if (n == u"hotimage") {
@@ -107,7 +105,7 @@ void CButtonUI::SetAttribute(const CWideString& name, const CWideString& value) 
   } else if (n == u"pushedtextcolor") {
     SetPushedTextColor(ParseColor(value));
   } else {
-    CLabelUI::SetAttribute(name, value);
+    CLabelUI::ApplyAttribute(n, value);
   }
 }
 
@@ -178,8 +176,7 @@ bool COptionUI::Activate() {
   return true;
 }
 
-void COptionUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void COptionUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"group") {
     SetGroup(value);
   } else if (n == u"selected") {
@@ -189,17 +186,16 @@ void COptionUI::SetAttribute(const CWideString& name, const CWideString& value) 
   } else if (n == u"selectedtextcolor") {
     selectedTextColor_ = ParseColor(value);
   } else {
-    CButtonUI::SetAttribute(name, value);
+    CButtonUI::ApplyAttribute(n, value);
   }
 }
 
-void CCheckBoxUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CCheckBoxUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"group") return;  // check boxes stand alone
   if (n == u"checked") {
     SetChecked(ParseBool(value), false);
   } else {
-    COptionUI::SetAttribute(name, value);
+    COptionUI::ApplyAttribute(n, value);
   }
 }
 
@@ -489,8 +485,7 @@ void CEditUI::OnControlEvent(TEventUI& event) {
   }
 }
 
-void CEditUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CEditUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"maxchar") {
     SetMaxChar(ParseSkinNumber(value));
   } else if (n == u"numberonly") {
@@ -498,7 +493,7 @@ void CEditUI::SetAttribute(const CWideString& name, const CWideString& value) {
   } else if (n == u"readonly") {
     SetReadOnly(ParseBool(value));
   } else {
-    CLabelUI::SetAttribute(name, value);
+    CLabelUI::ApplyAttribute(n, value);
   }
 }
 
@@ -510,8 +505,7 @@ void CProgressUI::SetMaxValue(int v) { SetLook(max_, v); }
 
 void CProgressUI::SetValue(int value) { StoreValue(std::clamp(value, min_, std::max(min_, max_))); }
 
-void CProgressUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CProgressUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"min") {
     SetMinValue(ParseSkinNumber(value));
   } else if (n == u"max") {
@@ -521,7 +515,7 @@ void CProgressUI::SetAttribute(const CWideString& name, const CWideString& value
   } else if (n == u"hor") {
     horizontal_ = ParseBool(value);
   } else {
-    CLabelUI::SetAttribute(name, value);
+    CLabelUI::ApplyAttribute(n, value);
   }
 }
 
@@ -579,14 +573,13 @@ void CSliderUI::OnControlEvent(TEventUI& event) {
   }
 }
 
-void CSliderUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CSliderUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"step") {
     step_ = std::max(1, ParseSkinNumber(value));
   } else if (n == u"thumbimage") {
     thumbImage_ = value;
   } else {
-    CProgressUI::SetAttribute(name, value);
+    CProgressUI::ApplyAttribute(n, value);
   }
 }
 
@@ -671,14 +664,13 @@ void CGifAnimUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
   UpdateTimer();
 }
 
-void CGifAnimUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CGifAnimUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"autoplay") {
     autoPlay_ = ParseBool(value);
     playing_ = autoPlay_;
     UpdateTimer();
   } else {
-    CControlUI::SetAttribute(name, value);
+    CControlUI::ApplyAttribute(n, value);
     if (n == u"bkimage") {
       frame_ = 0;
       UpdateTimer();

@@ -20,8 +20,10 @@ class CLabelUI : public CControlUI {
   // Text alignment flags as the skin spells them ("left", "center", "right", ...).
   const CWideString& GetAlign() const { return align_; }
   bool IsShowHtml() const { return showHtml_; }
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
+
+ protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
 
  private:
   int font_ = -1;
@@ -61,10 +63,10 @@ class CButtonUI : public CLabelUI {
   bool IsTabStop() const override { return true; }
   // A focused button is what Return presses.
   bool KeepsDialogKey(char16_t key) const override { return key == vk::kReturn; }
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   void OnControlEvent(TEventUI& event) override;
 
  private:
@@ -94,12 +96,12 @@ class COptionUI : public CButtonUI {
   void SetSelectedImage(const CWideString& image);
   Color GetSelectedTextColor() const { return selectedTextColor_; }
   bool Activate() override;
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
   // Joins its group in the window it comes to.
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   // A skin that selects several options of one group keeps the last one.
   void OnControlInit() override;
 
@@ -117,8 +119,10 @@ class CCheckBoxUI : public COptionUI {
   CWideString GetClassName() const override { return u"CheckBoxUI"; }
   bool IsChecked() const { return IsSelected(); }
   void SetChecked(bool checked, bool notify) { SetSelected(checked, notify); }
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
+
+ protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
 };
 
 // A one-line text field. The user moves a caret (arrows, Home, End, a
@@ -179,11 +183,11 @@ class CEditUI : public CLabelUI {
   // Whether the blinking caret is in its visible phase.
   bool IsCaretShown() const { return editing_ && !readOnly_ && caretOn_; }
 
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
   void PaintFocusMark(render::RenderContext&) override {}  // the caret shows the focus
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   void OnControlEvent(TEventUI& event) override;
 
  private:
@@ -219,10 +223,10 @@ class CProgressUI : public CLabelUI {
   // Clamped into the range.
   virtual void SetValue(int value);
   bool IsHorizontal() const { return horizontal_; }
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   void StoreValue(int value) { SetLook(value_, value); }
 
  private:
@@ -243,10 +247,10 @@ class CSliderUI : public CProgressUI {
   bool IsTabStop() const override { return true; }
   int GetChangeStep() const { return step_; }
   const CWideString& GetThumbImage() const { return thumbImage_; }
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
   void Paint(render::RenderContext& ctx) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   void OnControlEvent(TEventUI& event) override;
 
  private:
@@ -274,12 +278,12 @@ class CGifAnimUI : public CControlUI {
   // Whether the frame timer runs now.
   bool IsTicking() const { return ticking_; }
   int GetBkImageFrame() const override { return frame_; }
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
   void SetVisible(bool visible) override;
   void SetInternalVisible(bool visible) override;
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   void OnControlEvent(TEventUI& event) override;
 
  private:

@@ -191,8 +191,7 @@ void CListUI::LayoutChildren(const Rect& inner) {
   SetScrollRange({0, used - inner.Height()});
 }
 
-void CListUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CListUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"menu") {
     SetContextMenuUsed(ParseBool(value));
   } else if (n == u"itemshowhtml" || n == u"itemmarkup") {
@@ -212,7 +211,7 @@ void CListUI::SetAttribute(const CWideString& name, const CWideString& value) {
   } else if (n == u"scrollline") {
     scrollLine_ = std::max(1, ParseSkinNumber(value));
   } else {
-    CVerticalLayoutUI::SetAttribute(name, value);
+    CVerticalLayoutUI::ApplyAttribute(n, value);
   }
 }
 

@@ -64,9 +64,9 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
   Color GetHotItemBkColor() const { return hotItemBkColor_; }
   int GetItemFont() const { return itemFont_; }
 
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   void OnControlEvent(TEventUI& event) override;
   void LayoutChildren(const Rect& inner) override;
   // Row indices after rows came or went.

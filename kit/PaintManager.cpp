@@ -7,6 +7,7 @@
 #include <climits>
 #include <utility>
 
+#include "kit/AttributeList.h"
 #include "kit/Combo.h"
 #include "kit/Container.h"
 #include "kit/Controls.h"
@@ -469,6 +470,7 @@ void CPaintManagerUI::StopTimers(CControlUI* control) {
 }
 
 int CPaintManagerUI::AddFont(const TFontInfo& font) {
+  render::TextRenderer::Instance().PrepareFont(font, std::max(1, Scale(font.size)));
   fonts_.push_back(font);
   return static_cast<int>(fonts_.size()) - 1;
 }
@@ -480,6 +482,7 @@ const TFontInfo& CPaintManagerUI::GetFontInfo(int index) const {
 
 void CPaintManagerUI::SetDefaultFont(const CWideString& face, int size, bool bold, bool underline, bool italic) {
   defaultFont_ = {face, size, bold, underline, italic};
+  render::TextRenderer::Instance().PrepareFont(defaultFont_, std::max(1, Scale(size)));
   Invalidate();
 }
 
@@ -523,12 +526,20 @@ void CPaintManagerUI::ApplyStyle(CControlUI* control, const CWideString& name) {
 std::optional<CWideString> CPaintManagerUI::TakeStyleFault() { return std::exchange(styleFault_, std::nullopt); }
 
 void CPaintManagerUI::AddDefaultAttributeList(const CWideString& controlClass, const CWideString& attributes) {
-  defaultAttributes_[controlClass.Lower()] = attributes;
+  defaultAttributes_[controlClass.Lower()] = {attributes, ParseAttributeList(attributes)};
 }
 
 CWideString CPaintManagerUI::GetDefaultAttributeList(const CWideString& controlClass) const {
   const auto it = defaultAttributes_.find(controlClass.Lower());
-  return it == defaultAttributes_.end() ? CWideString() : it->second;
+  return it == defaultAttributes_.end() ? CWideString() : it->second.list;
+}
+
+const std::vector<std::pair<CWideString, CWideString>>* CPaintManagerUI::GetDefaultAttributes(
+    const CWideString& controlClass) const {
+  if (defaultAttributes_.empty()) return nullptr;
+  CWideString lowered;
+  const auto it = defaultAttributes_.find(LowercaseName(controlClass, lowered));
+  return it == defaultAttributes_.end() ? nullptr : &it->second.pairs;
 }
 
 Size CPaintManagerUI::GetClientSize() const {
@@ -553,6 +564,11 @@ void CPaintManagerUI::InvalidateControl(CControlUI* control) {
   // A control out of sight shows nothing that could have changed.
   if (surface_ && control != nullptr && control->IsVisible()) surface_->Invalidate(render::PaintBounds(*control));
   PostPaint();
+}
+
+void CPaintManagerUI::SetInitialSize(Size size) {
+  initialSize_ = size;
+  if (window_ != nullptr && desktop::GetPresenter() != nullptr) GetSurface().PrepareMemory(GetInitialSize());
 }
 
 render::WindowSurface& CPaintManagerUI::GetSurface() {

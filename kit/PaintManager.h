@@ -156,9 +156,13 @@ class CPaintManagerUI {
   std::optional<CWideString> TakeStyleFault();
   void AddDefaultAttributeList(const CWideString& controlClass, const CWideString& attributes);
   CWideString GetDefaultAttributeList(const CWideString& controlClass) const;
+  // The same list as name and value pairs, parsed once; null when the class has none.
+  const std::vector<std::pair<CWideString, CWideString>>* GetDefaultAttributes(const CWideString& controlClass) const;
 
-  // Window geometry as the skin declares it (scaled) and as it is now.
-  void SetInitialSize(Size size) { initialSize_ = size; }
+  // Window geometry as the skin declares it (scaled) and as it is now. A
+  // window that a presenter will show gets the memory of its first frame
+  // made meanwhile.
+  void SetInitialSize(Size size);
   Size GetInitialSize() const { return {Scale(initialSize_.cx), Scale(initialSize_.cy)}; }
   // The smallest size the user may give the window: the skin's "mininfo",
   // else the size it was laid out for.
@@ -292,7 +296,11 @@ class CPaintManagerUI {
   std::vector<CWideString> activeStyles_;  // being applied, outermost first
   int styleSteps_ = 0;
   std::optional<CWideString> styleFault_;
-  std::map<CWideString, CWideString> defaultAttributes_;  // keyed by lower-case class
+  struct DefaultAttributes {
+    CWideString list;
+    std::vector<std::pair<CWideString, CWideString>> pairs;
+  };
+  std::map<CWideString, DefaultAttributes> defaultAttributes_;  // keyed by lower-case class
   Size initialSize_;
   Size minInfo_;
   Rect caption_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
@@ -161,7 +162,7 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
     return nullptr;
   };
 
-  std::vector<char> bytes;
+  std::vector<uint8_t> bytes;
   if (inline_xml) {
     const std::string utf8 = layout.ToUtf8();
     bytes.assign(utf8.begin(), utf8.end());
@@ -171,19 +172,34 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
     bytes = std::move(*read);
   }
 
+  // Parsed where it lies, without a copy: the parser ends names and values
+  // with zeros written over the bytes after them, newlines among them. The
+  // line of a fault is counted in the layout as read again.
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
-  auto lineOf = [&bytes](ptrdiff_t offset) {
-    const auto end = bytes.begin() + std::clamp<ptrdiff_t>(offset, 0, static_cast<ptrdiff_t>(bytes.size()));
-    return 1 + static_cast<int>(std::count(bytes.begin(), end, '\n'));
+  const pugi::xml_parse_result parsed = doc.load_buffer_inplace(bytes.data(), bytes.size());
+  std::optional<std::vector<uint8_t>> original;
+  auto lineOf = [&](ptrdiff_t offset) {
+    if (!original) {
+      if (inline_xml) {
+        const std::string utf8 = layout.ToUtf8();
+        original.emplace(utf8.begin(), utf8.end());
+      } else {
+        original = ReadSkinFile(layout, kMaxLayoutBytes);
+        if (!original) original.emplace();
+      }
+    }
+    const auto end = original->begin() + std::clamp<ptrdiff_t>(offset, 0, static_cast<ptrdiff_t>(original->size()));
+    return 1 + static_cast<int>(std::count(original->begin(), end, '\n'));
   };
   if (!parsed) {
-    ptrdiff_t at = std::clamp<ptrdiff_t>(parsed.offset, 0, static_cast<ptrdiff_t>(bytes.size()));
+    lineOf(0);
+    const std::vector<uint8_t>& text = *original;
+    ptrdiff_t at = std::clamp<ptrdiff_t>(parsed.offset, 0, static_cast<ptrdiff_t>(text.size()));
     // A broken start tag is noticed only where the parser gives up, which may
     // be on a later line; the author needs the line where the tag begins.
     if (parsed.status == pugi::status_bad_start_element || parsed.status == pugi::status_bad_attribute) {
       for (ptrdiff_t i = at - 1; i >= 0; --i) {
-        if (bytes[static_cast<size_t>(i)] == '<') {
+        if (text[static_cast<size_t>(i)] == '<') {
           at = i;
           break;
         }
@@ -201,6 +217,7 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
   std::function<CControlUI*(const pugi::xml_node&, CControlUI*, bool, int)> build;
   build = [&](const pugi::xml_node& node, CControlUI* into, bool windowLevel, int depth) -> CControlUI* {
     CControlUI* first = nullptr;
+    auto* const container = dynamic_cast<IContainerUI*>(into);
     for (const pugi::xml_node& child : node.children()) {
       if (child.type() != pugi::node_element) continue;
       // Worked out for a fault only: counting the newlines before every
@@ -222,8 +239,9 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
       if (control == nullptr) continue;  // nobody makes it: skipped with what it holds
       control->SetManager(manager, nullptr, false);
       if (manager) {
-        const CWideString defaults = manager->GetDefaultAttributeList(tag);
-        if (!defaults.IsEmpty()) control->ApplyAttributeList(defaults);
+        if (const auto* defaults = manager->GetDefaultAttributes(tag)) {
+          for (const auto& [name, value] : *defaults) control->SetAttribute(name, value);
+        }
       }
       for (const auto& a : child.attributes()) control->SetAttribute(U(a.name()), U(a.value()));
       if (manager) {
@@ -244,7 +262,7 @@ CControlUI* CSkinBuilder::Create(const CWideString& layout, const CWideString&, 
         delete control;
         break;
       }
-      if (auto* container = dynamic_cast<IContainerUI*>(into)) {
+      if (container != nullptr) {
         container->Add(control);
         if (into == parent) addedToParent.push_back(control);
       }

@@ -1,6 +1,7 @@
 #pragma once
 // Skin files are looked up below the kit's resource path.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace kit {
 
 // Resource path + relative name, in the program's spelling.
 CWideString SkinFilePath(const CWideString& relative);
-std::optional<std::vector<char>> ReadSkinFile(const CWideString& relative, size_t maxBytes);
+// The file's bytes as read, none when it is missing, unreadable or larger than `maxBytes`.
+std::optional<std::vector<uint8_t>> ReadSkinFile(const CWideString& relative, size_t maxBytes);
 
 }  // namespace kit

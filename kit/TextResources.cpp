@@ -18,7 +18,9 @@ bool LoadTextTable(const CWideString& file, SkinError* error) {
   }
   size_t offset = 0;
   CWideString fault;
-  if (CTextResources::LoadTextTableXml(bytes->data(), bytes->size(), &offset, &fault)) return true;
+  if (CTextResources::LoadTextTableXml(reinterpret_cast<const char*>(bytes->data()), bytes->size(), &offset, &fault)) {
+    return true;
+  }
   if (error != nullptr) {
     const auto end = bytes->begin() + static_cast<std::ptrdiff_t>(std::min(offset, bytes->size()));
     *error = {file, 1 + static_cast<int>(std::count(bytes->begin(), end, '\n')), fault};

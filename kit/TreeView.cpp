@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/AttributeList.h"
 #include "kit/PaintManager.h"
 
 namespace kit {
@@ -131,8 +132,7 @@ Size CTreeNodeUI::EstimateSize(Size available) {
   return s;
 }
 
-void CTreeNodeUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CTreeNodeUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"folderattr") {
     folder_->ApplyAttributeList(value);
   } else if (n == u"itemattr") {
@@ -146,7 +146,7 @@ void CTreeNodeUI::SetAttribute(const CWideString& name, const CWideString& value
   } else if (n == u"selitemtextcolor") {
     SetSelectedItemTextColor(ParseColor(value));
   } else {
-    CHorizontalLayoutUI::SetAttribute(name, value);
+    CHorizontalLayoutUI::ApplyAttribute(n, value);
   }
 }
 
@@ -308,12 +308,11 @@ void CTreeViewUI::SetFolderButtonsVisible(bool visible) {
   }
 }
 
-void CTreeViewUI::SetAttribute(const CWideString& name, const CWideString& value) {
-  const CWideString n = name.Lower();
+void CTreeViewUI::ApplyAttribute(const CWideString& n, const CWideString& value) {
   if (n == u"visiblefolderbtn") {
     SetFolderButtonsVisible(ParseBool(value));
   } else {
-    CListUI::SetAttribute(name, value);
+    CListUI::ApplyAttribute(n, value);
   }
 }
 

@@ -95,9 +95,9 @@ class CTreeNodeUI : public CHorizontalLayoutUI, public IListItemUI {
   Size EstimateSize(Size available) override;
   // "folderattr" and "itemattr" apply attribute lists to the folder button
   // and the item (a value may be delimited by &quot;).
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   void OnControlEvent(TEventUI& event) override;
 
  private:
@@ -147,9 +147,9 @@ class CTreeViewUI : public CListUI {
   void SetFolderButtonsVisible(bool visible);
   bool AreFolderButtonsVisible() const { return folderButtonsVisible_; }
 
-  void SetAttribute(const CWideString& name, const CWideString& value) override;
 
  protected:
+  void ApplyAttribute(const CWideString& lowerName, const CWideString& value) override;
   // The tree's handler of its nodes' folder buttons: expands or collapses the
   // node as its button now says, then sends "Update_Macro_Name" (sender the
   // tree, wParam the node's index) synchronously.

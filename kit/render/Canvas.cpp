@@ -136,6 +136,20 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
 
 size_t Canvas::Count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
 
+void Canvas::Resize(int width, int height, std::vector<uint32_t> own) {
+  const size_t count = static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height));
+  if (own.size() != count || (source_ && count > 0)) {
+    Resize(width, height, Fresh::Unset);
+    return;
+  }
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  keep_.reset();
+  pixels_ = std::move(own);
+  data_ = pixels_.data();
+  clip_ = {0, 0, width_, height_};
+}
+
 void Canvas::Resize(int width, int height, Fresh fresh) {
   const bool keep = fresh == Fresh::Kept && std::max(0, width) == width_ && std::max(0, height) == height_;
   // What the canvas showed stays alive until it is copied.

@@ -41,6 +41,9 @@ class Canvas {
   // the canvas showed when the size stays (moved into the source's memory).
   enum class Fresh { Black, Unset, Kept };
   void Resize(int width, int height, Fresh fresh = Fresh::Black);
+  // The same, Unset, with memory made beforehand for the new size (taken
+  // when the source gives none and it holds exactly the pixels needed).
+  void Resize(int width, int height, std::vector<uint32_t> own);
   // Where the pixels of the next Resize come from (none: the canvas's own).
   void SetPixelSource(PixelSource source) { source_ = std::move(source); }
   int Width() const { return width_; }

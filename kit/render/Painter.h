@@ -4,6 +4,7 @@
 // their parent, open drop-downs on top. Only the area that changed since the
 // last frame is redrawn.
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ class WindowSurface {
   // The areas to redraw now for a client of `client` size, apart from each
   // other; resets them.
   std::vector<Rect> Take(Size client);
+  // Makes the canvas's own memory for a client of `client` size on a helper
+  // thread, its pages touched, while the window is still being built: the
+  // first frame of that size takes it instead of faulting a fresh image's
+  // pages in on the UI thread. UI thread.
+  void PrepareMemory(Size client);
   // Frames drawn so far, and the areas of the last one and what they span
   // (for the presenter, tests and benchmarks).
   int FrameCount() const { return frames_; }
@@ -42,6 +48,8 @@ class WindowSurface {
   int frames_ = 0;
   Rect last_;
   std::vector<Rect> lastAreas_;
+  std::future<std::vector<uint32_t>> ahead_;
+  Size aheadSize_;
 };
 
 // Helpers a control's Paint draws with. The canvas clip is the control's

@@ -196,10 +196,22 @@ void WindowSurface::Invalidate(const Rect& rc) {
   }
 }
 
+void WindowSurface::PrepareMemory(Size client) {
+  if (client.cx <= 0 || client.cy <= 0 || (canvas_.Width() == client.cx && canvas_.Height() == client.cy)) return;
+  if (ahead_.valid() && aheadSize_ == client) return;
+  aheadSize_ = client;
+  const size_t count = static_cast<size_t>(client.cx) * static_cast<size_t>(client.cy);
+  ahead_ = std::async(std::launch::async, [count] { return std::vector<uint32_t>(count); });
+}
+
 std::vector<Rect> WindowSurface::Take(Size client) {
   if (canvas_.Width() != client.cx || canvas_.Height() != client.cy) {
     // The whole frame that follows paints every pixel (RenderArea).
-    canvas_.Resize(client.cx, client.cy, Canvas::Fresh::Unset);
+    if (ahead_.valid() && aheadSize_ == client) {
+      canvas_.Resize(client.cx, client.cy, ahead_.get());
+    } else {
+      canvas_.Resize(client.cx, client.cy, Canvas::Fresh::Unset);
+    }
     all_ = true;
   }
   const Rect whole{0, 0, client.cx, client.cy};

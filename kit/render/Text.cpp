@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace kit::render {
 
@@ -80,12 +81,19 @@ struct TextRenderer::Impl {
   FT_Library library = nullptr;
   bool fcReady = false;
   std::future<bool> fcStarting;  // fontconfig's set-up on a worker thread, from Prepare
+  bool displayComing = false;     // Prepare was called: frames will be drawn soon
   std::map<std::string, std::string> faceFiles;  // "face|bold|italic" -> file (+ synthetic flags)
   std::map<std::string, FaceEntry> faces;        // file -> face
   std::unordered_map<uint64_t, Glyph> glyphs;
   std::map<std::pair<FT_Face, int>, int> lineHeights;
+  // Fonts to look up and render ahead (PrepareFont), and the helper doing it.
+  std::vector<std::pair<TFontInfo, int>> fontsAhead;
+  size_t fontsAheadNext = 0;
+  bool fontsAheadRunning = false;
+  std::future<void> fontsAheadDone;
 
   ~Impl() {
+    if (fontsAheadDone.valid()) fontsAheadDone.wait();  // it uses the faces below
     for (auto& [file, entry] : faces) FT_Done_Face(entry.face);
     if (library) FT_Done_FreeType(library);
   }
@@ -281,10 +289,44 @@ TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}
 
 void TextRenderer::Prepare() {
   std::lock_guard lock(impl_->mutex);
+  impl_->displayComing = true;
   if (impl_->fcReady || impl_->fcStarting.valid()) return;
   impl_->fcStarting = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
 }
 TextRenderer::~TextRenderer() = default;
+
+void TextRenderer::PrepareFont(const TFontInfo& font, int pixelSize) {
+  std::lock_guard lock(impl_->mutex);
+  if (!impl_->displayComing) return;  // nothing drawn soon
+  const std::pair<TFontInfo, int> wanted{font, std::max(1, pixelSize)};
+  if (std::find(impl_->fontsAhead.begin(), impl_->fontsAhead.end(), wanted) != impl_->fontsAhead.end()) return;
+  impl_->fontsAhead.push_back(wanted);
+  if (std::exchange(impl_->fontsAheadRunning, true)) return;  // the running helper takes it too
+  // The lock is taken for each glyph only: a frame drawn meanwhile waits for
+  // one glyph at most, and takes what is ready.
+  impl_->fontsAheadDone = std::async(std::launch::async, [impl = impl_.get()] {
+    for (;;) {
+      std::pair<TFontInfo, int> item;
+      FaceEntry* entry = nullptr;
+      {
+        std::lock_guard lock(impl->mutex);
+        if (impl->fontsAheadNext >= impl->fontsAhead.size()) {
+          impl->fontsAheadRunning = false;
+          return;
+        }
+        item = impl->fontsAhead[impl->fontsAheadNext++];
+        entry = impl->Face(item.first);
+      }
+      if (entry == nullptr) continue;
+      for (char32_t c = U' '; c <= U'~'; ++c) {
+        std::lock_guard lock(impl->mutex);
+        impl->GlyphOf(*entry, item.second, c);
+      }
+      std::lock_guard lock(impl->mutex);
+      impl->Height(*entry, item.second);
+    }
+  });
+}
 
 std::string TextRenderer::FaceFile(const TFontInfo& font) {
   std::lock_guard lock(impl_->mutex);

@@ -34,6 +34,10 @@ class TextRenderer {
   // Starts reading the font configuration (tens of milliseconds) on a worker
   // thread, so that a window being set up meanwhile does not wait for it.
   void Prepare();
+  // After Prepare: looks the font's face up and renders its printable ASCII
+  // glyphs at `pixelSize` on a helper thread, so that the first frame finds
+  // them ready. Without Prepare (nothing shown soon) it does nothing.
+  void PrepareFont(const TFontInfo& font, int pixelSize);
 
   // The file of the face that draws `font` (fontconfig's choice, or DejaVu Sans).
   std::string FaceFile(const TFontInfo& font);

@@ -522,6 +522,34 @@ TEST_F(Combos, UserChoosingTheSameRowAgainSendsNothing) {
   EXPECT_EQ(s.d.Text(u"cb"), u"Low");
 }
 
+// Each row knows its place (the list draws and selects by it), whether it
+// was appended, put in between or came after a removed one.
+TEST_F(Combos, RowsKeepTheirPlacesThroughInsertsAndRemovals) {
+  Screen s(kCombo);
+  auto* combo = s.Get<kit::CComboUI>(u"cb");
+  auto places = [combo] {
+    std::vector<std::pair<std::string, int>> seen;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      auto* row = dynamic_cast<kit::CListLabelElementUI*>(combo->GetItemAt(i));
+      seen.emplace_back(row->GetText().ToUtf8(), row->GetIndex());
+    }
+    return seen;
+  };
+  auto row = [](const char16_t* text) {
+    auto* r = new kit::CListLabelElementUI;
+    r->SetText(text);
+    return r;
+  };
+  ASSERT_TRUE(combo->Add(row(u"Max")));
+  ASSERT_TRUE(combo->AddAt(row(u"First"), 0));
+  ASSERT_TRUE(combo->AddAt(row(u"Between"), 2));
+  EXPECT_EQ(places(), (std::vector<std::pair<std::string, int>>{
+                          {"First", 0}, {"Low", 1}, {"Between", 2}, {"Mid", 3}, {"High", 4}, {"Max", 5}}));
+  ASSERT_TRUE(combo->RemoveAt(1));
+  EXPECT_EQ(places(), (std::vector<std::pair<std::string, int>>{
+                          {"First", 0}, {"Between", 1}, {"Mid", 2}, {"High", 3}, {"Max", 4}}));
+}
+
 TEST_F(Combos, RowsAreInternallyHiddenWhileTheDropDownIsClosed) {
   Screen s(kCombo);
   auto* combo = s.Get<kit::CComboUI>(u"cb");

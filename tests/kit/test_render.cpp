@@ -374,6 +374,46 @@ TEST(CanvasKept, AFrameMovesIntoNewMemoryOnlyWhenTheSizeStays) {
   EXPECT_EQ(canvas.At(0, 0), kStale) << "another size keeps nothing";
 }
 
+// Memory made beforehand for the first frame is drawn into when it fits;
+// memory of another size is left for the canvas's own.
+TEST(CanvasMadeAhead, TheCanvasDrawsIntoMemoryMadeForItsSizeOnly) {
+  std::vector<uint32_t> fitting(6 * 4, 0xFFABCDEF);
+  const uint32_t* made = fitting.data();
+  Canvas canvas;
+  canvas.Resize(6, 4, std::move(fitting));
+  EXPECT_EQ(canvas.Pixels(), made);
+  EXPECT_EQ(canvas.Width(), 6);
+  EXPECT_EQ(canvas.Height(), 4);
+  canvas.FillRect({0, 0, 6, 4}, 0xFF102030);
+  EXPECT_EQ(canvas.At(5, 3), 0xFF102030u);
+
+  std::vector<uint32_t> tooSmall(5 * 4);
+  const uint32_t* other = tooSmall.data();
+  canvas.Resize(6, 5, std::move(tooSmall));
+  EXPECT_NE(canvas.Pixels(), other);
+  EXPECT_EQ(canvas.Height(), 5);
+  canvas.FillRect({0, 0, 6, 5}, 0xFF405060);
+  EXPECT_EQ(canvas.At(5, 4), 0xFF405060u);
+}
+
+// A window whose first frame's memory was made ahead draws that frame as
+// one whose memory was not.
+TEST_F(RenderTest, AFirstFrameInMemoryMadeAheadIsTheSameFrame) {
+  Pm().GetSurface().PrepareMemory({700, 520});
+  window_.ResizeClient({700, 520});
+  Pm().NeedUpdate();
+  const Canvas& ahead = Frame();
+  ASSERT_EQ(ahead.Width(), 700);
+  ASSERT_EQ(ahead.Height(), 520);
+  const std::vector<uint8_t> drawnAhead = ahead.ToRgba();
+  window_.ResizeClient({640, 480});
+  Pm().NeedUpdate();
+  Frame();
+  window_.ResizeClient({700, 520});
+  Pm().NeedUpdate();
+  EXPECT_EQ(Frame().ToRgba(), drawnAhead);
+}
+
 TEST_F(RenderTest, OptionCheckSliderAndTabsFollowTheirState) {
   const Rect check = PosOf(u"check");
   const int inkBefore = InkIn(Frame(), {check.left, check.top, check.left + 16, check.bottom}, 0xFFFFFFFF);
@@ -508,6 +548,26 @@ TEST(FontTest, FacesAreFoundByNameWithDejaVuSansAsFallback) {
     const std::string file = text.FaceFile(k.font);
     EXPECT_TRUE(file.ends_with(k.fileEnd)) << k.font.face.ToUtf8() << " -> " << file;
   }
+}
+
+// Glyphs made ahead on a helper thread while text is drawn give the same
+// text as drawn once they are all made.
+TEST(TextTest, TextDrawnWhileItsGlyphsAreMadeAheadIsTheSameText) {
+  auto& text = kit::render::TextRenderer::Instance();
+  text.Prepare();
+  const kit::TFontInfo font{u"DejaVu Sans", 31, true, false, true};
+  const CWideString sample(u"Kelvorin 0123 ~{|}");
+  std::vector<std::vector<uint8_t>> drawn;
+  for (int pixelSize : {29, 31, 33}) text.PrepareFont(font, pixelSize);
+  for (int round = 0; round < 2; ++round) {
+    for (int pixelSize : {29, 31, 33}) {
+      Canvas canvas(400, 60);
+      text.Draw(canvas, sample, {0, 0, 400, 60}, font, pixelSize, 0xFFFFFFFF, 0);
+      drawn.push_back(canvas.ToRgba());
+    }
+  }
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(drawn[i] == drawn[i + 3]) << "size " << 29 + 2 * i;
+  EXPECT_FALSE(drawn[0] == drawn[1]) << "each size draws its own glyphs";
 }
 
 TEST(TextTest, MeasureWrapsAndGrowsWithSize) {

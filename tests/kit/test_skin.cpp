@@ -208,6 +208,35 @@ INSTANTIATE_TEST_SUITE_P(Tags, SkinTagCaseTest,
                                            TagCase{"combo", "combo", "ComboUI"}),
                          testsupport::CaseName());
 
+// Attribute names as a skin author may capitalise them, one for each class
+// of the attribute chain, reach the same setting as the lowercase spelling.
+TEST_F(KitStateTest, AttributeNamesAreKnownWithoutCase) {
+  kit::CPaintManagerUI manager;
+  ASSERT_NE(BuildInto(manager, u"<Window size=\"10,10\"><VerticalLayout Name=\"root\" ChildPadding=\"6\">"
+                               u"<Option NAME=\"opt\" Group=\"g\" SELECTED=\"true\" NormalImage=\"n.png\""
+                               u" TextColor=\"#FF010203\" BkColor=\"#FF040506\" MyValue=\"kept\"/>"
+                               u"<Slider Name=\"slider\" Min=\"5\" MAX=\"50\" Value=\"20\" Step=\"5\"/>"
+                               u"<Edit Name=\"edit\" MaxChar=\"4\"/></VerticalLayout></Window>"),
+            nullptr);
+  kit::testing::UiDriver ui(manager);
+  auto* option = ui.Get<kit::COptionUI>(u"opt");
+  ASSERT_NE(option, nullptr);
+  EXPECT_EQ(U8(option->GetGroup()), "g");
+  EXPECT_TRUE(option->IsSelected());
+  EXPECT_EQ(U8(option->GetNormalImage()), "n.png");
+  EXPECT_EQ(option->GetTextColor(), 0xFF010203u);
+  EXPECT_EQ(option->GetBkColor(), 0xFF040506u);
+  EXPECT_EQ(U8(option->GetCustomAttribute(u"myvalue")), "kept");
+  EXPECT_EQ(U8(option->GetCustomAttribute(u"MYVALUE")), "kept");
+  EXPECT_EQ(ui.Get<kit::CContainerUI>(u"root")->GetChildPadding(), 6);
+  auto* slider = ui.Get<kit::CSliderUI>(u"slider");
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->GetMinValue(), 5);
+  EXPECT_EQ(slider->GetMaxValue(), 50);
+  EXPECT_EQ(slider->GetValue(), 20);
+  EXPECT_EQ(ui.Get<kit::CEditUI>(u"edit")->GetMaxChar(), 4);
+}
+
 class SkinCustomTagTest : public KitStateTest {};
 
 TEST_F(SkinCustomTagTest, ProgramTagsAreBuiltWithTheirChildrenAndUnknownOnesSkipped) {

@@ -46,6 +46,22 @@ TEST(WideString, OrdersByCodeUnitAndComparesWithoutCaseOnRequest) {
   EXPECT_LT(CWideString(u"Abc").CompareNoCase(u"abd"), 0);
 }
 
+TEST(WideString, EqualsALiteralOnlyWhenEveryUnitAndTheLengthAgree) {
+  EXPECT_TRUE(CWideString(u"textcolor") == u"textcolor");
+  EXPECT_TRUE(CWideString() == u"");
+  EXPECT_FALSE(CWideString(u"text") == u"textcolor");
+  EXPECT_FALSE(CWideString(u"textcolor") == u"text");
+  EXPECT_FALSE(CWideString(u"Text") == u"text");
+  EXPECT_FALSE(CWideString() == u"a");
+  EXPECT_FALSE(CWideString(u"a") == u"");
+  // A unit 0 inside the text ends no comparison early.
+  const CWideString withZero(u"ab\0c", 4);
+  EXPECT_FALSE(withZero == u"ab");
+  EXPECT_FALSE(CWideString(u"ab\0", 3) == u"ab");
+  EXPECT_TRUE(u"ab" == CWideString(u"ab"));
+  EXPECT_TRUE(CWideString(u"ab") != u"abc");
+}
+
 TEST(WideString, Utf8RoundTripKeepsEveryCharacter) {
   const std::string samples[] = {"plain", "Grüße", "日本語", "emoji 😀 pair", ""};
   for (const auto& s : samples) {
