@@ -80,12 +80,12 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 handle_segv=0 handle_sigfp
 # AddressSanitizer and UndefinedBehaviorSanitizer: the first report of either
 # ends the test, and every report is a fault, a leak too. Tests labelled
 # no_asan cannot run under them (each label says why, in tests/); the leak
-# suppressions file names third-party libraries only.
+# and address suppressions files name third-party libraries only.
 asan="${ASAN_BUILD_DIR:-$root/build-asan}"
 sanitizer_build asan "$asan" "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # As under ThreadSanitizer, the signals the crash-dump tests raise go to the
 # program's own handler.
-ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 check_initialization_order=1 handle_segv=0 handle_sigbus=0 handle_sigfpe=0" \
+ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 check_initialization_order=1 handle_segv=0 handle_sigbus=0 handle_sigfpe=0 suppressions=$root/tools/asan.supp" \
 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
   timed "asan: tests" ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)" --timeout 300 -LE no_asan
