@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string_view>
 #include <mutex>
@@ -101,6 +102,41 @@ std::vector<uint32_t> ToArgb(const stbi_uc* rgba, size_t count) {
   return out;
 }
 
+uint64_t NextImageId() {
+  static std::atomic<uint64_t> next{0};
+  return ++next;
+}
+
+// The largest rectangle of pixels with full alpha: over each row, the
+// columns' runs of such pixels ending there stand as a histogram whose
+// largest rectangle a stack finds in one pass.
+Rect LargestOpaqueRect(const std::vector<uint32_t>& pixels, int width, int height) {
+  std::vector<int> runs(static_cast<size_t>(width) + 1, 0);
+  std::vector<int> stack;
+  Rect best;
+  long long bestArea = 0;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) runs[static_cast<size_t>(x)] = (row[x] >> 24) == 0xFF ? runs[static_cast<size_t>(x)] + 1 : 0;
+    stack.clear();
+    // The extra zero column at the end empties the stack.
+    for (int x = 0; x <= width; ++x) {
+      while (!stack.empty() && runs[static_cast<size_t>(stack.back())] >= runs[static_cast<size_t>(x)]) {
+        const int h = runs[static_cast<size_t>(stack.back())];
+        stack.pop_back();
+        const int left = stack.empty() ? 0 : stack.back() + 1;
+        const long long area = static_cast<long long>(h) * (x - left);
+        if (area > bestArea) {
+          bestArea = area;
+          best = {left, y + 1 - h, x, y + 1};
+        }
+      }
+      stack.push_back(x);
+    }
+  }
+  return best;
+}
+
 // Every frame of a GIF, or none when it has fewer than two (decoded as a still).
 std::shared_ptr<Image> DecodeGifFrames(const std::vector<char>& bytes) {
   constexpr int kMaxFrames = 1000;
@@ -124,10 +160,14 @@ std::shared_ptr<Image> DecodeGifFrames(const std::vector<char>& bytes) {
       frame.width = w;
       frame.height = h;
       frame.pixels = ToArgb(data + static_cast<size_t>(f) * framePixels * 4, framePixels);
+      frame.opaque = LargestOpaqueRect(frame.pixels, w, h);
+      frame.id = NextImageId();
       image->frames.push_back(std::move(frame));
       image->delaysMs.push_back(delays != nullptr ? delays[f] : 0);
     }
     image->pixels = image->frames.front().pixels;
+    image->opaque = image->frames.front().opaque;
+    image->id = NextImageId();
   }
   stbi_image_free(data);
   stbi_image_free(delays);
@@ -158,6 +198,8 @@ std::shared_ptr<const Image> ImageCache::Decode(const std::vector<char>& bytes) 
   image->width = w;
   image->height = h;
   image->pixels = ToArgb(data, static_cast<size_t>(w) * static_cast<size_t>(h));
+  image->opaque = LargestOpaqueRect(image->pixels, w, h);
+  image->id = NextImageId();
   stbi_image_free(data);
   return image;
 }

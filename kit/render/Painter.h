@@ -69,11 +69,27 @@ class RenderContext {
   // The opaque colour known to lie under the whole control being painted (0:
   // not known); a background fill of that colour is skipped.
   void SetColourUnder(Color c) { under_ = c; }
+  // Where what is painted later (the control's picture, its children) puts
+  // opaque pixels over whatever lies beneath: the fills of the control being
+  // painted leave those parts out, since nothing of them would show.
+  void Cover(const Rect& rc) {
+    if (!rc.IsEmpty()) covered_.push_back(rc);
+  }
+  void ClearCovered() { covered_.clear(); }
+  // The canvas's FillRoundRect (a plain fill without round corners), less what is covered.
+  void Fill(const Rect& rc, Size round, Color c);
+  // Where DrawImage(description, rc, frame) puts opaque pixels, or empty.
+  Rect OpaqueImageArea(const CWideString& description, const Rect& rc, int frame = 0);
 
  private:
+  // Runs `fill` clipped to each part of the clip that nothing covers.
+  template <typename F>
+  void AroundCovered(F fill);
+
   Canvas& canvas_;
   CPaintManagerUI& manager_;
   Color under_ = 0;
+  std::vector<Rect> covered_;
 };
 
 // Brings the window's canvas up to date (layout first when needed) and

@@ -84,6 +84,15 @@ struct TextRenderer::Impl {
   std::map<std::string, FaceEntry> faces;        // file -> face
   std::unordered_map<uint64_t, Glyph> glyphs;
   std::map<std::pair<FT_Face, int>, int> lineHeights;
+  std::map<std::pair<FT_Face, int>, int> ascenders;
+  // The face each font resolved to: every text drawn asks, a frame many times.
+  struct Resolved {
+    CWideString face;
+    bool bold = false;
+    bool italic = false;
+    FaceEntry* entry = nullptr;
+  };
+  std::vector<Resolved> resolved;
 
   ~Impl() {
     for (auto& [file, entry] : faces) FT_Done_Face(entry.face);
@@ -141,6 +150,15 @@ struct TextRenderer::Impl {
   }
 
   FaceEntry* Face(const TFontInfo& font) {
+    for (const Resolved& r : resolved) {
+      if (r.bold == font.bold && r.italic == font.italic && r.face == font.face) return r.entry;
+    }
+    FaceEntry* entry = Load(font);
+    if (entry != nullptr) resolved.push_back({font.face, font.bold, font.italic, entry});
+    return entry;
+  }
+
+  FaceEntry* Load(const TFontInfo& font) {
     if (!library && FT_Init_FreeType(&library) != 0) return nullptr;
     const std::string key = font.face.ToUtf8() + "|" + (font.bold ? "b" : "") + "|" + (font.italic ? "i" : "");
     auto it = faceFiles.find(key);
@@ -211,8 +229,13 @@ struct TextRenderer::Impl {
   }
 
   int Ascender(FaceEntry& entry, int pixelSize) {
+    // Setting a size runs the face's hinting set-up: once per face and size.
+    const auto key = std::make_pair(entry.face, pixelSize);
+    if (auto it = ascenders.find(key); it != ascenders.end()) return it->second;
     FT_Set_Pixel_Sizes(entry.face, 0, static_cast<FT_UInt>(pixelSize));
-    return static_cast<int>((entry.face->size->metrics.ascender + 63) >> 6);
+    const int a = static_cast<int>((entry.face->size->metrics.ascender + 63) >> 6);
+    ascenders.emplace(key, a);
+    return a;
   }
 
   int Height(FaceEntry& entry, int pixelSize) {
