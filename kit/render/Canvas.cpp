@@ -310,8 +310,16 @@ void Canvas::FillRoundRect(const Rect& rc, Size round, Color c) {
   }
   const Rect r = Intersect(rc, clip_);
   if (r.IsEmpty() || A(c) == 0) return;
+  // Rows between the corners are plain.
+  const int straightTop = std::max(r.top, rc.top + ry);
+  const int straightBottom = std::min(r.bottom, rc.bottom - ry);
+  for (int y = straightTop; y < straightBottom; ++y) {
+    FillRow(&data_[static_cast<size_t>(y) * static_cast<size_t>(width_)], r.left, r.right, c);
+  }
   const RoundShape shape(rc, rx, ry);
   for (int y = r.top; y < r.bottom; ++y) {
+    if (y == straightTop && straightTop < straightBottom) y = straightBottom;
+    if (y >= r.bottom) break;
     uint32_t* row = &data_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
     const bool cornerRow = y < rc.top + ry || y >= rc.bottom - ry;
     // The straight part of the row in one go, the corners pixel by pixel.

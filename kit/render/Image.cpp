@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "kit/AttributeList.h"
+#include "kit/PaintManager.h"
 #include "kit/SkinFiles.h"
 #include "platform/Files.h"
 #include "platform/Path.h"
@@ -66,6 +67,13 @@ ImageDescription ParseImageDescription(const CWideString& text) {
 struct ImageCache::Impl {
   mutable std::mutex mutex;
   std::map<CWideString, std::shared_ptr<const Image>> images;  // none: the file failed
+  // The same by the name a skin gives and the resource folder it was
+  // resolved against: a frame asks for its pictures by name many times.
+  struct Named {
+    CWideString folder;
+    std::shared_ptr<const Image> image;
+  };
+  std::map<CWideString, Named> named;
 };
 
 ImageCache& ImageCache::Instance() {
@@ -206,22 +214,39 @@ std::shared_ptr<const Image> ImageCache::Decode(const std::vector<char>& bytes) 
 
 std::shared_ptr<const Image> ImageCache::Get(const CWideString& file) {
   if (file.IsEmpty()) return nullptr;
-  const CWideString path = file.StartsWith(u"/") ? file : SkinFilePath(file);
+  const bool absolute = file.StartsWith(u"/");
+  const CWideString folder = absolute ? CWideString() : CPaintManagerUI::GetResourcePath();
   Impl& impl = I();
   {
     std::lock_guard lock(impl.mutex);
-    if (const auto it = impl.images.find(path); it != impl.images.end()) return it->second;
+    if (const auto it = impl.named.find(file); it != impl.named.end() && it->second.folder == folder) {
+      return it->second.image;
+    }
   }
+  const CWideString path = absolute ? file : SkinFilePath(file);
   std::shared_ptr<const Image> image;
-  if (auto bytes = platform::ReadWholeFile(path.Str(), kMaxImageBytes)) image = Decode(*bytes);
+  bool known = false;
+  {
+    std::lock_guard lock(impl.mutex);
+    if (const auto it = impl.images.find(path); it != impl.images.end()) {
+      image = it->second;
+      known = true;
+    }
+  }
+  if (!known) {
+    if (auto bytes = platform::ReadWholeFile(path.Str(), kMaxImageBytes)) image = Decode(*bytes);
+  }
   std::lock_guard lock(impl.mutex);
-  impl.images.emplace(path, image);
+  // A picture decoded meanwhile by another thread stays the one shared.
+  image = impl.images.emplace(path, image).first->second;
+  impl.named[file] = {folder, image};
   return image;
 }
 
 void ImageCache::Clear() {
   std::lock_guard lock(I().mutex);
   I().images.clear();
+  I().named.clear();
 }
 
 size_t ImageCache::Size() const {

@@ -21,7 +21,10 @@ namespace kit::render {
 class WindowSurface {
  public:
   Canvas& GetCanvas() { return canvas_; }
-  void InvalidateAll() { all_ = true; }
+  void InvalidateAll() {
+    all_ = true;
+    damagedAll_ = true;
+  }
   // Areas that meet merge; past a handful they become one.
   void Invalidate(const Rect& rc);
   bool IsDirty() const { return all_ || !dirty_.empty(); }
@@ -34,11 +37,17 @@ class WindowSurface {
   const Rect& LastFrame() const { return last_; }
   const std::vector<Rect>& LastAreas() const { return lastAreas_; }
   void Drawn(std::vector<Rect> areas);
+  // The areas invalidated since the last call, also past the window's
+  // edges, where an open list in a window of its own may lie; `all` when
+  // the whole window was. Resets them.
+  std::vector<Rect> TakeDamage(bool& all);
 
  private:
   Canvas canvas_;
   std::vector<Rect> dirty_;
   bool all_ = true;
+  std::vector<Rect> damaged_;
+  bool damagedAll_ = true;
   int frames_ = 0;
   Rect last_;
   std::vector<Rect> lastAreas_;
@@ -108,6 +117,10 @@ void SetDropDownsInOwnWindows(bool own);
 // An open combo's list on its own: the canvas, and where it lies in the
 // combo's window (empty when no row shows).
 Canvas RenderDropDown(CComboUI& combo, Rect& box);
+// The same into a canvas kept for the list: made the list's size (and then
+// drawn whole), else redrawn only where `areas` (in its own coordinates)
+// lie. Returns where the list lies in the combo's window.
+Rect RenderDropDown(CComboUI& combo, Canvas& canvas, const std::vector<Rect>& areas);
 
 // The area a control covers on screen, its drop-down included.
 Rect PaintBounds(const CControlUI& control);

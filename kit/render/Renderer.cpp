@@ -4,6 +4,9 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
@@ -238,6 +241,12 @@ Rect ParseRectText(const CWideString& text) {
 void WindowSurface::Invalidate(const Rect& rc) {
   constexpr size_t kMaxAreas = 8;
   if (rc.IsEmpty()) return;
+  damaged_.push_back(rc);
+  if (damaged_.size() > kMaxAreas) {
+    Rect all;
+    for (const Rect& r : damaged_) all = Union(all, r);
+    damaged_ = {all};
+  }
   Rect add = rc;
   // Areas that meet become one, so that no pixel is drawn twice.
   for (bool merged = true; merged;) {
@@ -277,6 +286,11 @@ std::vector<Rect> WindowSurface::Take(Size client) {
   all_ = false;
   dirty_.clear();
   return areas;
+}
+
+std::vector<Rect> WindowSurface::TakeDamage(bool& all) {
+  all = std::exchange(damagedAll_, false);
+  return std::exchange(damaged_, {});
 }
 
 void WindowSurface::Drawn(std::vector<Rect> areas) {
@@ -344,7 +358,14 @@ struct PlacedImage {
 std::optional<PlacedImage> Place(const RenderContext& ctx, const CWideString& description, const Rect& rc, int frame) {
   if (description.IsEmpty()) return std::nullopt;
   PlacedImage p;
-  p.d = ParseImageDescription(description);
+  // The skin's few descriptions, parsed once each.
+  thread_local std::unordered_map<std::u16string, ImageDescription> parsed;
+  auto it = parsed.find(description.Str());
+  if (it == parsed.end()) {
+    if (parsed.size() >= 4096) parsed.clear();
+    it = parsed.emplace(description.Str(), ParseImageDescription(description)).first;
+  }
+  p.d = it->second;
   p.animation = ImageCache::Instance().Get(p.d.file);
   if (!p.animation) return std::nullopt;
   p.image = &p.animation->Frame(frame);
@@ -493,10 +514,21 @@ Rect RenderWindow(CPaintManagerUI& manager) {
 void SetDropDownsInOwnWindows(bool own) { gDropDownsApart = own; }
 
 Canvas RenderDropDown(CComboUI& combo, Rect& box) {
-  box = DropDownBox(combo);
+  Canvas canvas;
+  box = RenderDropDown(combo, canvas, {});
+  return canvas;
+}
+
+Rect RenderDropDown(CComboUI& combo, Canvas& canvas, const std::vector<Rect>& areas) {
+  const Rect box = DropDownBox(combo);
   CPaintManagerUI* manager = combo.GetManager();
   if (box.IsEmpty() || manager == nullptr) return {};
-  Canvas canvas(box.Width(), box.Height());
+  const Rect all{0, 0, box.Width(), box.Height()};
+  std::vector<Rect> parts = areas;
+  if (canvas.Width() != box.Width() || canvas.Height() != box.Height()) {
+    canvas.Resize(box.Width(), box.Height());
+    parts = {all};
+  }
   // The rows paint where they lie; for the list's own canvas they lie at its origin meanwhile.
   std::vector<Rect> kept;
   for (int i = 0; i < combo.GetCount(); ++i) {
@@ -506,11 +538,12 @@ Canvas RenderDropDown(CComboUI& combo, Rect& box) {
     row->CControlUI::SetPos({rc.left - box.left, rc.top - box.top, rc.right - box.left, rc.bottom - box.top});
   }
   RenderContext ctx(canvas, *manager);
-  const Rect all{0, 0, box.Width(), box.Height()};
-  PaintDropDown(ctx, combo, all, all);
+  for (const Rect& part : parts) {
+    if (const Rect clip = Intersect(part, all); !clip.IsEmpty()) PaintDropDown(ctx, combo, all, clip);
+  }
   for (int i = 0; i < combo.GetCount(); ++i) combo.GetItemAt(i)->CControlUI::SetPos(kept[static_cast<size_t>(i)]);
   canvas.SetClip(all);
-  return canvas;
+  return box;
 }
 
 const Canvas& Snapshot(CPaintManagerUI& manager) {

@@ -10,6 +10,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace kit::render {
@@ -58,6 +59,9 @@ std::u32string ToCodePoints(const CWideString& text) {
 }
 
 uint32_t ParseAlign(const CWideString& align) {
+  // Every label of every frame asks; a skin spells a handful.
+  thread_local std::unordered_map<std::u16string, uint32_t> parsed;
+  if (const auto it = parsed.find(align.Str()); it != parsed.end()) return it->second;
   uint32_t f = 0;
   bool vertical = false;
   for (const CWideString& raw : align.Lower().Split(u" ,|")) {
@@ -72,6 +76,8 @@ uint32_t ParseAlign(const CWideString& align) {
   }
   if (!vertical) f |= kAlignVCenter;
   if ((f & kWordWrap) == 0) f |= kEndEllipsis;
+  if (parsed.size() >= 1024) parsed.clear();
+  parsed.emplace(align.Str(), f);
   return f;
 }
 
