@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xdamage.h>
 
 namespace xtest {
 
@@ -209,41 +208,6 @@ KeyCode FreeKey(Display* display) {
 }
 
 }  // namespace
-
-DamageWatch::DamageWatch(uint32_t sdlWindowId) : sdlWindowId_(sdlWindowId) {
-  Display* display = XOpenDisplay(nullptr);
-  const Window window = XWindowOf(sdlWindowId);
-  int error = 0;
-  if (display == nullptr || window == 0 || !XDamageQueryExtension(display, &damageEvent_, &error)) {
-    if (display != nullptr) XCloseDisplay(display);
-    return;
-  }
-  display_ = display;
-  damage_ = XDamageCreate(display, window, XDamageReportRawRectangles);
-  XSync(display, False);
-}
-
-DamageWatch::~DamageWatch() {
-  if (display_ == nullptr) return;
-  auto* display = static_cast<Display*>(display_);
-  XDamageDestroy(display, damage_);
-  XCloseDisplay(display);
-}
-
-std::vector<std::array<int, 4>> DamageWatch::Drawn() {
-  if (display_ == nullptr) return drawn_;
-  TargetOf(sdlWindowId_);  // the window's client's requests handled
-  auto* display = static_cast<Display*>(display_);
-  XSync(display, False);
-  while (XPending(display) > 0) {
-    XEvent e;
-    XNextEvent(display, &e);
-    if (e.type != damageEvent_ + XDamageNotify) continue;
-    const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
-    drawn_.push_back({d.area.x, d.area.y, d.area.x + d.area.width, d.area.y + d.area.height});
-  }
-  return drawn_;
-}
 
 bool TypeKeySymbols(uint32_t sdlWindowId, const std::vector<unsigned long>& symbols) {
   const unsigned long window = XWindowOf(sdlWindowId);

@@ -3,7 +3,6 @@
 // the X server, as the window manager and the user see them. Apart from the tests, whose names clash with
 // Xlib's macros.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -45,29 +44,6 @@ bool WindowManagerReady();
 unsigned long FocusedWindow();
 // Where the window's top-left corner is on the screen, as the server has it.
 std::pair<int, int> ScreenPosition(uint32_t sdlWindowId);
-// What the server draws into a window, heard as another client hears it
-// (the Damage extension): each rectangle drawn since the watch began.
-class DamageWatch {
- public:
-  explicit DamageWatch(uint32_t sdlWindowId);
-  ~DamageWatch();
-  DamageWatch(const DamageWatch&) = delete;
-  DamageWatch& operator=(const DamageWatch&) = delete;
-  // False when the display has no Damage extension.
-  bool Usable() const { return display_ != nullptr; }
-  // Every rectangle drawn so far as {left, top, right, bottom} in the
-  // window, once the server has handled all that the window's client sent.
-  std::vector<std::array<int, 4>> Drawn();
-  void Forget() { drawn_.clear(); }
-
- private:
-  void* display_ = nullptr;
-  uint32_t sdlWindowId_ = 0;
-  unsigned long damage_ = 0;
-  int damageEvent_ = 0;
-  std::vector<std::array<int, 4>> drawn_;
-};
-
 // Gives the SDL window the keyboard focus and presses and releases each
 // key symbol in turn as a keyboard does (XTest). A symbol no key carries
 // is put on a free key first; that key keeps it for the rest of the run.

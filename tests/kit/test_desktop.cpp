@@ -27,6 +27,7 @@
 #include "kit/testing/UiDriver.h"
 #include "tests/kit/PopupFixtures.h"
 #include "tests/kit/PresenterPump.h"
+#include "tests/kit/XDamageWatch.h"
 #include "tests/kit/XProperty.h"
 #include "tests/support/ScopedEnv.h"
 #include "platform/Hooks.h"
