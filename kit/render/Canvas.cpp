@@ -29,8 +29,15 @@ Rect Union(const Rect& a, const Rect& b) {
 
 std::vector<Rect> Subtract(const Rect& from, const std::vector<Rect>& holes) {
   if (from.IsEmpty()) return {};
-  std::vector<Rect> cut;
-  std::vector<int> ys{from.top, from.bottom};
+  // Working space the thread keeps: a frame subtracts often.
+  thread_local std::vector<Rect> cut;
+  thread_local std::vector<int> ys;
+  thread_local std::vector<size_t> open;
+  thread_local std::vector<size_t> stillOpen;
+  thread_local std::vector<std::pair<int, int>> spans;
+  cut.clear();
+  ys.assign({from.top, from.bottom});
+  open.clear();
   for (const Rect& h : holes) {
     const Rect r = Intersect(h, from);
     if (r.IsEmpty()) continue;
@@ -42,11 +49,8 @@ std::vector<Rect> Subtract(const Rect& from, const std::vector<Rect>& holes) {
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   std::vector<Rect> out;
-  // The rectangles the band above left open at their bottom, grown while
-  // the next band leaves the same columns free.
-  std::vector<size_t> open;
-  std::vector<size_t> stillOpen;
-  std::vector<std::pair<int, int>> spans;
+  // The rectangles the band above left open at their bottom (`open`) grow
+  // while the next band leaves the same columns free.
   for (size_t i = 0; i + 1 < ys.size(); ++i) {
     const int top = ys[i];
     const int bottom = ys[i + 1];

@@ -350,7 +350,7 @@ namespace {
 struct PlacedImage {
   std::shared_ptr<const Image> animation;
   const Image* image = nullptr;
-  ImageDescription d;
+  const ImageDescription* description = nullptr;  // kept by Place for the thread
   Rect dst;
   Rect corner;
 };
@@ -365,11 +365,11 @@ std::optional<PlacedImage> Place(const RenderContext& ctx, const CWideString& de
     if (parsed.size() >= 4096) parsed.clear();
     it = parsed.emplace(description.Str(), ParseImageDescription(description)).first;
   }
-  p.d = it->second;
-  p.animation = ImageCache::Instance().Get(p.d.file);
+  p.description = &it->second;
+  const ImageDescription& d = it->second;
+  p.animation = ImageCache::Instance().Get(d.file);
   if (!p.animation) return std::nullopt;
   p.image = &p.animation->Frame(frame);
-  const ImageDescription& d = p.d;
   p.dst = rc;
   if (!d.dest.IsEmpty()) {
     p.dst = {rc.left + ctx.Scale(d.dest.left), rc.top + ctx.Scale(d.dest.top), rc.left + ctx.Scale(d.dest.right),
@@ -384,18 +384,17 @@ std::optional<PlacedImage> Place(const RenderContext& ctx, const CWideString& de
 Rect RenderContext::OpaqueImageArea(const CWideString& description, const Rect& rc, int frame) {
   const auto p = Place(*this, description, rc, frame);
   // Only a plain stretch drawn at full strength (no nine patch).
-  if (!p || p->d.fade != 255 || p->d.hole ||
-      p->d.corner.left + p->d.corner.top + p->d.corner.right + p->d.corner.bottom != 0) {
-    return {};
-  }
-  return Canvas::OpaqueTarget(*p->image, p->d.source, p->dst);
+  if (!p) return {};
+  const ImageDescription& d = *p->description;
+  if (d.fade != 255 || d.hole || d.corner.left + d.corner.top + d.corner.right + d.corner.bottom != 0) return {};
+  return Canvas::OpaqueTarget(*p->image, d.source, p->dst);
 }
 
 bool RenderContext::DrawImage(const CWideString& description, const Rect& rc, int frame) {
   const auto placed = Place(*this, description, rc, frame);
   if (!placed) return false;
   const Image* image = placed->image;
-  const ImageDescription& d = placed->d;
+  const ImageDescription& d = *placed->description;
   const Rect dst = placed->dst;
   const Rect& corner = placed->corner;
   if (d.hole && corner.left + corner.top + corner.right + corner.bottom > 0) {
