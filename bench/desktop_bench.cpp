@@ -12,10 +12,13 @@
 //     and off a button of the program's main window and waits for the
 //     window's damage (the Damage extension), against a bare Xlib client
 //     that puts a small image on every pointer move;
-//   - a hover redraw on the screen of each device page, and a whole frame on
-//     the screen of every tab of each device page.
+//   - a hover redraw on the screen of each device page, a whole frame on
+//     the screen of every tab of each device page (and how much of it is
+//     the drawing), and a row change in an open list of the page.
 // Every figure is printed beside its target. --quick runs each part briefly
-// (a smoke run); --check makes a missed target the exit status.
+// (a smoke run); --pages measures only the pages, --page FILE only that
+// page (e.g. KeyboardPage.xml); --check makes a missed target the exit
+// status.
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -41,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/Combo.h"
 #include "kit/Controls.h"
 #include "kit/TextResources.h"
 #include "kit/UiLoop.h"
@@ -639,7 +643,39 @@ void AwaitDisplay(uint32_t window) {
   }
 }
 
-void MeasurePages(bool quick) {
+// `only`: one page's file, or null for all of them.
+// The page's first visible combo opened: another row marked, on the screen
+// of the list's own window. The list puts only the rows that changed.
+void MeasureOpenList(kit::CPaintManagerUI& pm, bool quick) {
+  const auto combos = pm.FindControls([](kit::CControlUI* c) {
+    auto* combo = dynamic_cast<kit::CComboUI*>(c);
+    return combo != nullptr && combo->IsVisible() && combo->GetCount() > 1 && !combo->GetPos().IsEmpty();
+  });
+  if (combos.empty()) return;
+  auto* combo = static_cast<kit::CComboUI*>(combos.front());
+  combo->SetDropDownOpen(true);
+  uint32_t list = 0;
+  const auto end = Clock::now() + std::chrono::seconds(5);
+  while (list == 0 && Clock::now() < end) {
+    PumpFor(std::chrono::milliseconds(5));
+    list = kit::desktop::DropDownWindowId(*combo);
+  }
+  if (list == 0) return;
+  PumpFor(std::chrono::milliseconds(50));
+  std::vector<double> marked;
+  for (int i = 0; i < (quick ? 20 : 200); ++i) {
+    const auto t0 = Clock::now();
+    combo->SetHighlight(i % 2);
+    kit::UiLoop::Instance().PumpUntilIdle();
+    AwaitDisplay(list);
+    marked.push_back(Ms(Clock::now() - t0));
+  }
+  std::printf("%-44s %10.3f ms\n", "  open list, another row marked, on screen", Median(marked));
+  combo->SetDropDownOpen(false);
+  PumpFor(std::chrono::milliseconds(20));
+}
+
+void MeasurePages(bool quick, const char* only) {
   if (kit::desktop::StartPresenter() != kit::desktop::PresenterKind::Sdl) {
     std::printf("no display: the pages were not measured\n");
     gAllMet = false;
@@ -651,6 +687,7 @@ void MeasurePages(bool quick) {
   double worstHover = 0;
   double worstFrame = 0;
   for (const char* page : kPages) {
+    if (only != nullptr && std::strcmp(only, page) != 0) continue;
     testsupport::SkinPageHost host(page, KELVORIN_SKIN_DIR);
     host.Create(0, u"Kelvorin page", kit::WS_POPUP, 0);
     host.CenterWindow();
@@ -688,18 +725,26 @@ void MeasurePages(bool quick) {
       if (tabLayout != nullptr) tabLayout->SelectTab(tab);
       PumpFor(std::chrono::milliseconds(30));
       std::vector<double> frame;
+      std::vector<double> drawn;
       for (int i = 0; i < rounds / 4; ++i) {
         pm.Invalidate();
         const auto t0 = Clock::now();
         kit::UiLoop::Instance().PumpUntilIdle();
         AwaitDisplay(id);
         frame.push_back(Ms(Clock::now() - t0));
+        // The same frame drawn only, not put on the screen: what the rest costs is the put.
+        pm.GetSurface().InvalidateAll();
+        const auto t1 = Clock::now();
+        kit::render::RenderWindow(pm);
+        drawn.push_back(Ms(Clock::now() - t1));
       }
       const double f = Median(frame);
       const std::string what = "  " + std::string(page) + " tab " + std::to_string(tab + 1) + ", whole frame";
       Report(what.c_str(), f, "ms", 2);
+      std::printf("%-44s %10.3f ms\n", "    of which drawn", Median(drawn));
       worstFrame = std::max(worstFrame, f);
     }
+    MeasureOpenList(pm, quick);
     host.Close(0);
     PumpFor(std::chrono::milliseconds(20));
   }
@@ -713,9 +758,16 @@ void MeasurePages(bool quick) {
 int main(int argc, char** argv) {
   bool quick = false;
   bool check = false;
+  bool pagesOnly = false;
+  const char* onePage = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     if (std::strcmp(argv[i], "--check") == 0) check = true;
+    if (std::strcmp(argv[i], "--pages") == 0) pagesOnly = true;
+    if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+      pagesOnly = true;
+      onePage = argv[++i];
+    }
   }
   if (std::getenv("DISPLAY") == nullptr) {
     std::printf("no DISPLAY: run through bench/run_desktop_bench.sh\n");
@@ -729,8 +781,8 @@ int main(int argc, char** argv) {
   }
   unsetenv("KELVORIN_HEADLESS");
   kit::UiLoop::Instance();
-  MeasureProgram(quick);
-  MeasurePages(quick);
+  if (!pagesOnly) MeasureProgram(quick);
+  MeasurePages(quick, onePage);
   std::filesystem::remove_all(home);
   return check && !gAllMet ? 1 : 0;
 }

@@ -157,7 +157,9 @@ class CControlUI {
 
   // Draws the control itself; children are drawn after it. The base draws
   // the background colours or gradient, round corners, border and
-  // background image; each kind adds its own looks.
+  // background image; each kind adds its own looks over it. An opaque
+  // background hides all of its parent beneath: the parent's fill leaves
+  // that part out, so a kind never draws under its background.
   virtual void Paint(render::RenderContext& ctx);
   // The mark of the keyboard focus, drawn over the control while the window
   // shows it: a dotted frame inside the control ("focusbordercolor" when the

@@ -507,10 +507,13 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   // Each open combo's list on a popup window of its own (override-redirect,
   // typed a drop-down menu), so that no window edge cuts it off: where the
   // kit laid the rows out, kept inside the monitor, drawn from the list's own
-  // canvas. Input on it goes to the combo's window at the rows' places.
+  // canvas. Input on it goes to the combo's window at the rows' places. Only
+  // what changed in the list since it was last shown is drawn and put.
   void ShowDropDowns() {
     std::vector<CComboUI*> open;
     std::vector<CComboUI*> dropped;
+    // What changed in each window with an open list since the lists were last shown.
+    std::map<CPaintManagerUI*, std::pair<bool, std::vector<Rect>>> changes;
     for (const auto& [handle, n] : natives_) {
       if (CPaintManagerUI* pm = PaintManagerOf(handle)) {
         for (CComboUI* combo : pm->GetOpenDropDowns()) dropped.push_back(combo);
@@ -523,9 +526,13 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       Native* owner = Find(w->GetWindowHandle());
       if (owner == nullptr || owner->popup || !owner->shown) continue;
       open.push_back(combo);
-      Rect box;
-      const render::Canvas list = render::RenderDropDown(*combo, box);
+      pm->LayoutIfNeeded();
+      const Rect box = combo->GetDropBox();
       if (box.IsEmpty()) continue;
+      if (!changes.count(pm)) {
+        auto& [all, areas] = changes[pm];
+        areas = pm->GetSurface().TakeDamage(all);
+      }
       Drop& d = drops_[combo];
       d.owner = w->GetWindowHandle();
       const Rect origin = w->GetWindowRect();
@@ -543,21 +550,38 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
         x11::SetClass(d.window, "kelvorin", "Kelvorin");
         const Native* leader = Find(GetRootOwner(d.owner));
         x11::SetGroup(d.window, leader != nullptr ? leader->window : owner->window);
-      } else {
+        d.view.window = d.window;
+        d.view.x11 = X11Frame::For(d.window);
+      } else if (at != d.at) {
         int w0 = 0;
         int h0 = 0;
         SDL_GetWindowSize(d.window, &w0, &h0);
         if (w0 != at.Width() || h0 != at.Height()) SDL_SetWindowSize(d.window, at.Width(), at.Height());
         SDL_SetWindowPosition(d.window, at.left, at.top);
       }
+      d.at = at;
       if (!d.shown) {
         SDL_ShowWindow(d.window);
         SDL_RaiseWindow(d.window);
         d.shown = true;
       }
-      Native view;
-      view.window = d.window;
-      PutOnScreen(view, list, {Rect{0, 0, list.Width(), list.Height()}});
+      // The list's part of what its window invalidated; all of it when it
+      // moved, changed size or the display lost it.
+      const auto& [all, areas] = changes[pm];
+      std::vector<Rect> parts;
+      if (all || d.whole || box != d.box) {
+        parts = {{0, 0, box.Width(), box.Height()}};
+      } else {
+        for (const Rect& r : areas) {
+          const Rect in = render::Intersect(r, box);
+          if (!in.IsEmpty()) parts.push_back({in.left - box.left, in.top - box.top, in.right - box.left, in.bottom - box.top});
+        }
+      }
+      d.whole = false;
+      d.box = box;
+      if (parts.empty()) continue;
+      render::RenderDropDown(*combo, d.list, parts);
+      PutOnScreen(d.view, d.list, parts);
     }
     for (auto it = drops_.begin(); it != drops_.end();) {
       if (std::find(open.begin(), open.end(), it->first) == open.end()) {
@@ -605,7 +629,15 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       Native* owner = Find(d.owner);
       if (owner == nullptr) return;
       if (e.type == SDL_WINDOWEVENT) {
-        e.type = 0;  // the list's own window events (leave, expose) matter to nobody else
+        // The list's own window events matter to nobody else; what the
+        // display lost of it is put again.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          d.whole = true;
+          UiLoop::Instance().Post([] {
+            if (auto* p = Self()) p->ShowDropDowns();
+          });
+        }
+        e.type = 0;
         return;
       }
       *windowId = SDL_GetWindowID(owner->window);
@@ -1302,6 +1334,11 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     HWND owner = 0;
     Point origin;  // where the list window's top-left lies in its owner's client coordinates
     bool shown = false;
+    Native view;         // the list's window as frames reach it
+    render::Canvas list;  // the list as last shown
+    Rect box;             // where the list lay in its owner's client area when last shown
+    Rect at;              // where its window is on the screen
+    bool whole = true;    // the next showing puts all of it (new, or lost by the display)
   };
   std::map<CComboUI*, Drop> drops_;
   bool popupsDirty_ = false;  // a popup's pixels or what lies beneath changed

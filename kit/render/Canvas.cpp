@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +25,62 @@ Rect Union(const Rect& a, const Rect& b) {
   if (a.IsEmpty()) return b;
   if (b.IsEmpty()) return a;
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+std::vector<Rect> Subtract(const Rect& from, const std::vector<Rect>& holes) {
+  if (from.IsEmpty()) return {};
+  // Working space the thread keeps: a frame subtracts often.
+  thread_local std::vector<Rect> cut;
+  thread_local std::vector<int> ys;
+  thread_local std::vector<size_t> open;
+  thread_local std::vector<size_t> stillOpen;
+  thread_local std::vector<std::pair<int, int>> spans;
+  cut.clear();
+  ys.assign({from.top, from.bottom});
+  open.clear();
+  for (const Rect& h : holes) {
+    const Rect r = Intersect(h, from);
+    if (r.IsEmpty()) continue;
+    cut.push_back(r);
+    ys.push_back(r.top);
+    ys.push_back(r.bottom);
+  }
+  if (cut.empty()) return {from};
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<Rect> out;
+  // The rectangles the band above left open at their bottom (`open`) grow
+  // while the next band leaves the same columns free.
+  for (size_t i = 0; i + 1 < ys.size(); ++i) {
+    const int top = ys[i];
+    const int bottom = ys[i + 1];
+    spans.clear();
+    for (const Rect& r : cut) {
+      if (r.top <= top && r.bottom >= bottom) spans.emplace_back(r.left, r.right);
+    }
+    std::sort(spans.begin(), spans.end());
+    stillOpen.clear();
+    int x = from.left;
+    const auto gap = [&](int left, int right) {
+      if (left >= right) return;
+      for (size_t k : open) {
+        if (out[k].left == left && out[k].right == right && out[k].bottom == top) {
+          out[k].bottom = bottom;
+          stillOpen.push_back(k);
+          return;
+        }
+      }
+      out.push_back({left, top, right, bottom});
+      stillOpen.push_back(out.size() - 1);
+    };
+    for (const auto& [left, right] : spans) {
+      gap(x, left);
+      x = std::max(x, right);
+    }
+    gap(x, from.right);
+    open.swap(stillOpen);
+  }
+  return out;
 }
 
 namespace {
@@ -41,43 +102,54 @@ Color Lerp(Color a, Color b, int t, int span) {
 // straight parts, by an elliptic corner of radius (rx, ry), with a soft edge.
 int CornerCoverage(int rx, int ry, int dx, int dy);
 
-// Coverage (0-255) of pixel (x, y) by the rectangle `rc` with elliptic
-// corners of radius (rx, ry) (rx, ry > 0), with a soft edge.
-int RoundCoverage(const Rect& rc, int rx, int ry, int x, int y) {
-  if (x < rc.left || x >= rc.right || y < rc.top || y >= rc.bottom) return 0;
-  const int dy = y < rc.top + ry ? rc.top + ry - y : (y >= rc.bottom - ry ? y - (rc.bottom - ry - 1) : 0);
-  const int dx = x < rc.left + rx ? rc.left + rx - x : (x >= rc.right - rx ? x - (rc.right - rx - 1) : 0);
-  if (dx == 0 || dy == 0) return 255;
-  // Skins round most corners alike (a border's ring has two sizes): the
-  // coverage of a few corner sizes is worked out once per thread and looked
-  // up afterwards.
+// The corner coverage of one corner size, worked out once per thread and
+// looked up afterwards: skins round most corners alike (a border's ring has
+// two sizes). Null for corners too large to keep.
+std::shared_ptr<const std::vector<uint8_t>> CornerTable(int rx, int ry) {
   struct Corner {
     int rx = 0;
     int ry = 0;
-    std::vector<uint8_t> coverage;
+    std::shared_ptr<const std::vector<uint8_t>> coverage;
   };
   thread_local std::array<Corner, 4> corners;
   thread_local size_t nextCorner = 0;
-  if (static_cast<long long>(rx) * ry > 4096) return CornerCoverage(rx, ry, dx, dy);
-  Corner* corner = nullptr;
-  for (Corner& c : corners) {
-    if (c.rx == rx && c.ry == ry) corner = &c;
+  if (static_cast<long long>(rx) * ry > 4096) return nullptr;
+  for (const Corner& c : corners) {
+    if (c.rx == rx && c.ry == ry) return c.coverage;
   }
-  if (corner == nullptr) {
-    corner = &corners[nextCorner];
-    nextCorner = (nextCorner + 1) % corners.size();
-    corner->coverage.resize(static_cast<size_t>(rx) * static_cast<size_t>(ry));
-    for (int j = 1; j <= ry; ++j) {
-      for (int i = 1; i <= rx; ++i) {
-        corner->coverage[static_cast<size_t>(j - 1) * static_cast<size_t>(rx) + static_cast<size_t>(i - 1)] =
-            static_cast<uint8_t>(CornerCoverage(rx, ry, i, j));
-      }
+  auto coverage = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(rx) * static_cast<size_t>(ry));
+  for (int j = 1; j <= ry; ++j) {
+    for (int i = 1; i <= rx; ++i) {
+      (*coverage)[static_cast<size_t>(j - 1) * static_cast<size_t>(rx) + static_cast<size_t>(i - 1)] =
+          static_cast<uint8_t>(CornerCoverage(rx, ry, i, j));
     }
-    corner->rx = rx;
-    corner->ry = ry;
   }
-  return corner->coverage[static_cast<size_t>(dy - 1) * static_cast<size_t>(rx) + static_cast<size_t>(dx - 1)];
+  Corner& slot = corners[nextCorner];
+  nextCorner = (nextCorner + 1) % corners.size();
+  slot = {rx, ry, std::move(coverage)};
+  return slot.coverage;
 }
+
+// Coverage (0-255) of the pixels by the rectangle `rc` with elliptic corners
+// of radius (rx, ry) (rx, ry > 0), with a soft edge.
+class RoundShape {
+ public:
+  RoundShape(const Rect& rc, int rx, int ry) : rc_(rc), rx_(rx), ry_(ry), table_(CornerTable(rx, ry)) {}
+  int At(int x, int y) const {
+    if (x < rc_.left || x >= rc_.right || y < rc_.top || y >= rc_.bottom) return 0;
+    const int dy = y < rc_.top + ry_ ? rc_.top + ry_ - y : (y >= rc_.bottom - ry_ ? y - (rc_.bottom - ry_ - 1) : 0);
+    const int dx = x < rc_.left + rx_ ? rc_.left + rx_ - x : (x >= rc_.right - rx_ ? x - (rc_.right - rx_ - 1) : 0);
+    if (dx == 0 || dy == 0) return 255;
+    if (!table_) return CornerCoverage(rx_, ry_, dx, dy);
+    return (*table_)[static_cast<size_t>(dy - 1) * static_cast<size_t>(rx_) + static_cast<size_t>(dx - 1)];
+  }
+
+ private:
+  Rect rc_;
+  int rx_;
+  int ry_;
+  std::shared_ptr<const std::vector<uint8_t>> table_;
+};
 
 int CornerCoverage(int rx, int ry, int dx, int dy) {
   // Distance of the pixel centre from the ellipse, in pixels.
@@ -93,6 +165,31 @@ int CornerCoverage(int rx, int ry, int dx, int dy) {
   if (q > outer * outer * (1.0 + 1e-6)) return 0;
   const double d = (std::sqrt(q) - 1.0) * m;
   return static_cast<int>(std::clamp(0.5 - d, 0.0, 1.0) * 255);
+}
+
+// `src` over the pixel with `coverage` (0-255) on top of its own alpha.
+[[gnu::always_inline]] inline void Blend(uint32_t& dst, Color src, int coverage) {
+  const uint32_t a = (A(src) * static_cast<uint32_t>(coverage) + 127) / 255;
+  if (a == 0) return;
+  if (a == 255) {
+    dst = src | 0xFF000000u;
+    return;
+  }
+  const uint32_t ia = 255 - a;
+  if (A(dst) != 255) {
+    // Over a (partly) transparent pixel: the colours weigh by their alpha.
+    const uint32_t db = (A(dst) * ia + 127) / 255;
+    const uint32_t oa = a + db;
+    if (oa == 0) return;
+    const auto mix = [&](uint32_t s, uint32_t d) { return (s * a + d * db + oa / 2) / oa; };
+    dst = (oa << 24) | (mix(R(src), R(dst)) << 16) | (mix(G(src), G(dst)) << 8) | mix(B(src), B(dst));
+    return;
+  }
+  const uint32_t r = (R(src) * a + R(dst) * ia + 127) / 255;
+  const uint32_t g = (G(src) * a + G(dst) * ia + 127) / 255;
+  const uint32_t b = (B(src) * a + B(dst) * ia + 127) / 255;
+  const uint32_t da = a + (A(dst) * ia + 127) / 255;
+  dst = (da << 24) | (r << 16) | (g << 8) | b;
 }
 
 }  // namespace
@@ -187,40 +284,24 @@ void Canvas::SetClip(const Rect& rc) { clip_ = Intersect(rc, {0, 0, width_, heig
 
 void Canvas::Clear(Color c) { std::fill_n(data_, Count(), c); }
 
-inline void Canvas::Blend(uint32_t& dst, Color src, int coverage) {
-  const uint32_t a = (A(src) * static_cast<uint32_t>(coverage) + 127) / 255;
-  if (a == 0) return;
-  if (a == 255) {
-    dst = src | 0xFF000000u;
-    return;
+namespace {
+
+// Pixels [left, right) of a row filled with `c`, over them by its alpha.
+inline void FillRow(uint32_t* row, int left, int right, Color c) {
+  if (A(c) == 255) {
+    std::fill(row + left, row + right, c);
+  } else {
+    for (int x = left; x < right; ++x) Blend(row[x], c, 255);
   }
-  const uint32_t ia = 255 - a;
-  if (A(dst) != 255) {
-    // Over a (partly) transparent pixel: the colours weigh by their alpha.
-    const uint32_t db = (A(dst) * ia + 127) / 255;
-    const uint32_t oa = a + db;
-    if (oa == 0) return;
-    const auto mix = [&](uint32_t s, uint32_t d) { return (s * a + d * db + oa / 2) / oa; };
-    dst = (oa << 24) | (mix(R(src), R(dst)) << 16) | (mix(G(src), G(dst)) << 8) | mix(B(src), B(dst));
-    return;
-  }
-  const uint32_t r = (R(src) * a + R(dst) * ia + 127) / 255;
-  const uint32_t g = (G(src) * a + G(dst) * ia + 127) / 255;
-  const uint32_t b = (B(src) * a + B(dst) * ia + 127) / 255;
-  const uint32_t da = a + (A(dst) * ia + 127) / 255;
-  dst = (da << 24) | (r << 16) | (g << 8) | b;
 }
+
+}  // namespace
 
 void Canvas::FillRect(const Rect& rc, Color c) {
   const Rect r = Intersect(rc, clip_);
   if (r.IsEmpty() || A(c) == 0) return;
   for (int y = r.top; y < r.bottom; ++y) {
-    uint32_t* row = &data_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
-    if (A(c) == 255) {
-      std::fill(row + r.left, row + r.right, c);
-    } else {
-      for (int x = r.left; x < r.right; ++x) Blend(row[x], c, 255);
-    }
+    FillRow(&data_[static_cast<size_t>(y) * static_cast<size_t>(width_)], r.left, r.right, c);
   }
 }
 
@@ -253,18 +334,27 @@ void Canvas::FillRoundRect(const Rect& rc, Size round, Color c) {
   }
   const Rect r = Intersect(rc, clip_);
   if (r.IsEmpty() || A(c) == 0) return;
+  // Rows between the corners are plain.
+  const int straightTop = std::max(r.top, rc.top + ry);
+  const int straightBottom = std::min(r.bottom, rc.bottom - ry);
+  for (int y = straightTop; y < straightBottom; ++y) {
+    FillRow(&data_[static_cast<size_t>(y) * static_cast<size_t>(width_)], r.left, r.right, c);
+  }
+  const RoundShape shape(rc, rx, ry);
   for (int y = r.top; y < r.bottom; ++y) {
+    if (y == straightTop && straightTop < straightBottom) y = straightBottom;
+    if (y >= r.bottom) break;
+    uint32_t* row = &data_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
     const bool cornerRow = y < rc.top + ry || y >= rc.bottom - ry;
     // The straight part of the row in one go, the corners pixel by pixel.
     const int solidLeft = cornerRow ? std::max(r.left, rc.left + rx) : r.left;
     const int solidRight = cornerRow ? std::min(r.right, rc.right - rx) : r.right;
-    if (solidLeft < solidRight) FillRect({solidLeft, y, solidRight, y + 1}, c);
+    if (solidLeft < solidRight) FillRow(row, solidLeft, solidRight, c);
     if (!cornerRow) continue;
-    uint32_t* row = &data_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
     for (int x = r.left; x < r.right; ++x) {
       if (x == solidLeft && solidLeft < solidRight) x = solidRight;
       if (x >= r.right) break;
-      const int coverage = RoundCoverage(rc, rx, ry, x, y);
+      const int coverage = shape.At(x, y);
       if (coverage > 0) Blend(row[x], c, coverage);
     }
   }
@@ -279,10 +369,13 @@ void Canvas::DrawBorder(const Rect& rc, int size, Color c, Size round) {
     const Rect inner{rc.left + size, rc.top + size, rc.right - size, rc.bottom - size};
     const int irx = std::min(std::max(0, round.cx - 2 * size) / 2, inner.Width() / 2);
     const int iry = std::min(std::max(0, round.cy - 2 * size) / 2, inner.Height() / 2);
+    const RoundShape outerShape(rc, rx, ry);
+    const std::optional<RoundShape> innerShape =
+        !inner.IsEmpty() && irx > 0 && iry > 0 ? std::optional<RoundShape>(std::in_place, inner, irx, iry) : std::nullopt;
     const auto innerCoverage = [&](int x, int y) {
       if (inner.IsEmpty()) return 0;
-      if (irx <= 0 || iry <= 0) return inner.Contains({x, y}) ? 255 : 0;
-      return RoundCoverage(inner, irx, iry, x, y);
+      if (!innerShape) return inner.Contains({x, y}) ? 255 : 0;
+      return innerShape->At(x, y);
     };
     const Rect r = Intersect(rc, clip_);
     for (int y = r.top; y < r.bottom; ++y) {
@@ -293,6 +386,12 @@ void Canvas::DrawBorder(const Rect& rc, int size, Color c, Size round) {
       if (!inner.IsEmpty() && y >= inner.top && y < inner.bottom) {
         const bool outerStraight = y >= rc.top + ry && y < rc.bottom - ry;
         const bool innerStraight = irx <= 0 || iry <= 0 || (y >= inner.top + iry && y < inner.bottom - iry);
+        if (outerStraight && innerStraight) {
+          // Between the straight sides: the ring is whole left and right of the inner shape.
+          FillRow(row, r.left, std::max(r.left, std::min(inner.left, r.right)), c);
+          FillRow(row, std::min(r.right, std::max(inner.right, r.left)), r.right, c);
+          continue;
+        }
         skipLeft = std::max(outerStraight ? rc.left : rc.left + rx, innerStraight ? inner.left : inner.left + irx);
         skipRight = std::min(outerStraight ? rc.right : rc.right - rx, innerStraight ? inner.right : inner.right - irx);
         if (skipLeft >= skipRight) skipLeft = skipRight = r.right;
@@ -304,7 +403,7 @@ void Canvas::DrawBorder(const Rect& rc, int size, Color c, Size round) {
         solidLeft = std::max(r.left, rc.left + rx);
         solidRight = std::min(r.right, rc.right - rx);
         if (solidLeft < solidRight) {
-          FillRect({solidLeft, y, solidRight, y + 1}, c);
+          FillRow(row, solidLeft, solidRight, c);
         } else {
           solidLeft = solidRight = r.right;
         }
@@ -318,7 +417,7 @@ void Canvas::DrawBorder(const Rect& rc, int size, Color c, Size round) {
           x = solidRight - 1;
           continue;
         }
-        const int o = RoundCoverage(rc, rx, ry, x, y);
+        const int o = outerShape.At(x, y);
         const int h = innerCoverage(x, y);
         if (o > h) Blend(row[x], c, o - h);
       }
@@ -331,6 +430,94 @@ void Canvas::DrawBorder(const Rect& rc, int size, Color c, Size round) {
   FillRect({rc.right - size, rc.top + size, rc.right, rc.bottom - size}, c);
 }
 
+namespace {
+
+// A part of a decoded picture at one target size, as DrawImage draws it: the
+// pixels, and each row as runs of pixels alike in alpha. A frame draws the
+// same pictures at the same sizes as the last one.
+struct ScaledImage {
+  enum Kind : uint8_t { kClear, kOpaque, kPartial };
+  struct Run {
+    int left;
+    int right;
+    Kind kind;
+  };
+  std::vector<uint32_t> pixels;
+  std::vector<Run> runs;
+  std::vector<size_t> rowRuns;  // each row's first run, then the end
+  uint64_t lastUse = 0;
+};
+
+struct ScaledKey {
+  uint64_t image;
+  const uint32_t* pixels;
+  Rect src;
+  int width;
+  int height;
+  bool operator==(const ScaledKey&) const = default;
+};
+
+struct ScaledKeyHash {
+  size_t operator()(const ScaledKey& k) const {
+    size_t h = std::hash<uint64_t>()(k.image) ^ std::hash<const void*>()(k.pixels);
+    for (int v : {k.src.left, k.src.top, k.src.right, k.src.bottom, k.width, k.height}) {
+      h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(v));
+    }
+    return h;
+  }
+};
+
+// Pictures up to this size are kept scaled, as many as fit the budget
+// (least recently drawn go first).
+constexpr size_t kMaxScaledPixels = 256 * 256;
+constexpr size_t kScaledBudgetPixels = 1024 * 1024;
+
+const ScaledImage& Scaled(const Image& image, const Rect& src, int width, int height) {
+  thread_local std::unordered_map<ScaledKey, ScaledImage, ScaledKeyHash> kept;
+  thread_local size_t keptPixels = 0;
+  thread_local uint64_t uses = 0;
+  const ScaledKey key{image.id, image.pixels.data(), src, width, height};
+  if (auto it = kept.find(key); it != kept.end()) {
+    it->second.lastUse = ++uses;
+    return it->second;
+  }
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  while (keptPixels + count > kScaledBudgetPixels && !kept.empty()) {
+    auto oldest = kept.begin();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    keptPixels -= oldest->second.pixels.size();
+    kept.erase(oldest);
+  }
+  ScaledImage s;
+  s.lastUse = ++uses;
+  s.pixels.resize(count);
+  const int sw = src.Width();
+  const int sh = src.Height();
+  for (int y = 0; y < height; ++y) {
+    const int sy = src.top + static_cast<int>(static_cast<long long>(y) * sh / height);
+    const uint32_t* from = &image.pixels[static_cast<size_t>(sy) * static_cast<size_t>(image.width)];
+    uint32_t* to = &s.pixels[static_cast<size_t>(y) * static_cast<size_t>(width)];
+    s.rowRuns.push_back(s.runs.size());
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = from[src.left + static_cast<int>(static_cast<long long>(x) * sw / width)];
+      to[x] = p;
+      const auto kind = A(p) == 0 ? ScaledImage::kClear : (A(p) == 255 ? ScaledImage::kOpaque : ScaledImage::kPartial);
+      if (s.runs.size() > s.rowRuns.back() && s.runs.back().kind == kind) {
+        s.runs.back().right = x + 1;
+      } else {
+        s.runs.push_back({x, x + 1, kind});
+      }
+    }
+  }
+  s.rowRuns.push_back(s.runs.size());
+  keptPixels += count;
+  return kept.emplace(key, std::move(s)).first->second;
+}
+
+}  // namespace
+
 void Canvas::DrawImage(const Image& image, const Rect& srcIn, const Rect& dst, int alpha) {
   Rect src = srcIn.IsEmpty() ? Rect{0, 0, image.width, image.height} : srcIn;
   src = Intersect(src, {0, 0, image.width, image.height});
@@ -340,6 +527,35 @@ void Canvas::DrawImage(const Image& image, const Rect& srcIn, const Rect& dst, i
   const int sh = src.Height();
   const int dw = dst.Width();
   const int dh = dst.Height();
+  if (image.id != 0 && static_cast<size_t>(dw) * static_cast<size_t>(dh) <= kMaxScaledPixels) {
+    // Opaque runs copied whole, clear ones skipped, the rest blended.
+    const ScaledImage& s = Scaled(image, src, dw, dh);
+    for (int y = r.top; y < r.bottom; ++y) {
+      const size_t row = static_cast<size_t>(y - dst.top);
+      const uint32_t* srow = &s.pixels[row * static_cast<size_t>(dw)] - dst.left;
+      uint32_t* drow = &data_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+      for (size_t i = s.rowRuns[row]; i < s.rowRuns[row + 1]; ++i) {
+        const ScaledImage::Run& run = s.runs[i];
+        const int left = std::max(run.left + dst.left, r.left);
+        const int right = std::min(run.right + dst.left, r.right);
+        if (left >= right || run.kind == ScaledImage::kClear) continue;
+        if (run.kind == ScaledImage::kOpaque && alpha == 255) {
+          std::memcpy(drow + left, srow + left, static_cast<size_t>(right - left) * sizeof(uint32_t));
+          continue;
+        }
+        for (int x = left; x < right; ++x) {
+          const uint32_t p = srow[x];
+          if (A(p) == 0) continue;
+          if (alpha == 255 && A(p) == 255) {
+            drow[x] = p;
+          } else {
+            Blend(drow[x], p, alpha);
+          }
+        }
+      }
+    }
+    return;
+  }
   // The source column of each target column, worked out once for all rows
   // (into a buffer the thread keeps: a frame draws many pictures).
   thread_local std::vector<int> columns;
@@ -363,6 +579,22 @@ void Canvas::DrawImage(const Image& image, const Rect& srcIn, const Rect& dst, i
       }
     }
   }
+}
+
+Rect Canvas::OpaqueTarget(const Image& image, const Rect& srcIn, const Rect& dst) {
+  Rect src = srcIn.IsEmpty() ? Rect{0, 0, image.width, image.height} : srcIn;
+  src = Intersect(src, {0, 0, image.width, image.height});
+  const Rect opaque = Intersect(image.opaque, src);
+  if (opaque.IsEmpty() || src.IsEmpty() || dst.IsEmpty()) return {};
+  // DrawImage takes target pixel k of a span of d for source pixel
+  // floor(k * s / d): pixel k shows source pixels from `a` on exactly when
+  // k >= ceil(a * d / s).
+  const auto first = [](long long a, long long s, long long d) { return static_cast<int>((a * d + s - 1) / s); };
+  const Rect r{dst.left + first(opaque.left - src.left, src.Width(), dst.Width()),
+               dst.top + first(opaque.top - src.top, src.Height(), dst.Height()),
+               dst.left + first(opaque.right - src.left, src.Width(), dst.Width()),
+               dst.top + first(opaque.bottom - src.top, src.Height(), dst.Height())};
+  return Intersect(r, dst);
 }
 
 void Canvas::DrawImageNinePatch(const Image& image, const Rect& srcIn, const Rect& dst, const Rect& c, int alpha) {

@@ -65,6 +65,9 @@ class Canvas {
   void DrawBorder(const Rect& rc, int size, Color c, Size round = {});
   // Copies `src` of the image scaled into `dst`, with `alpha` (0-255) on top of its own.
   void DrawImage(const Image& image, const Rect& src, const Rect& dst, int alpha = 255);
+  // Where DrawImage(image, src, dst, 255) puts the image's opaque rectangle
+  // (Image::opaque): pixels that hide whatever lay there. Empty when none.
+  static Rect OpaqueTarget(const Image& image, const Rect& src, const Rect& dst);
   // Nine-patch: the corners keep their size, edges and middle stretch.
   void DrawImageNinePatch(const Image& image, const Rect& src, const Rect& dst, const Rect& corner, int alpha = 255);
   // The same with corners of another size on the canvas than in the picture
@@ -78,7 +81,6 @@ class Canvas {
   std::vector<uint8_t> ToRgba() const;
 
  private:
-  void Blend(uint32_t& dst, Color src, int coverage);
   size_t Count() const;
 
   int width_ = 0;
@@ -94,5 +96,8 @@ class Canvas {
 // The intersection of two rectangles (empty when they do not meet).
 Rect Intersect(const Rect& a, const Rect& b);
 Rect Union(const Rect& a, const Rect& b);
+// `from` less the holes, as rectangles apart from each other (bands from top
+// to bottom, each as tall as the holes let it be).
+std::vector<Rect> Subtract(const Rect& from, const std::vector<Rect>& holes);
 
 }  // namespace kit::render

@@ -3,11 +3,13 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string_view>
 #include <mutex>
 
 #include "kit/AttributeList.h"
+#include "kit/PaintManager.h"
 #include "kit/SkinFiles.h"
 #include "platform/Files.h"
 #include "platform/Path.h"
@@ -65,6 +67,13 @@ ImageDescription ParseImageDescription(const CWideString& text) {
 struct ImageCache::Impl {
   mutable std::mutex mutex;
   std::map<CWideString, std::shared_ptr<const Image>> images;  // none: the file failed
+  // The same by the name a skin gives and the resource folder it was
+  // resolved against: a frame asks for its pictures by name many times.
+  struct Named {
+    CWideString folder;
+    std::shared_ptr<const Image> image;
+  };
+  std::map<CWideString, Named> named;
 };
 
 ImageCache& ImageCache::Instance() {
@@ -101,6 +110,41 @@ std::vector<uint32_t> ToArgb(const stbi_uc* rgba, size_t count) {
   return out;
 }
 
+uint64_t NextImageId() {
+  static std::atomic<uint64_t> next{0};
+  return ++next;
+}
+
+// The largest rectangle of pixels with full alpha: over each row, the
+// columns' runs of such pixels ending there stand as a histogram whose
+// largest rectangle a stack finds in one pass.
+Rect LargestOpaqueRect(const std::vector<uint32_t>& pixels, int width, int height) {
+  std::vector<int> runs(static_cast<size_t>(width) + 1, 0);
+  std::vector<int> stack;
+  Rect best;
+  long long bestArea = 0;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) runs[static_cast<size_t>(x)] = (row[x] >> 24) == 0xFF ? runs[static_cast<size_t>(x)] + 1 : 0;
+    stack.clear();
+    // The extra zero column at the end empties the stack.
+    for (int x = 0; x <= width; ++x) {
+      while (!stack.empty() && runs[static_cast<size_t>(stack.back())] >= runs[static_cast<size_t>(x)]) {
+        const int h = runs[static_cast<size_t>(stack.back())];
+        stack.pop_back();
+        const int left = stack.empty() ? 0 : stack.back() + 1;
+        const long long area = static_cast<long long>(h) * (x - left);
+        if (area > bestArea) {
+          bestArea = area;
+          best = {left, y + 1 - h, x, y + 1};
+        }
+      }
+      stack.push_back(x);
+    }
+  }
+  return best;
+}
+
 // Every frame of a GIF, or none when it has fewer than two (decoded as a still).
 std::shared_ptr<Image> DecodeGifFrames(const std::vector<char>& bytes) {
   constexpr int kMaxFrames = 1000;
@@ -124,10 +168,14 @@ std::shared_ptr<Image> DecodeGifFrames(const std::vector<char>& bytes) {
       frame.width = w;
       frame.height = h;
       frame.pixels = ToArgb(data + static_cast<size_t>(f) * framePixels * 4, framePixels);
+      frame.opaque = LargestOpaqueRect(frame.pixels, w, h);
+      frame.id = NextImageId();
       image->frames.push_back(std::move(frame));
       image->delaysMs.push_back(delays != nullptr ? delays[f] : 0);
     }
     image->pixels = image->frames.front().pixels;
+    image->opaque = image->frames.front().opaque;
+    image->id = NextImageId();
   }
   stbi_image_free(data);
   stbi_image_free(delays);
@@ -158,28 +206,47 @@ std::shared_ptr<const Image> ImageCache::Decode(const std::vector<char>& bytes) 
   image->width = w;
   image->height = h;
   image->pixels = ToArgb(data, static_cast<size_t>(w) * static_cast<size_t>(h));
+  image->opaque = LargestOpaqueRect(image->pixels, w, h);
+  image->id = NextImageId();
   stbi_image_free(data);
   return image;
 }
 
 std::shared_ptr<const Image> ImageCache::Get(const CWideString& file) {
   if (file.IsEmpty()) return nullptr;
-  const CWideString path = file.StartsWith(u"/") ? file : SkinFilePath(file);
+  const bool absolute = file.StartsWith(u"/");
+  const CWideString folder = absolute ? CWideString() : CPaintManagerUI::GetResourcePath();
   Impl& impl = I();
   {
     std::lock_guard lock(impl.mutex);
-    if (const auto it = impl.images.find(path); it != impl.images.end()) return it->second;
+    if (const auto it = impl.named.find(file); it != impl.named.end() && it->second.folder == folder) {
+      return it->second.image;
+    }
   }
+  const CWideString path = absolute ? file : SkinFilePath(file);
   std::shared_ptr<const Image> image;
-  if (auto bytes = platform::ReadWholeFile(path.Str(), kMaxImageBytes)) image = Decode(*bytes);
+  bool known = false;
+  {
+    std::lock_guard lock(impl.mutex);
+    if (const auto it = impl.images.find(path); it != impl.images.end()) {
+      image = it->second;
+      known = true;
+    }
+  }
+  if (!known) {
+    if (auto bytes = platform::ReadWholeFile(path.Str(), kMaxImageBytes)) image = Decode(*bytes);
+  }
   std::lock_guard lock(impl.mutex);
-  impl.images.emplace(path, image);
+  // A picture decoded meanwhile by another thread stays the one shared.
+  image = impl.images.emplace(path, image).first->second;
+  impl.named[file] = {folder, image};
   return image;
 }
 
 void ImageCache::Clear() {
   std::lock_guard lock(I().mutex);
   I().images.clear();
+  I().named.clear();
 }
 
 size_t ImageCache::Size() const {

@@ -3,6 +3,7 @@
 // description: "name.png" or "file='name.png' source='0,0,16,16'
 // corner='4,4,4,4' fade='128' dest='0,0,16,16'".
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // 0xAARRGGBB; the first frame of an animation
+  // The largest rectangle of wholly opaque pixels (of this frame): what the
+  // picture hides of whatever lies beneath it.
+  Rect opaque;
+  // Given to each decoded picture (and frame), whose pixels never change
+  // afterwards: a canvas keeps the picture scaled by it (0: not kept).
+  uint64_t id = 0;
   // An animation (a GIF of several frames): every frame, the first included,
   // and how long each shows. Empty for a still picture.
   std::vector<Image> frames;

@@ -57,7 +57,7 @@ bool FillState(render::RenderContext& ctx, const CControlUI& c, const char16_t* 
   // The skin's own disabled colour is drawn as given.
   if (!c.IsEnabledInTree() && std::u16string_view(attribute) != u"disabledbkcolor") color = Greyed(color);
   const Size round{ctx.Scale(c.GetBorderRound().cx), ctx.Scale(c.GetBorderRound().cy)};
-  ctx.GetCanvas().FillRoundRect(c.GetPos(), round, color);
+  ctx.Fill(c.GetPos(), round, color);
   return true;
 }
 
@@ -94,19 +94,25 @@ void CLabelUI::Paint(render::RenderContext& ctx) {
 }
 
 void CButtonUI::Paint(render::RenderContext& ctx) {
-  CControlUI::Paint(ctx);
   // The state's image, falling back to the normal one.
   const CWideString* image = &normalImage_;
-  Color text = LabelColor(*this);
   if (!IsEnabledInTree()) {
     if (!disabledImage_.IsEmpty()) image = &disabledImage_;
-    FillState(ctx, *this, u"disabledbkcolor");
   } else if (pushed_) {
     if (!pushedImage_.IsEmpty()) image = &pushedImage_;
+  } else if (hot_) {
+    if (!hotImage_.IsEmpty()) image = &hotImage_;
+  }
+  // The fills beneath need not reach where the image hides them.
+  ctx.Cover(ctx.OpaqueImageArea(*image, GetPos()));
+  CControlUI::Paint(ctx);
+  Color text = LabelColor(*this);
+  if (!IsEnabledInTree()) {
+    FillState(ctx, *this, u"disabledbkcolor");
+  } else if (pushed_) {
     if (!FillState(ctx, *this, u"pushedbkcolor")) FillState(ctx, *this, u"hotbkcolor");
     if (pushedTextColor_ != 0) text = pushedTextColor_;
   } else if (hot_) {
-    if (!hotImage_.IsEmpty()) image = &hotImage_;
     FillState(ctx, *this, u"hotbkcolor");
     if (hotTextColor_ != 0) text = hotTextColor_;
   }
@@ -119,9 +125,10 @@ void COptionUI::Paint(render::RenderContext& ctx) {
     CButtonUI::Paint(ctx);
     return;
   }
+  const CWideString& image = !selectedImage_.IsEmpty() ? selectedImage_ : GetNormalImage();
+  ctx.Cover(ctx.OpaqueImageArea(image, GetPos()));
   CControlUI::Paint(ctx);
   FillState(ctx, *this, u"selectedbkcolor");
-  const CWideString& image = !selectedImage_.IsEmpty() ? selectedImage_ : GetNormalImage();
   ctx.DrawImage(image, GetPos());
   Color text = LabelColor(*this);
   if (IsEnabledInTree() && selectedTextColor_ != 0) text = selectedTextColor_;

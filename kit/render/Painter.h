@@ -22,7 +22,10 @@ namespace kit::render {
 class WindowSurface {
  public:
   Canvas& GetCanvas() { return canvas_; }
-  void InvalidateAll() { all_ = true; }
+  void InvalidateAll() {
+    all_ = true;
+    damagedAll_ = true;
+  }
   // Areas that meet merge; past a handful they become one.
   void Invalidate(const Rect& rc);
   bool IsDirty() const { return all_ || !dirty_.empty(); }
@@ -40,11 +43,17 @@ class WindowSurface {
   const Rect& LastFrame() const { return last_; }
   const std::vector<Rect>& LastAreas() const { return lastAreas_; }
   void Drawn(std::vector<Rect> areas);
+  // The areas invalidated since the last call, also past the window's
+  // edges, where an open list in a window of its own may lie; `all` when
+  // the whole window was. Resets them.
+  std::vector<Rect> TakeDamage(bool& all);
 
  private:
   Canvas canvas_;
   std::vector<Rect> dirty_;
   bool all_ = true;
+  std::vector<Rect> damaged_;
+  bool damagedAll_ = true;
   int frames_ = 0;
   Rect last_;
   std::vector<Rect> lastAreas_;
@@ -77,11 +86,27 @@ class RenderContext {
   // The opaque colour known to lie under the whole control being painted (0:
   // not known); a background fill of that colour is skipped.
   void SetColourUnder(Color c) { under_ = c; }
+  // Where what is painted later (the control's picture, its children) puts
+  // opaque pixels over whatever lies beneath: the fills of the control being
+  // painted leave those parts out, since nothing of them would show.
+  void Cover(const Rect& rc) {
+    if (!rc.IsEmpty()) covered_.push_back(rc);
+  }
+  void ClearCovered() { covered_.clear(); }
+  // The canvas's FillRoundRect (a plain fill without round corners), less what is covered.
+  void Fill(const Rect& rc, Size round, Color c);
+  // Where DrawImage(description, rc, frame) puts opaque pixels, or empty.
+  Rect OpaqueImageArea(const CWideString& description, const Rect& rc, int frame = 0);
 
  private:
+  // Runs `fill` clipped to each part of the clip that nothing covers.
+  template <typename F>
+  void AroundCovered(F fill);
+
   Canvas& canvas_;
   CPaintManagerUI& manager_;
   Color under_ = 0;
+  std::vector<Rect> covered_;
 };
 
 // Brings the window's canvas up to date (layout first when needed) and
@@ -100,6 +125,10 @@ void SetDropDownsInOwnWindows(bool own);
 // An open combo's list on its own: the canvas, and where it lies in the
 // combo's window (empty when no row shows).
 Canvas RenderDropDown(CComboUI& combo, Rect& box);
+// The same into a canvas kept for the list: made the list's size (and then
+// drawn whole), else redrawn only where `areas` (in its own coordinates)
+// lie. Returns where the list lies in the combo's window.
+Rect RenderDropDown(CComboUI& combo, Canvas& canvas, const std::vector<Rect>& areas);
 
 // The area a control covers on screen, its drop-down included.
 Rect PaintBounds(const CControlUI& control);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "kit/AttributeList.h"
 #include "kit/Combo.h"
@@ -21,6 +26,14 @@ Rect Deflate(const Rect& rc, const Rect& by) {
 }
 
 void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip, Color under = 0);
+
+inline bool Opaque(Color c) { return (c >> 24) == 0xFF; }
+
+// Whether the control's background colour is filled in, painted on `under`
+// (a fill of the colour already beneath is skipped).
+bool FillsBackground(const CControlUI& c, Color under) {
+  return c.GetBkColor() != 0 && !(c.GetBkColor() == under && c.GetBkColor2() == 0);
+}
 
 // A solid, opaque fill that covers the control's whole box, or 0.
 Color SolidFill(const CControlUI& c) {
@@ -43,6 +56,60 @@ Color ColourUnderChildren(const CControlUI& control, Color under) {
   return SolidFill(control);
 }
 
+// What a container's children lie on: its own colour, when only that can
+// lie there, else 0 (a floating child may lie over a sibling).
+Color UnderChildren(CContainerUI& box, Color under) {
+  Color childUnder = ColourUnderChildren(box, under);
+  for (int i = 0; i < box.GetCount() && childUnder != 0; ++i) {
+    if (box.GetItemAt(i)->IsFloat()) childUnder = 0;
+  }
+  return childUnder;
+}
+
+// Covers the part of `area` the control's background fills opaquely, painted
+// on `under`: its box less round corners. False when it fills nothing opaque.
+bool CoverBackground(RenderContext& ctx, const CControlUI& c, Color under, const Rect& area) {
+  if (area.IsEmpty() || !FillsBackground(c, under) || !Opaque(c.GetBkColor())) return false;
+  const Rect& rc = c.GetPos();
+  if (c.GetBkColor2() != 0) {
+    // A gradient of opaque stops is opaque throughout.
+    if (!Opaque(c.GetBkColor2()) || (c.GetBkColor3() != 0 && !Opaque(c.GetBkColor3()))) return false;
+    ctx.Cover(area);
+    return true;
+  }
+  // As DrawBackground rounds it.
+  const Size round{ctx.Scale(c.GetBorderRound().cx), ctx.Scale(c.GetBorderRound().cy)};
+  const bool rounded = round.cx > 0 && round.cy > 0;
+  const int rx = rounded ? std::min(round.cx / 2, rc.Width() / 2) : 0;
+  const int ry = rounded ? std::min(round.cy / 2, rc.Height() / 2) : 0;
+  if (rx <= 0 || ry <= 0) {
+    ctx.Cover(area);
+    return true;
+  }
+  ctx.Cover(Intersect({rc.left, rc.top + ry, rc.right, rc.bottom - ry}, area));
+  ctx.Cover(Intersect({rc.left + rx, rc.top, rc.right - rx, rc.bottom}, area));
+  return true;
+}
+
+// Covers what the children of `control` (itself painted on `under` within
+// `clip`) paint opaquely with their backgrounds: every kind of control paints
+// its background before anything else, and children paint after their
+// parent. A child without such a background passes on its own children's.
+void CoverChildren(RenderContext& ctx, CControlUI& control, Color under, const Rect& clip) {
+  auto* box = dynamic_cast<CContainerUI*>(&control);
+  if (box == nullptr || dynamic_cast<CComboUI*>(&control) != nullptr) return;  // combo rows drop down apart
+  const Rect inner = Intersect(Deflate(control.GetPos(), box->GetInset()), Intersect(control.GetPos(), clip));
+  if (inner.IsEmpty()) return;
+  const Color childUnder = UnderChildren(*box, under);
+  for (int i = 0; i < box->GetCount(); ++i) {
+    CControlUI* child = box->GetItemAt(i);
+    if (child == nullptr || !child->IsVisible()) continue;
+    if (!CoverBackground(ctx, *child, childUnder, Intersect(child->GetPos(), inner))) {
+      CoverChildren(ctx, *child, childUnder, inner);
+    }
+  }
+}
+
 void PaintScrollBar(RenderContext& ctx, CContainerUI& box, const Rect& clip) {
   const Size range = box.GetScrollRange();
   if (range.cy <= 0) return;
@@ -63,12 +130,8 @@ void PaintChildren(RenderContext& ctx, CControlUI* control, const Rect& clip, Co
   if (box == nullptr || dynamic_cast<CComboUI*>(control) != nullptr) return;  // combo rows drop down on top
   const Rect inner = Intersect(Deflate(control->GetPos(), box->GetInset()), clip);
   if (!inner.IsEmpty()) {
-    // Children on a known colour skip a fill of that same colour, unless one
-    // floats (it may lie over a sibling).
-    Color childUnder = ColourUnderChildren(*control, under);
-    for (int i = 0; i < box->GetCount() && childUnder != 0; ++i) {
-      if (box->GetItemAt(i)->IsFloat()) childUnder = 0;
-    }
+    // Children on a known colour skip a fill of that same colour.
+    const Color childUnder = UnderChildren(*box, under);
     for (int i = 0; i < box->GetCount(); ++i) PaintTree(ctx, box->GetItemAt(i), inner, childUnder);
   }
   PaintScrollBar(ctx, *box, clip);
@@ -83,7 +146,10 @@ void PaintTree(RenderContext& ctx, CControlUI* control, const Rect& clip, Color 
   } else {
     ctx.GetCanvas().SetClip(area);
     ctx.SetColourUnder(under);
+    // A background fill need not reach what the children paint over opaquely.
+    if (FillsBackground(*control, under)) CoverChildren(ctx, *control, under, clip);
     control->Paint(ctx);
+    ctx.ClearCovered();
     ctx.SetColourUnder(0);
     if (control->IsFocused() && ctx.Manager().IsFocusMarkShown()) control->PaintFocusMark(ctx);
     // Rows that are whole layouts (tree nodes) show their selection under their children.
@@ -175,6 +241,12 @@ Rect ParseRectText(const CWideString& text) {
 void WindowSurface::Invalidate(const Rect& rc) {
   constexpr size_t kMaxAreas = 8;
   if (rc.IsEmpty()) return;
+  damaged_.push_back(rc);
+  if (damaged_.size() > kMaxAreas) {
+    Rect all;
+    for (const Rect& r : damaged_) all = Union(all, r);
+    damaged_ = {all};
+  }
   Rect add = rc;
   // Areas that meet become one, so that no pixel is drawn twice.
   for (bool merged = true; merged;) {
@@ -228,6 +300,11 @@ std::vector<Rect> WindowSurface::Take(Size client) {
   return areas;
 }
 
+std::vector<Rect> WindowSurface::TakeDamage(bool& all) {
+  all = std::exchange(damagedAll_, false);
+  return std::exchange(damaged_, {});
+}
+
 void WindowSurface::Drawn(std::vector<Rect> areas) {
   ++frames_;
   last_ = {};
@@ -241,20 +318,13 @@ void RenderContext::DrawBackground(const CControlUI& control) {
   const Color c1 = control.GetBkColor();
   const Color c2 = control.GetBkColor2();
   const Color c3 = control.GetBkColor3();
-  // Already the colour of what lies beneath: nothing to fill.
-  if (c1 != 0 && c1 == under_ && c2 == 0) {
-  } else if (c1 != 0) {
+  // Nothing to fill where it is already the colour of what lies beneath.
+  if (FillsBackground(control, under_)) {
     if (c2 != 0) {
       // Two colours: top to bottom; three: the second is the middle stop.
-      if (c3 != 0) {
-        canvas_.FillGradient(rc, c1, c2, c3);
-      } else {
-        canvas_.FillGradient(rc, c1, 0, c2);
-      }
-    } else if (round.cx > 0 && round.cy > 0) {
-      canvas_.FillRoundRect(rc, round, c1);
+      AroundCovered([&] { canvas_.FillGradient(rc, c1, c3 != 0 ? c2 : 0, c3 != 0 ? c3 : c2); });
     } else {
-      canvas_.FillRect(rc, c1);
+      Fill(rc, round, c1);
     }
   }
   if (!control.GetBkImage().IsEmpty()) DrawImage(control.GetBkImage(), rc, control.GetBkImageFrame());
@@ -263,18 +333,82 @@ void RenderContext::DrawBackground(const CControlUI& control) {
   }
 }
 
-bool RenderContext::DrawImage(const CWideString& description, const Rect& rc, int frame) {
-  if (description.IsEmpty()) return false;
-  const ImageDescription d = ParseImageDescription(description);
-  const auto animation = ImageCache::Instance().Get(d.file);
-  if (!animation) return false;
-  const Image* image = &animation->Frame(frame);
-  Rect dst = rc;
-  if (!d.dest.IsEmpty()) {
-    dst = {rc.left + Scale(d.dest.left), rc.top + Scale(d.dest.top), rc.left + Scale(d.dest.right),
-           rc.top + Scale(d.dest.bottom)};
+template <typename F>
+void RenderContext::AroundCovered(F fill) {
+  if (covered_.empty()) {
+    fill();
+    return;
   }
-  const Rect corner{Scale(d.corner.left), Scale(d.corner.top), Scale(d.corner.right), Scale(d.corner.bottom)};
+  const Rect clip = canvas_.GetClip();
+  for (const Rect& part : Subtract(clip, covered_)) {
+    canvas_.SetClip(part);
+    fill();
+  }
+  canvas_.SetClip(clip);
+}
+
+void RenderContext::Fill(const Rect& rc, Size round, Color c) {
+  if (round.cx > 0 && round.cy > 0) {
+    AroundCovered([&] { canvas_.FillRoundRect(rc, round, c); });
+  } else {
+    AroundCovered([&] { canvas_.FillRect(rc, c); });
+  }
+}
+
+namespace {
+
+// An image description placed in a control's box: the frame to draw and
+// where its picture goes, its nine-patch corners as drawn.
+struct PlacedImage {
+  std::shared_ptr<const Image> animation;
+  const Image* image = nullptr;
+  const ImageDescription* description = nullptr;  // kept by Place for the thread
+  Rect dst;
+  Rect corner;
+};
+
+std::optional<PlacedImage> Place(const RenderContext& ctx, const CWideString& description, const Rect& rc, int frame) {
+  if (description.IsEmpty()) return std::nullopt;
+  PlacedImage p;
+  // The skin's few descriptions, parsed once each.
+  thread_local std::unordered_map<std::u16string, ImageDescription> parsed;
+  auto it = parsed.find(description.Str());
+  if (it == parsed.end()) {
+    if (parsed.size() >= 4096) parsed.clear();
+    it = parsed.emplace(description.Str(), ParseImageDescription(description)).first;
+  }
+  p.description = &it->second;
+  const ImageDescription& d = it->second;
+  p.animation = ImageCache::Instance().Get(d.file);
+  if (!p.animation) return std::nullopt;
+  p.image = &p.animation->Frame(frame);
+  p.dst = rc;
+  if (!d.dest.IsEmpty()) {
+    p.dst = {rc.left + ctx.Scale(d.dest.left), rc.top + ctx.Scale(d.dest.top), rc.left + ctx.Scale(d.dest.right),
+             rc.top + ctx.Scale(d.dest.bottom)};
+  }
+  p.corner = {ctx.Scale(d.corner.left), ctx.Scale(d.corner.top), ctx.Scale(d.corner.right), ctx.Scale(d.corner.bottom)};
+  return p;
+}
+
+}  // namespace
+
+Rect RenderContext::OpaqueImageArea(const CWideString& description, const Rect& rc, int frame) {
+  const auto p = Place(*this, description, rc, frame);
+  // Only a plain stretch drawn at full strength (no nine patch).
+  if (!p) return {};
+  const ImageDescription& d = *p->description;
+  if (d.fade != 255 || d.hole || d.corner.left + d.corner.top + d.corner.right + d.corner.bottom != 0) return {};
+  return Canvas::OpaqueTarget(*p->image, d.source, p->dst);
+}
+
+bool RenderContext::DrawImage(const CWideString& description, const Rect& rc, int frame) {
+  const auto placed = Place(*this, description, rc, frame);
+  if (!placed) return false;
+  const Image* image = placed->image;
+  const ImageDescription& d = *placed->description;
+  const Rect dst = placed->dst;
+  const Rect& corner = placed->corner;
   if (d.hole && corner.left + corner.top + corner.right + corner.bottom > 0) {
     // Only the frame: the nine patch drawn through the four outer bands.
     const Rect saved = canvas_.GetClip();
@@ -391,10 +525,21 @@ Rect RenderWindow(CPaintManagerUI& manager) {
 void SetDropDownsInOwnWindows(bool own) { gDropDownsApart = own; }
 
 Canvas RenderDropDown(CComboUI& combo, Rect& box) {
-  box = DropDownBox(combo);
+  Canvas canvas;
+  box = RenderDropDown(combo, canvas, {});
+  return canvas;
+}
+
+Rect RenderDropDown(CComboUI& combo, Canvas& canvas, const std::vector<Rect>& areas) {
+  const Rect box = DropDownBox(combo);
   CPaintManagerUI* manager = combo.GetManager();
   if (box.IsEmpty() || manager == nullptr) return {};
-  Canvas canvas(box.Width(), box.Height());
+  const Rect all{0, 0, box.Width(), box.Height()};
+  std::vector<Rect> parts = areas;
+  if (canvas.Width() != box.Width() || canvas.Height() != box.Height()) {
+    canvas.Resize(box.Width(), box.Height());
+    parts = {all};
+  }
   // The rows paint where they lie; for the list's own canvas they lie at its origin meanwhile.
   std::vector<Rect> kept;
   for (int i = 0; i < combo.GetCount(); ++i) {
@@ -404,11 +549,12 @@ Canvas RenderDropDown(CComboUI& combo, Rect& box) {
     row->CControlUI::SetPos({rc.left - box.left, rc.top - box.top, rc.right - box.left, rc.bottom - box.top});
   }
   RenderContext ctx(canvas, *manager);
-  const Rect all{0, 0, box.Width(), box.Height()};
-  PaintDropDown(ctx, combo, all, all);
+  for (const Rect& part : parts) {
+    if (const Rect clip = Intersect(part, all); !clip.IsEmpty()) PaintDropDown(ctx, combo, all, clip);
+  }
   for (int i = 0; i < combo.GetCount(); ++i) combo.GetItemAt(i)->CControlUI::SetPos(kept[static_cast<size_t>(i)]);
   canvas.SetClip(all);
-  return canvas;
+  return box;
 }
 
 const Canvas& Snapshot(CPaintManagerUI& manager) {

@@ -10,6 +10,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -59,6 +60,9 @@ std::u32string ToCodePoints(const CWideString& text) {
 }
 
 uint32_t ParseAlign(const CWideString& align) {
+  // Every label of every frame asks; a skin spells a handful.
+  thread_local std::unordered_map<std::u16string, uint32_t> parsed;
+  if (const auto it = parsed.find(align.Str()); it != parsed.end()) return it->second;
   uint32_t f = 0;
   bool vertical = false;
   for (const CWideString& raw : align.Lower().Split(u" ,|")) {
@@ -73,6 +77,8 @@ uint32_t ParseAlign(const CWideString& align) {
   }
   if (!vertical) f |= kAlignVCenter;
   if ((f & kWordWrap) == 0) f |= kEndEllipsis;
+  if (parsed.size() >= 1024) parsed.clear();
+  parsed.emplace(align.Str(), f);
   return f;
 }
 
@@ -91,6 +97,15 @@ struct TextRenderer::Impl {
   size_t fontsAheadNext = 0;
   bool fontsAheadRunning = false;
   std::future<void> fontsAheadDone;
+  std::map<std::pair<FT_Face, int>, int> ascenders;
+  // The face each font resolved to: every text drawn asks, a frame many times.
+  struct Resolved {
+    CWideString face;
+    bool bold = false;
+    bool italic = false;
+    FaceEntry* entry = nullptr;
+  };
+  std::vector<Resolved> resolved;
 
   ~Impl() {
     if (fontsAheadDone.valid()) fontsAheadDone.wait();  // it uses the faces below
@@ -149,6 +164,15 @@ struct TextRenderer::Impl {
   }
 
   FaceEntry* Face(const TFontInfo& font) {
+    for (const Resolved& r : resolved) {
+      if (r.bold == font.bold && r.italic == font.italic && r.face == font.face) return r.entry;
+    }
+    FaceEntry* entry = Load(font);
+    if (entry != nullptr) resolved.push_back({font.face, font.bold, font.italic, entry});
+    return entry;
+  }
+
+  FaceEntry* Load(const TFontInfo& font) {
     if (!library && FT_Init_FreeType(&library) != 0) return nullptr;
     const std::string key = font.face.ToUtf8() + "|" + (font.bold ? "b" : "") + "|" + (font.italic ? "i" : "");
     auto it = faceFiles.find(key);
@@ -219,8 +243,13 @@ struct TextRenderer::Impl {
   }
 
   int Ascender(FaceEntry& entry, int pixelSize) {
+    // Setting a size runs the face's hinting set-up: once per face and size.
+    const auto key = std::make_pair(entry.face, pixelSize);
+    if (auto it = ascenders.find(key); it != ascenders.end()) return it->second;
     FT_Set_Pixel_Sizes(entry.face, 0, static_cast<FT_UInt>(pixelSize));
-    return static_cast<int>((entry.face->size->metrics.ascender + 63) >> 6);
+    const int a = static_cast<int>((entry.face->size->metrics.ascender + 63) >> 6);
+    ascenders.emplace(key, a);
+    return a;
   }
 
   int Height(FaceEntry& entry, int pixelSize) {

@@ -27,6 +27,7 @@
 #include "kit/testing/UiDriver.h"
 #include "tests/kit/PopupFixtures.h"
 #include "tests/kit/PresenterPump.h"
+#include "tests/kit/XDamageWatch.h"
 #include "tests/kit/XProperty.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ScopedEnv.h"
@@ -665,6 +666,50 @@ TEST_F(DesktopXvfb, AComboDropDownOpensOnScreenFollowsKeysAndClosesOnEscapeAndOn
   Click(u"imgbtn");
   EXPECT_TRUE(PumpUntil([&] { return !combo->IsDropDownOpen() && !shownOnScreen(); })) << "a click outside closes it";
   EXPECT_EQ(combo->GetCurrentSelection(), 2);
+}
+
+TEST_F(DesktopXvfb, AnOpenListPutsOnScreenOnlyWhatChangedInIt) {
+  auto* combo = window_->GetPaintManager().FindControlAs<kit::CComboUI>(u"combo");
+  ASSERT_NE(combo, nullptr);
+  Click(u"combo");
+  uint32_t dropId = 0;
+  ASSERT_TRUE(PumpUntil([&] { return (dropId = kit::desktop::DropDownWindowId(*combo)) != 0; }));
+  // The list's first frames, and what the display asks for again once it shows, on the screen.
+  PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+  xtest::DamageWatch watch(dropId);
+  if (!watch.Usable()) GTEST_SKIP() << "the display has no Damage extension";
+  // The server counts the whole window as drawn when the watch begins.
+  watch.Drawn();
+  watch.Forget();
+  PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(watch.Drawn().empty()) << "an open list that does not change is not put again";
+
+  // Another row marked: the row left and the row marked are put, nothing else.
+  const int left = combo->GetHighlight();
+  Key(SDLK_DOWN);
+  ASSERT_TRUE(PumpUntil([&] { return combo->GetHighlight() != left && !watch.Drawn().empty(); }));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+  const kit::Rect list = combo->GetDropBox();
+  kit::Rect rows = combo->GetItemAt(combo->GetHighlight())->GetPos();
+  if (left >= 0) rows = kit::render::Union(rows, combo->GetItemAt(left)->GetPos());
+  const kit::Rect inList{rows.left - list.left, rows.top - list.top, rows.right - list.left, rows.bottom - list.top};
+  int area = 0;
+  for (const auto& [l, t, r, b] : watch.Drawn()) {
+    EXPECT_TRUE(inList.Contains({l, t}) && r <= inList.right && b <= inList.bottom)
+        << l << "," << t << "-" << r << "," << b << " lies outside the two rows";
+    area += (r - l) * (b - t);
+  }
+  EXPECT_LT(area, list.Width() * list.Height());
+
+  // A change of the window away from the list puts nothing of the list.
+  watch.Forget();
+  const int frames = window_->GetPaintManager().GetSurface().FrameCount();
+  window_->GetPaintManager().SetHot(window_->GetPaintManager().FindControlByName(u"closebtn"));
+  ASSERT_TRUE(PumpUntil([&] { return window_->GetPaintManager().GetSurface().FrameCount() != frames; }));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_TRUE(watch.Drawn().empty());
+  Key(SDLK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([&] { return !combo->IsDropDownOpen(); }));
 }
 
 TEST_F(DesktopXvfb, ARawPopupMenuShowsAtItsPositionTakesKeysAndClosesOnEscapeOrAClickOutside) {

@@ -412,6 +412,31 @@ TEST_F(RenderTest, AFirstFrameInMemoryMadeAheadIsTheSameFrame) {
   window_.ResizeClient({700, 520});
   Pm().NeedUpdate();
   EXPECT_EQ(Frame().ToRgba(), drawnAhead);
+
+// A whole frame leaves out of each fill what opaque children and pictures
+// paint over: whatever the window's image held before, in every state its
+// controls show, the frame is the same.
+TEST_F(RenderTest, AWholeFrameIsTheSameWhateverTheImageHeldBefore) {
+  const auto frameOver = [&](Color held) {
+    Pm().GetSurface().GetCanvas().Clear(held);
+    Pm().GetSurface().InvalidateAll();
+    kit::render::RenderWindow(Pm());
+    return Pm().GetSurface().GetCanvas().ToRgba();
+  };
+  const auto same = [&](const char* state) {
+    const auto over = frameOver(0xFF000000);
+    EXPECT_EQ(frameOver(0xFFFF00FF), over) << state;
+    EXPECT_EQ(frameOver(0x00000000), over) << state;
+  };
+  same("as built");
+  Pm().SetHot(driver_.Get(u"imgbtn"));
+  same("a picture button hot");
+  Pm().SetHot(driver_.Get(u"roundbtn"));
+  same("a round button hot");
+  ASSERT_TRUE(driver_.Click(u"tab_b"));
+  same("the other tab");
+  driver_.Get(u"root")->SetEnabled(false);
+  same("all disabled");
 }
 
 TEST_F(RenderTest, OptionCheckSliderAndTabsFollowTheirState) {

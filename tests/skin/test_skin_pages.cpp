@@ -691,6 +691,45 @@ TEST_F(SkinPagesTest, EveryPageAndPanelDraws) {
   }
 }
 
+// A whole frame of every page and tab is the same whatever the window's
+// image held before (fills leave out only what later paint covers), plain,
+// with a button hot and with the page disabled.
+TEST_F(SkinPagesTest, EveryPageAndTabDrawsTheSameFrameWhateverTheImageHeldBefore) {
+  std::vector<std::pair<std::string, std::string>> pages = {{"KeyboardPage.xml", ""}};
+  for (const auto& c : kFamilies) pages.emplace_back("MousePage_" + c + ".xml", "Setting_switch_" + c);
+  for (const auto& [file, tabsName] : pages) {
+    SCOPED_TRACE(file);
+    PageHost& host = Open(file);
+    auto& pm = host.GetPaintManager();
+    const auto frameOver = [&](kit::Color held) {
+      pm.GetSurface().GetCanvas().Clear(held);
+      pm.GetSurface().InvalidateAll();
+      return kit::render::Snapshot(pm).ToRgba();
+    };
+    auto* tabs = tabsName.empty() ? nullptr : dynamic_cast<kit::CTabLayoutUI*>(host.Find(tabsName));
+    const auto buttons = pm.FindControls([](kit::CControlUI* c) { return dynamic_cast<kit::CButtonUI*>(c) != nullptr; });
+    ASSERT_FALSE(buttons.empty());
+    const int count = tabs != nullptr ? tabs->GetCount() : 1;
+    for (int tab = 0; tab < count; ++tab) {
+      if (tabs != nullptr) tabs->SelectTab(tab);
+      for (const char* state : {"plain", "hot", "disabled"}) {
+        pm.SetHot(nullptr);
+        pm.GetRootControl()->SetEnabled(std::string(state) != "disabled");
+        if (std::string(state) == "hot") {
+          // A visible button of the tab, a key cap on the keyboard's.
+          for (auto* b : buttons) {
+            if (b->IsVisible() && !b->GetPos().IsEmpty()) pm.SetHot(b);
+          }
+        }
+        const auto over = frameOver(0xFF000000);
+        EXPECT_EQ(frameOver(0xFFFF00FF), over) << "tab " << tab << ", " << state;
+      }
+      pm.GetRootControl()->SetEnabled(true);
+    }
+    hosts_.clear();
+  }
+}
+
 // Each page's line that says no device answers stands right after the last
 // visible tab label of its header, where the eye starts, and keeps the
 // warning colour on the page disabled for want of its device.
