@@ -24,7 +24,9 @@ bool LoadSdl(std::string& error) {
   const char* asked = std::getenv("KELVORIN_TEST_SDL_LIBRARY");
   const char* file = asked != nullptr && *asked != '\0' ? asked : kSdlLibrary;
   // Never closed: SDL keeps threads and handlers of its own while the program runs.
-  void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  // Bound lazily, as the libraries linked to the program are (SDL itself
+  // asks to be bound at once): no work on its fifty dependencies' unused calls.
+  void* library = dlopen(file, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = dlerror();
     error = std::string("SDL2 could not be loaded: ") + (why != nullptr ? why : file);

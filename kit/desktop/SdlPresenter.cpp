@@ -272,29 +272,47 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     return true;
   }
 
-  // The program's start: SDL's video (the display connection, its input
-  // method and extensions, some tens of milliseconds) comes up on a helper
-  // thread while the UI thread builds its windows; the first call that
-  // needs the display (the screen's size included) finishes the start.
-  // The display has answered already (the caller checked).
-  void StartInBackground(std::shared_ptr<void> heldDisplay) {
+  // The program's start: SDL (its library and the fifty it needs, then its
+  // video: the display connection, its input method and extensions, some
+  // tens of milliseconds) comes up on a helper thread while the UI thread
+  // builds its windows; the first call that needs the display (the screen's
+  // size included) finishes the start. The library loads while the caller
+  // still checks that the display answers, and says so (DisplayAnswered).
+  void StartInBackground() {
+    // SDL itself is loaded there: the UI thread calls none of it before Ready.
+    videoStarting_ = std::async(std::launch::async, [this, display = displayAnswered_.get_future()]() mutable {
+      const bool loaded = LoadSdl(videoError_);
+      // Held open until SDL has a connection of its own.
+      const std::shared_ptr<void> held = display.get();
+      const bool started = loaded && held != nullptr && StartVideo();  // SDL's error text is the thread's own
+      // SDL keeps per-thread state (its error text among it) that it frees
+      // only for its own threads.
+      if (SdlLoaded()) SDL_TLSCleanup();
+      return started;
+    });
     render::TextRenderer::Instance().Prepare();
     if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     {
       std::lock_guard lock(wakeMutex_);
       awake_ = true;
     }
-    // SDL itself is loaded there too: the UI thread calls none of it before Ready.
-    videoStarting_ = std::async(std::launch::async, [this, held = std::move(heldDisplay)] {
-      const bool started = StartVideo();  // SDL's error text is the thread's own
-      // SDL keeps per-thread state (its error text among it) that it frees
-      // only for its own threads.
-      if (SdlLoaded()) SDL_TLSCleanup();
-      return started;
-    });
+  }
+
+  // After StartInBackground: the display's connection when it answered
+  // (null when not). The start goes on, or is given up once the helper is
+  // done with it. UI thread only.
+  bool DisplayAnswered(std::shared_ptr<void> heldDisplay) {
+    const bool answered = heldDisplay != nullptr;
+    displayAnswered_.set_value(std::move(heldDisplay));
+    if (!answered) {
+      videoStarting_.wait();
+      videoStarting_ = {};
+      return false;
+    }
     CPaintManagerUI::SetScreenMetricsPending([] {
       if (auto* p = Self()) p->Ready();
     });
+    return true;
   }
 
   // Finishes a start begun in the background; UI thread only.
@@ -1241,6 +1259,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   std::optional<X11Connection> x11_;
   std::atomic<bool> pollsX11_{false};
   std::future<bool> videoStarting_;  // SDL's video coming up on a helper thread
+  std::promise<std::shared_ptr<void>> displayAnswered_;  // to that thread: the display answered (or not)
   std::string videoError_;           // why it did not, set before the future is ready
   std::string videoDriver_;          // SDL_HINT_VIDEODRIVER's value, set before the start
   std::atomic<bool> sdlUp_{false};    // SDL's events may take a wake event
@@ -1284,13 +1303,12 @@ PresenterKind StartPresenter(StartMode mode) {
   SetPresenter(sdl);
   // On X the display's answer is all the caller waits for.
   if (mode == StartMode::Background && driver == "x11" && CWindowWnd::AllWindows().empty()) {
-    std::shared_ptr<void> held = X11Connection::Hold();
-    if (!held) {
+    sdl->StartInBackground();
+    if (!sdl->DisplayAnswered(X11Connection::Hold())) {
       gError = "the display does not answer";
       SetPresenter(nullptr);
       return PresenterKind::NoDisplay;
     }
-    sdl->StartInBackground(std::move(held));
     UiLoop::Instance().SetWaiter(sdl);
     gKind = PresenterKind::Sdl;
     return gKind;
