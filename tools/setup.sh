@@ -30,6 +30,8 @@ packages=(
   libpugixml-dev
   pkg-config
   libsdl2-dev
+  # The program loads SDL2 at run time (dlopen) rather than linking it.
+  libsdl2-2.0-0
   libx11-dev
   libxext-dev
   libxtst-dev

@@ -1,6 +1,3 @@
-#include <SDL.h>
-#include <SDL_shape.h>
-#include <SDL_syswm.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -29,6 +26,7 @@
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/KeyMap.h"
 #include "kit/desktop/Presenter.h"
+#include "kit/desktop/SdlApi.h"
 #include "kit/desktop/X11Frame.h"
 #include "kit/desktop/X11Window.h"
 #include "kit/Popup.h"
@@ -212,15 +210,31 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   }
   const char* Name() const override { return "sdl2"; }
 
-  bool Start() {
-    // The fonts' set-up overlaps the display's.
-    render::TextRenderer::Instance().Prepare();
+  // The display SDL's video is to use (as SDL_HINT_VIDEODRIVER names it);
+  // empty leaves the choice to SDL_VIDEODRIVER. Before the start.
+  void SetVideoDriver(std::string drivers) { videoDriver_ = std::move(drivers); }
+  const std::string& VideoError() const { return videoError_; }
+
+  // Loads SDL and starts its video, the hints it reads on the way set
+  // first; false with videoError_ saying why. On the thread that starts it.
+  bool StartVideo() {
+    if (!LoadSdl(videoError_)) return false;
+    if (!videoDriver_.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriver_.c_str());
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A settings window does not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    const bool videoUp = videoStarting_.valid() ? videoStarting_.get() : SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    videoError_ = SDL_GetError();
+    if (videoError_.empty()) videoError_ = "the display does not answer";
+    return false;
+  }
+
+  bool Start() {
+    // The fonts' set-up overlaps the display's.
+    render::TextRenderer::Instance().Prepare();
+    const bool videoUp = videoStarting_.valid() ? videoStarting_.get() : StartVideo();
     if (!videoUp) return false;
     started_ = true;
     sdlUp_ = true;
@@ -260,34 +274,47 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     return true;
   }
 
-  // The program's start: SDL's video (the display connection, its input
-  // method and extensions, some tens of milliseconds) comes up on a helper
-  // thread while the UI thread builds its windows; the first call that
-  // needs the display (the screen's size included) finishes the start.
-  // The display has answered already (the caller checked).
-  void StartInBackground(std::shared_ptr<void> heldDisplay) {
-    // The hints SDL reads as its video starts (Start sets them again, unchanged).
+  // The program's start: SDL (its library and the fifty it needs, then its
+  // video: the display connection, its input method and extensions, some
+  // tens of milliseconds) comes up on a helper thread while the UI thread
+  // builds its windows; the first call that needs the display (the screen's
+  // size included) finishes the start. The library loads while the caller
+  // still checks that the display answers, and says so (DisplayAnswered).
+  void StartInBackground() {
+    // SDL itself is loaded there: the UI thread calls none of it before Ready.
+    videoStarting_ = std::async(std::launch::async, [this, display = displayAnswered_.get_future()]() mutable {
+      const bool loaded = LoadSdl(videoError_);
+      // Held open until SDL has a connection of its own.
+      const std::shared_ptr<void> held = display.get();
+      const bool started = loaded && held != nullptr && StartVideo();  // SDL's error text is the thread's own
+      // SDL keeps per-thread state (its error text among it) that it frees
+      // only for its own threads.
+      if (SdlLoaded()) SDL_TLSCleanup();
+      return started;
+    });
     render::TextRenderer::Instance().Prepare();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     {
       std::lock_guard lock(wakeMutex_);
       awake_ = true;
     }
-    videoStarting_ = std::async(std::launch::async, [this, held = std::move(heldDisplay)] {
-      const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-      if (!started) videoError_ = SDL_GetError();  // the error is the thread's own
-      // SDL keeps per-thread state (its error text among it) that it frees
-      // only for its own threads.
-      SDL_TLSCleanup();
-      return started;
-    });
+  }
+
+  // After StartInBackground: the display's connection when it answered
+  // (null when not). The start goes on, or is given up once the helper is
+  // done with it. UI thread only.
+  bool DisplayAnswered(std::shared_ptr<void> heldDisplay) {
+    const bool answered = heldDisplay != nullptr;
+    displayAnswered_.set_value(std::move(heldDisplay));
+    if (!answered) {
+      videoStarting_.wait();
+      videoStarting_ = {};
+      return false;
+    }
     CPaintManagerUI::SetScreenMetricsPending([] {
       if (auto* p = Self()) p->Ready();
     });
+    return true;
   }
 
   // Finishes a start begun in the background; UI thread only.
@@ -296,7 +323,10 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     videoStarting_.wait();  // SDL's own state (its hints too) is the helper's until then
     if (!Start()) {
       std::fprintf(stderr, "kit: the display answered but its video did not start: %s\n", videoError_.c_str());
-      std::exit(1);
+      // Other threads (device work) may run: no static destructors under them.
+      std::fflush(stdout);
+      std::fflush(stderr);
+      std::_Exit(1);
     }
     CPaintManagerUI::ScreenKnown();
   }
@@ -1354,7 +1384,9 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   std::optional<X11Connection> x11_;
   std::atomic<bool> pollsX11_{false};
   std::future<bool> videoStarting_;  // SDL's video coming up on a helper thread
+  std::promise<std::shared_ptr<void>> displayAnswered_;  // to that thread: the display answered (or not)
   std::string videoError_;           // why it did not, set before the future is ready
+  std::string videoDriver_;          // SDL_HINT_VIDEODRIVER's value, set before the start
   std::atomic<bool> sdlUp_{false};    // SDL's events may take a wake event
   bool onX11_ = false;                // SDL's video driver is X11's
   // The window whose first frame was drawn while SDL's video came up, and the memory made for its image.
@@ -1387,31 +1419,27 @@ PresenterKind StartPresenter(StartMode mode) {
     return gKind;
   }
   UseUtf8Locale();
-  // The display the environment names, not whatever else SDL could find (a console framebuffer).
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland != nullptr && *wayland != '\0' ? "wayland,x11" : "x11");
-  }
   auto sdl = std::make_shared<SdlPresenter>();
+  // The display the environment names, not whatever else SDL could find (a console framebuffer).
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string driver = asked != nullptr ? asked : wayland != nullptr && *wayland != '\0' ? "wayland,x11" : "x11";
+  if (asked == nullptr) sdl->SetVideoDriver(driver);
   SetPresenter(sdl);
   // On X the display's answer is all the caller waits for.
-  const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (mode == StartMode::Background && driver != nullptr && std::strcmp(driver, "x11") == 0 &&
-      CWindowWnd::AllWindows().empty()) {
-    std::shared_ptr<void> held = X11Connection::Hold();
-    if (!held) {
+  if (mode == StartMode::Background && driver == "x11" && CWindowWnd::AllWindows().empty()) {
+    sdl->StartInBackground();
+    if (!sdl->DisplayAnswered(X11Connection::Hold())) {
       gError = "the display does not answer";
       SetPresenter(nullptr);
       return PresenterKind::NoDisplay;
     }
-    sdl->StartInBackground(std::move(held));
     UiLoop::Instance().SetWaiter(sdl);
     gKind = PresenterKind::Sdl;
     return gKind;
   }
   if (!sdl->Start()) {
-    gError = SDL_GetError();
-    if (gError.empty()) gError = "the display does not answer";
+    gError = sdl->VideoError();
     SetPresenter(nullptr);
     return PresenterKind::NoDisplay;
   }

@@ -1,6 +1,5 @@
 #include "kit/desktop/X11Frame.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -13,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+
+#include "kit/desktop/SdlApi.h"
 
 namespace kit::desktop {
 

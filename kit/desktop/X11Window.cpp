@@ -1,12 +1,13 @@
 #include "kit/desktop/X11Window.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "kit/desktop/SdlApi.h"
 
 namespace kit::desktop::x11 {
 

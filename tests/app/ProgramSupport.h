@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -38,6 +39,8 @@ class Program {
     bool headless = true;
     const char* display = nullptr;  // DISPLAY for it (and no WAYLAND_DISPLAY), when set
     bool withoutDisplay = false;    // neither DISPLAY nor WAYLAND_DISPLAY for it
+    // More changes to its environment: a value sets, nullopt removes.
+    std::map<std::string, std::optional<std::string>> environment = {};
   };
   explicit Program(const std::filesystem::path& log) : Program(log, Options{}) {}
   Program(const std::filesystem::path& log, Options options) : log_(log) {
@@ -50,6 +53,7 @@ class Program {
       child.environment["DISPLAY"] =
           options.display != nullptr ? std::optional<std::string>(options.display) : std::nullopt;
     }
+    for (const auto& [name, value] : options.environment) child.environment[name] = value;
     process_ = testsupport::ChildProcess::Start(KELVORIN_PROGRAM, child);
   }
   void Say(const std::string& line) { process_.Say(line); }

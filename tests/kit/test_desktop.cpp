@@ -22,6 +22,7 @@
 #include "kit/Window.h"
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/Presenter.h"
+#include "kit/desktop/SdlApi.h"
 #include "kit/render/Image.h"
 #include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
@@ -880,3 +881,83 @@ TEST(DesktopBackgroundStart, AWindowShownWhileTheDisplayComesUpIsPlacedForTheScr
   kit::desktop::StopPresenter();
   UiLoop::Instance().Rebind();
 }
+
+namespace {
+
+// SDL2 is loaded as its video starts. Each case runs in a fresh copy of the
+// test (the kit loads SDL once per process, and the tests above have).
+struct MissingSdlCase : testsupport::NamedCase {
+  const char* library;  // in place of SDL2's
+  const char* why;      // what the error says
+};
+
+class DesktopSdlLibrary : public ::testing::TestWithParam<MissingSdlCase> {
+ protected:
+  void SetUp() override {
+    if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+};
+
+// Started at once, the start itself reports a display that cannot be used,
+// and says why; nothing of SDL is in use.
+TEST_P(DesktopSdlLibrary, ThatCannotBeLoadedMakesTheStartReportTheDisplayUnusable) {
+  const MissingSdlCase& c = GetParam();
+  const auto start = [&c] {
+    setenv("KELVORIN_TEST_SDL_LIBRARY", c.library, 1);
+    UiLoop::Instance().Rebind();
+    const kit::desktop::PresenterKind kind = kit::desktop::StartPresenter(kit::desktop::StartMode::Now);
+    std::fprintf(stderr, "error: %s\n", kit::desktop::PresenterError().c_str());
+    const bool reported = kind == kit::desktop::PresenterKind::NoDisplay && !kit::desktop::SdlLoaded() &&
+                          kit::desktop::CurrentPresenter() == kit::desktop::PresenterKind::Headless;
+    kit::desktop::StopPresenter();
+    std::_Exit(reported ? 3 : 4);
+  };
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(3), std::string("error: ") + c.why);
+}
+
+// Started in the background (the program's start), the first need of the
+// display ends the process with a status of 1 and says why: no crash.
+TEST_P(DesktopSdlLibrary, ThatCannotBeLoadedEndsABackgroundStartSayingWhyWhenTheDisplayIsNeeded) {
+  const MissingSdlCase& c = GetParam();
+  const auto start = [&c] {
+    setenv("KELVORIN_TEST_SDL_LIBRARY", c.library, 1);
+    UiLoop::Instance().Rebind();
+    if (kit::desktop::StartPresenter(kit::desktop::StartMode::Background) != kit::desktop::PresenterKind::Sdl) {
+      std::_Exit(4);
+    }
+    kit::CPaintManagerUI::GetScreenMetrics();
+    std::_Exit(5);
+  };
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), std::string("video did not start: ") + c.why);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, DesktopSdlLibrary,
+    ::testing::Values(MissingSdlCase{"NoSuchFile", "libSDL2-missing.so.0",
+                                     "SDL2 could not be loaded: libSDL2-missing\\.so\\.0"},
+                      MissingSdlCase{"WithoutSdlsFunctions", "libm.so.6",
+                                     "SDL2 \\(libm\\.so\\.6\\) has no function SDL_"}),
+    testsupport::CaseName());
+
+// Headless, a window is made, shown and drawn without SDL ever being loaded.
+TEST(DesktopHeadless, NeverLoadsSdl) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [] {
+    setenv("KELVORIN_HEADLESS", "1", 1);
+    UiLoop::Instance().Rebind();
+    kit::CPaintManagerUI::SetResourcePath(CWideString::FromUtf8(KIT_TEST_FIXTURES "/render/"));
+    if (kit::desktop::StartPresenter(kit::desktop::StartMode::Background) != kit::desktop::PresenterKind::Headless) {
+      std::_Exit(4);
+    }
+    SampleWindow window;
+    window.Create(0, u"Headless", kit::WS_POPUP, 0);
+    window.Show(true, true);
+    kit::render::Snapshot(window.GetPaintManager());
+    RunLoopFor(50);
+    std::_Exit(kit::desktop::SdlLoaded() ? 5 : 3);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
