@@ -412,6 +412,7 @@ TEST_F(RenderTest, AFirstFrameInMemoryMadeAheadIsTheSameFrame) {
   window_.ResizeClient({700, 520});
   Pm().NeedUpdate();
   EXPECT_EQ(Frame().ToRgba(), drawnAhead);
+}
 
 // A whole frame leaves out of each fill what opaque children and pictures
 // paint over: whatever the window's image held before, in every state its
