@@ -34,6 +34,7 @@
 #include "tests/kit/XProperty.h"
 #include "tests/kit/XScreen.h"
 #include "tests/pages/PageTestSupport.h"
+#include "tests/pages/ScreenPageSupport.h"
 
 namespace pagetest {
 namespace {
@@ -43,40 +44,14 @@ using kit::Rect;
 // Clicks per family: over the five mice and the keyboard, more than 500 in all.
 constexpr int kClicksPerFamily = 84;
 
-std::string Show(const Rect& rc) {
-  return "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + ")-(" + std::to_string(rc.right) + "," +
-         std::to_string(rc.bottom) + ")";
-}
 
-bool PumpWithScreenUntil(const std::function<bool()>& done,
-                         std::chrono::steady_clock::duration limit = std::chrono::seconds(30)) {
-  return PumpUntil(
-      [&] {
-        kit::desktop::PumpPresenter();
-        return done();
-      },
-      limit);
-}
-
-class DialogClickTest : public PageTest, public ::testing::WithParamInterface<FamilyCase> {
+class DialogClickTest : public ScreenPageTest, public ::testing::WithParamInterface<FamilyCase> {
  protected:
   void SetUp() override {
-    if (const char* missing = std::getenv("KIT_NO_WM")) GTEST_SKIP() << missing;
-    ASSERT_TRUE(PumpUntil(xtest::WindowManagerReady)) << "openbox did not start";
-    PageTest::SetUp();
-    app::RegisterPanels();
-    ASSERT_EQ(kit::desktop::StartPresenter(kit::desktop::StartMode::Background), kit::desktop::PresenterKind::Sdl) << kit::desktop::PresenterError();
-    OpenFrame(false);
-    ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(F())));
-    driver_->Pump();
-    ASSERT_TRUE(PumpWithScreenUntil([this] { return kit::desktop::HasNativeWindow(handle_); }));
+    OpenOnScreen(F(), kit::desktop::StartMode::Background);
+    if (HasFatalFailure() || IsSkipped()) return;
     // The loop's own clock, as the program has it.
     platform::UseVirtualClock(false);
-  }
-  void TearDown() override {
-    if (IsSkipped()) return;
-    PageTest::TearDown();
-    kit::desktop::StopPresenter();
   }
 
   DeviceFamily F() const { return GetParam().family; }

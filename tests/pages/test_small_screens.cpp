@@ -20,6 +20,7 @@
 #include "tests/kit/XProperty.h"
 #include "tests/kit/XScreen.h"
 #include "tests/pages/PageTestSupport.h"
+#include "tests/pages/ScreenPageSupport.h"
 #include "tests/support/Screenshots.h"
 
 namespace pagetest {
@@ -27,46 +28,22 @@ namespace {
 
 using kit::Rect;
 
-std::string Show(const Rect& rc) {
-  return "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + ")-(" + std::to_string(rc.right) + "," +
-         std::to_string(rc.bottom) + ")";
-}
-
 bool Inside(const Rect& inner, const Rect& outer) {
   return !inner.IsEmpty() && inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
 }
 
-bool PumpWithScreenUntil(const std::function<bool()>& done) {
-  return PumpUntil([&] {
-    kit::desktop::PumpPresenter();
-    return done();
-  });
-}
-
 // The main window of the program on the screen, showing the N8PA page read
 // from its emulated mouse.
-class SmallScreenTest : public PageTest {
+class SmallScreenTest : public ScreenPageTest {
  protected:
   void SetUp() override {
-    if (const char* missing = std::getenv("KIT_NO_WM")) GTEST_SKIP() << missing;
-    ASSERT_TRUE(PumpUntil(xtest::WindowManagerReady)) << "openbox did not start";
-    PageTest::SetUp();
-    app::RegisterPanels();
-    ASSERT_EQ(kit::desktop::StartPresenter(), kit::desktop::PresenterKind::Sdl) << kit::desktop::PresenterError();
+    OpenOnScreen(DeviceFamily::N8PA, kit::desktop::StartMode::Now);
+    if (HasFatalFailure() || IsSkipped()) return;
     work_ = xtest::WorkArea();
     ASSERT_FALSE(work_.IsEmpty()) << "the window manager sets its work area";
-    OpenFrame(false);
-    ASSERT_TRUE(driver_->Select(u"device_combo", static_cast<int>(DeviceFamily::N8PA)));
-    driver_->Pump();
-    ASSERT_TRUE(PumpWithScreenUntil([this] { return kit::desktop::HasNativeWindow(handle_); }));
     mainX_ = xtest::XWindowOf(kit::desktop::NativeWindowId(handle_));
     ASSERT_NE(mainX_, 0u);
-  }
-  void TearDown() override {
-    if (IsSkipped()) return;
-    PageTest::TearDown();
-    kit::desktop::StopPresenter();
   }
 
   // Where a control of the window lies on the screen.
