@@ -26,6 +26,7 @@
 #include "macros/MacroMenu.h"
 #include "macros/MacroPanel.h"
 #include "pages/PanelFactory.h"
+#include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/Path.h"
 #include "storage/DataFileManager.h"
@@ -246,6 +247,20 @@ class MacroPanelTest : public pagetest::PageTest {
  private:
   DeviceFamily family_;
   pages::PanelKind kind_;
+};
+
+// A panel test on the virtual clock, so that recorded delays are the test's own.
+class RecordingPanelTest : public MacroPanelTest {
+ protected:
+  using MacroPanelTest::MacroPanelTest;
+  void SetUp() override {
+    MacroPanelTest::SetUp();
+    platform::UseVirtualClock(true);
+  }
+  void TearDown() override {
+    MacroPanelTest::TearDown();
+    platform::UseVirtualClock(false);
+  }
 };
 
 }  // namespace macropaneltest

@@ -83,17 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   {u"circle_all", u"circle_continue"}}),
     testsupport::CaseName());
 
-class RecordingPicture : public MacroPanelTest {
+class RecordingPicture : public RecordingPanelTest {
  protected:
-  RecordingPicture() : MacroPanelTest(DeviceFamily::N8PA) {}
-  void SetUp() override {
-    MacroPanelTest::SetUp();
-    platform::UseVirtualClock(true);
-  }
-  void TearDown() override {
-    MacroPanelTest::TearDown();
-    platform::UseVirtualClock(false);
-  }
+  RecordingPicture() : RecordingPanelTest(DeviceFamily::N8PA) {}
   kit::render::Canvas Picture(const char* name) {
     kit::CPaintManagerUI& pm = frame_->GetPaintManager();
     KeepIfAsked(pm, name);

@@ -52,18 +52,9 @@ struct RecordCase : testsupport::NamedCase {
   int32_t fixedTenRow;
 };
 
-class MacroRecording : public MacroPanelTest, public ::testing::WithParamInterface<RecordCase> {
+class MacroRecording : public RecordingPanelTest, public ::testing::WithParamInterface<RecordCase> {
  protected:
-  MacroRecording() : MacroPanelTest(GetParam().family) {}
-
-  void SetUp() override {
-    MacroPanelTest::SetUp();
-    platform::UseVirtualClock(true);
-  }
-  void TearDown() override {
-    MacroPanelTest::TearDown();
-    platform::UseVirtualClock(false);
-  }
+  MacroRecording() : RecordingPanelTest(GetParam().family) {}
 
   const macros::MacroTraits& Traits() const { return macros::TraitsOf(F()); }
   MacroRow Pause() const { return {macros::kDelayCode, GetParam().pauseRow}; }
