@@ -249,6 +249,23 @@ class MacroPanelTest : public pagetest::PageTest {
   pages::PanelKind kind_;
 };
 
+// A folder of the run's user tree for the files a test exports and
+// imports, emptied when the test starts.
+class ExportsFolder {
+ protected:
+  ExportsFolder() : exports_(apptest::UserFoldersEnvironment::Folders().Root() / "exports") {
+    fs::remove_all(exports_);
+    fs::create_directories(exports_);
+  }
+  CWideString ExportPath(const std::string& name) const { return CWideString::FromUtf8((exports_ / name).string()); }
+  static void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path exports_;
+};
+
 // A panel test on the virtual clock, so that recorded delays are the test's own.
 class RecordingPanelTest : public MacroPanelTest {
  protected:

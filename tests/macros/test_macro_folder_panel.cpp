@@ -31,16 +31,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class MacroFolderPanels : public MacroFolderTest, public ::testing::WithParamInterface<ListPanelCase> {
+class MacroFolderPanels : public MacroFolderTest,
+                          public ExportsFolder,
+                          public ::testing::WithParamInterface<ListPanelCase> {
  protected:
   MacroFolderPanels() : MacroFolderTest(GetParam().family) {}
-
-  void SetUp() override {
-    MacroFolderTest::SetUp();
-    exports_ = apptest::UserFoldersEnvironment::Folders().Root() / "exports";
-    fs::remove_all(exports_);
-    fs::create_directories(exports_);
-  }
 
   // Keys and names of the family's folder map.
   std::vector<CWideString> Held() const {
@@ -60,13 +55,6 @@ class MacroFolderPanels : public MacroFolderTest, public ::testing::WithParamInt
   size_t RecordsOnDisk(const std::string& file) const {
     return fs::file_size(FolderPath() / file) / MacroFileRecord::Of(F()).RecordSize();
   }
-  CWideString ExportPath(const std::string& name) const { return CWideString::FromUtf8((exports_ / name).string()); }
-  static void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  fs::path exports_;
 };
 
 // --- The tree -------------------------------------------------------------------

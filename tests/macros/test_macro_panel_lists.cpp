@@ -17,31 +17,20 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class MacroPanelLists : public MacroOperationsTest, public ::testing::WithParamInterface<ListPanelCase> {
+class MacroPanelLists : public MacroOperationsTest,
+                        public ExportsFolder,
+                        public ::testing::WithParamInterface<ListPanelCase> {
  protected:
   MacroPanelLists() : MacroOperationsTest(GetParam().family) {}
 
-  void SetUp() override {
-    MacroOperationsTest::SetUp();
-    exports_ = apptest::UserFoldersEnvironment::Folders().Root() / "exports";
-    fs::remove_all(exports_);
-    fs::create_directories(exports_);
-  }
-  CWideString ExportPath(const std::string& name) const { return CWideString::FromUtf8((exports_ / name).string()); }
   size_t RecordSize() const { return MacroFileRecord::Of(F()).RecordSize(); }
   size_t ListFileRecords() const { return fs::file_size(ListFilePath()) / RecordSize(); }
-  static void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
   // Names as the family's list holds them.
   std::vector<CWideString> Listed() const {
     std::vector<CWideString> names;
     for (const MacroEntryPtr& entry : MacroListOf(F())) names.push_back(entry->name);
     return names;
   }
-
-  fs::path exports_;
 };
 
 TEST_P(MacroPanelLists, ANewMacroNeedsAFreeNameCaseCountingAndNoBlankOne) {
