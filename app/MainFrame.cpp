@@ -319,6 +319,8 @@ void MainFrame::OnNotify(kit::TNotifyUI& msg) {
     }
   }
   if (msg.type.EqualsNoCase(kit::notify::kWindowInit)) {
+    // Pages built after the first frame loaded their macro storage since.
+    ReportUnreadableMacroLists(this);
     queue_.Push(Job{.mode = kWorkerModeReadAll,
                     .procedure = &ReadAllDevicesThread,
                     .readPointerSettings = true,

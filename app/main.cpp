@@ -21,6 +21,7 @@
 #include "kit/desktop/Desktop.h"
 #include "kit/render/Canvas.h"
 #include "kit/render/Painter.h"
+#include "platform/CrashDump.h"
 #include "platform/PointerStore.h"
 
 namespace {
@@ -203,6 +204,8 @@ void WatchFirstFrame() {
 }  // namespace
 
 int main() {
+  // Before the display's helper thread loads SDL: both would take the loader's lock.
+  platform::PrepareCrashDumpWriter();
   kit::desktop::UseUtf8Locale();
   // While no other thread runs: it sets a variable SDL's video start reads.
   kit::desktop::UseComposeCache();

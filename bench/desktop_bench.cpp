@@ -558,10 +558,6 @@ void MeasureProgram(bool quick) {
     }
   }
   Report("start mark (exec to first frame), the program's", Median(marks), "ms", 30);
-  if (geteuid() == 0) {
-    std::printf("  (as root: Xlib keeps no compose cache for root, so every start parses the Compose file;"
-                " a user's starts after the first do not)\n");
-  }
   Report("start to first frame on screen, median", Median(startup), "ms", 40);
   MeasurePiper(Median(startup), quick);
 

@@ -107,6 +107,7 @@ void CPaintManagerUI::ControlRenamed(CControlUI* control, const CWideString& old
 }
 
 void CPaintManagerUI::ControlDetached(CControlUI* control) {
+  std::erase_if(deferredInits_, [control](const auto& kept) { return kept.first == control; });
   if (!control->GetName().IsEmpty()) {
     if (const auto it = names_.find(control->GetName()); it != names_.end()) {
       std::erase(it->second, control);
@@ -568,7 +569,10 @@ void CPaintManagerUI::InvalidateControl(CControlUI* control) {
 
 void CPaintManagerUI::SetInitialSize(Size size) {
   initialSize_ = size;
-  if (window_ != nullptr && desktop::GetPresenter() != nullptr) GetSurface().PrepareMemory(GetInitialSize());
+  if (window_ != nullptr && desktop::GetPresenter() != nullptr) {
+    GetSurface().PrepareMemory(GetInitialSize());
+    if (firstLayout_ && desktop::GetPresenter()->PrepareWindow(*this, GetInitialSize())) firstFrameAhead_ = true;
+  }
 }
 
 render::WindowSurface& CPaintManagerUI::GetSurface() {
@@ -635,16 +639,67 @@ void CPaintManagerUI::LayoutIfNeeded() {
   root_->SetPos({0, 0, client.cx, client.cy});
 }
 
+bool CPaintManagerUI::DeferInit(CControlUI* control, std::function<void()> init) {
+  KIT_ASSERT_UI_THREAD();
+  if (!firstFrameAhead_ || !firstLayout_ || control == nullptr) return false;
+  deferredInits_.emplace_back(control, std::move(init));
+  return true;
+}
+
+void CPaintManagerUI::RunDeferredInits(bool shownOnly) {
+  const auto shown = [](const CControlUI* c) {
+    for (; c != nullptr; c = c->GetParent()) {
+      if (!c->IsVisible()) return false;
+    }
+    return true;
+  };
+  // An init may build controls that keep inits of their own: those run in the same pass.
+  for (size_t i = 0; i < deferredInits_.size();) {
+    if (shownOnly && !shown(deferredInits_[i].first)) {
+      ++i;
+      continue;
+    }
+    const std::function<void()> init = std::move(deferredInits_[i].second);
+    deferredInits_.erase(deferredInits_.begin() + static_cast<std::ptrdiff_t>(i));
+    init();
+  }
+}
+
 void CPaintManagerUI::Paint() {
   repaintPosted_ = false;
   if (!root_) return;
   if (window_ != nullptr && !window_->IsWindowVisible()) return;  // painted when shown
+  if (firstLayout_ && !deferredInits_.empty()) {
+    // The parts in sight are built for the first frame; the others, and
+    // "windowinit" (which starts what the window does), follow it.
+    RunDeferredInits(true);
+    LayoutIfNeeded();
+    desktop::PresentWindow(*this);
+    firstLayout_ = false;
+    ConfirmFaces();
+    RunDeferredInits(false);
+    SendNotification(root_.get(), notify::kWindowInit);
+    return;
+  }
   LayoutIfNeeded();
+  const bool first = firstLayout_;
   if (firstLayout_) {
     firstLayout_ = false;
     SendNotification(root_.get(), notify::kWindowInit);
   }
   desktop::PresentWindow(*this);
+  if (first) ConfirmFaces();
+}
+
+void CPaintManagerUI::ConfirmFaces() {
+  // Drawn with a face the font configuration no longer gives: every window is laid out and drawn again.
+  if (!render::TextRenderer::Instance().ConfirmCachedFaces()) return;
+  std::vector<CPaintManagerUI*> managers;
+  {
+    std::lock_guard lock(G().mutex);
+    managers = G().managers;
+  }
+  for (CPaintManagerUI* m : managers) m->NeedUpdate();
 }
 
 void CPaintManagerUI::SetScale(int percent) {

@@ -180,6 +180,12 @@ class CPaintManagerUI {
   // Layout and repaint. Layout happens when the loop gets to the repaint;
   // the first one sends "windowinit".
   void NeedUpdate();
+  // A window whose first frame the desktop shows ahead of the rest (the
+  // program's first window): the building of its parts that are out of
+  // sight in that frame waits until the frame is on the screen. True when
+  // `init` was kept to run then (before "windowinit"); false to run it now.
+  // Until then such a part is a bare control without its own children.
+  bool DeferInit(CControlUI* control, std::function<void()> init);
   void Invalidate();
   // Redraws only what the control covers (a change of its looks, not of the layout).
   void InvalidateControl(CControlUI* control);
@@ -309,6 +315,12 @@ class CPaintManagerUI {
   bool updateNeeded_ = false;
   bool repaintPosted_ = false;
   bool firstLayout_ = true;
+  bool firstFrameAhead_ = false;  // the desktop shows the first frame ahead of the rest
+  std::vector<std::pair<CControlUI*, std::function<void()>>> deferredInits_;
+  // Runs the kept inits of the controls in sight (all of them when `shownOnly` is false).
+  void RunDeferredInits(bool shownOnly);
+  // After a window's first frame: the text renderer checks the faces it took from its cache.
+  static void ConfirmFaces();
   std::vector<std::unique_ptr<CControlUI>> released_;
   std::vector<CComboUI*> openDropDowns_;
   int dispatchDepth_ = 0;

@@ -56,6 +56,14 @@ PageBase::~PageBase() {
 }
 
 void PageBase::OnControlInit() {
+  // Out of sight in the window's first frame, the page is built after it.
+  if (kit::CPaintManagerUI* manager = GetManager(); manager != nullptr && manager->DeferInit(this, [this] { Build(); })) {
+    return;
+  }
+  Build();
+}
+
+void PageBase::Build() {
   if (shape_.storageBeforeSkin) LoadMacroStorage();
   BuildSkin();
   if (!shape_.storageBeforeSkin) LoadMacroStorage();

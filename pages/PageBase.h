@@ -145,6 +145,8 @@ class PageBase : public DevicePage, public kit::INotifyUI, public kit::IDialogBu
 
  protected:
   void OnControlInit() override;
+  // Loads the page's macro storage, builds its skin and binds its controls.
+  void Build();
 
   // Caches the controls the page works with; runs once, after the skin is
   // built. Overrides call the base first.

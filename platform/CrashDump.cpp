@@ -126,6 +126,16 @@ void OnCrashSignal(int sig, siginfo_t* info, void*) {
 
 }  // namespace
 
+void PrepareCrashDumpWriter() {
+  // The first backtrace() loads libgcc; doing it now keeps dlopen out of the
+  // handler.
+  static const bool warmed = [] {
+    void* warm[2];
+    return ::backtrace(warm, 2) > 0;
+  }();
+  (void)warmed;
+}
+
 void InstallCrashDumpWriter() {
   std::lock_guard lock(gInstallMutex);
 
@@ -143,10 +153,7 @@ void InstallCrashDumpWriter() {
     }
   }
 
-  // The first backtrace() loads libgcc; doing it now keeps dlopen out of the
-  // handler.
-  void* warm[2];
-  ::backtrace(warm, 2);
+  PrepareCrashDumpWriter();
 
   // The alternate stack serves the installing thread, the main one: a stack
   // overflow there still gets its dump.

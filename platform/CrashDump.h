@@ -13,6 +13,11 @@ namespace platform {
 // symbolic link at the path is never followed.
 void InstallCrashDumpWriter();
 
+// Loads what writing a dump needs (the unwinder's library) now; the install
+// does it too. A program whose other threads load libraries at start calls
+// it before starting them: loading takes a process-wide lock.
+void PrepareCrashDumpWriter();
+
 // The path fixed by the last install; empty when no dump would be written.
 base::CWideString CrashDumpPath();
 

@@ -34,6 +34,7 @@ packages=(
   libsdl2-2.0-0
   libx11-dev
   libxext-dev
+  libxrandr-dev
   libxtst-dev
   libxdamage-dev
   libdbus-1-dev

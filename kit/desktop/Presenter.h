@@ -15,6 +15,11 @@ class IPresenter {
   virtual const char* Name() const = 0;
   // The window's tree was laid out and asked for a repaint.
   virtual void Present(CPaintManagerUI& manager) = 0;
+  // The window's size is known while its controls are still being built:
+  // its native window may be got ready meanwhile. True when its first frame
+  // will be shown ahead of the rest of the start (see
+  // CPaintManagerUI::DeferInit).
+  virtual bool PrepareWindow(CPaintManagerUI&, Size) { return false; }
 };
 
 // None puts the kit back to headless.

@@ -18,15 +18,15 @@
 // link: its build fails at the link.
 #define KIT_SDL_FUNCTIONS(X)                                                                                       \
   X(CaptureMouse) X(ConvertPixels) X(CreateRGBSurfaceWithFormatFrom) X(CreateShapedWindow) X(CreateWindow)         \
-  X(DestroyWindow) X(FreeSurface) X(GetClipboardText) X(GetCurrentVideoDriver) X(GetDisplayBounds)                 \
-  X(GetDisplayUsableBounds) X(GetError) X(GetGlobalMouseState) X(GetKeyboardFocus) X(GetModState)                  \
-  X(GetMouseFocus) X(GetMouseState) X(GetWindowFlags) X(GetWindowID) X(GetWindowPosition) X(GetWindowSize)         \
-  X(GetWindowSurface) X(GetWindowTitle) X(GetWindowWMInfo) X(HasEvents) X(HideWindow) X(InitSubSystem)             \
-  X(MinimizeWindow) X(PeepEvents) X(PumpEvents) X(PushEvent) X(QuitSubSystem) X(RaiseWindow) X(RegisterEvents)     \
-  X(SetClipboardText) X(SetHint) X(SetWindowHitTest) X(SetWindowMinimumSize) X(SetWindowModalFor)                  \
-  X(SetWindowPosition) X(SetWindowShape) X(SetWindowSize) X(SetWindowTitle) X(ShowMessageBox) X(ShowWindow)        \
-  X(StartTextInput) X(TLSCleanup) X(UpdateWindowSurface) X(UpdateWindowSurfaceRects) X(UpperBlit)                  \
-  X(WaitEventTimeout) X(WarpMouseGlobal) X(free)
+  X(CreateWindowFrom) X(DestroyWindow) X(FreeSurface) X(GetClipboardText) X(GetCurrentVideoDriver)                 \
+  X(GetDisplayBounds) X(GetDisplayUsableBounds) X(GetError) X(GetGlobalMouseState) X(GetKeyboardFocus)             \
+  X(GetModState) X(GetMouseFocus) X(GetMouseState) X(GetWindowFlags) X(GetWindowID) X(GetWindowPosition)           \
+  X(GetWindowSize) X(GetWindowSurface) X(GetWindowTitle) X(GetWindowWMInfo) X(HasEvents) X(HideWindow)             \
+  X(InitSubSystem) X(MinimizeWindow) X(PeepEvents) X(PumpEvents) X(PushEvent) X(QuitSubSystem) X(RaiseWindow)      \
+  X(RegisterEvents) X(SetClipboardText) X(SetHint) X(SetWindowHitTest) X(SetWindowMinimumSize)                     \
+  X(SetWindowModalFor) X(SetWindowPosition) X(SetWindowResizable) X(SetWindowShape) X(SetWindowSize)               \
+  X(SetWindowTitle) X(ShowMessageBox) X(ShowWindow) X(StartTextInput) X(TLSCleanup) X(UpdateWindowSurface)         \
+  X(UpdateWindowSurfaceRects) X(UpperBlit) X(WaitEventTimeout) X(WarpMouseGlobal) X(free)
 
 namespace kit::desktop {
 

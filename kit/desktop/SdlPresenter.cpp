@@ -27,6 +27,7 @@
 #include "kit/desktop/KeyMap.h"
 #include "kit/desktop/Presenter.h"
 #include "kit/desktop/SdlApi.h"
+#include "kit/desktop/X11EarlyWindow.h"
 #include "kit/desktop/X11Frame.h"
 #include "kit/desktop/X11Window.h"
 #include "kit/Popup.h"
@@ -159,6 +160,8 @@ struct Native {
   bool shaped = false;
   int layeredUpdates = -1;  // the layered bitmap last shown
   bool drawnEarly = false;   // its canvas holds a whole frame the server has not seen
+  // Made on the kit's own connection before SDL was up, and taken over by SDL.
+  std::shared_ptr<X11EarlyWindow> early;
 };
 
 // Raw windows that draw something (a bound paint manager or a layered
@@ -274,52 +277,65 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     return true;
   }
 
-  // The program's start: SDL (its library and the fifty it needs, then its
-  // video: the display connection, its input method and extensions, some
+  // The program's start on a display that answered (`display`, a
+  // connection the kit keeps): SDL (its library and the fifty it needs, then
+  // its video: its own connection, its input method and extensions, some
   // tens of milliseconds) comes up on a helper thread while the UI thread
-  // builds its windows; the first call that needs the display (the screen's
-  // size included) finishes the start. The library loads while the caller
-  // still checks that the display answers, and says so (DisplayAnswered).
-  void StartInBackground() {
+  // builds its windows and shows the first one on the kit's connection
+  // (PrepareWindow, ShowFirstWindow); the first call that needs SDL finishes
+  // the start (Ready). The screen is told by the kit's connection meanwhile.
+  void StartInBackground(std::shared_ptr<void> display) {
+    held_ = display;
     // SDL itself is loaded there: the UI thread calls none of it before Ready.
-    videoStarting_ = std::async(std::launch::async, [this, display = displayAnswered_.get_future()]() mutable {
+    videoStarting_ = std::async(std::launch::async, [this, display = std::move(display), go = sdlGo_.get_future()]() mutable {
+      go.wait();
       const bool loaded = LoadSdl(videoError_);
-      // Held open until SDL has a connection of its own.
-      const std::shared_ptr<void> held = display.get();
-      const bool started = loaded && held != nullptr && StartVideo();  // SDL's error text is the thread's own
+      // The display is held open until SDL has a connection of its own: a
+      // server whose last client leaves resets, and would refuse SDL meanwhile.
+      const bool started = loaded && StartVideo();  // SDL's error text is the thread's own
+      display.reset();
       // SDL keeps per-thread state (its error text among it) that it frees
       // only for its own threads.
       if (SdlLoaded()) SDL_TLSCleanup();
       return started;
     });
+    // Without a first window of the kit's own, nothing is shown before SDL is up.
+    if (!LocalDisplay()) ReleaseSdl();
     render::TextRenderer::Instance().Prepare();
     if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     {
       std::lock_guard lock(wakeMutex_);
       awake_ = true;
     }
+    // The screen as SDL will report it: the first window is placed and
+    // scaled without waiting for SDL (which tells it again once it is up).
+    Rect bounds;
+    Rect work;
+    if (X11FirstDisplay(held_.get(), bounds, work)) {
+      ScreenMetrics m = CPaintManagerUI::GetScreenMetrics();
+      m.fullScreenClientWidth = bounds.Width();
+      m.fullScreenClientHeight = bounds.Height();
+      m.workArea = work;
+      CPaintManagerUI::SetScreenMetrics(m);
+    } else {
+      CPaintManagerUI::SetScreenMetricsPending([] {
+        if (auto* p = Self()) p->Ready();
+      });
+    }
   }
 
-  // After StartInBackground: the display's connection when it answered
-  // (null when not). The start goes on, or is given up once the helper is
-  // done with it. UI thread only.
-  bool DisplayAnswered(std::shared_ptr<void> heldDisplay) {
-    const bool answered = heldDisplay != nullptr;
-    displayAnswered_.set_value(std::move(heldDisplay));
-    if (!answered) {
-      videoStarting_.wait();
-      videoStarting_ = {};
-      return false;
-    }
-    CPaintManagerUI::SetScreenMetricsPending([] {
-      if (auto* p = Self()) p->Ready();
-    });
-    return true;
+  // SDL's library loads once the first window is on the screen (its fifty
+  // libraries would slow everything the UI thread does until then), or
+  // once anything needs SDL before.
+  void ReleaseSdl() {
+    if (std::exchange(sdlReleased_, true)) return;
+    sdlGo_.set_value();
   }
 
   // Finishes a start begun in the background; UI thread only.
   void Ready() {
     if (!videoStarting_.valid()) return;
+    ReleaseSdl();
     videoStarting_.wait();  // SDL's own state (its hints too) is the helper's until then
     if (!Start()) {
       std::fprintf(stderr, "kit: the display answered but its video did not start: %s\n", videoError_.c_str());
@@ -344,9 +360,90 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     render::RenderWindow(manager);
   }
 
+  // The program's first window is made while its controls are still being
+  // built (see X11EarlyWindow): on the kit's own display connection, its
+  // shared image known to the server. UI thread only.
+  bool PrepareWindow(CPaintManagerUI& manager, Size client) override {
+    CWindowWnd* window = manager.GetWindow();
+    if (!held_ || first_.native || !natives_.empty() || !videoStarting_.valid()) return false;
+    if (window == nullptr || window->GetOwner() != 0 || dynamic_cast<WindowImplBase*>(window) == nullptr ||
+        !LocalDisplay()) {
+      ReleaseSdl();
+      return false;
+    }
+    first_ = {window->GetWindowHandle(), X11EarlyWindow::Prepare(held_, client), false};
+    if (!first_.native) {
+      first_ = {};
+      ReleaseSdl();
+      return false;
+    }
+    return true;
+  }
+
+  // Shows the first window made ahead and puts its first frame there,
+  // without waiting for SDL; SDL takes the window over once it is up
+  // (Ensure). False for any other window.
+  bool ShowFirstWindow(CPaintManagerUI& manager) {
+    CWindowWnd* window = manager.GetWindow();
+    if (!first_.native || first_.shown || window == nullptr || window->GetWindowHandle() != first_.window ||
+        !window->IsWindowVisible()) {
+      return false;
+    }
+    auto* skin = dynamic_cast<WindowImplBase*>(window);
+    const HWND handle = first_.window;
+    const Rect wanted = window->GetWindowRect();
+    const Rect rc = PlaceInsideWorkArea(wanted, MonitorFromWindow(handle).workArea);
+    if (rc != wanted) window->MoveWindow(rc.left, rc.top);
+    X11EarlyWindow::Look look;
+    look.rect = rc;
+    look.title = WindowManagerTitle(*window);
+    look.instance = "kelvorin";
+    look.className = "Kelvorin";
+    look.sizable = (window->GetStyle() & WS_THICKFRAME) != 0;
+    if (look.sizable && skin != nullptr) look.minimum = MinimumSize(*skin, handle);
+    if (!first_.native->Map(look)) {
+      first_ = {};  // SDL makes the window
+      ReleaseSdl();
+      return false;
+    }
+    // The server maps the window, and the helper readies its image, while
+    // the frame is drawn; the frame is copied into the image.
+    const render::Canvas& canvas = manager.GetSurface().GetCanvas();
+    render::RenderWindow(manager);
+    // Up to a second for the window manager to map it; the whole frame is
+    // put again once SDL has taken the window over, so a frame the server
+    // dropped meanwhile is not lost.
+    first_.native->ShowFirstFrame(canvas, 1000);
+    first_.shown = true;
+    if (auto firstFrame = std::exchange(FirstFrame(), nullptr)) firstFrame();
+    ReleaseSdl();
+    first_.native->SetIcons(IconSizes());
+    return true;
+  }
+
+  // Shared memory reaches only a server on this machine.
+  static bool LocalDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+  }
+
+  // The smallest size the window manager may give a sizable skin window:
+  // the skin's, never larger than the work area (or it could not be
+  // maximised into it).
+  static Size MinimumSize(WindowImplBase& skin, HWND handle) {
+    const Size min = skin.GetPaintManager().GetMinInfo();
+    const Rect work = MonitorFromWindow(skin.GetOwner() != 0 ? skin.GetOwner() : handle).workArea;
+    return {work.Width() > 0 ? std::min(min.cx, work.Width()) : min.cx,
+            work.Height() > 0 ? std::min(min.cy, work.Height()) : min.cy};
+  }
+
   void Shutdown() {
     Ready();
-    if (!started_) return;
+    first_ = {};
+    if (!started_) {
+      held_.reset();
+      return;
+    }
     {
       std::lock_guard lock(wakeMutex_);
       awake_ = false;  // a late Wake from another thread no longer reaches SDL
@@ -357,6 +454,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     drops_.clear();
     render::SetDropDownsInOwnWindows(false);
     x11_.reset();
+    held_.reset();
     pollsX11_ = false;
     platform::SetDisplayBackend({});
     SetKitMessageSink(nullptr);
@@ -368,6 +466,7 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   static SdlPresenter* Self() { return dynamic_cast<SdlPresenter*>(GetPresenter()); }
 
   void Present(CPaintManagerUI& manager) override {
+    if (ShowFirstWindow(manager)) return;
     DrawWhileStarting(manager);
     Ready();
     CWindowWnd* window = manager.GetWindow();
@@ -446,8 +545,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       return;
     }
     x11_->Flush();
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {x11_->Fd(), POLLIN, 0}};
-    if (poll(fds, 2, timeoutMs < 0 ? -1 : std::max(1, timeoutMs)) > 0) {
+    pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {x11_->Fd(), POLLIN, 0}, {adopted_ ? adopted_->Fd() : -1, POLLIN, 0}};
+    if (poll(fds, adopted_ ? 3 : 2, timeoutMs < 0 ? -1 : std::max(1, timeoutMs)) > 0) {
       if (fds[1].revents != 0) displayReadable_ = true;
       if ((fds[0].revents & POLLIN) != 0) {
         uint64_t count = 0;
@@ -480,6 +579,11 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
 
   void Sync() {
     Ready();
+    // A first window gone or hidden before SDL took it over goes with it.
+    if (first_.native) {
+      CWindowWnd* w = CWindowWnd::FromHandle(first_.window);
+      if (w == nullptr || !w->IsWindowVisible()) first_ = {};
+    }
     // Windows that are gone or hidden lose their native window; the others follow the kit.
     for (auto it = natives_.begin(); it != natives_.end();) {
       CWindowWnd* w = CWindowWnd::FromHandle(it->first);
@@ -789,11 +893,17 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     n.owner = w.GetOwner();
     const Native* owner = Find(n.owner);
     const bool modal = w.IsModal();
+    // The first window, on the screen since before SDL was up: SDL takes it over.
+    std::shared_ptr<X11EarlyWindow> adopted;
+    if (first_.native && first_.window == handle) {
+      First first = std::exchange(first_, {});
+      if (first.shown) adopted = std::move(first.native);  // one never shown goes: SDL makes the window
+    }
     // The memory of its image is made while the window is, or was while
     // its first frame was drawn.
-    const bool drawnEarly = early_.window == handle;
+    const bool drawnEarly = early_.window == handle || adopted != nullptr;
     std::shared_ptr<X11Frame::Ahead> memory;
-    if (drawnEarly) {
+    if (early_.window == handle) {
       memory = std::exchange(early_, {}).memory;
     } else if (CPaintManagerUI* manager = PaintManagerOf(handle); manager != nullptr && onX11_) {
       memory = X11Frame::MemoryAhead(manager->GetClientSize().cx, manager->GetClientSize().cy);
@@ -813,8 +923,23 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     const bool sizable = (w.GetStyle() & WS_THICKFRAME) != 0;
     if (sizable) flags |= SDL_WINDOW_RESIZABLE;
     n.title = WindowManagerTitle(w);
-    n.window = SDL_CreateWindow(n.title.c_str(), rc.left, rc.top, std::max(1, rc.Width()), std::max(1, rc.Height()),
-                                flags);
+    if (adopted) {
+      n.window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(adopted->Id())));
+      if (n.window == nullptr) {
+        adopted.reset();  // a window of SDL's own instead
+      } else {
+        // SDL takes the window's place from its attributes, which count from
+        // the window manager's frame: it is told where the window is before
+        // anything makes it move the window there.
+        SDL_SetWindowPosition(n.window, rc.left, rc.top);
+        // SDL sets the minimum size of sizable windows only.
+        if (sizable) SDL_SetWindowResizable(n.window, SDL_TRUE);
+      }
+    }
+    if (n.window == nullptr) {
+      n.window = SDL_CreateWindow(n.title.c_str(), rc.left, rc.top, std::max(1, rc.Width()), std::max(1, rc.Height()),
+                                  flags);
+    }
     if (n.window == nullptr) return nullptr;
     auto* skin = dynamic_cast<WindowImplBase*>(&w);
     x11::SetTitle(n.window, n.title);
@@ -847,6 +972,12 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
         pm->GetSurface().InvalidateAll();
       }
     }
+    if (adopted) {
+      // Its events come through SDL's connection from now on; the kit's still hears the close request.
+      adopted->HandOver(n.window);
+      adopted_ = adopted.get();
+      n.early = std::move(adopted);
+    }
     if (!x11_) {
       x11_ = X11Connection::Of(n.window);
       pollsX11_ = x11_.has_value() && wakeFd_ >= 0;
@@ -855,13 +986,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     if (skin != nullptr) ApplyIcon(n.window);
     if (sizable) SDL_SetWindowHitTest(n.window, FrameHitTest, nullptr);
     if (sizable && skin != nullptr) {
-      // Never larger than the work area, or the window manager could not
-      // maximise the window into it.
-      const Size min = skin->GetPaintManager().GetMinInfo();
-      const Rect work = MonitorFromWindow(owner != nullptr ? n.owner : handle).workArea;
-      const int minWidth = work.Width() > 0 ? std::min(min.cx, work.Width()) : min.cx;
-      const int minHeight = work.Height() > 0 ? std::min(min.cy, work.Height()) : min.cy;
-      if (minWidth > 0 && minHeight > 0) SDL_SetWindowMinimumSize(n.window, minWidth, minHeight);
+      const Size min = MinimumSize(*skin, handle);
+      if (min.cx > 0 && min.cy > 0) SDL_SetWindowMinimumSize(n.window, min.cx, min.cy);
     }
     SDL_ShowWindow(n.window);
     n.dialog = modal && owner != nullptr;
@@ -897,6 +1023,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     EndDrag(n);
     if (n.popup) popupsDirty_ = true;
     if (n.window) SDL_DestroyWindow(n.window);  // its surface goes with it
+    // A window SDL took over is still the kit connection's to destroy.
+    if (n.early.get() == adopted_) adopted_ = nullptr;
     n = {};
   }
 
@@ -978,6 +1106,18 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
       SDL_PumpEvents();
     }
     bool handled = false;
+    if (adopted_ != nullptr && adopted_->TakeCloseRequest()) {
+      // The window manager's close command, sent to the window's maker: as SDL's close event.
+      for (auto& [handle, n] : natives_) {
+        if (n.early.get() != adopted_) continue;
+        if (CWindowWnd* w = CWindowWnd::FromHandle(handle)) {
+          EndPresses(handle);
+          w->PostMessage(WM_CLOSE, 0, 0);
+          handled = true;
+        }
+        break;
+      }
+    }
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       Handle(e);
@@ -1384,7 +1524,8 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
   std::optional<X11Connection> x11_;
   std::atomic<bool> pollsX11_{false};
   std::future<bool> videoStarting_;  // SDL's video coming up on a helper thread
-  std::promise<std::shared_ptr<void>> displayAnswered_;  // to that thread: the display answered (or not)
+  std::promise<void> sdlGo_;         // to that thread: load SDL now
+  bool sdlReleased_ = false;
   std::string videoError_;           // why it did not, set before the future is ready
   std::string videoDriver_;          // SDL_HINT_VIDEODRIVER's value, set before the start
   std::atomic<bool> sdlUp_{false};    // SDL's events may take a wake event
@@ -1395,6 +1536,16 @@ class SdlPresenter : public IPresenter, public UiLoop::IWaiter {
     std::shared_ptr<X11Frame::Ahead> memory;
   };
   Early early_;
+  // The kit's own connection to the display, opened before SDL's; the
+  // program's first window is made there while SDL still comes up.
+  std::shared_ptr<void> held_;
+  struct First {
+    HWND window = 0;
+    std::shared_ptr<X11EarlyWindow> native;
+    bool shown = false;
+  };
+  First first_;                         // made ahead or shown, not yet taken over by SDL
+  X11EarlyWindow* adopted_ = nullptr;   // taken over: its connection still hears the close request
   bool displayReadable_ = false;  // the last sleep ended with the connection ready
 };
 
@@ -1428,12 +1579,16 @@ PresenterKind StartPresenter(StartMode mode) {
   SetPresenter(sdl);
   // On X the display's answer is all the caller waits for.
   if (mode == StartMode::Background && driver == "x11" && CWindowWnd::AllWindows().empty()) {
-    sdl->StartInBackground();
-    if (!sdl->DisplayAnswered(X11Connection::Hold())) {
+    // The display is asked first, alone: SDL's library (and the fifty it
+    // loads) would slow its answer, and a display that does not answer
+    // needs no SDL.
+    std::shared_ptr<void> held = X11Connection::Hold();
+    if (held == nullptr) {
       gError = "the display does not answer";
       SetPresenter(nullptr);
       return PresenterKind::NoDisplay;
     }
+    sdl->StartInBackground(std::move(held));
     UiLoop::Instance().SetWaiter(sdl);
     gKind = PresenterKind::Sdl;
     return gKind;

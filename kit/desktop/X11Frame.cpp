@@ -15,6 +15,12 @@
 
 #include "kit/desktop/SdlApi.h"
 
+// For XESetError: a connection's own hook for an extension's errors. It
+// defines min and max as macros, which nothing here uses.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace kit::desktop {
 
 namespace {
@@ -63,10 +69,33 @@ void DropSegment(const Segment& s) {
   shmdt(s.address);
 }
 
-bool gAttachFailed = false;
-int NoteAttachError(Display*, XErrorEvent*) {
-  gAttachFailed = true;
-  return 0;
+// An error the server sent for a shared-memory request on this thread's
+// connection (the server could not reach the segment, or the root is
+// smaller than an image read from it): noted, never the program's end.
+// Per connection, not through the global handler, which other threads
+// (SDL's start among them) set and reset meanwhile.
+thread_local bool tShmFailed = false;
+int NoteShmError(Display*, xError* error, XExtCodes* codes, int*) {
+  if (error->majorCode != codes->major_opcode) return 0;  // another request's: not ours to take
+  tShmFailed = true;
+  return 1;
+}
+
+// Hooks NoteShmError into the connection, once (a mark on the connection
+// says it is).
+void HookShmErrors(Display* display) {
+  constexpr int kHookedMark = -0x4B4C5648;
+  XEDataObject object;
+  object.display = display;
+  XExtData** list = XEHeadOfExtensionList(object);
+  if (XFindOnExtensionList(list, kHookedMark) != nullptr) return;
+  XExtCodes* codes = XInitExtension(display, "MIT-SHM");
+  if (codes == nullptr) return;
+  XESetError(display, codes->extension, NoteShmError);
+  auto* mark = static_cast<XExtData*>(calloc(1, sizeof(XExtData)));  // the connection frees it as it closes
+  if (mark == nullptr) return;
+  mark->number = kHookedMark;
+  XAddToExtensionList(list, mark);
 }
 
 // Our mapping of a shared segment, dropped with its last holder (the frame
@@ -81,16 +110,22 @@ struct Mapping {
 
 }  // namespace
 
+// Our pages of a fresh segment, made present now: the first touch of each
+// costs a fault otherwise.
+void Populate(char* address, size_t bytes) {
+  if (madvise(address, bytes, MADV_POPULATE_WRITE) != 0) {
+    // Kernels before 5.14: one write per page does the same.
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (size_t at = 0; at < bytes; at += page) address[at] = 0;
+  }
+}
+
 class X11Frame::Ahead {
  public:
   explicit Ahead(size_t bytes)
       : made_(std::async(std::launch::async, [bytes] {
           Segment s = MakeSegment(bytes);
-          if (s.id >= 0 && madvise(s.address, bytes, MADV_POPULATE_WRITE) != 0) {
-            // Kernels before 5.14: one write per page does the same.
-            const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-            for (size_t at = 0; at < bytes; at += page) s.address[at] = 0;
-          }
+          if (s.id >= 0) Populate(s.address, bytes);
           return s;
         })) {}
   Ahead(const Ahead&) = delete;
@@ -134,8 +169,17 @@ struct X11Frame::Impl {
 };
 
 std::unique_ptr<X11Frame> X11Frame::For(SDL_Window* window, std::shared_ptr<Ahead> ahead) {
+  Display* display = nullptr;
+  Window handle = 0;
+  if (!X11Of(window, display, handle)) return nullptr;
+  return OnWindow(display, handle, std::move(ahead));
+}
+
+std::unique_ptr<X11Frame> X11Frame::OnWindow(void* display, unsigned long window, std::shared_ptr<Ahead> ahead) {
+  if (display == nullptr || window == 0) return nullptr;
   auto impl = std::make_unique<Impl>();
-  if (!X11Of(window, impl->display, impl->window)) return nullptr;
+  impl->display = static_cast<Display*>(display);
+  impl->window = window;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(impl->display, impl->window, &attributes) == 0) return nullptr;
   const Visual* v = attributes.visual;
@@ -210,13 +254,11 @@ bool X11Frame::Prepare(int width, int height) {
   x.segment.shmaddr = made.address;
   x.segment.readOnly = False;
   // Once per size: a server that cannot reach the segment answers with an error.
-  gAttachFailed = false;
-  XSync(x.display, False);
-  const auto previous = XSetErrorHandler(NoteAttachError);
+  HookShmErrors(x.display);
+  tShmFailed = false;
   XShmAttach(x.display, &x.segment);
   XSync(x.display, False);
-  XSetErrorHandler(previous);
-  const bool attached = !gAttachFailed;
+  const bool attached = !tShmFailed;
   if (!attached) shmdt(x.segment.shmaddr);
   // Gone with the last detach, whatever ends the process.
   shmctl(x.segment.shmid, IPC_RMID, nullptr);
@@ -303,6 +345,21 @@ bool X11Frame::Put(const render::Canvas& canvas, std::vector<Rect> rects) {
 }
 
 void X11Frame::Finish() { XSync(impl_->display, False); }
+
+void X11Frame::Warm() {
+  Impl& x = *impl_;
+  if (x.image == nullptr) return;
+  AwaitPut();
+  const size_t bytes = static_cast<size_t>(x.image->bytes_per_line) * static_cast<size_t>(x.height);
+  auto ours = std::async(std::launch::async, [address = x.image->data, bytes] { Populate(address, bytes); });
+  const int screen = DefaultScreen(x.display);
+  if (DisplayWidth(x.display, screen) >= x.width && DisplayHeight(x.display, screen) >= x.height) {
+    HookShmErrors(x.display);
+    tShmFailed = false;
+    XShmGetImage(x.display, RootWindow(x.display, screen), x.image, 0, 0, AllPlanes);
+  }
+  ours.wait();
+}
 
 std::optional<X11Connection> X11Connection::Of(SDL_Window* window) {
   Display* display = nullptr;

@@ -34,12 +34,15 @@ class X11Frame {
   // canvas's 0x00RRGGBB layout; SDL's window surface serves then. The first
   // shared image takes the memory made ahead when it has that size.
   static std::unique_ptr<X11Frame> For(SDL_Window* window, std::shared_ptr<Ahead> ahead = nullptr);
+  // The same for a window on a display connection of the kit's own.
+  static std::unique_ptr<X11Frame> OnWindow(void* display, unsigned long window, std::shared_ptr<Ahead> ahead = nullptr);
   ~X11Frame();
   X11Frame(const X11Frame&) = delete;
   X11Frame& operator=(const X11Frame&) = delete;
 
   // The shared image of that size as memory for the window's canvas (none
-  // without shared memory). The memory outlives this frame while held.
+  // without shared memory). The memory outlives this frame while held. Its
+  // first call for a size makes the image known to the server.
   render::PixelMemory Memory(int width, int height);
   // Before the canvas draws into the shared image: the server has read it.
   void BeforeDrawing() { AwaitPut(); }
@@ -49,6 +52,13 @@ class X11Frame {
   bool Put(const render::Canvas& canvas, std::vector<Rect> rects);
   // Waits until the server has drawn everything sent so far.
   void Finish();
+  // Makes every page of the shared image present on both sides: ours on a
+  // helper thread while the server writes the image once (the root window's
+  // pixels there), so that neither the first frame drawn into it nor the
+  // server reading it costs page faults. For a window not yet shown, before
+  // its first frame is drawn; may run on a helper thread before the frame is
+  // handed to the UI thread.
+  void Warm();
   bool UsesSharedMemory() const { return shm_; }
 
  private:
@@ -69,9 +79,10 @@ class X11Connection {
  public:
   // None when the window is not on an X display.
   static std::optional<X11Connection> Of(SDL_Window* window);
-  // A connection to the display the environment names, none when it does
-  // not answer. Held until SDL has its own: a server whose last client
-  // leaves resets, and would refuse SDL meanwhile.
+  // A connection of the kit's own to the display the environment names,
+  // none when it does not answer: the program's first window is made there
+  // (X11EarlyWindow), and while it is held a server whose last client
+  // leaves cannot reset under SDL's start.
   static std::shared_ptr<void> Hold();
   int Fd() const;
   // Events the client library already read from the connection and holds.

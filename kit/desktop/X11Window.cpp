@@ -72,6 +72,19 @@ std::string ToLatin1(const std::string& utf8) {
   return out;
 }
 
+// Whether every character of the text is in Latin-1 (and so a STRING holds it).
+bool FitsLatin1(const std::string& utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) continue;
+    if ((c != 0xC2 && c != 0xC3) || i + 1 >= utf8.size() || (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) != 0x80) {
+      return false;
+    }
+    ++i;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetRole(SDL_Window* window, const Role& role) {
@@ -119,6 +132,11 @@ void SetDropDownMenu(SDL_Window* window, SDL_Window* owner) {
 
 void SetClass(SDL_Window* window, const std::string& instance, const std::string& className) {
   const Native n = Of(window);
+  if (n) SetClass(n.display, n.window, instance, className);
+}
+
+void SetClass(void* display, unsigned long window, const std::string& instance, const std::string& className) {
+  const Native n{static_cast<Display*>(display), window};
   if (!n) return;
   XClassHint* hint = XAllocClassHint();
   if (hint == nullptr) return;
@@ -147,13 +165,24 @@ void SetGroup(SDL_Window* window, SDL_Window* leader) {
 
 void SetTitle(SDL_Window* window, const std::string& utf8) {
   const Native n = Of(window);
+  if (n) SetTitle(n.display, n.window, utf8);
+}
+
+void SetTitle(void* display, unsigned long window, const std::string& utf8) {
+  const Native n{static_cast<Display*>(display), window};
   if (!n) return;
   std::string text = utf8;
   char* list[] = {text.data()};
   XTextProperty property{};
-  // STRING when Latin-1 holds the title, COMPOUND_TEXT otherwise: both every X client reads.
-  if (Xutf8TextListToTextProperty(n.display, list, 1, XStdICCTextStyle, &property) >= Success &&
-      property.value != nullptr) {
+  // STRING when Latin-1 holds the title (written directly: the client
+  // library's conversion first loads its locale tables, milliseconds),
+  // COMPOUND_TEXT otherwise: both every X client reads.
+  if (FitsLatin1(utf8)) {
+    std::string latin1 = ToLatin1(utf8);
+    XChangeProperty(n.display, n.window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+  } else if (Xutf8TextListToTextProperty(n.display, list, 1, XStdICCTextStyle, &property) >= Success &&
+             property.value != nullptr) {
     XSetWMName(n.display, n.window, &property);
     XFree(property.value);
   } else {
@@ -168,6 +197,11 @@ void SetTitle(SDL_Window* window, const std::string& utf8) {
 
 void SetIcons(SDL_Window* window, const std::vector<long>& icons) {
   const Native n = Of(window);
+  if (n) SetIcons(n.display, n.window, icons);
+}
+
+void SetIcons(void* display, unsigned long window, const std::vector<long>& icons) {
+  const Native n{static_cast<Display*>(display), window};
   if (!n || icons.empty()) return;
   XChangeProperty(n.display, n.window, A(n.display, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(icons.data()), static_cast<int>(icons.size()));

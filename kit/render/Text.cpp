@@ -5,14 +5,22 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/Path.h"
 
 namespace kit::render {
 
@@ -106,6 +114,14 @@ struct TextRenderer::Impl {
     FaceEntry* entry = nullptr;
   };
   std::vector<Resolved> resolved;
+  // The faces resolved in earlier runs (faceFiles' entries, kept in the
+  // program's cache folder with each font file's size and time): the first
+  // frames draw with them without waiting for fontconfig, which is asked
+  // again once a first frame is out (ConfirmCachedFaces).
+  std::string cacheFile;
+  std::map<std::string, TFontInfo> fromCache;  // key -> font, not yet confirmed
+  bool cacheDirty = false;
+  bool confirmed = false;
 
   ~Impl() {
     if (fontsAheadDone.valid()) fontsAheadDone.wait();  // it uses the faces below
@@ -172,24 +188,92 @@ struct TextRenderer::Impl {
     return entry;
   }
 
+  static std::string KeyOf(const TFontInfo& font) {
+    return font.face.ToUtf8() + "|" + (font.bold ? "b" : "") + "|" + (font.italic ? "i" : "");
+  }
+
+  // "flags|file": the file that draws the font, and what the renderer adds
+  // to it (B: made bold, I: slanted).
+  std::string Resolve(const TFontInfo& font) {
+    bool isBold = false;
+    bool isItalic = false;
+    std::string file = font.face.IsEmpty() ? std::string() : Lookup(font.face.ToUtf8(), font.bold, font.italic, isBold, isItalic);
+    if (file.empty()) file = Lookup("DejaVu Sans", font.bold, font.italic, isBold, isItalic);
+    if (file.empty()) {
+      file = DejaVuFile(font.bold, font.italic);
+      isBold = font.bold;
+      isItalic = font.italic;
+    }
+    std::string flags;
+    if (font.bold && !isBold) flags += "B";
+    if (font.italic && !isItalic) flags += "I";
+    return flags + "|" + file;
+  }
+
+  // A font file's size and change time, as the cache keeps them; empty when it is gone.
+  static std::string Stamp(const std::string& file) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return std::to_string(st.st_size) + "\t" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+  }
+
+  // Lines of "face|b|i", "flags|file", size, time: those whose file is
+  // still the same become faceFiles' entries until fontconfig confirms them.
+  void ReadCache() {
+    std::ifstream in(cacheFile);
+    std::string line;
+    for (int lines = 0; lines < 256 && std::getline(in, line); ++lines) {
+      std::vector<std::string> fields;
+      std::istringstream split(line);
+      for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+      if (fields.size() != 4) continue;
+      const std::string& key = fields[0];
+      const std::string& value = fields[1];
+      const size_t keyBar = key.rfind('|', key.size() >= 1 ? key.size() - 1 : 0);
+      const size_t faceBar = keyBar == std::string::npos || keyBar == 0 ? std::string::npos : key.rfind('|', keyBar - 1);
+      const size_t valueBar = value.find('|');
+      if (faceBar == std::string::npos || valueBar == std::string::npos || value.size() <= valueBar + 1 ||
+          value[valueBar + 1] != '/' || value.find_first_not_of("BI") < valueBar) {
+        continue;
+      }
+      const std::string bold = key.substr(faceBar + 1, keyBar - faceBar - 1);
+      const std::string italic = key.substr(keyBar + 1);
+      if ((bold != "" && bold != "b") || (italic != "" && italic != "i")) continue;
+      if (Stamp(value.substr(valueBar + 1)) != fields[2] + "\t" + fields[3]) continue;
+      TFontInfo font;
+      font.face = CWideString::FromUtf8(key.substr(0, faceBar));
+      font.bold = bold == "b";
+      font.italic = italic == "i";
+      faceFiles[key] = value;
+      fromCache[key] = font;
+    }
+  }
+
+  void WriteCache() {
+    cacheDirty = false;
+    if (cacheFile.empty()) return;
+    std::string text;
+    for (const auto& [key, value] : faceFiles) {
+      const std::string stamp = Stamp(value.substr(value.find('|') + 1));
+      if (stamp.empty() || key.find_first_of("\t\n") != std::string::npos ||
+          value.find_first_of("\t\n") != std::string::npos) {
+        continue;
+      }
+      text += key + "\t" + value + "\t" + stamp + "\n";
+    }
+    (void)platform::WriteFileReplacing(platform::PathText(cacheFile),
+                                       {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  }
+
   FaceEntry* Load(const TFontInfo& font) {
     if (!library && FT_Init_FreeType(&library) != 0) return nullptr;
-    const std::string key = font.face.ToUtf8() + "|" + (font.bold ? "b" : "") + "|" + (font.italic ? "i" : "");
+    const std::string key = KeyOf(font);
     auto it = faceFiles.find(key);
     if (it == faceFiles.end()) {
-      bool isBold = false;
-      bool isItalic = false;
-      std::string file = font.face.IsEmpty() ? std::string() : Lookup(font.face.ToUtf8(), font.bold, font.italic, isBold, isItalic);
-      if (file.empty()) file = Lookup("DejaVu Sans", font.bold, font.italic, isBold, isItalic);
-      if (file.empty()) {
-        file = DejaVuFile(font.bold, font.italic);
-        isBold = font.bold;
-        isItalic = font.italic;
-      }
-      std::string flags;
-      if (font.bold && !isBold) flags += "B";
-      if (font.italic && !isItalic) flags += "I";
-      it = faceFiles.emplace(key, flags + "|" + file).first;
+      it = faceFiles.emplace(key, Resolve(font)).first;
+      // Kept at once: the next start finds it even if this one ends soon.
+      WriteCache();
     }
     const std::string& value = it->second;
     const size_t bar = value.find('|');
@@ -320,9 +404,35 @@ void TextRenderer::Prepare() {
   std::lock_guard lock(impl_->mutex);
   impl_->displayComing = true;
   if (impl_->fcReady || impl_->fcStarting.valid()) return;
+  if (const base::CWideString folder = platform::CacheFolder(); !folder.IsEmpty() && impl_->faceFiles.empty()) {
+    impl_->cacheFile = platform::PathBytes(folder) + "faces";
+    impl_->ReadCache();
+  }
+  // With faces known from the cache, fontconfig waits until the first frame is out.
+  if (!impl_->fromCache.empty()) return;
   impl_->fcStarting = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
 }
 TextRenderer::~TextRenderer() = default;
+
+bool TextRenderer::ConfirmCachedFaces() {
+  std::lock_guard lock(impl_->mutex);
+  Impl& m = *impl_;
+  if (m.confirmed) return false;
+  m.confirmed = true;
+  bool changed = false;
+  for (const auto& [key, font] : m.fromCache) {
+    std::string fresh = m.Resolve(font);
+    if (fresh == m.faceFiles[key]) continue;
+    m.faceFiles[key] = std::move(fresh);
+    changed = true;
+    m.cacheDirty = true;
+  }
+  m.fromCache.clear();
+  // The fonts drawn so far look their faces up again.
+  if (changed) m.resolved.clear();
+  if (m.cacheDirty) m.WriteCache();
+  return changed;
+}
 
 void TextRenderer::PrepareFont(const TFontInfo& font, int pixelSize) {
   std::lock_guard lock(impl_->mutex);

@@ -32,12 +32,19 @@ class TextRenderer {
   static TextRenderer& Instance();
 
   // Starts reading the font configuration (tens of milliseconds) on a worker
-  // thread, so that a window being set up meanwhile does not wait for it.
+  // thread, so that a window being set up meanwhile does not wait for it; the
+  // faces resolved in earlier runs serve until it is read.
   void Prepare();
   // After Prepare: looks the font's face up and renders its printable ASCII
   // glyphs at `pixelSize` on a helper thread, so that the first frame finds
   // them ready. Without Prepare (nothing shown soon) it does nothing.
   void PrepareFont(const TFontInfo& font, int pixelSize);
+  // Once a first frame is out: fontconfig confirms the faces taken from the
+  // resolutions kept since the last run (Prepare reads them from the
+  // program's cache folder), and the cache is written when anything new was
+  // resolved. True when a face changed (fonts installed or removed since):
+  // what was drawn with the old one is to be drawn again.
+  bool ConfirmCachedFaces();
 
   // The file of the face that draws `font` (fontconfig's choice, or DejaVu Sans).
   std::string FaceFile(const TFontInfo& font);

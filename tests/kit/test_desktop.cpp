@@ -23,6 +23,8 @@
 #include "kit/desktop/Desktop.h"
 #include "kit/desktop/Presenter.h"
 #include "kit/desktop/SdlApi.h"
+#include "kit/desktop/X11EarlyWindow.h"
+#include "kit/desktop/X11Frame.h"
 #include "kit/render/Image.h"
 #include "kit/render/Painter.h"
 #include "kit/testing/UiDriver.h"
@@ -90,13 +92,18 @@ class DesktopXvfb : public ::testing::Test {
     if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
     UiLoop::Instance().Rebind();
     kit::CPaintManagerUI::SetResourcePath(CWideString::FromUtf8(KIT_TEST_FIXTURES "/render/"));
-    ASSERT_EQ(kit::desktop::StartPresenter(), kit::desktop::PresenterKind::Sdl) << kit::desktop::PresenterError();
+    ASSERT_EQ(kit::desktop::StartPresenter(Mode()), kit::desktop::PresenterKind::Sdl) << kit::desktop::PresenterError();
     window_ = std::make_unique<SampleWindow>();
     window_->Create(0, u"Kelvorin render sample", kit::WS_POPUP, 0);
     window_->CenterWindow();
     window_->Show(true, true);
     ASSERT_TRUE(PumpUntil([this] { return kit::desktop::HasNativeWindow(window_->GetWindowHandle()); }));
     id_ = kit::desktop::NativeWindowId(window_->GetWindowHandle());
+    // A window SDL took over heard no entry of the pointer (it was shown
+    // before SDL listened): the pointer moves a little, as a user's would.
+    if (Mode() == kit::desktop::StartMode::Background) {
+      ASSERT_TRUE(xtest::NudgePointer());
+    }
     // The real pointer rests in the middle of the screen, so the window opens
     // under it and the server reports the entry with a motion there. Let that
     // pass first: on a busy machine it could otherwise arrive after, and undo,
@@ -141,11 +148,38 @@ class DesktopXvfb : public ::testing::Test {
     SDL_PushEvent(&e);
   }
 
+  // How the presenter starts: SDL makes every window.
+  virtual kit::desktop::StartMode Mode() const { return kit::desktop::StartMode::Now; }
+
   std::unique_ptr<SampleWindow> window_;
   uint32_t id_ = 0;
 };
 
-TEST_F(DesktopXvfb, WindowAppearsWithItsTitle) {
+// The same window over both starts: made by SDL, and made first on the kit's
+// own display connection while SDL still starts (the program's start), then
+// taken over by SDL. Everything a user does with it must work alike.
+struct StartCase : testsupport::NamedCase {
+  kit::desktop::StartMode mode;
+};
+
+class DesktopStarts : public DesktopXvfb, public ::testing::WithParamInterface<StartCase> {
+ protected:
+  kit::desktop::StartMode Mode() const override { return GetParam().mode; }
+};
+
+// The window manager's close command reaches the window whoever made it
+// (for a window SDL took over, the kit's connection hears it).
+TEST_P(DesktopStarts, TheWindowManagersCloseRequestClosesTheWindow) {
+  ASSERT_TRUE(xtest::SendCloseRequest(xtest::XWindowOf(id_)));
+  EXPECT_TRUE(PumpUntil([this] { return window_->GetWindowHandle() == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, DesktopStarts,
+                         ::testing::Values(StartCase{"MadeBySdl", kit::desktop::StartMode::Now},
+                                           StartCase{"MadeAheadAndTakenOver", kit::desktop::StartMode::Background}),
+                         testsupport::CaseName());
+
+TEST_P(DesktopStarts, WindowAppearsWithItsTitle) {
   SDL_Window* native = SDL_GetWindowFromID(id_);
   ASSERT_NE(native, nullptr);
   EXPECT_STREQ(SDL_GetWindowTitle(native), "Kelvorin render sample");
@@ -168,7 +202,7 @@ TEST_F(DesktopXvfb, WindowAppearsWithItsTitle) {
   EXPECT_TRUE(PumpUntil([&] { return !window_->IsWindow() && !kit::desktop::HasNativeWindow(handle); }));
 }
 
-TEST_F(DesktopXvfb, AFrenchTitleReachesTheWindowManagerAsUtf8AndTheWindowHasTheIcon) {
+TEST_P(DesktopStarts, AFrenchTitleReachesTheWindowManagerAsUtf8AndTheWindowHasTheIcon) {
   const std::string french = "Paramètres de la souris — Français";
   window_->SetWindowText(CWideString::FromUtf8(french));
   ASSERT_TRUE(PumpUntil([&] { return kit::desktop::NativeWindowTitle(window_->GetWindowHandle()) == french; }));
@@ -214,7 +248,7 @@ TEST_F(DesktopXvfb, AFrenchTitleReachesTheWindowManagerAsUtf8AndTheWindowHasTheI
   kit::desktop::SetWindowIconImage(u"");
 }
 
-TEST_F(DesktopXvfb, MouseAndKeyboardReachControlsAndHooks) {
+TEST_P(DesktopStarts, MouseAndKeyboardReachControlsAndHooks) {
   kit::testing::NotificationRecorder rec(window_->GetPaintManager());
   std::vector<std::pair<uint32_t, uint32_t>> keys;  // message, virtual key
   std::vector<uint32_t> mouse;
@@ -257,7 +291,7 @@ TEST_F(DesktopXvfb, MouseAndKeyboardReachControlsAndHooks) {
   platform::UnhookWindowsHookEx(mh);
 }
 
-TEST_F(DesktopXvfb, TypingInTheMiddleOfAnEditInsertsThere) {
+TEST_P(DesktopStarts, TypingInTheMiddleOfAnEditInsertsThere) {
   auto* edit = window_->GetPaintManager().FindControlAs<kit::CEditUI>(u"edit");
   Click(u"edit");
   ASSERT_TRUE(edit->IsEditing());
@@ -292,7 +326,7 @@ TEST_F(DesktopXvfb, TypingInTheMiddleOfAnEditInsertsThere) {
 // Keys pressed on the keyboard (not events put in SDL's queue): plain
 // letters, a letter with an accent on a key of its own, and an accent typed
 // on a dead key before its letter, which the input method composes.
-TEST_F(DesktopXvfb, KeysTypedOnTheKeyboardReachAnEditWithAccentsAndDeadKeys) {
+TEST_P(DesktopStarts, KeysTypedOnTheKeyboardReachAnEditWithAccentsAndDeadKeys) {
   auto* edit = window_->GetPaintManager().FindControlAs<kit::CEditUI>(u"edit");
   Click(u"edit");
   ASSERT_TRUE(edit->IsEditing());
@@ -308,7 +342,7 @@ TEST_F(DesktopXvfb, KeysTypedOnTheKeyboardReachAnEditWithAccentsAndDeadKeys) {
   EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == u"Edit textaééa"; })) << edit->GetText().ToUtf8();
 }
 
-TEST_F(DesktopXvfb, FocusMarkMovesWithTab) {
+TEST_P(DesktopStarts, FocusMarkMovesWithTab) {
   kit::CPaintManagerUI& pm = window_->GetPaintManager();
   // Dots along the top of the control's mark, as the frame sent to the window has them.
   auto marked = [&](const char16_t* name) {
@@ -339,7 +373,7 @@ TEST_F(DesktopXvfb, FocusMarkMovesWithTab) {
   EXPECT_EQ(rec.Lines(kit::notify::kClick), (std::vector<std::string>{"click:roundbtn"}));
 }
 
-TEST_F(DesktopXvfb, TipShowsAfterAShortHoverAndGoesWithThePointer) {
+TEST_P(DesktopStarts, TipShowsAfterAShortHoverAndGoesWithThePointer) {
   kit::CPaintManagerUI& pm = window_->GetPaintManager();
   kit::CTextResources::SetText(u"*211", u"Close the window");
   pm.FindControlByName(u"closebtn")->SetToolTip(u"*211");
@@ -359,7 +393,7 @@ TEST_F(DesktopXvfb, TipShowsAfterAShortHoverAndGoesWithThePointer) {
   kit::CTextResources::Clear();
 }
 
-TEST_F(DesktopXvfb, CaptionDragMovesTheWindowAndModalDisablesTheOwner) {
+TEST_P(DesktopStarts, CaptionDragMovesTheWindowAndModalDisablesTheOwner) {
   SDL_Window* native = SDL_GetWindowFromID(id_);
   int x0 = 0;
   int y0 = 0;
@@ -540,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
                           }}),
     testsupport::CaseName());
 
-TEST_F(DesktopXvfb, FramesReachTheScreenWithoutOpenGl) {
+TEST_P(DesktopStarts, FramesReachTheScreenWithoutOpenGl) {
   Settle();
   // A corner of the close button, clear of its caption.
   const kit::Rect button = window_->GetPaintManager().FindControlByName(u"closebtn")->GetPos();
@@ -566,7 +600,7 @@ TEST_F(DesktopXvfb, FramesReachTheScreenWithoutOpenGl) {
   EXPECT_TRUE(gl.empty()) << gl.front();
 }
 
-TEST_F(DesktopXvfb, AWindowDrawsStraightIntoTheImageItSharesWithTheServerAtEverySize) {
+TEST_P(DesktopStarts, AWindowDrawsStraightIntoTheImageItSharesWithTheServerAtEverySize) {
   SampleWindow framed;
   framed.Create(0, u"Framed", kit::WS_OVERLAPPEDWINDOW, kit::WS_EX_APPWINDOW, 40, 40, 640, 480);
   framed.Show(true, true);
@@ -592,7 +626,7 @@ TEST_F(DesktopXvfb, AWindowDrawsStraightIntoTheImageItSharesWithTheServerAtEvery
   EXPECT_EQ(copy.At(790, 550), canvas.At(790, 550));
 }
 
-TEST_F(DesktopXvfb, AnIdleWindowSleepsUntilSomethingHappens) {
+TEST_P(DesktopStarts, AnIdleWindowSleepsUntilSomethingHappens) {
   Settle();
   RunLoopFor(100);  // first frames and events out of the way
   const long before = Sleeps();
@@ -615,7 +649,7 @@ TEST_F(DesktopXvfb, AnIdleWindowSleepsUntilSomethingHappens) {
   EXPECT_FALSE(guard);
 }
 
-TEST_F(DesktopXvfb, CaretBlinksOnlyWhileAnEditIsEdited) {
+TEST_P(DesktopStarts, CaretBlinksOnlyWhileAnEditIsEdited) {
   Click(u"edit");
   auto* edit = window_->GetPaintManager().FindControlAs<kit::CEditUI>(u"edit");
   ASSERT_TRUE(edit->IsEditing());
@@ -636,7 +670,7 @@ TEST_F(DesktopXvfb, CaretBlinksOnlyWhileAnEditIsEdited) {
   EXPECT_LE(Sleeps() - before, 5);
 }
 
-TEST_F(DesktopXvfb, AComboDropDownOpensOnScreenFollowsKeysAndClosesOnEscapeAndOnAClickOutside) {
+TEST_P(DesktopStarts, AComboDropDownOpensOnScreenFollowsKeysAndClosesOnEscapeAndOnAClickOutside) {
   auto* combo = window_->GetPaintManager().FindControlAs<kit::CComboUI>(u"combo");
   ASSERT_NE(combo, nullptr);
   ASSERT_EQ(combo->GetCurrentSelection(), 1);
@@ -669,7 +703,7 @@ TEST_F(DesktopXvfb, AComboDropDownOpensOnScreenFollowsKeysAndClosesOnEscapeAndOn
   EXPECT_EQ(combo->GetCurrentSelection(), 2);
 }
 
-TEST_F(DesktopXvfb, AnOpenListPutsOnScreenOnlyWhatChangedInIt) {
+TEST_P(DesktopStarts, AnOpenListPutsOnScreenOnlyWhatChangedInIt) {
   auto* combo = window_->GetPaintManager().FindControlAs<kit::CComboUI>(u"combo");
   ASSERT_NE(combo, nullptr);
   Click(u"combo");
@@ -713,7 +747,7 @@ TEST_F(DesktopXvfb, AnOpenListPutsOnScreenOnlyWhatChangedInIt) {
   EXPECT_TRUE(PumpUntil([&] { return !combo->IsDropDownOpen(); }));
 }
 
-TEST_F(DesktopXvfb, ARawPopupMenuShowsAtItsPositionTakesKeysAndClosesOnEscapeOrAClickOutside) {
+TEST_P(DesktopStarts, ARawPopupMenuShowsAtItsPositionTakesKeysAndClosesOnEscapeOrAClickOutside) {
   popupfixtures::Owner owner;
   owner.Create(0, u"owner", kit::WS_POPUP, 0, 60, 60, 200, 200);
   owner.Show(true, true);
@@ -778,7 +812,7 @@ TEST_F(DesktopXvfb, ARawPopupMenuShowsAtItsPositionTakesKeysAndClosesOnEscapeOrA
   }
 }
 
-TEST_F(DesktopXvfb, ASizingFrameLetsTheDesktopResizeTheWindowAndACaptionDoubleClickIsSwallowed) {
+TEST_P(DesktopStarts, ASizingFrameLetsTheDesktopResizeTheWindowAndACaptionDoubleClickIsSwallowed) {
   EXPECT_EQ(SDL_GetWindowFlags(SDL_GetWindowFromID(id_)) & SDL_WINDOW_RESIZABLE, 0u) << "a plain popup has no frame";
   SampleWindow framed;
   framed.Create(0, u"Framed", kit::WS_OVERLAPPEDWINDOW, kit::WS_EX_APPWINDOW, 40, 40, 640, 480);
@@ -829,10 +863,10 @@ TEST(DesktopBackgroundStart, TheScreenIsKnownWhenAskedForAndAMissingDisplayIsRep
   UiLoop::Instance().Rebind();
 }
 
-// A window built and shown while SDL's video still comes up: what waits for
-// the screen runs once the screen is known (and sees it), and the window's
-// first frame, drawn meanwhile, reaches the screen whole from the memory it
-// shares with the server.
+// A window built and shown while SDL's video still comes up: the screen is
+// known from the start (the kit asks the display itself), and the window's
+// first frame reaches the screen whole, then stays there once SDL took the
+// window over, from the memory it shares with the server.
 TEST(DesktopBackgroundStart, AWindowShownWhileTheDisplayComesUpIsPlacedForTheScreenAndReachesItWhole) {
   if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
   UiLoop::Instance().Rebind();
@@ -842,11 +876,9 @@ TEST(DesktopBackgroundStart, AWindowShownWhileTheDisplayComesUpIsPlacedForTheScr
   {
     SampleWindow window;
     int screenWidth = 0;
-    kit::CPaintManagerUI::WhenScreenKnown([&] {
-      screenWidth = kit::CPaintManagerUI::GetScreenMetrics().fullScreenClientWidth;
-      if (window.GetWindowHandle() != 0) window.CenterWindow();
-    });
-    EXPECT_EQ(screenWidth, 0) << "nothing has asked for the screen yet";
+    kit::CPaintManagerUI::WhenScreenKnown(
+        [&] { screenWidth = kit::CPaintManagerUI::GetScreenMetrics().fullScreenClientWidth; });
+    EXPECT_EQ(screenWidth, 1600) << "Xvfb's screen, known before SDL is up";
     // Corners and middle of the window, on the screen.
     const auto probes = [&window] {
       const kit::Rect rc = window.GetWindowRect();
@@ -862,9 +894,9 @@ TEST(DesktopBackgroundStart, AWindowShownWhileTheDisplayComesUpIsPlacedForTheScr
       for (const kit::Point at : probes()) firstFrame.push_back(ScreenPixel(at));
     });
     window.Create(0, u"Drawn early", kit::WS_POPUP, 0);
+    window.CenterWindow();
     window.Show(true, true);
     ASSERT_TRUE(PumpUntil([&] { return !firstFrame.empty(); }));
-    EXPECT_EQ(screenWidth, 1600);
     const kit::Rect rc = window.GetWindowRect();
     EXPECT_EQ(rc.left, (1600 - rc.Width()) / 2);
     EXPECT_EQ(rc.top, (1000 - rc.Height()) / 2);
@@ -881,6 +913,134 @@ TEST(DesktopBackgroundStart, AWindowShownWhileTheDisplayComesUpIsPlacedForTheScr
   kit::desktop::StopPresenter();
   UiLoop::Instance().Rebind();
 }
+
+// The first display as the kit tells it before SDL is up (its monitor, and
+// the window manager's work area inside it) is what SDL tells once it is.
+struct WorkAreaCase : testsupport::NamedCase {
+  std::vector<long> property;  // _NET_WORKAREA: x, y, width, height; none when empty
+  kit::Rect expected;
+};
+
+class DesktopWorkArea : public ::testing::TestWithParam<WorkAreaCase> {
+ protected:
+  void SetUp() override {
+    if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
+  }
+  void TearDown() override {
+    if (!IsSkipped()) xtest::SetWorkArea({});
+  }
+};
+
+TEST_P(DesktopWorkArea, IsToldAsSdlTellsIt) {
+  const WorkAreaCase& c = GetParam();
+  ASSERT_TRUE(xtest::SetWorkArea(c.property));
+  const std::shared_ptr<void> display = kit::desktop::X11Connection::Hold();
+  ASSERT_NE(display, nullptr);
+  kit::Rect bounds;
+  kit::Rect work;
+  ASSERT_TRUE(kit::desktop::X11FirstDisplay(display.get(), bounds, work));
+  EXPECT_EQ(bounds, (kit::Rect{0, 0, 1600, 1000}));
+  EXPECT_EQ(work, c.expected);
+
+  UiLoop::Instance().Rebind();
+  ASSERT_EQ(kit::desktop::StartPresenter(kit::desktop::StartMode::Now), kit::desktop::PresenterKind::Sdl);
+  SDL_Rect sdlBounds;
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &sdlBounds), 0);
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  EXPECT_EQ(bounds, (kit::Rect{sdlBounds.x, sdlBounds.y, sdlBounds.x + sdlBounds.w, sdlBounds.y + sdlBounds.h}));
+  if (!c.expected.IsEmpty()) {
+    EXPECT_EQ(work, (kit::Rect{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h}));
+  }
+  kit::desktop::StopPresenter();
+  UiLoop::Instance().Rebind();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, DesktopWorkArea,
+    ::testing::Values(WorkAreaCase{"NoneSet", {}, {0, 0, 1600, 1000}},
+                      WorkAreaCase{"PanelAtTheTop", {0, 30, 1600, 970}, {0, 30, 1600, 1000}},
+                      WorkAreaCase{"LargerThanTheScreen", {-50, -40, 4000, 3000}, {0, 0, 1600, 1000}},
+                      WorkAreaCase{"PanelsOnTheLeftAndBelow", {64, 0, 1536, 952}, {64, 0, 1600, 952}}),
+    testsupport::CaseName());
+
+// A window's part out of sight in its first frame keeps its building until
+// the frame is on the screen when the desktop shows that frame ahead of the
+// rest (the program's start); "windowinit" comes after it. Made by SDL, the
+// window builds everything first, as it always did.
+class DeferredPart : public kit::CContainerUI {
+ public:
+  explicit DeferredPart(std::vector<std::string>& log) : log_(log) {}
+
+ protected:
+  void OnControlInit() override {
+    if (GetManager()->DeferInit(this, [this] { Build(); })) return;
+    Build();
+  }
+
+ private:
+  void Build() {
+    log_.push_back("built " + GetName().ToUtf8());
+    Add(new kit::CLabelUI);
+  }
+  std::vector<std::string>& log_;
+};
+
+class PartsWindow : public kit::WindowImplBase {
+ public:
+  explicit PartsWindow(std::vector<std::string>& log) : log_(log) {}
+  CWideString GetWindowClassName() const override { return u"PartsWindow"; }
+  kit::CControlUI* CreateCustomControl(const CWideString& tag) override {
+    return tag.EqualsNoCase(u"Part") ? new DeferredPart(log_) : nullptr;
+  }
+  void OnNotify(kit::TNotifyUI& msg) override {
+    if (msg.type.EqualsNoCase(kit::notify::kWindowInit)) log_.push_back("windowinit");
+  }
+
+ protected:
+  CWideString GetSkinFileName() const override { return u"XML\\deferred_parts.xml"; }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+struct PartsCase : testsupport::NamedCase {
+  kit::desktop::StartMode mode;
+  std::vector<std::string> expected;
+};
+
+class DesktopDeferredParts : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(DesktopDeferredParts, ArePartsOutOfSightBuiltAfterTheFirstFrame) {
+  if (std::getenv("KIT_XVFB_DISPLAY") == nullptr) GTEST_SKIP() << "Xvfb is not installed";
+  const PartsCase& c = GetParam();
+  UiLoop::Instance().Rebind();
+  kit::CPaintManagerUI::SetResourcePath(CWideString::FromUtf8(KIT_TEST_FIXTURES "/render/"));
+  ASSERT_EQ(kit::desktop::StartPresenter(c.mode), kit::desktop::PresenterKind::Sdl);
+  std::vector<std::string> log;
+  {
+    PartsWindow window(log);
+    kit::desktop::OnFirstFrame([&] { log.push_back("first frame"); });
+    window.Create(0, u"Parts", kit::WS_POPUP, 0);
+    window.Show(true, true);
+    ASSERT_TRUE(PumpUntil([&] { return log.size() >= c.expected.size(); }));
+    Settle();
+    EXPECT_EQ(log, c.expected);
+    auto* hidden = dynamic_cast<kit::CContainerUI*>(window.GetPaintManager().FindControlByName(u"hidden"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->GetCount(), 1) << "built once";
+  }
+  kit::desktop::StopPresenter();
+  UiLoop::Instance().Rebind();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, DesktopDeferredParts,
+    ::testing::Values(PartsCase{"MadeBySdl", kit::desktop::StartMode::Now,
+                                {"built shown", "built hidden", "windowinit", "first frame"}},
+                      PartsCase{"MadeAhead", kit::desktop::StartMode::Background,
+                                {"built shown", "first frame", "built hidden", "windowinit"}}),
+    testsupport::CaseName());
 
 namespace {
 
@@ -926,7 +1086,7 @@ TEST_P(DesktopSdlLibrary, ThatCannotBeLoadedEndsABackgroundStartSayingWhyWhenThe
     if (kit::desktop::StartPresenter(kit::desktop::StartMode::Background) != kit::desktop::PresenterKind::Sdl) {
       std::_Exit(4);
     }
-    kit::CPaintManagerUI::GetScreenMetrics();
+    kit::desktop::PumpPresenter();
     std::_Exit(5);
   };
   EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), std::string("video did not start: ") + c.why);
