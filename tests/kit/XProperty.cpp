@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -239,54 +238,6 @@ bool TypeKeySymbols(uint32_t sdlWindowId, const std::vector<unsigned long>& symb
   }
   XCloseDisplay(display);
   return typed;
-}
-
-bool NudgePointer() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  Window root = 0;
-  Window child = 0;
-  int x = 0;
-  int y = 0;
-  int wx = 0;
-  int wy = 0;
-  unsigned int mask = 0;
-  const bool moved = XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask) &&
-                     XTestFakeMotionEvent(display, -1, x + 1, y, CurrentTime) != 0;
-  XSync(display, False);
-  XCloseDisplay(display);
-  return moved;
-}
-
-bool SendCloseRequest(unsigned long window) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(display, window, False, NoEventMask, &e) != 0;
-  XSync(display, False);
-  XCloseDisplay(display);
-  return sent;
-}
-
-bool SetWorkArea(const std::vector<long>& area) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
-  if (area.empty()) {
-    XDeleteProperty(display, DefaultRootWindow(display), workArea);
-  } else {
-    XChangeProperty(display, DefaultRootWindow(display), workArea, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(area.data()), static_cast<int>(area.size()));
-  }
-  XSync(display, False);
-  XCloseDisplay(display);
-  return true;
 }
 
 }  // namespace xtest

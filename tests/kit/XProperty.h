@@ -49,13 +49,5 @@ std::pair<int, int> ScreenPosition(uint32_t sdlWindowId);
 // is put on a free key first; that key keeps it for the rest of the run.
 // False when the display has no XTest or no free key.
 bool TypeKeySymbols(uint32_t sdlWindowId, const std::vector<unsigned long>& symbols);
-// Moves the pointer one pixel to the right, as a hand on the mouse does (XTest).
-bool NudgePointer();
-// Asks the window to close as a window manager's close command does:
-// WM_DELETE_WINDOW sent with no event mask, so only the window's maker hears it.
-bool SendCloseRequest(unsigned long window);
-// Sets the root window's _NET_WORKAREA to one area (x, y, width, height), or
-// takes the property away when `area` is empty.
-bool SetWorkArea(const std::vector<long>& area);
 
 }  // namespace xtest

@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <initializer_list>
+
 #include "tests/kit/XProperty.h"
 
 namespace xtest {
@@ -172,20 +174,62 @@ bool OtherProgram::Shown() const { return window_ != 0 && WindowViewable(window_
 
 bool OtherProgram::Focused() const { return window_ != 0 && FocusedWindow() == window_; }
 
-bool AskToMaximise(unsigned long window) {
+namespace {
+
+// A client message of `type` about `window`, sent to `to` for the clients
+// that listen with `mask` there (none: the window's maker alone hears it).
+bool SendClientMessage(unsigned long window, unsigned long to, long mask, const char* type,
+                       std::initializer_list<long> data) {
   Connection display;
   if (display == nullptr) return false;
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  e.xclient.message_type = XInternAtom(display, type, False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = 1;  // add
-  e.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  e.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  e.xclient.data.l[3] = 1;  // a normal program
-  XSendEvent(display, DefaultRootWindow(static_cast<Display*>(display)), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  int i = 0;
+  for (const long value : data) e.xclient.data.l[i++] = value;
+  const bool sent = XSendEvent(display, to, False, mask, &e) != 0;
+  XSync(display, False);
+  return sent;
+}
+
+Atom AtomOf(const char* name) {
+  Connection display;
+  return display != nullptr ? XInternAtom(display, name, False) : None;
+}
+
+Window Root() {
+  Connection display;
+  return display != nullptr ? DefaultRootWindow(static_cast<Display*>(display)) : None;
+}
+
+}  // namespace
+
+bool AskToMaximise(unsigned long window) {
+  return SendClientMessage(window, Root(), SubstructureRedirectMask | SubstructureNotifyMask, "_NET_WM_STATE",
+                           {1,  // add
+                            static_cast<long>(AtomOf("_NET_WM_STATE_MAXIMIZED_VERT")),
+                            static_cast<long>(AtomOf("_NET_WM_STATE_MAXIMIZED_HORZ")),
+                            1});  // a normal program
+}
+
+bool SendCloseRequest(unsigned long window) {
+  return SendClientMessage(window, window, NoEventMask, "WM_PROTOCOLS",
+                           {static_cast<long>(AtomOf("WM_DELETE_WINDOW")), CurrentTime});
+}
+
+bool SetWorkArea(const std::vector<long>& area) {
+  Connection display;
+  if (display == nullptr) return false;
+  const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+  const Window root = DefaultRootWindow(static_cast<Display*>(display));
+  if (area.empty()) {
+    XDeleteProperty(display, root, workArea);
+  } else {
+    XChangeProperty(display, root, workArea, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(area.data()), static_cast<int>(area.size()));
+  }
   XSync(display, False);
   return true;
 }

@@ -3,6 +3,8 @@
 // window manager leaves, where a window lies, and a real click of the
 // pointer (XTest). Apart from the tests, whose names clash with Xlib's macros.
 
+#include <vector>
+
 #include "kit/Types.h"
 
 namespace xtest {
@@ -25,6 +27,12 @@ bool PressLeftButton(bool down);
 kit::Point PointerOnScreen();
 // Asks the window manager to maximise the window, as its maximise button does.
 bool AskToMaximise(unsigned long window);
+// Asks the window to close as a window manager's close command does:
+// WM_DELETE_WINDOW sent with no event mask, so only the window's maker hears it.
+bool SendCloseRequest(unsigned long window);
+// Sets the root window's _NET_WORKAREA to one area (x, y, width, height), or
+// takes the property away when `area` is empty.
+bool SetWorkArea(const std::vector<long>& area);
 
 // A window of another program (a client of its own on the display), where
 // the user works a moment: a click into it takes the keyboard focus from

@@ -32,6 +32,7 @@
 #include "tests/kit/PresenterPump.h"
 #include "tests/kit/XDamageWatch.h"
 #include "tests/kit/XProperty.h"
+#include "tests/kit/XScreen.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ScopedEnv.h"
 #include "platform/Hooks.h"
@@ -102,7 +103,8 @@ class DesktopXvfb : public ::testing::Test {
     // A window SDL took over heard no entry of the pointer (it was shown
     // before SDL listened): the pointer moves a little, as a user's would.
     if (Mode() == kit::desktop::StartMode::Background) {
-      ASSERT_TRUE(xtest::NudgePointer());
+      const kit::Point at = xtest::PointerOnScreen();
+      ASSERT_TRUE(xtest::MovePointer({at.x + 1, at.y}));
     }
     // The real pointer rests in the middle of the screen, so the window opens
     // under it and the server reports the entry with a motion there. Let that
