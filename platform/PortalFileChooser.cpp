@@ -1,6 +1,5 @@
 #include "platform/PortalFileChooser.h"
 
-#include <dbus/dbus.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DbusApi.h"
 #include "platform/Path.h"
 
 namespace platform {
@@ -235,6 +235,8 @@ std::unique_ptr<PortalFileChooser> PortalFileChooser::Open(const std::string& bu
     *error = "no session bus";
     return nullptr;
   }
+  // The library loads with the first dialog that asks the portal.
+  if (!LoadDbus(*error)) return nullptr;
   auto bus = std::make_unique<Bus>();
   {
     Error e;

@@ -1,7 +1,8 @@
 // The shared libraries of the program: SDL2 (and the sound, Wayland and
-// other libraries it needs) is not among those loaded before `main`; it is
-// loaded as SDL's video starts on a display, never headless, and a library
-// that cannot be loaded ends the program with a clear error, not a crash.
+// other libraries it needs) and libdbus-1 (with the eight it needs) are not
+// among those loaded before `main`; SDL is loaded once the first window is
+// on a display, never headless, and a library that cannot be loaded ends the
+// program with a clear error, not a crash.
 #include <elf.h>
 
 #include <gmock/gmock.h>
@@ -70,11 +71,12 @@ class ProgramLibraries : public ::testing::Test {
   testsupport::ScopedUserFolders folders_{"kelvorin-libraries-test"};
 };
 
-TEST_F(ProgramLibraries, SdlIsNotAmongTheLibrariesLoadedBeforeMain) {
+TEST_F(ProgramLibraries, SdlAndDbusAreNotAmongTheLibrariesLoadedBeforeMain) {
   const std::vector<std::string> needed = NeededLibraries(KELVORIN_PROGRAM);
   ASSERT_THAT(needed, Contains("libc.so.6")) << "the dynamic section was read";
   EXPECT_THAT(needed, Contains(HasSubstr("libX11"))) << "the program still puts frames on X itself";
   EXPECT_THAT(needed, Not(Contains(HasSubstr("SDL"))));
+  EXPECT_THAT(needed, Not(Contains(HasSubstr("dbus")))) << "the portal's library loads with the first file dialog";
 }
 
 TEST_F(ProgramLibraries, HeadlessTheProgramNeverLoadsSdl) {
@@ -97,7 +99,9 @@ class ProgramOnADisplay : public ProgramLibraries {
   const char* display_ = nullptr;
 };
 
-TEST_F(ProgramOnADisplay, LoadsSdlAsItsVideoStartsAndShowsItsWindow) {
+// The window comes first, on a connection of the program's own; SDL loads
+// once it is on the screen, and takes it over.
+TEST_F(ProgramOnADisplay, ShowsItsWindowThenLoadsSdl) {
   const auto log = folders_.Root() / "display.log";
   Program program(log, {.headless = false, .display = display_, .environment = {{"KELVORIN_FIRST_FRAME", "print"}}});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -105,6 +109,10 @@ TEST_F(ProgramOnADisplay, LoadsSdlAsItsVideoStartsAndShowsItsWindow) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_THAT(program.Said(), HasSubstr("first-frame"));
+  while (MappedFiles(program.Pid()).find("libSDL2-2.0.so.0") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_THAT(MappedFiles(program.Pid()), HasSubstr("libSDL2-2.0.so.0"));
 }
 
