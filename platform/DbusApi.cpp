@@ -1,11 +1,12 @@
 #include "platform/DbusApi.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
+
+#include "platform/RunTimeLibrary.h"
 
 namespace platform {
 
@@ -21,27 +22,17 @@ bool LoadDbus(std::string& error) {
   if (gLoaded.load(std::memory_order_acquire)) return true;
   std::lock_guard lock(gLoading);
   if (gLoaded.load(std::memory_order_relaxed)) return true;
-  // Never closed: the library keeps its own state while the program runs.
-  void* library = dlopen(kDbusLibrary, RTLD_LAZY | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* why = dlerror();
-    error = std::string("D-Bus could not be loaded: ") + (why != nullptr ? why : kDbusLibrary);
-    return false;
-  }
-  DbusFunctions found;
-  const char* missing = nullptr;
-#define PLATFORM_DBUS_FIND(name)                                                         \
-  if (missing == nullptr) {                                                              \
-    found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, "dbus_" #name));  \
-    if (found.name == nullptr) missing = "dbus_" #name;                                  \
-  }
-  PLATFORM_DBUS_FUNCTIONS(PLATFORM_DBUS_FIND)
-#undef PLATFORM_DBUS_FIND
-  if (missing != nullptr) {
-    error = std::string("D-Bus (") + kDbusLibrary + ") has no function " + missing;
-    return false;
-  }
-  gFunctions = found;
+  static constexpr const char* kNames[] = {
+#define PLATFORM_DBUS_NAME(name) #name,
+      PLATFORM_DBUS_FUNCTIONS(PLATFORM_DBUS_NAME)
+#undef PLATFORM_DBUS_NAME
+  };
+  void* found[std::size(kNames)] = {};
+  if (!OpenRunTimeLibrary("D-Bus", kDbusLibrary, "dbus_", kNames, std::size(kNames), found, error)) return false;
+  size_t next = 0;
+#define PLATFORM_DBUS_SET(name) gFunctions.name = reinterpret_cast<decltype(gFunctions.name)>(found[next++]);
+  PLATFORM_DBUS_FUNCTIONS(PLATFORM_DBUS_SET)
+#undef PLATFORM_DBUS_SET
   gLoaded.store(true, std::memory_order_release);
   return true;
 }

@@ -1,11 +1,12 @@
 #include "kit/desktop/SdlApi.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
+
+#include "platform/RunTimeLibrary.h"
 
 namespace kit::desktop {
 
@@ -23,29 +24,17 @@ bool LoadSdl(std::string& error) {
   if (gLoaded.load(std::memory_order_relaxed)) return true;
   const char* asked = std::getenv("KELVORIN_TEST_SDL_LIBRARY");
   const char* file = asked != nullptr && *asked != '\0' ? asked : kSdlLibrary;
-  // Never closed: SDL keeps threads and handlers of its own while the program runs.
-  // Bound lazily, as the libraries linked to the program are (SDL itself
-  // asks to be bound at once): no work on its fifty dependencies' unused calls.
-  void* library = dlopen(file, RTLD_LAZY | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* why = dlerror();
-    error = std::string("SDL2 could not be loaded: ") + (why != nullptr ? why : file);
-    return false;
-  }
-  SdlFunctions found;
-  const char* missing = nullptr;
-#define KIT_SDL_FIND(name)                                                                    \
-  if (missing == nullptr) {                                                                   \
-    found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, "SDL_" #name));        \
-    if (found.name == nullptr) missing = "SDL_" #name;                                        \
-  }
-  KIT_SDL_FUNCTIONS(KIT_SDL_FIND)
-#undef KIT_SDL_FIND
-  if (missing != nullptr) {
-    error = std::string("SDL2 (") + file + ") has no function " + missing;
-    return false;
-  }
-  gFunctions = found;
+  static constexpr const char* kNames[] = {
+#define KIT_SDL_NAME(name) #name,
+      KIT_SDL_FUNCTIONS(KIT_SDL_NAME)
+#undef KIT_SDL_NAME
+  };
+  void* found[std::size(kNames)] = {};
+  if (!platform::OpenRunTimeLibrary("SDL2", file, "SDL_", kNames, std::size(kNames), found, error)) return false;
+  size_t next = 0;
+#define KIT_SDL_SET(name) gFunctions.name = reinterpret_cast<decltype(gFunctions.name)>(found[next++]);
+  KIT_SDL_FUNCTIONS(KIT_SDL_SET)
+#undef KIT_SDL_SET
   gLoaded.store(true, std::memory_order_release);
   return true;
 }
