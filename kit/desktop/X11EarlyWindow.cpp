@@ -134,10 +134,6 @@ bool X11EarlyWindow::Ready() {
   return made_;
 }
 
-render::PixelMemory X11EarlyWindow::Memory(int width, int height) {
-  return Ready() && frame_ ? frame_->Memory(width, height) : render::PixelMemory{};
-}
-
 bool X11EarlyWindow::Map(const Look& look) {
   if (!Made()) return false;
   auto* display = static_cast<Display*>(display_.get());

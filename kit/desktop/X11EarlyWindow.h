@@ -5,7 +5,8 @@
 // the screen without waiting for them. Once SDL is up it takes the window
 // over (SDL_CreateWindowFrom) and hears its events; the window stays the
 // kit connection's, which therefore still reads what the window manager
-// sends a window's maker alone: the request to close it. UI thread only.
+// sends a window's maker alone: the request to close it. UI thread only,
+// apart from the helper that makes the window.
 
 #include <SDL.h>
 
@@ -41,9 +42,10 @@ class X11EarlyWindow {
 
   // Starts making the window, unmapped, with its shared image (known to
   // the server, its pages touched on both sides) on a helper thread and on
-  // `display`, a connection the kit holds and nothing else uses meanwhile.
-  // Called as soon as the window's size is known, while its controls are
-  // still being built. None for an empty size or no connection.
+  // `display`, a connection the kit holds for it (the client library
+  // serialises the UI thread's calls made on it meanwhile). Called as soon
+  // as the window's size is known, while its controls are still being
+  // built. None for an empty size or no connection.
   static std::shared_ptr<X11EarlyWindow> Prepare(std::shared_ptr<void> display, Size client);
   ~X11EarlyWindow();
   X11EarlyWindow(const X11EarlyWindow&) = delete;
@@ -55,8 +57,6 @@ class X11EarlyWindow {
   // Waits for the helper; false when the window could not be made.
   bool Ready();
   unsigned long Id() const { return window_; }
-  // The shared image as memory for the window's canvas (none without it).
-  render::PixelMemory Memory(int width, int height);
   // Tells the window manager what the window is, places it and maps it.
   bool Map(const Look& look);
   // _NET_WM_ICON, once the first frame is out.

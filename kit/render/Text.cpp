@@ -120,7 +120,6 @@ struct TextRenderer::Impl {
   // again once a first frame is out (ConfirmCachedFaces).
   std::string cacheFile;
   std::map<std::string, TFontInfo> fromCache;  // key -> font, not yet confirmed
-  bool cacheDirty = false;
   bool confirmed = false;
 
   ~Impl() {
@@ -251,7 +250,6 @@ struct TextRenderer::Impl {
   }
 
   void WriteCache() {
-    cacheDirty = false;
     if (cacheFile.empty()) return;
     std::string text;
     for (const auto& [key, value] : faceFiles) {
@@ -425,12 +423,13 @@ bool TextRenderer::ConfirmCachedFaces() {
     if (fresh == m.faceFiles[key]) continue;
     m.faceFiles[key] = std::move(fresh);
     changed = true;
-    m.cacheDirty = true;
   }
   m.fromCache.clear();
-  // The fonts drawn so far look their faces up again.
-  if (changed) m.resolved.clear();
-  if (m.cacheDirty) m.WriteCache();
+  if (changed) {
+    // The fonts drawn so far look their faces up again, and the next start finds the new ones.
+    m.resolved.clear();
+    m.WriteCache();
+  }
   return changed;
 }
 
