@@ -453,6 +453,13 @@ class MissedRelease : public DesktopXvfb, public ::testing::WithParamInterface<M
   }
   void Move(kit::Point to) { Mouse(SDL_MOUSEMOTION, to); }
   void Enable(bool enable) { window_->EnableWindow(enable); }
+  // The release comes while the window takes no input (a worker or a modal box disabled it meanwhile).
+  void ReleaseWhileDisabled(kit::Point at) {
+    Enable(false);
+    Release(at);
+    Settle();
+    Enable(true);
+  }
   void SendWindowEvent(uint8_t event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -476,7 +483,6 @@ class MissedRelease : public DesktopXvfb, public ::testing::WithParamInterface<M
     window_->Show(true, true);
     EXPECT_TRUE(PumpUntil([this] { return (SDL_GetWindowFlags(SDL_GetWindowFromID(id_)) & SDL_WINDOW_SHOWN) != 0; }));
   }
-  void Settled() { Settle(); }
 
  protected:
   void TearDown() override {
@@ -525,26 +531,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The window takes no input when the release comes (a worker or a modal box disabled it meanwhile).
         MissedReleaseCase{"CaptionReleasedWhileTheWindowIsDisabled", nullptr, nullptr,
-                          [](MissedRelease& t, kit::Point at) {
-                            t.Enable(false);
-                            t.Release(at);
-                            t.Settled();
-                            t.Enable(true);
-                          }},
+                          [](MissedRelease& t, kit::Point at) { t.ReleaseWhileDisabled(at); }},
         MissedReleaseCase{"SliderReleasedWhileTheWindowIsDisabled", u"slider", nullptr,
-                          [](MissedRelease& t, kit::Point at) {
-                            t.Enable(false);
-                            t.Release(at);
-                            t.Settled();
-                            t.Enable(true);
-                          }},
+                          [](MissedRelease& t, kit::Point at) { t.ReleaseWhileDisabled(at); }},
         MissedReleaseCase{"ButtonReleasedWhileTheWindowIsDisabled", u"roundbtn", nullptr,
-                          [](MissedRelease& t, kit::Point at) {
-                            t.Enable(false);
-                            t.Release(at);
-                            t.Settled();
-                            t.Enable(true);
-                          }},
+                          [](MissedRelease& t, kit::Point at) { t.ReleaseWhileDisabled(at); }},
         // The display reports the release to another of the program's windows
         // (the pointer grabbed for it): the press it ends still hears it.
         MissedReleaseCase{"CaptionReleaseReportedToAnotherWindow", nullptr, nullptr,
